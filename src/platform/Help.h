@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The help engine: Postlyne's help file "ply.hlp", opened at a topic number.
+class Help {
+public:
+    virtual ~Help() = default;
+    virtual void showTopic(int topic) = 0;
+    virtual void showContents() = 0;
+    // Partial-keyword search of the index; an empty key shows the whole index.
+    virtual void searchKeyword(const QString& key) = 0;
+    virtual void quit() = 0;
+};
+
+class RecordingHelp : public Help {
+public:
+    void showTopic(int topic) override { calls.append(QStringLiteral("topic %1").arg(topic)); }
+    void showContents() override { calls.append(QStringLiteral("contents")); }
+    void searchKeyword(const QString& key) override { calls.append(QStringLiteral("search ") + key); }
+    void quit() override { calls.append(QStringLiteral("quit")); }
+    QStringList calls;
+};
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace platform {
+
+enum class Icon { None, Information, Warning, Question, Stop };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageBox {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    int defaultButton = 0; // position among the buttons, from 0
+};
+
+// Message boxes are shown through this seam, so tests can script the answers
+// and read back every box the logic showed.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual Answer show(const MessageBox& box) = 0;
+};
+
+// The buttons in the order they are shown, for a default-button position.
+QVector<Answer> answersOf(Buttons buttons);
+
+// Test double: answers from a script (then the default button), and a record of every box.
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    Answer show(const MessageBox& box) override;
+    void script(std::initializer_list<Answer> answers) { m_script += QVector<Answer>(answers); }
+    const QVector<MessageBox>& shown() const { return m_shown; }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); m_script.clear(); }
+
+private:
+    QVector<Answer> m_script;
+    QVector<MessageBox> m_shown;
+};
+
+} // namespace platform

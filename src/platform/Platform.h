@@ -1,0 +1,33 @@
+#pragma once
+
+// The one seam between Postlyne's logic and the machine. Logic reaches files,
+// settings, message boxes, help and system facts only through these accessors;
+// tests install doubles with the setters (ownership stays with the caller).
+#include "Files.h"
+#include "Help.h"
+#include "MessageBoxes.h"
+#include "Process.h"
+#include "ProfileStore.h"
+#include "System.h"
+
+namespace platform {
+
+FileSystem& files();
+ProfileStore& profile();
+MessageBoxes& messageBoxes();
+Process& process();
+System& system();
+Help& help();
+
+void setFiles(FileSystem* fs);
+void setProfile(ProfileStore* store);
+void setMessageBoxes(MessageBoxes* boxes);
+void setProcess(Process* process);
+void setSystem(System* system);
+void setHelp(Help* help);
+
+// Shorthand for the common message box.
+Answer message(const QString& text, const QString& title, Icon icon,
+    Buttons buttons = Buttons::Ok, int defaultButton = 0);
+
+} // namespace platform

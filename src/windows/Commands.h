@@ -1,0 +1,35 @@
+#pragma once
+
+class QAction;
+class QWidget;
+
+// Commands that one window unit offers the others (the frame's menus, the
+// start-up, the child windows' shared menus). Each is defined in the unit
+// named beside it.
+namespace windows {
+
+void NewWriteWindow(); // REPLY
+void NewUntitledTextWindow(); // FRMOLDMA
+void OpenTextFile(); // FRMOLDMA
+void AolLogon(); // FRMONLIN
+
+// Address Books menu of any window: sets the items' enabled states when it opens.
+struct AddressMenuItems {
+    QAction* create = nullptr; // mnuAddressCreate
+    QAction* edit = nullptr; // mnuAddressEdit
+    QAction* use = nullptr; // mnuAddressUse, write windows only
+};
+void SetMenu(const AddressMenuItems& items); // ADDRESSE
+void NewAddressList(); // ADDRESSE
+void EditAddressList(); // ADDRESSE
+
+void ShowSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
+void ShowAboutBox(); // ABOUTBOX
+
+// Start-up recovery, called by the main window's load in this order.
+void OldMail(); // queue files of an earlier run back as minimised write windows
+void RecoverMail(); // incoming files of an interrupted session
+void OldInMail(); // letters kept for the next session
+void ShowRecoveredMail(); // the read window on the first letter when IncomingUpper >= 0
+
+} // namespace windows

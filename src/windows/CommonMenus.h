@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace windows {
+
+enum class MenuOwner { Frame, ReadWindow, WriteWindow, TextWindow };
+
+// The menus every menu bar shares. A window builds its bar in menu order by calling
+// these in turn, adding its own items to the returned menus where its design puts them:
+//   File (10), [Edit (20): the window's own], Mail (30), Window (40),
+//   Connect (50), Address Books (60), Help.
+// The items act as the frame's commands; `window` is the window that owns the bar
+// (its help topic and, for the help search, its selected text).
+struct FileMenu {
+    QMenu* menu;
+    QAction* newItem; // mnuFileNew
+    QAction* open; // mnuFileOpen
+    QAction* exit; // mnuFileExit
+};
+// Child windows insert their own items before `exit` (after "&Open...").
+FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
+// Mail menu with "&Write A Letter" (Ctrl+W) first; children append their own items.
+QMenu* addMailMenu(QMenuBar* bar, QWidget* window);
+// Window menu: for children the four arrangements, then the list of open child
+// windows, a separator and "&Memorize Window Position"; for the frame only the latter.
+QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
+QMenu* addConnectMenu(QMenuBar* bar, QWidget* window);
+QMenu* addAddressMenu(QMenuBar* bar, QWidget* window);
+QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
+
+// Help topic numbers of the menus, for F1 while a menu is open.
+inline constexpr int HelpFileMenu = 10, HelpEditMenu = 20, HelpMailMenu = 30,
+                     HelpWindowMenu = 40, HelpConnectMenu = 50, HelpAddressMenu = 60;
+
+} // namespace windows

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QMdiSubWindow;
+class QMenuBar;
+
+namespace windows {
+
+enum class CloseReason {
+    Window, // the child itself is being closed
+    ProgramQuit, // the frame is closing the program
+};
+
+// Base of the frame's child windows (read, write and plain-text windows).
+// Each child carries its own menu bar; the frame shows it while the child is active.
+class MdiChild : public QWidget {
+    Q_OBJECT
+public:
+    explicit MdiChild(QWidget* parent = nullptr);
+    ~MdiChild() override;
+
+    // Help topic number for F1 and the Help menu.
+    virtual int helpContext() const = 0;
+
+    // The child's own closing decision: may ask the user, settle files, and
+    // returns false to cancel the closing. Called once per close, before the close.
+    virtual bool closingDecision(CloseReason reason) = 0;
+
+    // The menu bar the frame shows while this child is active (not itself displayed).
+    QMenuBar* childMenuBar() const { return m_menuBar; }
+
+    // The frame's sub-window holding this child, once added with MainFrame()->addChild().
+    QMdiSubWindow* subWindow() const;
+
+    // Closes without asking again (the decision has been taken already).
+    void closeDecided();
+
+    bool closeIsDecided() const { return m_closeDecided; }
+
+protected:
+    QMenuBar* m_menuBar;
+
+private:
+    bool m_closeDecided = false;
+};
+
+} // namespace windows
