@@ -1,14 +1,21 @@
 #pragma once
 
 class QAction;
+class QString;
 class QWidget;
+
+namespace windows {
+class frmReply;
+}
 
 // Commands that one window unit offers the others (the frame's menus, the
 // start-up, the child windows' shared menus). Each is defined in the unit
 // named beside it.
 namespace windows {
 
-void NewWriteWindow(); // REPLY
+// A new empty write window (Date and From filled), active; returned for callers
+// that fill it further (reply composition, the queue restore).
+frmReply* NewWriteWindow(); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
 void AolLogon(); // FRMONLIN
@@ -22,6 +29,10 @@ struct AddressMenuItems {
 void SetMenu(const AddressMenuItems& items); // ADDRESSE
 void NewAddressList(); // ADDRESSE
 void EditAddressList(); // ADDRESSE
+// "&Use an Address List..." of a write window (AddressTarget = that window).
+void UseAddressList(frmReply* writeWindow); // ADDRESSE
+// The sender field of the read window, for "Add &Sender"; empty when it is not open.
+QString ReadWindowSender(); // FRMMAIL
 
 void ShowSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
 void ShowAboutBox(); // ABOUTBOX

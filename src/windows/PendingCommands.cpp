@@ -4,6 +4,8 @@
 
 #include "platform/Platform.h"
 
+#include <QString>
+
 namespace windows {
 
 namespace {
@@ -13,13 +15,19 @@ void notYetAvailable()
 }
 }
 
-void NewWriteWindow() { notYetAvailable(); }
+frmReply* NewWriteWindow()
+{
+    notYetAvailable();
+    return nullptr;
+}
 void NewUntitledTextWindow() { notYetAvailable(); }
 void OpenTextFile() { notYetAvailable(); }
 void AolLogon() { notYetAvailable(); }
 void SetMenu(const AddressMenuItems&) { }
 void NewAddressList() { notYetAvailable(); }
 void EditAddressList() { notYetAvailable(); }
+void UseAddressList(frmReply*) { notYetAvailable(); }
+QString ReadWindowSender() { return QString(); }
 void ShowSetupDialog() { notYetAvailable(); }
 void ShowAboutBox() { notYetAvailable(); }
 void OldMail() { }
