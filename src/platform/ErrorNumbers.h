@@ -16,6 +16,7 @@ enum ErrorNumber : int {
     ErrBadFileName = 64,
     ErrPermissionDenied = 70, // write-protected disk
     ErrDiskNotReady = 71, // no medium, device gone, I/O error
+    ErrPathFileAccess = 75, // any other failure of the system
     ErrPathNotFound = 76,
 };
 

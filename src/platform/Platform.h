@@ -26,6 +26,9 @@ void setProcess(Process* process);
 void setSystem(System* system);
 void setHelp(Help* help);
 
+// The settings file's name: the executable's base name + ".ini" ("postlyne.ini").
+QString settingsFileName();
+
 // Shorthand for the common message box.
 Answer message(const QString& text, const QString& title, Icon icon,
     Buttons buttons = Buttons::Ok, int defaultButton = 0);

@@ -1,0 +1,41 @@
+#include "MessageBoxes.h"
+
+namespace platform {
+
+QVector<Answer> answersOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return { Answer::Ok };
+    case Buttons::OkCancel:
+        return { Answer::Ok, Answer::Cancel };
+    case Buttons::YesNo:
+        return { Answer::Yes, Answer::No };
+    case Buttons::YesNoCancel:
+        return { Answer::Yes, Answer::No, Answer::Cancel };
+    case Buttons::RetryCancel:
+        return { Answer::Retry, Answer::Cancel };
+    case Buttons::AbortRetryIgnore:
+        return { Answer::Abort, Answer::Retry, Answer::Ignore };
+    }
+    return { Answer::Ok };
+}
+
+Answer ScriptedMessageBoxes::show(const MessageBox& box)
+{
+    m_shown.append(box);
+    if (!m_script.isEmpty())
+        return m_script.takeFirst();
+    const QVector<Answer> answers = answersOf(box.buttons);
+    return answers.value(box.defaultButton, answers.first());
+}
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList result;
+    for (const MessageBox& box : m_shown)
+        result.append(box.text);
+    return result;
+}
+
+} // namespace platform
