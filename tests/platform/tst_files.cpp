@@ -1,0 +1,196 @@
+#include "platform/ErrorNumbers.h"
+#include "platform/FaultyFiles.h"
+#include "platform/Files.h"
+#include "platform/MessageBoxes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace platform;
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_fs = createPosixFileSystem();
+    }
+
+    void errnoMapping_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<int>("number");
+        QTest::newRow("exists") << EEXIST << 58;
+        QTest::newRow("no-space") << ENOSPC << 61;
+        QTest::newRow("quota") << EDQUOT << 61;
+        QTest::newRow("invalid") << EINVAL << 64;
+        QTest::newRow("name-too-long") << ENAMETOOLONG << 64;
+        QTest::newRow("access") << EACCES << 70;
+        QTest::newRow("perm") << EPERM << 70;
+        QTest::newRow("read-only") << EROFS << 70;
+        QTest::newRow("io") << EIO << 71;
+        QTest::newRow("no-device-address") << ENXIO << 71;
+        QTest::newRow("no-device") << ENODEV << 71;
+        QTest::newRow("no-medium") << ENOMEDIUM << 71;
+        QTest::newRow("not-a-directory") << ENOTDIR << 76;
+        QTest::newRow("unlisted") << EXDEV << 75;
+    }
+    void errnoMapping()
+    {
+        QFETCH(int, err);
+        QFETCH(int, number);
+        QCOMPARE(errorNumberFromErrno(err), number);
+    }
+
+    void missingFileAndMissingDirectory()
+    {
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("nothere.txt"), OpenMode::Input, f), 53);
+        QCOMPARE(m_fs->open(path("nodir/nothere.txt"), OpenMode::Input, f), 76);
+        QCOMPARE(m_fs->open(path("nodir/new.txt"), OpenMode::Output, f), 76);
+        QStringList names;
+        QCOMPARE(m_fs->list(path("nodir"), QStringLiteral("*.*"), names), 76);
+    }
+
+    void readLinesAndPastTheEnd()
+    {
+        QVERIFY(m_fs->writeAtomic(path("a.txt"), "one\r\ntwo\nthree\rfour") == 0);
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("a.txt"), OpenMode::Input, f), 0);
+        QByteArray line;
+        QStringList got;
+        while (f->readLine(line) == 0)
+            got << QString::fromLatin1(line);
+        QCOMPARE(got, QStringList({ "one", "two", "three", "four" }));
+        QCOMPARE(f->readLine(line), 62);
+        QByteArray bytes;
+        QCOMPARE(f->read(1, bytes), 62);
+        QCOMPARE(f->close(), 0);
+    }
+
+    void readExactCountAfterLines()
+    {
+        QVERIFY(m_fs->writeAtomic(path("b.txt"), "head\r\nrest of it") == 0);
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("b.txt"), OpenMode::Input, f), 0);
+        QByteArray line, rest;
+        QCOMPARE(f->readLine(line), 0);
+        QCOMPARE(f->read(f->length() - 6, rest), 0);
+        QCOMPARE(rest, QByteArray("rest of it"));
+        QVERIFY(f->atEnd());
+    }
+
+    void fullDiskIsReported()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        QFile::link(QStringLiteral("/dev/full"), path("full.txt"));
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("full.txt"), OpenMode::Output, f), 0);
+        QCOMPARE(f->write(QByteArray(100, 'x')), 61);
+        QCOMPARE(m_fs->append(path("full.txt"), "abc"), 61);
+    }
+
+    void atomicWriteReplacesAndKeepsOwnerOnly()
+    {
+        QCOMPARE(m_fs->writeAtomic(path("letter.bby"), "old"), 0);
+        QCOMPARE(m_fs->writeAtomic(path("letter.bby"), "new content"), 0);
+        QByteArray bytes;
+        QCOMPARE(m_fs->readAll(path("letter.bby"), bytes), 0);
+        QCOMPARE(bytes, QByteArray("new content"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path("letter.bby")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QStringList all;
+        QCOMPARE(m_fs->list(m_dir->path(), QStringLiteral("*"), all), 0);
+        QCOMPARE(all, QStringList({ "letter.bby" }));
+    }
+
+    void renameRefusesToReplace()
+    {
+        QCOMPARE(m_fs->writeAtomic(path("a.bby"), "a"), 0);
+        QCOMPARE(m_fs->writeAtomic(path("b.bby"), "b"), 0);
+        QCOMPARE(m_fs->rename(path("a.bby"), path("b.bby")), 58);
+        QCOMPARE(m_fs->rename(path("missing.bby"), path("c.bby")), 53);
+        QCOMPARE(m_fs->rename(path("a.bby"), path("c.bby")), 0);
+        bool found = true;
+        QCOMPARE(m_fs->exists(path("a.bby"), found), 0);
+        QVERIFY(!found);
+        QCOMPARE(m_fs->exists(path("c.bby"), found), 0);
+        QVERIFY(found);
+    }
+
+    void dosPatterns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("incoming") << "~in004.bby" << "~in???.bby" << true;
+        QTest::newRow("incoming-upper-case") << "~IN004.BBY" << "~in???.bby" << true;
+        QTest::newRow("next-session-is-not-incoming") << "~in$a004.bby" << "~in???.bby" << false;
+        QTest::newRow("next-session") << "~in$a004.bby" << "~in$?*.bby" << true;
+        QTest::newRow("queue") << "~o$t012.bby" << "~o$t*.bby" << true;
+        QTest::newRow("recovery-name") << "~in001.byy" << "~in???.bby" << false;
+        QTest::newRow("address-list") << "Friends.ADR" << "*.adr" << true;
+        QTest::newRow("all") << "anything" << "*.*" << true;
+        QTest::newRow("too-short") << "~in04.bby" << "~in???.bby" << false;
+    }
+    void dosPatterns()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesDosPattern(name, pattern), matches);
+    }
+
+    void listIsSortedAndSkipsDirectories()
+    {
+        for (const char* n : { "~in002.bby", "~IN000.bby", "~in001.bby", "~in$n000.bby", "other.txt" })
+            QCOMPARE(m_fs->writeAtomic(path(QString::fromLatin1(n)), "x"), 0);
+        QCOMPARE(m_fs->makeDirectory(path("~in009.bby")), 0);
+        QStringList names;
+        QCOMPARE(m_fs->list(m_dir->path(), QStringLiteral("~in???.bby"), names), 0);
+        QCOMPARE(names, QStringList({ "~IN000.bby", "~in001.bby", "~in002.bby" }));
+    }
+
+    void faultyLayerFailsTheNthCall()
+    {
+        FaultyFileSystem faulty(*m_fs);
+        faulty.fail(FaultyFileSystem::Op::Rename, 71, QStringLiteral(".bby"), 2, false);
+        QCOMPARE(faulty.writeAtomic(path("1.bby"), "1"), 0);
+        QCOMPARE(faulty.writeAtomic(path("2.bby"), "2"), 0);
+        QCOMPARE(faulty.rename(path("1.bby"), path("1.byy")), 0);
+        QCOMPARE(faulty.rename(path("2.bby"), path("2.byy")), 71);
+        QCOMPARE(faulty.rename(path("2.bby"), path("2.byy")), 0);
+    }
+
+    void scriptedBoxesRecordAndDefault()
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.script({ Answer::Retry });
+        QCOMPARE(boxes.show({ "Insert a disk", "T", Icon::Warning, Buttons::RetryCancel, 0 }), Answer::Retry);
+        QCOMPARE(boxes.show({ "Sure?", "T", Icon::Warning, Buttons::YesNo, 1 }), Answer::No);
+        QCOMPARE(boxes.texts(), QStringList({ "Insert a disk", "Sure?" }));
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileSystem> m_fs;
+};
+
+int runFilesTests(int argc, char** argv)
+{
+    FilesTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_files.moc"
