@@ -1,0 +1,201 @@
+#include "AddressLists.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace addresses {
+
+void ResetAddressState()
+{
+    AddressListMode = ModeNew;
+    AddressListName.clear();
+    AddressListFile.clear();
+    PickedAddresses.clear();
+    AddressesOpen = false;
+}
+
+QString AddressListPath(const QString& listName)
+{
+    return platform::joinPath(config::ArchivePath, listName + QStringLiteral(".adr"));
+}
+
+QString ListNameOfFile(const QString& fileName)
+{
+    return fileName.left(std::max<qsizetype>(fileName.size() - 4, 0));
+}
+
+int ListAddressFiles(QStringList& fileNames)
+{
+    fileNames.clear();
+    return platform::files().list(config::ArchivePath, AddressListPattern, fileNames);
+}
+
+namespace {
+
+QString textOfLine(const QByteArray& line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(line);
+    if (utf8.hasError())
+        return QString::fromLatin1(line);
+    return text;
+}
+
+} // namespace
+
+QStringList ParseAddressList(const QByteArray& bytes)
+{
+    QStringList entries;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        entries.append(textOfLine(bytes.mid(start, end - start)));
+        if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n')
+            start = end + 2;
+        else
+            start = end + 1;
+    }
+    return entries;
+}
+
+QByteArray FormatAddressList(const QStringList& entries)
+{
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        bytes += entry.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool EntryLessThan(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+QStringList SortedEntries(QStringList entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), EntryLessThan);
+    return entries;
+}
+
+int SortedInsertPosition(const QStringList& entries, const QString& entry)
+{
+    return int(std::upper_bound(entries.begin(), entries.end(), entry, EntryLessThan)
+        - entries.begin());
+}
+
+int ReadAddressList(const QString& path, QStringList& entries)
+{
+    entries.clear();
+    QByteArray bytes;
+    if (int error = platform::files().readAll(path, bytes))
+        return error;
+    entries = ParseAddressList(bytes);
+    return platform::ErrNone;
+}
+
+int WriteAddressList(const QString& path, const QStringList& entries)
+{
+    return platform::files().writeAtomic(path, FormatAddressList(entries));
+}
+
+QString JoinPicked(const QStringList& picked)
+{
+    return picked.join(QLatin1Char(','));
+}
+
+QString AppendToField(const QString& to, const QString& picked)
+{
+    if (to.isEmpty())
+        return picked;
+    return to + QLatin1Char(',') + picked;
+}
+
+bool AddressListsExist()
+{
+    for (;;) {
+        QStringList names;
+        const int error = ListAddressFiles(names);
+        if (error == platform::ErrNone)
+            return !names.isEmpty();
+        // A directory that has gone holds no lists; ending the program over a menu
+        // would lose the letters still open in write windows.
+        if (error == platform::ErrPathNotFound)
+            return false;
+        const int action = config::DriveErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 2) {
+            const platform::Answer answer = platform::message(
+                QStringLiteral("Are you sure you wish to quit the program? If not put the disk "
+                               "with your archive dir in the drive before clicking on 'No'"),
+                config::MsgTitle, platform::Icon::Warning, platform::Buttons::YesNo);
+            if (answer == platform::Answer::Yes)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            continue;
+        }
+        config::UnexpectedError(error, QStringLiteral("SetMenu"));
+    }
+}
+
+QStringList LoadAddressList(const QString& path)
+{
+    for (;;) {
+        QStringList entries;
+        const int error = ReadAddressList(path, entries);
+        if (error == platform::ErrNone)
+            return entries;
+        // The file was listed a moment ago; if it has gone since, the list is empty
+        // rather than a reason to end the program.
+        if (error == platform::ErrFileNotFound)
+            return {};
+        const int action = config::FileErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 2 || action == 5)
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        config::UnexpectedError(error, QStringLiteral("Addresses Load"));
+    }
+}
+
+bool SaveAddressList(const QString& path, const QStringList& entries)
+{
+    for (;;) {
+        const int error = WriteAddressList(path, entries);
+        if (error == platform::ErrNone)
+            return true;
+        const int action = config::FileErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 4) {
+            // The old file is untouched (the list is written to a new file first), and
+            // the open letters must not go down with an address list: report and let
+            // the user make room or cancel.
+            platform::message(QStringLiteral("Disk is Full"), config::MsgTitle,
+                platform::Icon::Warning);
+            return false;
+        }
+        if (action == 2 || action == 5)
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        config::UnexpectedError(error, QStringLiteral("Addresses Okay"));
+    }
+}
+
+void DeleteAddressList(const QString& path)
+{
+    bool found = false;
+    if (platform::files().exists(path, found) == platform::ErrNone && found)
+        platform::files().remove(path);
+}
+
+} // namespace addresses

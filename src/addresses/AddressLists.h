@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Address lists: named lists of mail addresses, one file each in the archive
+// directory ("NAME.adr", one address per line, CR LF line ends), and the shared
+// state of the list chooser and the list editor.
+namespace addresses {
+
+// What the list editor is opened for.
+enum AddressListModes : int { ModeNew = 0, ModeEdit = 1, ModeUse = 2 };
+
+inline int AddressListMode = ModeNew;
+// The list chosen in the chooser; empty when none.
+inline QString AddressListName;
+// The full path of the chosen list's file as the directory holds it. The chooser
+// shows "Friends" for "Friends.ADR" too, and on this system the name's case
+// matters, so the editor reads and writes the file that was really chosen.
+inline QString AddressListFile;
+// The addresses picked in use mode, joined by commas.
+inline QString PickedAddresses;
+// True while the list editor is loaded; only one editor exists at a time.
+inline bool AddressesOpen = false;
+
+// Gives every value above its start value.
+void ResetAddressState();
+
+inline const QString AddressListPattern = QStringLiteral("*.adr");
+inline constexpr int MaxListNameLength = 8;
+// The To field's length beyond which the splitter moves addresses into CC.
+inline constexpr int MaxToLength = 256;
+
+// ArchivePath + name + ".adr".
+QString AddressListPath(const QString& listName);
+// A listed file name without its last four characters (".adr").
+QString ListNameOfFile(const QString& fileName);
+
+// The list files of the archive directory as the platform lists them (file names,
+// sorted). Returns the file layer's error number.
+int ListAddressFiles(QStringList& fileNames);
+
+// Every line is one entry, an empty line too; a line end after the last line adds
+// no entry. Lines end with CR LF, LF or a lone CR. Bytes that are not UTF-8 are
+// taken as Latin-1, so no file, however damaged, fails to load.
+QStringList ParseAddressList(const QByteArray& bytes);
+// Every entry followed by CR LF, in UTF-8.
+QByteArray FormatAddressList(const QStringList& entries);
+
+// The list editor's order: alphabetical without regard to case, equal entries in
+// the order they came.
+bool EntryLessThan(const QString& a, const QString& b);
+QStringList SortedEntries(QStringList entries);
+// Where `entry` goes into the already sorted `entries` (after its equals).
+int SortedInsertPosition(const QStringList& entries, const QString& entry);
+
+// Raw file work; each returns the file layer's error number.
+int ReadAddressList(const QString& path, QStringList& entries);
+int WriteAddressList(const QString& path, const QStringList& entries);
+
+// The picked entries joined by commas (each entry followed by "," and the last
+// comma dropped); empty when nothing is picked.
+QString JoinPicked(const QStringList& picked);
+// The To field with the picked addresses appended after a comma, or the picked
+// addresses alone when To is empty.
+QString AppendToField(const QString& to, const QString& picked);
+
+// The Address Books menu's look for list files, with the drive prompts: true when
+// at least one list exists. A vanished archive directory counts as holding no
+// lists. The user's choice to quit at the disk prompt ends the program.
+bool AddressListsExist();
+
+// The editor's load of a list with the file prompts. A file that vanished since
+// it was chosen gives an empty list; the fatal answers end the program.
+QStringList LoadAddressList(const QString& path);
+
+// The editor's save with the file prompts. Returns false when the list could not
+// be written and the editor should stay open (a full disk); the fatal answers end
+// the program.
+bool SaveAddressList(const QString& path, const QStringList& entries);
+
+// Deletes a list file; a file already gone and any error are ignored.
+void DeleteAddressList(const QString& path);
+
+} // namespace addresses
