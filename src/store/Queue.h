@@ -1,0 +1,71 @@
+#pragma once
+
+#include "store/MailState.h"
+#include "store/QueueTarget.h"
+
+#include <QString>
+#include <QStringList>
+
+// The outgoing queue: validating a letter and writing its queue file, the address
+// splitter, and the numbering of queue file names.
+namespace store {
+
+// The window whose To and CC fields SplitAddresses works on; set by the caller just
+// before the call and cleared after use.
+inline AddressFields* AddressTarget = nullptr;
+
+// Validates the letter of `window` and writes it to the window's queue file
+// (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically. Sets
+// QueueCancelled when the letter is refused; never clears it. Clears the slot's
+// Dirty after a successful write. A file error that no prompt resolves ends the
+// program (platform::process().endAtOnce) after its message.
+void AddQueue(QueueTarget& window);
+
+// Moves addresses from AddressTarget's To field into its CC field so that To
+// keeps at most about 256 characters; see SplitAddressText.
+void SplitAddresses();
+
+// The splitter's text rule on its own: returns the new To and CC and whether the CC
+// is now longer than 256 characters ("Your address list may be too long.").
+struct SplitResult {
+    QString to;
+    QString cc;
+    bool ccTooLong = false;
+};
+SplitResult SplitAddressText(const QString& to, const QString& cc);
+
+// The record that AddQueue and Save As write for a window: its fields, the sender
+// CurrentScreenName, the slot's AttachedFile, and the text with CR LF line breaks.
+LetterRecord LetterOf(const QueueTarget& window);
+
+// The number a new queue file gets: QueueCounter + 1, or, once that would pass
+// 999, the lowest number that no write window holds and no file on the disk has.
+// Returns -1 when every number from 000 to 999 is taken. Advances QueueCounter
+// only in the first case.
+int TakeQueueNumber();
+
+// The number in a queue file name such as "~o$t012.bby", or -1 when the part
+// between "~o$t" and ".bby" is not all digits.
+int QueueNumberOf(const QString& fileName);
+
+// Start-up (OldMail): after the leftover queue files have been restored, raises
+// QueueCounter to the highest number among `namesFound` (every "~o$t*.bby" name
+// seen, restored or not), so that a new name never names a queue file in use.
+void ContinueQueueNumbering(const QStringList& namesFound);
+
+// Start-up: deletes temporary files that an interrupted atomic write left in the
+// archive directory (their names match no letter pattern). Errors are ignored.
+void CleanStaleTemporaryFiles();
+
+// Texts of the queue's messages, for the windows and the tests.
+inline const QString RequiresSubjectAndTo = QStringLiteral("America Online requires a Subject and a To address.");
+inline const QString WillBeCopied = QStringLiteral("Your letter will be copied to AOL when you log on.");
+inline const QString AddressListTooLong = QStringLiteral("Your address list may be too long.");
+inline const QString QueueDiskFull = QStringLiteral(
+    "Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before "
+    "restarting the program.");
+inline const QString QueueIsFull = QStringLiteral(
+    "There are already 1000 letters waiting to be copied to AOL. Please log on and send them, or "
+    "discard a letter you no longer need, before adding this one.");
+
+} // namespace store
