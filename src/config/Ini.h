@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Access to the settings file of the screen names.
 namespace config {
 
@@ -30,6 +32,14 @@ QString SignedDecimal(qint64 value);
 // Every space removed; screen names are compared lower-cased without spaces.
 QString RemoveSpaces(const QString& text);
 
+// The numeric value of a settings text as the old conversions read it: blanks around it,
+// a sign, a decimal fraction rounded half to even. nullopt when the text is not a number or
+// the value lies outside [min, max] (both are conversion errors the callers ignore).
+std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max);
+
+// The full path of the settings file (the existence test of the start-up uses it).
+QString SettingsFilePath();
+
 // Loads and validates the settings of CurrentScreenName (start-up).
 void VerifyIniInfo();
 
@@ -37,5 +47,15 @@ void VerifyIniInfo();
 void RunUserSetup();
 using RunUserSetupHandler = void (*)();
 void SetRunUserSetupHandler(RunUserSetupHandler handler);
+
+// Shows the setup dialog modally with CurrentScreenName in its screen-name box, as the
+// log-in does for the first run and for a screen name that is not configured yet. The
+// caller has cleared SetupCancelled; the dialog sets it on Cancel. The setup dialogs
+// install the handler.
+void RunSetupDialog();
+void SetRunSetupDialogHandler(RunUserSetupHandler handler);
+
+// The report of VerifyIniInfo: the first line, a line feed, and the request to use the setup.
+QString SetupReportText(const QString& firstLine);
 
 } // namespace config

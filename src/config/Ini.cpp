@@ -1,0 +1,316 @@
+#include "Ini.h"
+
+#include "ErrorPrompts.h"
+#include "Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+using platform::Buttons;
+using platform::Icon;
+
+namespace config {
+
+namespace {
+
+// The old profile functions read through a buffer of 255 characters, one of them the NUL.
+constexpr int ValueBufferLength = 255;
+
+// Until the setup dialogs install their handlers, a repair cannot be offered: say so,
+// name the file to correct by hand, and count the setup as not completed.
+void setupNotAvailable()
+{
+    platform::message(QStringLiteral("The setup dialog is not available in this copy of %1\n"
+                                     "Please correct the settings in %2 by hand.")
+                          .arg(ProgramTitle, SettingsFilePath()),
+        MsgTitle, Icon::Warning);
+    SetupCancelled = true;
+}
+
+RunUserSetupHandler g_runUserSetup = setupNotAvailable;
+RunUserSetupHandler g_runSetupDialog = setupNotAvailable;
+
+void report(const QString& firstLine)
+{
+    platform::message(SetupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
+}
+
+void reportAndRepair(const QString& firstLine)
+{
+    report(firstLine);
+    RunUserSetup();
+}
+
+// Looks the archive path up as a directory. Returns 0 and sets `found`, or the disk
+// error of the look-up. A path that leads nowhere is no error: it is simply not found.
+int lookUpDirectory(const QString& path, bool& found)
+{
+    found = false;
+    if (path == QLatin1String("?"))
+        return 0;
+    platform::FileInfo info;
+    const int error = platform::files().info(path, info);
+    if (error == platform::ErrFileNotFound || error == platform::ErrPathNotFound)
+        return 0;
+    if (error != 0)
+        return error;
+    found = info.isDirectory;
+    return 0;
+}
+
+// Reads a boolean key into `value`; invalid text is reported and repaired.
+void readBoolean(const QString& key, bool& value, const QString& reportLine)
+{
+    const int parsed = BooleanValue(GetIni(CurrentScreenName, key));
+    if (parsed < 0) {
+        value = false;
+        reportAndRepair(reportLine);
+    } else {
+        value = parsed == 1;
+    }
+}
+
+} // namespace
+
+QString GetIni(const QString& section, const QString& key)
+{
+    const QString value = platform::profile().read(section, key).left(ValueBufferLength - 1);
+    return value.isEmpty() ? QStringLiteral("?") : value;
+}
+
+void WriteIni(const QString& section, const QString& key, const QString& value)
+{
+    platform::profile().write(section, key, value);
+}
+
+void DeleteIniSection(const QString& section)
+{
+    platform::profile().removeSection(section);
+}
+
+// The old key list passed through 255 characters, so that about twenty screen names
+// were the most the program could see and a setup that added more overwrote the
+// last key. Every key of the section is taken here.
+void ReadUserList()
+{
+    const QStringList keys = platform::profile().keys(QStringLiteral("Users"));
+    if (keys.isEmpty()) {
+        UserList.clear();
+        UserCount = 0;
+        return;
+    }
+    LoadUserList(keys);
+}
+
+void LoadUserList(const QStringList& keyList)
+{
+    UserList.clear();
+    for (const QString& key : keyList)
+        UserList.append(GetIni(QStringLiteral("Users"), key));
+    UserCount = int(keyList.size());
+}
+
+void ValidDosName(const QString& name)
+{
+    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"), QStringLiteral("aux"),
+        QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
+        QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3") };
+    if (devices.contains(name.toLower())) {
+        NameIsValid = false;
+        return;
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        if (name.size() > 8 || name.isEmpty())
+            NameIsValid = false;
+        return;
+    }
+    const QString base = name.left(dot);
+    const QString extension = name.mid(dot + 1);
+    if (extension.contains(QLatin1Char('.')) || base.size() > 8 || base.isEmpty() || extension.size() > 3
+        || extension.isEmpty())
+        NameIsValid = false;
+}
+
+bool ArchiveNameIsValid(const QString& name)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9._^$~#%&{}@'`()-]$"));
+    NameIsValid = true;
+    for (const QChar c : name) {
+        if (c != QLatin1Char('!') && !allowed.match(QString(c)).hasMatch()) {
+            NameIsValid = false;
+            return false;
+        }
+    }
+    ValidDosName(name);
+    return NameIsValid;
+}
+
+int BooleanValue(const QString& text)
+{
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("true") || lower == QLatin1String("-1") || lower == QLatin1String("1")
+        || lower == QLatin1String("on"))
+        return 1;
+    if (lower == QLatin1String("false") || lower == QLatin1String("0") || lower == QLatin1String("off"))
+        return 0;
+    return -1;
+}
+
+QString SignedDecimal(qint64 value)
+{
+    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+}
+
+QString RemoveSpaces(const QString& text)
+{
+    QString result = text;
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+
+std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    // Half to even, as the old integer conversions rounded (2.5 gives 2, 3.5 gives 4).
+    const int oldMode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(oldMode);
+    if (rounded < double(min) || rounded > double(max))
+        return std::nullopt;
+    return qint64(rounded);
+}
+
+QString SettingsFilePath()
+{
+    return platform::profile().filePath();
+}
+
+QString SetupReportText(const QString& firstLine)
+{
+    return firstLine + QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
+}
+
+void RunUserSetup()
+{
+    g_runUserSetup();
+}
+
+void SetRunUserSetupHandler(RunUserSetupHandler handler)
+{
+    g_runUserSetup = handler ? handler : setupNotAvailable;
+}
+
+void RunSetupDialog()
+{
+    g_runSetupDialog();
+}
+
+void SetRunSetupDialogHandler(RunUserSetupHandler handler)
+{
+    g_runSetupDialog = handler ? handler : setupNotAvailable;
+}
+
+void VerifyIniInfo()
+{
+    // 1. The archive directory must exist: it holds the archives, address lists and letters.
+    ArchivePath = GetIni(CurrentScreenName, QStringLiteral("archive path"));
+    bool found = false;
+    for (;;) {
+        const int error = lookUpDirectory(ArchivePath, found);
+        if (error == 0)
+            break;
+        if (DriveErrorAction(error) != 1) {
+            found = false;
+            break;
+        }
+    }
+    if (!found) {
+        if (ArchivePath == QLatin1String("?"))
+            report(QStringLiteral("The Archive Path is unknown!"));
+        else
+            report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(ArchivePath));
+        RunUserSetup();
+        for (;;) {
+            const int error = lookUpDirectory(ArchivePath, found);
+            if (error == 0)
+                break;
+            if (DriveErrorAction(error) != 1)
+                ShutDownWith(QStringLiteral("Shutting down."));
+        }
+        if (!found)
+            UnexpectedError(0, QStringLiteral("VerifyIniInfo"));
+    }
+
+    // 2.
+    ArchivePath = platform::withTrailingSeparator(ArchivePath);
+
+    // 3. and 4. The archive file names.
+    InArchiveName = GetIni(CurrentScreenName, QStringLiteral("incoming archive"));
+    if (InArchiveName == QLatin1String("?") || !ArchiveNameIsValid(InArchiveName)) {
+        reportAndRepair(QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
+        if (InArchiveName == QLatin1String("?"))
+            InArchiveName = QStringLiteral("inmail.txt");
+    }
+    OutArchiveName = GetIni(CurrentScreenName, QStringLiteral("outgoing archive"));
+    if (OutArchiveName == QLatin1String("?") || !ArchiveNameIsValid(OutArchiveName)) {
+        reportAndRepair(QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
+        if (OutArchiveName == QLatin1String("?"))
+            OutArchiveName = QStringLiteral("outmail.txt");
+    }
+
+    // 5. Where the on-line panel sits. Text that is no number reads as 0; a number of any
+    // size outside 0 to 7 is reported (the old conversion let a huge one pass unseen).
+    const QString buttons = GetIni(CurrentScreenName, QStringLiteral("Online Buttons"));
+    if (buttons == QLatin1String("?")) {
+        reportAndRepair(QStringLiteral("Your selection for the online buttons location is missing."));
+    } else {
+        const qint64 location = NumericValue(buttons, std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::max())
+                                    .value_or(0);
+        if (location < 0 || location > 7)
+            reportAndRepair(QStringLiteral("Your selection for the online buttons location is missing or invalid."));
+        else
+            OnlineButtons = qint16(location);
+    }
+    // The panel has eight places only; whatever the repair left outside them means the first.
+    if (OnlineButtons < 0 || OnlineButtons > 7)
+        OnlineButtons = 0;
+
+    // 6. The archive size limit. A negative limit is as useless as none.
+    if (auto size = NumericValue(GetIni(CurrentScreenName, QStringLiteral("maximum archive size")),
+            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
+        MaxArchiveSize = qint32(*size);
+    if (MaxArchiveSize <= 0) {
+        reportAndRepair(QStringLiteral("The maximum archive filesize is missing or invalid"));
+        if (MaxArchiveSize <= 0)
+            MaxArchiveSize = 30000;
+    }
+
+    // 7. to 9.
+    readBoolean(QStringLiteral("archive incoming"), ArchiveIncoming,
+        QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini File or invalid"));
+    readBoolean(QStringLiteral("archive outgoing"), ArchiveOutgoing,
+        QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini File or invalid"));
+    readBoolean(QStringLiteral("auto logon"), AutoLogon,
+        QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
+
+    // 10. Anything but a true value means a 1.x client, without a word.
+    Waol20 = BooleanValue(GetIni(CurrentScreenName, QStringLiteral("waol20"))) == 1;
+}
+
+} // namespace config

@@ -1,0 +1,159 @@
+#include "StartUp.h"
+
+#include "ErrorPrompts.h"
+#include "Ini.h"
+#include "Settings.h"
+#include "platform/Platform.h"
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace config {
+
+namespace {
+
+const QString MustCompleteSetup = QStringLiteral("You MUST complete the setup procedure to continue.");
+
+LogInResult stop(const NameDialogSteps& dialog)
+{
+    dialog.show();
+    return LogInResult::Stopped;
+}
+
+// One look at ArchivePath for a pattern, under the load's error handling: the user may
+// retry a drive that is not ready; anything else ends the program in its words.
+QStringList lookInArchivePath(const QString& pattern)
+{
+    for (;;) {
+        QStringList names;
+        const int error = platform::files().list(ArchivePath, pattern, names);
+        if (error == 0)
+            return names;
+        const int action = DriveErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 4) {
+            if (platform::message(QStringLiteral("If you're using a floppy check to make sure the right floppy's "
+                                                 "in the drive and that it's formatted."),
+                    ProgramTitle, Icon::Warning, Buttons::RetryCancel, 0)
+                == Answer::Retry)
+                continue;
+            ShutDownWith(QStringLiteral("Shutting Down."));
+        }
+        UnexpectedError(error, QStringLiteral("MDIForm_Load"));
+    }
+}
+
+} // namespace
+
+int MatchScreenName(const QString& typed, const QStringList& users)
+{
+    const QString wanted = RemoveSpaces(typed).toLower();
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        if (RemoveSpaces(users[i]).toLower() == wanted)
+            return int(i);
+    }
+    return -1;
+}
+
+bool SettingsFileExists()
+{
+    bool found = false;
+    return platform::files().exists(SettingsFilePath(), found) == 0 && found;
+}
+
+bool ClientProgramFound(const QString& programPath)
+{
+    QStringList names;
+    return platform::files().list(platform::withTrailingSeparator(programPath), QStringLiteral("waol.exe"), names) == 0
+        && !names.isEmpty();
+}
+
+LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
+{
+    // 1. and 2.
+    CurrentScreenName = typedName;
+    SettingsFileName = platform::settingsFileName();
+
+    if (!SettingsFileExists()) {
+        // 3. The first run.
+        FirstRun = true;
+        platform::message(QStringLiteral("Welcome to %1 Please take a moment to set your preferences. "
+                                         "Click OK to run setup.")
+                              .arg(ProgramTitle),
+            MsgTitle, Icon::Information);
+        dialog.hide();
+        SetupCancelled = false;
+        RunSetupDialog();
+        if (SetupCancelled) {
+            platform::message(MustCompleteSetup, MsgTitle, Icon::Information);
+            return stop(dialog);
+        }
+    } else {
+        // 4. The stored spelling of the name, or a new screen name.
+        ReadUserList();
+        const int match = MatchScreenName(CurrentScreenName, UserList);
+        if (match >= 0)
+            CurrentScreenName = UserList[match];
+        UserList.clear();
+        if (match < 0) {
+            dialog.show();
+            const Answer answer = platform::message(
+                QStringLiteral("This Screen Name - %1 hasn't been established. \nDo you want to set up a new one?")
+                    .arg(CurrentScreenName),
+                ProgramTitle, Icon::Question, Buttons::YesNoCancel, 0);
+            if (answer != Answer::Yes)
+                return LogInResult::Stopped;
+            dialog.hide();
+            SetupCancelled = false;
+            RunSetupDialog();
+            dialog.show();
+            if (SetupCancelled)
+                return LogInResult::Stopped;
+        }
+    }
+
+    // 5. The client program's directory.
+    ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, QStringLiteral("program path")));
+    if (!ClientProgramFound(ProgramPath)) {
+        platform::message(QStringLiteral("Can't find waol.exe in the directory specified"), MsgTitle, Icon::Warning);
+        SetupCancelled = false;
+        dialog.hide();
+        RunUserSetup();
+        if (SetupCancelled) {
+            platform::message(MustCompleteSetup, MsgTitle, Icon::Information);
+            return stop(dialog);
+        }
+    }
+
+    // 6.
+    return LogInResult::OpenMainWindow;
+}
+
+void LookForLeftoverMail(const LeftoverMailSteps& steps)
+{
+    if (!lookInArchivePath(QStringLiteral("~o$t*.bby")).isEmpty())
+        steps.oldMail();
+    if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty()) {
+        if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"), ProgramTitle,
+                Icon::Question, Buttons::YesNo, 0)
+            == Answer::Yes)
+            steps.recoverMail();
+        else
+            DeleteSessionIncomingFiles();
+    }
+    if (!lookInArchivePath(QStringLiteral("~in$?*.bby")).isEmpty())
+        steps.oldInMail();
+}
+
+void DeleteSessionIncomingFiles()
+{
+    QStringList names;
+    if (ArchivePath.isEmpty() || platform::files().list(ArchivePath, QStringLiteral("~in???.bby"), names) != 0)
+        return;
+    for (const QString& name : names)
+        platform::files().remove(platform::joinPath(ArchivePath, name));
+}
+
+} // namespace config

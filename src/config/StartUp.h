@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The start-up's logic that needs no window of its own: the log-in steps after the
+// name-entry dialog's OK, and the look for mail files of an earlier run.
+namespace config {
+
+// The position in `users` of the first entry that equals `typed` once both are lower-cased
+// and without blanks; -1 when none does.
+int MatchScreenName(const QString& typed, const QStringList& users);
+
+// The existence test of the settings file at its full path.
+bool SettingsFileExists();
+
+// Whether "waol.exe" (in any letter case) lies in `programPath`; a look-up that fails
+// counts as not found.
+bool ClientProgramFound(const QString& programPath);
+
+// What the log-in asks of the name-entry dialog.
+struct NameDialogSteps {
+    std::function<void()> show;
+    std::function<void()> hide;
+};
+
+enum class LogInResult {
+    Stopped, // the name-entry dialog is visible again with the typed name in its box
+    OpenMainWindow,
+};
+
+// The OK action of the name-entry dialog at start-up: settings file, user list and name
+// matching, the first-run and new-name setups, and the check for the client program.
+LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog);
+
+// Step 7 of the main window's load: the letter files in ArchivePath left by an earlier run.
+struct LeftoverMailSteps {
+    std::function<void()> oldMail; // queue files "~o$t*.bby"
+    std::function<void()> recoverMail; // incoming files of an interrupted session
+    std::function<void()> oldInMail; // letters kept for the next session
+};
+void LookForLeftoverMail(const LeftoverMailSteps& steps);
+
+// Deletes every "~in???.bby" in ArchivePath (the incoming files of this run), ignoring errors.
+void DeleteSessionIncomingFiles();
+
+} // namespace config

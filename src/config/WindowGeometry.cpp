@@ -1,0 +1,95 @@
+#include "WindowGeometry.h"
+
+#include "Ini.h"
+#include "Settings.h"
+
+#include <limits>
+
+namespace config {
+
+namespace {
+
+// X11 refuses windows above this size; a stored size beyond it is a corrupt value.
+constexpr qint64 LargestWindowPixels = 32767;
+
+std::optional<qint64> twipsValue(const QString& text)
+{
+    if (text == QLatin1String("?"))
+        return std::nullopt;
+    return NumericValue(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+}
+
+} // namespace
+
+MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX, int screenPixelsY,
+    int twipsPerPixelX, int twipsPerPixelY)
+{
+    const qint64 screenTwipsX = qint64(screenPixelsX) * twipsPerPixelX;
+    const qint64 screenTwipsY = qint64(screenPixelsY) * twipsPerPixelY;
+
+    // 1. Default: 0.9 by 0.85 of the screen, centred.
+    qint64 width = qint64(screenTwipsX * 0.9);
+    qint64 height = qint64(screenTwipsY * 0.85);
+    qint64 left = (screenTwipsX - width) / 2;
+    qint64 top = (screenTwipsY - height) / 2;
+
+    // 2. The stored values where their rules hold.
+    if (auto v = twipsValue(stored.left); v && *v < screenTwipsX)
+        left = *v;
+    if (auto v = twipsValue(stored.top); v && *v < screenTwipsY)
+        top = *v;
+    if (auto v = twipsValue(stored.width); v && *v > 0)
+        width = *v;
+    if (auto v = twipsValue(stored.height); v && *v > 0)
+        height = *v;
+
+    MainWindowGeometry geometry;
+    const auto toPixels = [](qint64 twips, int perPixel) { return qRound(double(twips) / perPixel); };
+    geometry.outer = QRect(toPixels(left, twipsPerPixelX), toPixels(top, twipsPerPixelY),
+        int(qBound<qint64>(qint64(1), toPixels(width, twipsPerPixelX), LargestWindowPixels)),
+        int(qBound<qint64>(qint64(1), toPixels(height, twipsPerPixelY), LargestWindowPixels)));
+
+    // 3. The state; text that is no number is the normal state, a number that is no state is ignored.
+    const qint64 state = stored.state == QLatin1String("?")
+        ? 0
+        : NumericValue(stored.state, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
+              .value_or(0);
+    if (state == 1)
+        geometry.state = WindowState::Minimised;
+    else if (state == 2)
+        geometry.state = WindowState::Maximised;
+    return geometry;
+}
+
+MainWindowGeometry RestoreMainWindowGeometry()
+{
+    StoredGeometry stored;
+    stored.left = GetIni(CurrentScreenName, QStringLiteral("Left"));
+    stored.top = GetIni(CurrentScreenName, QStringLiteral("Top"));
+    stored.width = GetIni(CurrentScreenName, QStringLiteral("Width"));
+    stored.height = GetIni(CurrentScreenName, QStringLiteral("Height"));
+    stored.state = GetIni(CurrentScreenName, QStringLiteral("State"));
+    return RestoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
+}
+
+QList<QPair<QString, QString>> WindowPositionValues(bool maximised, const QRect& outerPixels,
+    int twipsPerPixelX, int twipsPerPixelY)
+{
+    if (maximised)
+        return { { QStringLiteral("State"), QStringLiteral("2") } };
+    return {
+        { QStringLiteral("Left"), SignedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
+        { QStringLiteral("Top"), SignedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
+        { QStringLiteral("Width"), SignedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
+        { QStringLiteral("Height"), SignedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
+        { QStringLiteral("State"), QStringLiteral("0") },
+    };
+}
+
+void MemorizeWindowPosition(bool maximised, const QRect& outerPixels)
+{
+    for (const auto& [key, value] : WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY))
+        WriteIni(CurrentScreenName, key, value);
+}
+
+} // namespace config
