@@ -1,0 +1,196 @@
+#include "Archive.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "platform/Platform.h"
+#include "store/Incoming.h"
+#include "store/LetterText.h"
+
+#include <QLocale>
+
+#include <functional>
+#include <memory>
+
+namespace archive {
+
+namespace {
+
+Clock g_clock = nullptr;
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+const QString DiskFullText = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
+                                            "files to another disk before restarting the program.");
+
+// Window text to file bytes: UTF-8 with CR LF line ends.
+QByteArray fileText(const QString& text)
+{
+    return store::LetterBytes(store::LetterLineEnds(text));
+}
+
+// Runs one file step under FileErrorAction until it succeeds. `openFiles` are
+// closed before the full-disk message, so that what was written stays.
+class FileSteps {
+public:
+    explicit FileSteps(QString routine)
+        : m_routine(std::move(routine))
+    {
+    }
+    std::unique_ptr<platform::File> input;
+    std::unique_ptr<platform::File> output;
+
+    void run(const std::function<int()>& step)
+    {
+        for (;;) {
+            int err = step();
+            if (!err)
+                return;
+            int action = config::FileErrorAction(err);
+            if (action == 1)
+                continue;
+            if (action == 4) {
+                closeAll();
+                config::ShutDownWith(DiskFullText);
+            }
+            if (action == 2 || action == 5)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            config::UnexpectedError(err, m_routine);
+        }
+    }
+
+    void closeAll()
+    {
+        if (output)
+            output->close();
+        if (input)
+            input->close();
+        output.reset();
+        input.reset();
+    }
+
+private:
+    QString m_routine;
+};
+
+} // namespace
+
+QString IncomingArchivePath() { return config::ArchivePath + config::InArchiveName; }
+QString OutgoingArchivePath() { return config::ArchivePath + config::OutArchiveName; }
+
+void SetClock(Clock clock) { g_clock = clock; }
+
+QString GeneralDateTime(const QDateTime& moment)
+{
+    QLocale locale = QLocale::system();
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    // The general format shows the seconds; the short time format has none.
+    if (!time.contains(QLatin1Char('s'))) {
+        qsizetype minutes = time.lastIndexOf(QLatin1String("mm"));
+        if (minutes >= 0)
+            time.insert(minutes + 2, QStringLiteral(":ss"));
+    }
+    return locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
+}
+
+QByteArray IncomingEntryHeading(const QDateTime& archived)
+{
+    QByteArray heading = CrLf;
+    heading += config::ProgramTitle.toUtf8() + " INCOMING MAIL" + CrLf;
+    heading += "Date/Time Archived  " + GeneralDateTime(archived).toUtf8() + CrLf;
+    heading += QByteArray(39, '=') + CrLf;
+    return heading;
+}
+
+QByteArray OutgoingEntry(const store::LetterRecord& letter)
+{
+    QByteArray entry = CrLf;
+    entry += config::ProgramTitle.toUtf8() + " OUTGOING MAIL" + CrLf;
+    entry += QByteArray(30, '=') + CrLf;
+    auto line = [&entry](const char* keyword, const QString& value) {
+        if (!value.isEmpty())
+            entry += keyword + fileText(value) + CrLf;
+    };
+    line("Subj:  ", letter.Subject);
+    line("Date:  ", letter.Date);
+    line("From: ", letter.From);
+    line("To: ", letter.To);
+    line("CC: ", letter.CC);
+    line("Attached File: ", letter.AttachedFile);
+    entry += CrLf;
+    entry += fileText(letter.Body) + CrLf;
+    return entry;
+}
+
+void ArchiveIn(int number)
+{
+    FileSteps steps(QStringLiteral("ArchiveIn"));
+    const QString source = store::IncomingPath(number);
+    const QString target = IncomingArchivePath();
+    platform::FileSystem& fs = platform::files();
+
+    steps.run([&] { return fs.open(source, platform::OpenMode::Input, steps.input); });
+    steps.run([&] { return fs.open(target, platform::OpenMode::Append, steps.output); });
+
+    const QByteArray heading = IncomingEntryHeading(g_clock ? g_clock() : QDateTime::currentDateTime());
+    steps.run([&] { return steps.output->write(heading); });
+
+    // The letter goes over in pieces, so that no file is too large to archive.
+    qint64 remaining = steps.input->length();
+    QByteArray piece;
+    while (remaining > 0) {
+        qint64 size = std::min(remaining, CopyPieceBytes);
+        steps.run([&] { return steps.input->read(size, piece); });
+        steps.run([&] { return steps.output->write(piece); });
+        remaining -= size;
+    }
+    steps.run([&] { return steps.output->write(CrLf); });
+
+    steps.run([&] { return steps.output->close(); });
+    steps.output.reset();
+    steps.input->close();
+    steps.input.reset();
+}
+
+void ArchiveSave(const store::LetterRecord& letter)
+{
+    FileSteps steps(QStringLiteral("ArchiveSave"));
+    platform::FileSystem& fs = platform::files();
+    const QByteArray entry = OutgoingEntry(letter);
+    steps.run([&] { return fs.open(OutgoingArchivePath(), platform::OpenMode::Append, steps.output); });
+    steps.run([&] { return steps.output->write(entry); });
+    steps.run([&] { return steps.output->close(); });
+    steps.output.reset();
+}
+
+void ArchiveCurrentIncoming()
+{
+    ArchiveIn(store::CurrentIncoming);
+    if (store::CurrentIncoming >= store::IncomingArchived.size())
+        store::IncomingArchived.resize(store::CurrentIncoming + 1, false);
+    store::IncomingArchived[store::CurrentIncoming] = true;
+    if (ArchiveExceedsLimit(ArchiveKind::Incoming)) {
+        platform::message(QStringLiteral("Your incoming archive file has exceeded ")
+                + QString::number(config::MaxArchiveSize) + QStringLiteral(" bytes."),
+            config::MsgTitle, platform::Icon::Information);
+    }
+}
+
+bool ArchiveExceedsLimit(ArchiveKind kind)
+{
+    platform::FileInfo info;
+    const QString path = kind == ArchiveKind::Incoming ? IncomingArchivePath() : OutgoingArchivePath();
+    if (platform::files().info(path, info))
+        return false;
+    return info.size > qint64(config::MaxArchiveSize);
+}
+
+void WarnIfArchiveLarge(ArchiveKind kind)
+{
+    if (!ArchiveExceedsLimit(kind))
+        return;
+    platform::message(kind == ArchiveKind::Incoming ? QStringLiteral("Your Incoming Archive File Is Quite Large")
+                                                    : QStringLiteral("Your Outgoing Archive File Is Quite Large"),
+        config::MsgTitle, platform::Icon::Information);
+}
+
+} // namespace archive

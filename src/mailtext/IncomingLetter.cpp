@@ -1,0 +1,43 @@
+#include "IncomingLetter.h"
+
+#include "ReadLetter.h"
+
+#include "config/ErrorPrompts.h"
+#include "platform/Platform.h"
+#include "store/Incoming.h"
+
+#include <memory>
+
+namespace mailtext {
+
+LoadOutcome LoadIncomingLetter(int number)
+{
+    const QString path = store::IncomingPath(number);
+    for (;;) {
+        std::unique_ptr<platform::File> file;
+        int err = platform::files().open(path, platform::OpenMode::Input, file);
+        if (!err) {
+            err = ReadLetter(*file, LetterSource::Received);
+            if (!err)
+                return LoadOutcome::Loaded;
+            file->close();
+        }
+        switch (config::FileErrorAction(err)) {
+        case 1:
+            continue; // the open and the reading again
+        case 2:
+            return LoadOutcome::GaveUp;
+        case 3:
+            platform::system().beep();
+            store::EnlargeIncomingFlags();
+            if (number >= store::IncomingArchived.size())
+                store::IncomingArchived.resize(number + 1, false);
+            store::IncomingArchived[number] = true;
+            return LoadOutcome::Corrupted;
+        default:
+            config::UnexpectedError(err, QStringLiteral("StepThroughMail"));
+        }
+    }
+}
+
+} // namespace mailtext

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The address rules of a reply: which recipients a reply to a received letter
+// gets. Pure text rules over comma-separated address lists; the window part of
+// the reply lives with the read window.
+namespace mailtext {
+
+// The service's Internet mail domain suffix, an at-sign and the domain in lower
+// case. "@aol.com" unless the user's settings section holds a
+// "service mail suffix" key (LoadServiceMailSuffix).
+inline const QString DefaultServiceMailSuffix = QStringLiteral("@aol.com");
+inline QString ServiceMailSuffix = DefaultServiceMailSuffix;
+
+// Reads "service mail suffix" of CurrentScreenName; a missing or empty key keeps
+// the built-in suffix. The value is lower-cased, as the rules compare it.
+void LoadServiceMailSuffix();
+
+// The list with every occurrence of ServiceMailSuffix cut out (exact letter case).
+QString StripDomain(const QString& list);
+
+// The list without the first item that equals CurrentScreenName (letter case
+// ignored, leading spaces of the item ignored), after StripDomain when the list
+// contains the suffix. A trailing comma of the result is dropped.
+QString RemoveOwnName(const QString& list);
+
+// True when the To field begins with CurrentScreenName (compared over the name's
+// length, letter case ignored) and holds no comma.
+bool AddressedToUserAlone(const QString& to);
+
+struct ReplyRecipients {
+    QString To;
+    QString CC;
+};
+
+// The reply's To and CC from the received letter's From, To and CC fields.
+ReplyRecipients ReplyRecipientsFor(const QString& from, const QString& to, const QString& cc);
+
+// "Reply to: " + the first 10 characters of To + " Re: " + the first 19 of the subject.
+QString ReplyCaption(const QString& to, const QString& subject);
+
+} // namespace mailtext

@@ -1,0 +1,140 @@
+#include "Incoming.h"
+
+#include "LetterFiles.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "platform/Platform.h"
+
+namespace store {
+
+namespace {
+
+bool flagAt(const QVector<bool>& flags, int number)
+{
+    return number >= 0 && number < flags.size() && flags.at(number);
+}
+
+} // namespace
+
+QString IncomingPath(int number)
+{
+    QString name = IncomingFileName(number);
+    return name.isEmpty() ? QString() : ArchiveFile(name);
+}
+
+void EnlargeIncomingFlags()
+{
+    qsizetype size = std::max(IncomingUpper + 1, 0);
+    if (IncomingArchived.size() < size)
+        IncomingArchived.resize(size, false);
+    if (IncomingDeleted.size() < size)
+        IncomingDeleted.resize(size, false);
+}
+
+void EmptyIncomingFlags()
+{
+    IncomingArchived.clear();
+    IncomingDeleted.clear();
+}
+
+void ForgetIncomingBatch()
+{
+    IncomingUpper = -1;
+    EmptyIncomingFlags();
+}
+
+bool IsIncomingArchived(int number) { return flagAt(IncomingArchived, number); }
+bool IsIncomingDeleted(int number) { return flagAt(IncomingDeleted, number); }
+
+bool AllMarkedForDeletion()
+{
+    bool all = true;
+    for (bool deleted : std::as_const(IncomingDeleted)) {
+        if (!deleted)
+            all = false;
+    }
+    return all;
+}
+
+QString LetterCaption(const QString& from, const QString& subject, const QString& to, const QString& cc)
+{
+    QString kind = to.isEmpty() && cc.isEmpty() ? QStringLiteral("Post from ") : QStringLiteral("Mail from ");
+    return kind + from.left(10) + QStringLiteral(" Re: ") + subject.left(19);
+}
+
+QString RestoredLetterCaption(const QString& from, const QString& subject)
+{
+    return QStringLiteral("Mail from ") + from.left(10) + QStringLiteral(" Re: ") + subject.left(25);
+}
+
+void SaveIncomingForNextSession()
+{
+    int next = 0;
+    for (int n = 0; n <= IncomingProcessed; ++n) {
+        if (IsIncomingDeleted(n))
+            continue;
+        const NextSessionKind kind = IsIncomingArchived(n) ? NextSessionKind::Archived : NextSessionKind::NotArchived;
+        for (;;) {
+            const QString target = NextSessionFileName(kind, next);
+            if (target.isEmpty())
+                return; // past 999: the rest stay incoming files, deleted at the end
+            int err = platform::files().rename(IncomingPath(n), ArchiveFile(target));
+            if (!err) {
+                ++next;
+                break;
+            }
+            int action = config::RenameErrorAction(err);
+            if (action == 1)
+                continue;
+            if (action == 2)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            if (action == 4) {
+                // A next-session file of that number is already there. It is a
+                // letter too, so it is kept and this one takes the next number;
+                // the next start restores both.
+                ++next;
+                continue;
+            }
+            if (action == 5)
+                break; // the incoming file is gone: no number is used up
+            config::UnexpectedError(err, QStringLiteral("SaveIncomingForNextSession"));
+        }
+    }
+}
+
+bool IsIncomingLetterName(const QString& name)
+{
+    if (name.size() != 10)
+        return false;
+    for (qsizetype i = 3; i < 6; ++i) {
+        if (name.at(i) < QLatin1Char('0') || name.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool SaveShownLetter(const LetterRecord& letter)
+{
+    const QByteArray bytes = LetterFileBytes(letter, LetterLayout::ReadWindow);
+    for (;;) {
+        int err = platform::files().writeAtomic(IncomingPath(CurrentIncoming), bytes);
+        if (!err)
+            return true;
+        if (config::FileErrorAction(err) != 1)
+            return false;
+    }
+}
+
+void DeleteIncomingFiles()
+{
+    QStringList names;
+    if (platform::files().list(config::ArchivePath, IncomingPattern, names))
+        return;
+    for (const QString& name : std::as_const(names)) {
+        if (IsIncomingLetterName(name))
+            platform::files().remove(config::ArchivePath + name);
+    }
+}
+
+} // namespace store
