@@ -23,12 +23,9 @@ frmReply* NewWriteWindow()
 void NewUntitledTextWindow() { notYetAvailable(); }
 void OpenTextFile() { notYetAvailable(); }
 void AolLogon() { notYetAvailable(); }
-void SetMenu(const AddressMenuItems&) { }
 void NewAddressList() { notYetAvailable(); }
-void EditAddressList() { notYetAvailable(); }
 void UseAddressList(frmReply*) { notYetAvailable(); }
 QString ReadWindowSender() { return QString(); }
-void ShowSetupDialog() { notYetAvailable(); }
 void ShowAboutBox() { notYetAvailable(); }
 void OldMail() { }
 void RecoverMail() { }

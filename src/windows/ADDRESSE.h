@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace windows {
+
+inline constexpr int HelpAddresses = 120;
+
+// The address list editor, in one of three modes (addresses::AddressListMode):
+// a new list, editing a list, or picking addresses of a list for a letter (use).
+// Not modal and always on top; while it is loaded (addresses::AddressesOpen) the
+// Address Books menus offer no other list action, so only one exists at a time.
+class Addresses : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the editor for the current AddressListMode and AddressListName; the
+    // new-list caller sets the caption afterwards.
+    explicit Addresses(QWidget* parent = nullptr);
+    ~Addresses() override;
+
+    QListWidget* lstAddresses;
+    QLabel* lblAddresses;
+    QLineEdit* txtAddress;
+    QPushButton* cmdOkay;
+    QPushButton* cmdSelectAll;
+    QPushButton* cmdEditName;
+    QPushButton* cmdAdd;
+    QPushButton* cmdDelete;
+    QPushButton* cmdCancel;
+
+    // The entries in list order.
+    QStringList entries() const;
+
+    // The handlers, public so that tests press the buttons as a user would.
+    void txtAddress_Change();
+    void cmdAdd_Click();
+    void lstAddresses_Click();
+    void cmdEditName_Click();
+    void cmdDelete_Click();
+    void cmdSelectAll_Click();
+    void cmdOkay_Click();
+    void cmdCancel_Click();
+    void Form_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void Form_Load();
+    void loadList();
+    void addEntry(const QString& text);
+    void setDefaultButton(QPushButton* button);
+    void closeEditor();
+    QWidget* focusTarget() const;
+    // The file a new list is saved to: an existing list of the same name, whatever
+    // the case of its letters, or ArchivePath + caption + ".adr".
+    QString newListFile() const;
+    QString editedListFile() const;
+
+    QListWidgetItem* m_editing = nullptr;
+};
+
+// The open editor, or nullptr.
+Addresses* AddressEditor();
+
+} // namespace windows

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "MdiChild.h"
+#include "TextFileContent.h"
+
+#include <QString>
+#include <QVector>
+
+class QAction;
+class QMenu;
+
+namespace windows {
+
+class LimitedTextEdit;
+class frmOldMail;
+
+// The state of one plain-text window, parallel to TextWindows.
+struct TextInfoRecord {
+    bool Dirty = false; // text changed since it was loaded or saved
+    QString FileName; // full path; "" for an untitled window
+    // How the file came, so that it is written back the same way.
+    TextEncoding Encoding = TextEncoding::Utf8;
+    LineEnd LineEnds = LineEnd::CrLf;
+};
+
+// The open plain-text windows, indexed 0 to TextWindowUpper; each window carries
+// its index as decimal text in its Tag.
+inline QVector<frmOldMail*> TextWindows;
+inline QVector<TextInfoRecord> TextInfo;
+inline int TextWindowUpper = -1;
+// Number for the next "Untitled - " window; numbers are never given twice in a run.
+inline int UntitledCounter = 1;
+
+// Gives the values above their start values (the windows themselves are not closed).
+void ResetTextWindowState();
+
+// A new plain-text window in a new last slot, added to the frame; returns its index.
+int NewTextWindow();
+// Removes slot `index` after its window has closed: later windows move down one
+// slot and get their new index as tag.
+void RemoveTextWindow(int index);
+
+// The help topic of the plain-text window.
+inline constexpr int HelpTextWindow = 100;
+
+// The plain-text window: shows a text file, typically a saved letter or an
+// archive, lets the user edit it and saves it back or under another name.
+class frmOldMail : public MdiChild {
+    Q_OBJECT
+public:
+    explicit frmOldMail(QWidget* parent = nullptr);
+    ~frmOldMail() override;
+
+    int helpContext() const override { return HelpTextWindow; }
+    // Asks about a changed text; false cancels the close (and a quit with it).
+    bool closingDecision(CloseReason reason) override;
+
+    // The slot index this window holds (its Tag as a number).
+    int index() const { return Tag.toInt(); }
+    QString Tag;
+
+    // Puts a file's text in without marking the window changed.
+    void setContent(const TextFileContent& content);
+    // The bytes "&Save" writes, and that the file dialog writes for "Save &As...":
+    // the text with one line end at its end (added only when it has none).
+    QByteArray fileContent() const;
+
+    // "&Save": true when the text is on the disk afterwards.
+    bool Save();
+    // "Save &As...": true when the file dialog saved the text.
+    bool SaveAs();
+
+    LimitedTextEdit* txtOldMail;
+
+    // The window's own menu items, for tests and the frame's menu bar.
+    QAction* mnuFileClose;
+    QAction* mnuFileSave;
+    QAction* mnuFileSaveAs;
+    QMenu* mnuEdit;
+    QAction* mnuEditItem[4];
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void mnuEdit_Show();
+    void mnuEditItem_Click(int index);
+    void txtOldMail_Change();
+    TextInfoRecord& info();
+    const TextInfoRecord& info() const;
+
+    bool m_loading = false;
+};
+
+} // namespace windows

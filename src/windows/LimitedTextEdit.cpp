@@ -1,0 +1,87 @@
+#include "LimitedTextEdit.h"
+
+#include "platform/Platform.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace windows {
+
+LimitedTextEdit::LimitedTextEdit(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+}
+
+int LimitedTextEdit::textLength() const
+{
+    // The document counts the separator after its last block as well.
+    return std::max(document()->characterCount() - 1, 0);
+}
+
+QString LimitedTextEdit::text() const
+{
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
+int LimitedTextEdit::roomForInsert() const
+{
+    const QTextCursor cursor = textCursor();
+    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    const int ceiling = std::max(m_maxLength, textLength());
+    return std::max(ceiling - (textLength() - selected), 0);
+}
+
+bool LimitedTextEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QKeySequence& menuKey : std::as_const(m_menuKeys)) {
+            if (menuKey.matches(pressed) == QKeySequence::ExactMatch) {
+                // Leave the key to the menu item's shortcut.
+                event->ignore();
+                return false;
+            }
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void LimitedTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    const bool inserts = !isReadOnly() && !typed.isEmpty()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        && (typed.at(0).isPrint() || event->key() == Qt::Key_Return
+            || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab);
+    if (inserts && roomForInsert() < 1) {
+        platform::system().beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void LimitedTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    QString text = source->text();
+    const int room = roomForInsert();
+    if (text.size() > room) {
+        platform::system().beep();
+        text.truncate(room);
+        // A surrogate pair cut in half would leave half a character.
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+} // namespace windows

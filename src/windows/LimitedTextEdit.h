@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace windows {
+
+// A multi-line text field whose typing stops at a character limit, as the old
+// text boxes did, while text the program puts in (a whole archive file) may be
+// longer: typing and pasting may then not make it longer still, but deleting and
+// replacing by shorter text work. Large texts stay fast because nothing here
+// walks the whole text.
+class LimitedTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LimitedTextEdit(QWidget* parent = nullptr);
+
+    void setMaxLength(int characters) { m_maxLength = characters; }
+    int maxLength() const { return m_maxLength; }
+
+    // Characters in the text, line ends counted as one.
+    int textLength() const;
+
+    // The whole text with "\n" line ends, non-breaking spaces kept as they are.
+    QString text() const;
+
+    // Keys that belong to the window's menus rather than to the field (for example
+    // Ctrl+A as "Save &As..." and Ctrl+S as "&Save" in the plain-text window).
+    void setMenuKeys(const QList<QKeySequence>& keys) { m_menuKeys = keys; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // How many characters may replace the selection without passing the limit.
+    int roomForInsert() const;
+
+    int m_maxLength = 32768;
+    QList<QKeySequence> m_menuKeys;
+};
+
+} // namespace windows
