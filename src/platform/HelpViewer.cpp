@@ -1,0 +1,329 @@
+// The help window. Built on Qt Help when the build found it; without it the
+// window still opens and says that this build carries no help.
+#include "HelpViewer.h"
+
+#include "Platform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexModel>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#endif
+
+namespace platform {
+
+namespace {
+
+const QString WindowTitle = QStringLiteral("Postlyne! Help");
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+// Reads the pages out of the help collection.
+class HelpBrowser : public QTextBrowser {
+public:
+    HelpBrowser(QHelpEngine* engine, QWidget* parent)
+        : QTextBrowser(parent)
+        , m_engine(engine)
+    {
+    }
+
+    QVariant loadResource(int type, const QUrl& url) override
+    {
+        if (m_engine && url.scheme() == QLatin1String("qthelp"))
+            return m_engine->fileData(url);
+        return QTextBrowser::loadResource(type, url);
+    }
+
+private:
+    QHelpEngine* m_engine;
+};
+#else
+using HelpBrowser = QTextBrowser;
+#endif
+
+class HelpWindow : public QWidget {
+public:
+    explicit HelpWindow(const QString& collectionFile)
+        : QWidget(nullptr, Qt::Window)
+    {
+        setWindowTitle(WindowTitle);
+        resize(780, 560);
+        openHelpFile(collectionFile);
+        buildControls();
+        if (!m_opened)
+            showMissingFile(collectionFile);
+    }
+
+    void showTopic(int topic)
+    {
+        bringForward();
+        if (!m_opened)
+            return;
+#ifdef POSTLYNE_HAVE_QT_HELP
+        const QList<QHelpLink> links
+            = m_engine->documentsForIdentifier(QStringLiteral("topic-%1").arg(topic));
+        if (links.isEmpty()) {
+            showOwnPage(QStringLiteral("<h2>No help on this topic</h2>"
+                                       "<p>The help file has no page for topic %1. "
+                                       "Choose a subject from the Contents or the Index.</p>")
+                            .arg(topic));
+            return;
+        }
+        m_browser->setSource(links.first().url);
+#else
+        Q_UNUSED(topic);
+#endif
+    }
+
+    void showContents()
+    {
+        m_tabs->setCurrentIndex(0);
+        showTopic(5);
+    }
+
+    void searchKeyword(const QString& key)
+    {
+        bringForward();
+        if (!m_opened)
+            return;
+        m_tabs->setCurrentIndex(1);
+        m_search->setText(key);
+        m_search->selectAll();
+        m_search->setFocus();
+        filterIndex(key);
+    }
+
+    bool opened() const { return m_opened; }
+    QUrl currentPage() const { return m_browser->source(); }
+    QString currentPageText() const { return m_browser->toPlainText(); }
+
+    QStringList visibleKeywords() const
+    {
+        QStringList words;
+#ifdef POSTLYNE_HAVE_QT_HELP
+        if (m_index) {
+            QAbstractItemModel* model = m_index->model();
+            for (int row = 0; model && row < model->rowCount(); ++row)
+                words.append(model->data(model->index(row, 0)).toString());
+        }
+#endif
+        return words;
+    }
+
+private:
+    void openHelpFile(const QString& collectionFile)
+    {
+#ifdef POSTLYNE_HAVE_QT_HELP
+        if (!QFileInfo(collectionFile).isFile()) {
+            m_problem = QStringLiteral("The file does not exist.");
+            return;
+        }
+        m_engine = new QHelpEngine(collectionFile, this);
+        m_engine->setReadOnly(true);
+        if (!m_engine->setupData()) {
+            m_problem = m_engine->error();
+            return;
+        }
+        if (m_engine->registeredDocumentations().isEmpty()) {
+            m_problem = QStringLiteral("The help pages (\"ply.qch\") that belong to it are missing.");
+            return;
+        }
+        m_opened = true;
+#else
+        Q_UNUSED(collectionFile);
+        m_problem = QStringLiteral("This copy of Postlyne was built without the help module.");
+#endif
+    }
+
+    void buildControls()
+    {
+        auto* splitter = new QSplitter(Qt::Horizontal, this);
+        m_tabs = new QTabWidget(splitter);
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+        m_browser = new HelpBrowser(m_opened ? m_engine : nullptr, splitter);
+        if (m_opened) {
+            QHelpContentWidget* contents = m_engine->contentWidget();
+            m_tabs->addTab(contents, QStringLiteral("&Contents"));
+            connect(contents, &QHelpContentWidget::linkActivated, this,
+                [this](const QUrl& url) { m_browser->setSource(url); });
+            connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+                [contents] { contents->expandAll(); });
+
+            auto* indexPage = new QWidget;
+            auto* indexLayout = new QVBoxLayout(indexPage);
+            auto* prompt = new QLabel(QStringLiteral("&Type a word to look for:"), indexPage);
+            m_search = new QLineEdit(indexPage);
+            prompt->setBuddy(m_search);
+            m_index = m_engine->indexWidget();
+            indexLayout->addWidget(prompt);
+            indexLayout->addWidget(m_search);
+            indexLayout->addWidget(m_index);
+            m_tabs->addTab(indexPage, QStringLiteral("&Index"));
+            connect(m_search, &QLineEdit::textChanged, this,
+                [this](const QString& text) { filterIndex(text); });
+            connect(m_search, &QLineEdit::returnPressed, m_index,
+                &QHelpIndexWidget::activateCurrentItem);
+            connect(m_index, &QHelpIndexWidget::documentActivated, this,
+                [this](const QHelpLink& link, const QString&) { m_browser->setSource(link.url); });
+            connect(m_index, &QHelpIndexWidget::documentsActivated, this,
+                [this](const QList<QHelpLink>& links, const QString&) {
+                    if (!links.isEmpty())
+                        m_browser->setSource(links.first().url);
+                });
+            // The index is built in the background; a search asked for before it was
+            // ready is applied again once it is.
+            connect(m_engine->indexModel(), &QHelpIndexModel::indexCreated, this,
+                [this] { filterIndex(m_search->text()); });
+        }
+#else
+        m_browser = new QTextBrowser(splitter);
+#endif
+        if (!m_opened)
+            m_tabs->hide();
+        m_browser->setOpenExternalLinks(false);
+        splitter->setStretchFactor(1, 1);
+        splitter->setSizes({ 230, 550 });
+
+        auto* buttons = new QHBoxLayout;
+        auto* back = new QPushButton(QStringLiteral("&Back"), this);
+        auto* contentsButton = new QPushButton(QStringLiteral("C&ontents"), this);
+        auto* close = new QPushButton(QStringLiteral("&Close"), this);
+        buttons->addWidget(contentsButton);
+        buttons->addWidget(back);
+        buttons->addStretch(1);
+        buttons->addWidget(close);
+        connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+        connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+        back->setEnabled(false);
+        connect(contentsButton, &QPushButton::clicked, this, [this] { showContents(); });
+        contentsButton->setEnabled(m_opened);
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(buttons);
+        layout->addWidget(splitter, 1);
+    }
+
+    void filterIndex(const QString& key)
+    {
+#ifdef POSTLYNE_HAVE_QT_HELP
+        if (m_index)
+            m_index->filterIndices(key);
+#else
+        Q_UNUSED(key);
+#endif
+    }
+
+    void showOwnPage(const QString& html)
+    {
+        m_browser->setHtml(html);
+    }
+
+    void showMissingFile(const QString& collectionFile)
+    {
+        const QFileInfo file(collectionFile);
+        showOwnPage(QStringLiteral("<h2>Help is not available</h2>"
+                                   "<p>Postlyne could not open its help file <b>%1</b>.</p>"
+                                   "<p>%2</p>"
+                                   "<p>It was looked for in the folder <tt>%3</tt>, beside the program. "
+                                   "The help file is made when Postlyne is built; building or "
+                                   "installing Postlyne again brings it back.</p>"
+                                   "<p>Everything else in Postlyne works without it.</p>")
+                        .arg(escaped(file.fileName()), escaped(m_problem),
+                            escaped(file.absolutePath())));
+    }
+
+    void bringForward()
+    {
+        if (isMinimized())
+            showNormal();
+        else
+            show();
+        raise();
+        activateWindow();
+    }
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+    QHelpEngine* m_engine = nullptr;
+    QHelpIndexWidget* m_index = nullptr;
+#endif
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTextBrowser* m_browser = nullptr;
+    QString m_problem;
+    bool m_opened = false;
+};
+
+HelpViewer::HelpViewer(QString collectionFile)
+    : m_collectionFile(std::move(collectionFile))
+{
+}
+
+HelpViewer::~HelpViewer() = default;
+
+QString HelpViewer::defaultHelpFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ply.hlp");
+}
+
+HelpWindow& HelpViewer::ensureWindow()
+{
+    if (!m_window)
+        m_window = std::make_unique<HelpWindow>(m_collectionFile);
+    return *m_window;
+}
+
+void HelpViewer::showTopic(int topic) { ensureWindow().showTopic(topic); }
+void HelpViewer::showContents() { ensureWindow().showContents(); }
+void HelpViewer::searchKeyword(const QString& key) { ensureWindow().searchKeyword(key); }
+
+void HelpViewer::quit()
+{
+    m_window.reset();
+}
+
+QWidget* HelpViewer::window() const { return m_window.get(); }
+QUrl HelpViewer::currentPage() const { return m_window ? m_window->currentPage() : QUrl(); }
+QString HelpViewer::currentPageText() const
+{
+    return m_window ? m_window->currentPageText() : QString();
+}
+bool HelpViewer::helpFileOpened() const { return m_window && m_window->opened(); }
+QStringList HelpViewer::visibleKeywords() const
+{
+    return m_window ? m_window->visibleKeywords() : QStringList();
+}
+
+void installHelpViewer()
+{
+    // The window is a widget and must go before the application object does.
+    auto* viewer = new HelpViewer;
+    setHelp(viewer);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [viewer] {
+        setHelp(nullptr);
+        delete viewer;
+    });
+}
+
+} // namespace platform
