@@ -1,0 +1,332 @@
+// The archive entries byte for byte on real files, the size warnings at their
+// boundary, and the disk prompts of the appending routines.
+#include "archive/Archive.h"
+
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/FaultyFiles.h"
+#include "platform/Platform.h"
+#include "store/Incoming.h"
+#include "store/MailState.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace archive;
+using platform::Answer;
+using platform::ErrorNumber;
+using Op = platform::FaultyFileSystem::Op;
+
+namespace {
+
+QDateTime fixedMoment()
+{
+    return QDateTime(QDate(2026, 12, 22), QTime(14, 5, 9));
+}
+
+QByteArray heading()
+{
+    return "\r\nPostlyne! INCOMING MAIL\r\nDate/Time Archived  " + GeneralDateTime(fixedMoment()).toUtf8()
+        + "\r\n=======================================\r\n";
+}
+
+} // namespace
+
+class TestArchive : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    std::unique_ptr<platform::FileSystem> m_posix;
+    std::unique_ptr<platform::FaultyFileSystem> m_faulty;
+    platform::ScriptedMessageBoxes m_boxes;
+    platform::RecordingProcess m_process;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    QByteArray readFile(const QString& name)
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray("<missing>");
+        return f.readAll();
+    }
+
+private slots:
+    void init()
+    {
+        config::ResetSettingsState();
+        store::ResetMailState();
+        m_dir = new QTemporaryDir;
+        config::ArchivePath = m_dir->path() + QLatin1Char('/');
+        config::InArchiveName = QStringLiteral("inmail.txt");
+        config::OutArchiveName = QStringLiteral("outmail.txt");
+        config::MaxArchiveSize = 1000000;
+        m_posix = platform::createPosixFileSystem();
+        m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_posix);
+        platform::setFiles(m_faulty.get());
+        platform::setMessageBoxes(&m_boxes);
+        platform::setProcess(&m_process);
+        m_boxes.clear();
+        SetClock(fixedMoment);
+    }
+    void cleanup()
+    {
+        SetClock(nullptr);
+        platform::setFiles(nullptr);
+        platform::setMessageBoxes(nullptr);
+        platform::setProcess(nullptr);
+        delete m_dir;
+    }
+
+    void generalDateTimeShowsSeconds()
+    {
+        QVERIFY2(GeneralDateTime(fixedMoment()).contains(QLatin1String("05:09")), qPrintable(GeneralDateTime(fixedMoment())));
+    }
+
+    void incomingEntry_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("client-text-with-final-crlf") << QByteArray("Subj:\tHi\r\nFrom:\tann\r\n\r\nHello\r\n");
+        QTest::newRow("without-final-crlf") << QByteArray("Subj:\tHi\r\n\r\nHello");
+        QTest::newRow("empty-file") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\xff\x1a\r\n\x80\x00", 6);
+        QTest::newRow("lf-only") << QByteArray("Subj: a\nbody\n");
+    }
+    void incomingEntry()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(QStringLiteral("~in003.bby"), content);
+        ArchiveIn(3);
+        // A missing archive is created; its first line is the entry's empty line.
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")), heading() + content + "\r\n");
+        QCOMPARE(readFile(QStringLiteral("~in003.bby")), content);
+        QVERIFY(m_boxes.shown().isEmpty());
+    }
+
+    void twoEntriesInARow()
+    {
+        writeFile(QStringLiteral("~in000.bby"), "first");
+        writeFile(QStringLiteral("~in001.bby"), "second\r\n");
+        ArchiveIn(0);
+        ArchiveIn(1);
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")), heading() + "first\r\n" + heading() + "second\r\n\r\n");
+    }
+
+    void appendsToWhatIsThere()
+    {
+        writeFile(QStringLiteral("inmail.txt"), "old archive");
+        writeFile(QStringLiteral("~in000.bby"), "x");
+        ArchiveIn(0);
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")), "old archive" + heading() + "x\r\n");
+    }
+
+    void largeFileGoesInPieces()
+    {
+        // Larger than one piece and not a multiple of it; every byte value.
+        QByteArray content(3 * CopyPieceBytes + 12345, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char(QRandomGenerator::global()->bounded(256));
+        writeFile(QStringLiteral("~in000.bby"), content);
+        ArchiveIn(0);
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")), heading() + content + "\r\n");
+        const int writes = int(m_faulty->calls.filter(QStringLiteral("write ")).size());
+        QCOMPARE(writes, 1 + 4 + 1); // heading, four pieces, the closing CR LF
+    }
+
+    void hundredMegabytes()
+    {
+        QByteArray content(100 * 1024 * 1024, 'x');
+        writeFile(QStringLiteral("~in000.bby"), content);
+        content.clear();
+        ArchiveIn(0);
+        QFileInfo info(path(QStringLiteral("inmail.txt")));
+        QCOMPARE(info.size(), heading().size() + 100 * 1024 * 1024 + 2);
+    }
+
+    void outgoingEntry_data()
+    {
+        QTest::addColumn<store::LetterRecord>("letter");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray top = "\r\nPostlyne! OUTGOING MAIL\r\n==============================\r\n";
+        store::LetterRecord full { QStringLiteral("12/22/2026 2:05:09 PM"), QStringLiteral("bob,cy"),
+            QStringLiteral("dee"), QStringLiteral("Lunch"), QStringLiteral("Joe"), QStringLiteral("/home/joe/a.txt"),
+            QStringLiteral("Line one\nLine two") };
+        QTest::newRow("every-line") << full
+                                    << top + "Subj:  Lunch\r\nDate:  12/22/2026 2:05:09 PM\r\nFrom: Joe\r\nTo: bob,cy\r\n"
+                                             "CC: dee\r\nAttached File: /home/joe/a.txt\r\n\r\nLine one\r\nLine two\r\n";
+        store::LetterRecord noDateNoCc = full;
+        noDateNoCc.Date.clear();
+        noDateNoCc.CC.clear();
+        noDateNoCc.AttachedFile.clear();
+        QTest::newRow("no-date-no-cc") << noDateNoCc
+                                       << top + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nLine one\r\nLine two\r\n";
+        store::LetterRecord edited = noDateNoCc;
+        edited.From.clear();
+        edited.Subject = QStringLiteral(" ");
+        edited.Body.clear();
+        QTest::newRow("sender-empty-subject-of-a-space")
+            << edited << top + "Subj:   \r\nTo: bob,cy\r\n\r\n\r\n";
+        store::LetterRecord umlaut = noDateNoCc;
+        umlaut.Body = QStringLiteral("Gr\u00fc\u00dfe\r\nand more");
+        QTest::newRow("utf8-and-crlf-already") << umlaut
+                                               << top + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nGr\xc3\xbc\xc3\x9f" "e\r\nand more\r\n";
+    }
+    void outgoingEntry()
+    {
+        QFETCH(store::LetterRecord, letter);
+        QFETCH(QByteArray, expected);
+        ArchiveSave(letter);
+        ArchiveSave(letter);
+        QCOMPARE(readFile(QStringLiteral("outmail.txt")), expected + expected);
+    }
+
+    void saveToArchiveWarning_data()
+    {
+        QTest::addColumn<int>("limitBelowSize");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("exactly-the-limit") << 0 << false;
+        QTest::newRow("one-byte-more") << 1 << true;
+        QTest::newRow("well-below") << -100 << false;
+    }
+    void saveToArchiveWarning()
+    {
+        QFETCH(int, limitBelowSize);
+        QFETCH(bool, warned);
+        writeFile(QStringLiteral("~in000.bby"), "letter\r\n");
+        store::IncomingUpper = 0;
+        store::EnlargeIncomingFlags();
+        store::CurrentIncoming = 0;
+        const qint32 size = qint32(heading().size() + 8 + 2);
+        config::MaxArchiveSize = size - limitBelowSize;
+        ArchiveCurrentIncoming();
+        QVERIFY(store::IncomingArchived.at(0));
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")).size(), size);
+        QStringList expected;
+        if (warned)
+            expected << QStringLiteral("Your incoming archive file has exceeded %1 bytes.").arg(size - limitBelowSize);
+        QCOMPARE(m_boxes.texts(), expected);
+        if (warned) {
+            QCOMPARE(m_boxes.shown().at(0).title, config::MsgTitle);
+            QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Information);
+        }
+    }
+
+    void zeroLimitWarnsEveryTime()
+    {
+        config::MaxArchiveSize = 0;
+        writeFile(QStringLiteral("~in000.bby"), "a");
+        writeFile(QStringLiteral("~in001.bby"), "b");
+        store::IncomingUpper = 1;
+        store::EnlargeIncomingFlags();
+        store::CurrentIncoming = 0;
+        ArchiveCurrentIncoming();
+        store::CurrentIncoming = 1;
+        ArchiveCurrentIncoming();
+        QCOMPARE(m_boxes.texts(),
+            QStringList({ QStringLiteral("Your incoming archive file has exceeded 0 bytes."),
+                QStringLiteral("Your incoming archive file has exceeded 0 bytes.") }));
+    }
+
+    void sessionWarnings()
+    {
+        writeFile(QStringLiteral("inmail.txt"), QByteArray(10, 'i'));
+        writeFile(QStringLiteral("outmail.txt"), QByteArray(11, 'o'));
+        config::MaxArchiveSize = 10;
+        WarnIfArchiveLarge(ArchiveKind::Incoming);
+        WarnIfArchiveLarge(ArchiveKind::Outgoing);
+        QCOMPARE(m_boxes.texts(), QStringList { QStringLiteral("Your Outgoing Archive File Is Quite Large") });
+        // An archive that cannot be measured gives no message.
+        m_boxes.clear();
+        QFile::remove(path(QStringLiteral("outmail.txt")));
+        WarnIfArchiveLarge(ArchiveKind::Outgoing);
+        QVERIFY(m_boxes.shown().isEmpty());
+    }
+
+    // The disk prompts of both appending routines: the error, the answers to the
+    // prompts, what the user sees, and whether the program ends.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("pathPart");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("persistent");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("ends");
+
+        const QString retryDisk = QStringLiteral("Insert the disk with your archive dir in the drive and close the door.");
+        const QString quitDisk = QStringLiteral("Are you sure you want to quit the program? If not put the disk with your archive dir in the drive before clicking on 'No'");
+        const QString protectedDisk = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
+        const QString quitProtected = QStringLiteral("Are you sure you want to quit the program? If not take the write-protection off the disk before clicking on 'No'");
+        const QString full = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before restarting the program.");
+        const QString down = QStringLiteral("Shutting down.");
+
+        QTest::newRow("in-no-disk-retry") << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << false
+                                          << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
+        QTest::newRow("in-no-disk-cancel-then-no-retries") << false << int(Op::Open) << "~in000" << int(platform::ErrDiskNotReady) << false
+                                          << QList<Answer> { Answer::Cancel, Answer::No } << QStringList { retryDisk, quitDisk } << false;
+        QTest::newRow("in-no-disk-quit") << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << true
+                                         << QList<Answer> { Answer::Cancel, Answer::Yes } << QStringList { retryDisk, quitDisk, down } << true;
+        QTest::newRow("in-read-only-quit") << false << int(Op::Write) << "inmail" << int(platform::ErrPermissionDenied) << true
+                                           << QList<Answer> { Answer::Retry, Answer::Cancel, Answer::Yes }
+                                           << QStringList { protectedDisk, protectedDisk, quitProtected, down } << true;
+        QTest::newRow("in-full") << false << int(Op::Write) << "inmail" << int(platform::ErrDiskFull) << true
+                                 << QList<Answer> {} << QStringList { full } << true;
+        QTest::newRow("in-late-full-at-close") << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
+                                               << QList<Answer> {} << QStringList { full } << true;
+        QTest::newRow("in-missing-incoming-file") << false << int(Op::Open) << "~in000" << int(platform::ErrFileNotFound) << true
+                                                  << QList<Answer> {} << QStringList { QStringLiteral("Unexpected Error # 53 in ArchiveIn. Shutting down.") } << true;
+        QTest::newRow("out-full") << true << int(Op::Write) << "outmail" << int(platform::ErrDiskFull) << true
+                                  << QList<Answer> {} << QStringList { full } << true;
+        QTest::newRow("out-no-disk-retry") << true << int(Op::Open) << "outmail" << int(platform::ErrDiskNotReady) << false
+                                           << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
+        QTest::newRow("out-unexpected") << true << int(Op::Open) << "outmail" << int(platform::ErrPathNotFound) << true
+                                        << QList<Answer> {} << QStringList { QStringLiteral("Unexpected Error # 76 in ArchiveSave. Shutting down.") } << true;
+    }
+    void failures()
+    {
+        QFETCH(bool, outgoing);
+        QFETCH(int, op);
+        QFETCH(QString, pathPart);
+        QFETCH(int, error);
+        QFETCH(bool, persistent);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, ends);
+
+        writeFile(QStringLiteral("~in000.bby"), "letter");
+        m_faulty->fail(Op(op), error, pathPart, 1, persistent);
+        for (Answer a : answers)
+            m_boxes.script({ a });
+        bool ended = false;
+        try {
+            if (outgoing)
+                ArchiveSave(store::LetterRecord { {}, QStringLiteral("bob"), {}, QStringLiteral("s"), {}, {}, QStringLiteral("t") });
+            else
+                ArchiveIn(0);
+        } catch (const platform::ProgramEnded&) {
+            ended = true;
+        }
+        QCOMPARE(m_boxes.texts(), texts);
+        QCOMPARE(ended, ends);
+        if (!ends) {
+            QByteArray archive = readFile(outgoing ? QStringLiteral("outmail.txt") : QStringLiteral("inmail.txt"));
+            QVERIFY(archive.endsWith(outgoing ? QByteArray("\r\nt\r\n") : QByteArray("letter\r\n")));
+            QCOMPARE(archive.count("MAIL\r\n"), 1);
+        }
+        // The incoming letter itself is never touched.
+        QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "tst_archive.moc"
