@@ -1,0 +1,114 @@
+#include "LetterFiles.h"
+
+#include "LetterText.h"
+#include "config/Settings.h"
+#include "platform/Files.h"
+
+namespace store {
+
+bool IsLetterNumber(int number)
+{
+    return number >= 0 && number <= HighestLetterNumber;
+}
+
+QString LetterNumber(int number)
+{
+    if (!IsLetterNumber(number))
+        return QString();
+    return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+QString numberedName(const QString& prefix, int number, const QString& extension)
+{
+    if (!IsLetterNumber(number))
+        return QString();
+    return prefix + LetterNumber(number) + extension;
+}
+
+} // namespace
+
+QString QueueFileName(int number)
+{
+    return numberedName(QStringLiteral("~o$t"), number, QStringLiteral(".bby"));
+}
+
+QString IncomingFileName(int number)
+{
+    return numberedName(QStringLiteral("~in"), number, QStringLiteral(".bby"));
+}
+
+QString NextSessionFileName(NextSessionKind kind, int number)
+{
+    return numberedName(kind == NextSessionKind::Archived ? QStringLiteral("~in$a") : QStringLiteral("~in$n"), number,
+        QStringLiteral(".bby"));
+}
+
+QString RecoveryFileName(int number)
+{
+    return numberedName(QStringLiteral("~in"), number, QStringLiteral(".byy"));
+}
+
+QString NextSessionNumberPattern(int number)
+{
+    return numberedName(QStringLiteral("~in$?"), number, QStringLiteral(".bby"));
+}
+
+QString ArchiveFile(const QString& name)
+{
+    return platform::joinPath(config::ArchivePath, name);
+}
+
+QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout)
+{
+    static const QByteArray crlf("\r\n");
+    QByteArray bytes;
+    auto line = [&](const char* keyword, const QString& value) {
+        bytes += keyword;
+        bytes += LetterBytes(value);
+        bytes += crlf;
+    };
+    // A value counts as empty only when it has no characters: spaces are written.
+    if (!letter.Subject.isEmpty())
+        line("Subj:  ", letter.Subject);
+    if (!letter.Date.isEmpty())
+        line("Date:  ", letter.Date);
+    if (layout == LetterLayout::WriteWindow)
+        line("From: ", config::CurrentScreenName);
+    else if (!letter.From.isEmpty())
+        line("From: ", letter.From);
+    if (!letter.To.isEmpty())
+        line("To: ", letter.To);
+    if (!letter.CC.isEmpty())
+        line("CC: ", letter.CC);
+    if (layout == LetterLayout::WriteWindow && !letter.AttachedFile.isEmpty())
+        line("Attached File: ", letter.AttachedFile);
+    bytes += crlf;
+    bytes += LetterBytes(letter.Body);
+    bytes += crlf;
+    return bytes;
+}
+
+namespace {
+
+int writeAndClose(platform::File& file, const QByteArray& bytes)
+{
+    if (int err = file.write(bytes))
+        return err;
+    return file.close();
+}
+
+} // namespace
+
+int WriteLetter(platform::File& file, const LetterRecord& letter)
+{
+    return writeAndClose(file, LetterFileBytes(letter, LetterLayout::WriteWindow));
+}
+
+int WriteIncomingLetter(platform::File& file, const LetterRecord& letter)
+{
+    return writeAndClose(file, LetterFileBytes(letter, LetterLayout::ReadWindow));
+}
+
+} // namespace store

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/MailState.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+class File;
+}
+
+// The names of the letter files and the layout in which Postlyne writes a letter.
+namespace store {
+
+// File numbers are written with at least three digits and stop at 999: a
+// four-digit number would give a name outside the 8.3 form and outside the "???"
+// patterns, so that the program would no longer find its own letters.
+inline constexpr int HighestLetterNumber = 999;
+
+bool IsLetterNumber(int number); // 0 to 999
+// The number in the format "000"; empty for a number outside 0 to 999.
+QString LetterNumber(int number);
+
+// File names without the directory; each is empty for a number outside 0 to 999,
+// and a caller that gets an empty name must refuse the step.
+QString QueueFileName(int number); // "~o$t005.bby"
+QString IncomingFileName(int number); // "~in005.bby"
+enum class NextSessionKind { Archived, NotArchived };
+QString NextSessionFileName(NextSessionKind kind, int number); // "~in$a005.bby", "~in$n005.bby"
+QString RecoveryFileName(int number); // "~in005.byy"
+
+// ArchivePath + name.
+QString ArchiveFile(const QString& name);
+
+// The wildcard patterns that find the letter files.
+inline const QString QueuePattern = QStringLiteral("~o$t*.bby");
+inline const QString IncomingPattern = QStringLiteral("~in???.bby");
+inline const QString NextSessionPattern = QStringLiteral("~in$?*.bby");
+inline const QString LeftoverNextSessionPattern = QStringLiteral("~in$????.bby");
+inline const QString RecoveryPattern = QStringLiteral("~in???.byy");
+// "~in$?" + number + ".bby": the next-session file of one number, either kind.
+QString NextSessionNumberPattern(int number);
+
+// Whose letter is written: a write window's ("From: " is always CurrentScreenName,
+// an "Attached File: " line when AttachedFile is set) or the read window's ("From: "
+// only when the sender is not empty, never an attachment line).
+enum class LetterLayout { WriteWindow, ReadWindow };
+
+// The bytes of a letter file: the header lines that are not empty, an empty line,
+// the text and one CR LF; every line ends with CR LF. For the write-window layout
+// the record's From is ignored in favour of CurrentScreenName.
+QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout);
+
+// Writes the letter of a write window (its fields copied into `letter`) to a file
+// opened for output or appending, then closes the file. Returns the error number of
+// the failing write or close; on an error the file is left open for the caller's
+// handler, which owns it.
+int WriteLetter(platform::File& file, const LetterRecord& letter);
+// The same for the letter shown in the read window.
+int WriteIncomingLetter(platform::File& file, const LetterRecord& letter);
+
+} // namespace store

@@ -1,0 +1,23 @@
+#include "MailState.h"
+
+#include "Queue.h"
+
+namespace store {
+
+void ResetMailState()
+{
+    CurrentLetter = LetterRecord {};
+    WriteInfo.clear();
+    WriteWindowUpper = -1;
+    QueueCounter = -1;
+    QueueCancelled = false;
+    SaveUnsent = true;
+    AddressTarget = nullptr;
+    IncomingUpper = -1;
+    IncomingProcessed = -1;
+    CurrentIncoming = 0;
+    IncomingArchived.clear();
+    IncomingDeleted.clear();
+}
+
+} // namespace store
