@@ -1,0 +1,180 @@
+// The program killed between any two file operations of keeping mail for the
+// next session or of the start-up recovery: after the next start every letter is
+// there exactly once.
+#include "Fixture.h"
+
+#include "store/Incoming.h"
+#include "store/Recovery.h"
+
+using platform::Answer;
+
+namespace {
+
+struct Killed { };
+
+// Passes every call to the real layer and "kills the program" (throws) just
+// before the Nth call that changes the disk.
+class KillingFiles : public platform::FileSystem {
+public:
+    explicit KillingFiles(platform::FileSystem& real)
+        : m_real(real)
+    {
+    }
+    int killAt = 0; // 0: never
+    int changes = 0;
+
+    int open(const QString& path, platform::OpenMode mode, std::unique_ptr<platform::File>& file) override
+    {
+        if (mode != platform::OpenMode::Input)
+            change();
+        return m_real.open(path, mode, file);
+    }
+    int readAll(const QString& path, QByteArray& bytes) override { return m_real.readAll(path, bytes); }
+    int writeAtomic(const QString& path, const QByteArray& bytes) override { return change(), m_real.writeAtomic(path, bytes); }
+    int append(const QString& path, const QByteArray& bytes) override { return change(), m_real.append(path, bytes); }
+    int rename(const QString& from, const QString& to) override { return change(), m_real.rename(from, to); }
+    int remove(const QString& path) override { return change(), m_real.remove(path); }
+    int copy(const QString& from, const QString& to) override { return change(), m_real.copy(from, to); }
+    int exists(const QString& path, bool& found) override { return m_real.exists(path, found); }
+    int info(const QString& path, platform::FileInfo& info) override { return m_real.info(path, info); }
+    int list(const QString& d, const QString& p, QStringList& names) override { return m_real.list(d, p, names); }
+    int listDirectories(const QString& d, QStringList& names) override { return m_real.listDirectories(d, names); }
+    int makeDirectory(const QString& path) override { return change(), m_real.makeDirectory(path); }
+    QString currentDirectory() override { return m_real.currentDirectory(); }
+    int setCurrentDirectory(const QString& path) override { return m_real.setCurrentDirectory(path); }
+
+private:
+    void change()
+    {
+        if (++changes == killAt)
+            throw Killed {};
+    }
+    platform::FileSystem& m_real;
+};
+
+// The letters of the directory: the contents of every letter file, sorted.
+QStringList letters(const ArchiveDirFixture& fx)
+{
+    QStringList out;
+    for (const QString& entry : fx.listing()) {
+        if (entry.startsWith(QLatin1String("~in")))
+            out << entry.section(QLatin1Char('='), 1);
+    }
+    out.sort();
+    return out;
+}
+
+// A fresh start: the mail state from scratch, Yes to the recovery question.
+void restart(ArchiveDirFixture& fx)
+{
+    store::ResetMailState();
+    fx.boxes.script({ Answer::Yes });
+    store::RecoverLeftoverIncoming();
+    store::RestoreNextSessionMail();
+}
+
+// After a start every letter is an incoming file, numbered 000 to IncomingUpper.
+void verifyBatch(const ArchiveDirFixture& fx, int count)
+{
+    QStringList names;
+    for (const QString& entry : fx.listing())
+        names << entry.section(QLatin1Char('='), 0, 0);
+    QStringList expected;
+    for (int n = 0; n < count; ++n)
+        expected << QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0'));
+    QCOMPARE(names, expected);
+    QCOMPARE(store::IncomingUpper, count - 1);
+}
+
+} // namespace
+
+class TestLetterKills : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Quitting with "Save this incoming mail for next session?" answered Yes:
+    // the renames, then the deletion of the incoming files left.
+    void killWhileKeepingMail()
+    {
+        for (int killAt = 1;; ++killAt) {
+            ArchiveDirFixture fx;
+            KillingFiles killing(*fx.posix);
+            platform::setFiles(&killing);
+            for (int n = 0; n < 4; ++n)
+                fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), "L" + QByteArray::number(n));
+            store::IncomingUpper = store::IncomingProcessed = 3;
+            store::EnlargeIncomingFlags();
+            store::IncomingDeleted[1] = true;
+            store::IncomingArchived[2] = true;
+            killing.killAt = killAt;
+            bool killed = false;
+            try {
+                store::SaveIncomingForNextSession();
+                store::DeleteIncomingFiles();
+            } catch (const Killed&) {
+                killed = true;
+            }
+            killing.killAt = 0;
+            restart(fx);
+            const QStringList got = letters(fx);
+            // The letter marked for deletion may survive a kill before its deletion; no other change.
+            if (got.contains(QStringLiteral("L1")))
+                QCOMPARE(got, QStringList({ "L0", "L1", "L2", "L3" }));
+            else
+                QCOMPARE(got, QStringList({ "L0", "L2", "L3" }));
+            verifyBatch(fx, int(got.size()));
+            if (!killed) {
+                QCOMPARE(got, QStringList({ "L0", "L2", "L3" }));
+                QVERIFY(killAt > 4);
+                break;
+            }
+        }
+    }
+
+    // The start-up of the Part's example, killed at every step, then started again.
+    void killWhileRecovering_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("kept-and-crashed") << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2",
+            "~in004.bby=C4", "~in007.bby=C7" };
+        QTest::newRow("with-a-stale-recovery-name") << QStringList { "~in000.byy=S", "~in001.bby=C1", "~in$n000.bby=K0" };
+        QTest::newRow("crashed-under-their-own-numbers") << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
+    }
+    void killWhileRecovering()
+    {
+        QFETCH(QStringList, before);
+        QStringList all;
+        for (const QString& entry : before)
+            all << entry.section(QLatin1Char('='), 1);
+        all.sort();
+        for (int killAt = 1;; ++killAt) {
+            ArchiveDirFixture fx;
+            KillingFiles killing(*fx.posix);
+            platform::setFiles(&killing);
+            for (const QString& entry : before)
+                fx.write(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1).toLatin1());
+            killing.killAt = killAt;
+            bool killed = false;
+            try {
+                restart(fx);
+            } catch (const Killed&) {
+                killed = true;
+            }
+            killing.killAt = 0;
+            if (killed)
+                restart(fx);
+            QCOMPARE(letters(fx), all);
+            verifyBatch(fx, int(all.size()));
+            if (!killed)
+                break;
+        }
+    }
+};
+
+int runLetterKillTests(int argc, char** argv)
+{
+    TestLetterKills t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_letterkills.moc"

@@ -1,0 +1,182 @@
+// The start-up recovery: leftover incoming files and next-session files become
+// the incoming letters of this run, numbered from 000 without gaps.
+#include "Fixture.h"
+
+#include "store/Incoming.h"
+#include "store/Recovery.h"
+
+using platform::Answer;
+using Op = platform::FaultyFileSystem::Op;
+
+namespace {
+void writeAll(ArchiveDirFixture& fx, const QStringList& files)
+{
+    // "name=content"
+    for (const QString& entry : files) {
+        qsizetype eq = entry.indexOf(QLatin1Char('='));
+        fx.write(entry.left(eq), entry.mid(eq + 1).toLatin1());
+    }
+}
+void startUp()
+{
+    store::RecoverLeftoverIncoming();
+    store::RestoreNextSessionMail();
+}
+}
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("upper");
+        QTest::addColumn<QVector<bool>>("archived");
+        QTest::addColumn<QStringList>("texts");
+        const QString question = QStringLiteral("Old incoming mail detected! Attempt to recover it?");
+
+        QTest::newRow("example-kept-and-crashed")
+            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" }
+            << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=C4", "~in001.bby=C7", "~in002.bby=K0", "~in003.bby=K1", "~in004.bby=K2" } << 4
+            << QVector<bool> { false, false, false, true, false } << QStringList { question };
+        QTest::newRow("example-answered-no")
+            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in004.bby=C4" } << QList<Answer> { Answer::No }
+            << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1 << QVector<bool> { false, true }
+            << QStringList { question };
+        QTest::newRow("leftovers-000-and-003")
+            << QStringList { "~in000.bby=A", "~in003.bby=B" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A", "~in001.bby=B" } << 1 << QVector<bool> { false, false }
+            << QStringList { question };
+        QTest::newRow("stale-recovery-name-is-a-letter-too")
+            << QStringList { "~in000.byy=S", "~in005.bby=A" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=S", "~in001.bby=A" } << 1 << QVector<bool> { false, false }
+            << QStringList { question };
+        QTest::newRow("only-recovery-names-left")
+            << QStringList { "~in000.byy=A", "~in001.byy=B" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A", "~in001.bby=B" } << 1 << QVector<bool> { false, false }
+            << QStringList { question };
+        QTest::newRow("inabc-is-left-alone")
+            << QStringList { "~inabc.bby=X", "~in002.bby=A" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A", "~inabc.bby=X" } << 0 << QVector<bool> { false }
+            << QStringList { question };
+        QTest::newRow("inabc-alone-asks-nothing")
+            << QStringList { "~inabc.bby=X" } << QList<Answer> {} << QStringList { "~inabc.bby=X" } << -1
+            << QVector<bool> {} << QStringList {};
+        QTest::newRow("next-session-from-000-without-leftovers")
+            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1" } << QList<Answer> {}
+            << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1 << QVector<bool> { false, true } << QStringList {};
+        QTest::newRow("gap-in-series-loses-nothing")
+            << QStringList { "~in$n000.bby=K0", "~in$a002.bby=K2" } << QList<Answer> {}
+            << QStringList { "~in000.bby=K0", "~in001.bby=K2" } << 1 << QVector<bool> { false, true } << QStringList {};
+        QTest::newRow("series-not-from-000")
+            << QStringList { "~in$n001.bby=K1", "~in$a002.bby=K2" } << QList<Answer> {}
+            << QStringList { "~in000.bby=K1", "~in001.bby=K2" } << 1 << QVector<bool> { false, true } << QStringList {};
+        // "~in$abc.bby" does not have the form of a leftover next-session name and stays.
+        QTest::newRow("foreign-next-session-names-deleted")
+            << QStringList { "~in$n000.bby=K0", "~in$x001.bby=J", "~in$abc.bby=J" } << QList<Answer> {}
+            << QStringList { "~in$abc.bby=J", "~in000.bby=K0" } << 0 << QVector<bool> { false } << QStringList {};
+        QTest::newRow("nothing") << QStringList { "inmail.txt=I" } << QList<Answer> {} << QStringList { "inmail.txt=I" }
+                                 << -1 << QVector<bool> {} << QStringList {};
+    }
+    void startUp()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QList<Answer>, answers);
+        ArchiveDirFixture fx;
+        writeAll(fx, before);
+        for (Answer a : answers)
+            fx.boxes.script({ a });
+        ::startUp();
+        QTEST(fx.listing(), "after");
+        QTEST(store::IncomingUpper, "upper");
+        QCOMPARE(store::IncomingProcessed, store::IncomingUpper);
+        QTEST(store::IncomingArchived, "archived");
+        QCOMPARE(store::IncomingDeleted, QVector<bool>(store::IncomingUpper + 1, false));
+        QTEST(fx.boxes.texts(), "texts");
+    }
+
+    void recoveryShowsTheHourglass()
+    {
+        ArchiveDirFixture fx;
+        fx.write(QStringLiteral("~in000.bby"), "A");
+        store::RecoverMail();
+        QVERIFY(fx.system.busyCursor);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("pathPart");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<bool>("persistent");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("ends");
+        const QString floppy = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
+        const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
+        // The first list is the start-up's look; the second is RecoverMail's.
+        QTest::newRow("search-no-disk-retry") << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 2 << false
+                                              << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
+        QTest::newRow("search-path-gone-ok-retries") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << false
+                                                     << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
+        QTest::newRow("search-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << true
+                                                 << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
+        QTest::newRow("search-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 2 << true
+                                           << QList<Answer> {} << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." } << true;
+        QTest::newRow("startup-look-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 1 << true
+                                                       << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." } << true;
+        QTest::newRow("startup-look-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 1 << true
+                                                 << QList<Answer> {} << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." } << true;
+        QTest::newRow("rename-no-disk-retry") << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << false
+                                              << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
+        QTest::newRow("rename-no-disk-cancel") << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << true
+                                               << QList<Answer> { Answer::Cancel } << QStringList { insert, "Shutting down." } << true;
+        QTest::newRow("rename-unexpected") << int(Op::Rename) << ".byy" << int(platform::ErrPathFileAccess) << 1 << true
+                                           << QList<Answer> {} << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting down." } << true;
+        QTest::newRow("rename-back-unexpected") << int(Op::Rename) << "" << int(platform::ErrPathFileAccess) << 3 << true
+                                                << QList<Answer> {} << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting down." } << true;
+        QTest::newRow("next-session-rename-unexpected") << int(Op::Rename) << "~in$n" << int(platform::ErrPathFileAccess) << 1 << true
+                                                        << QList<Answer> {} << QStringList { "Unexpected Error # 75 in OldInMail/OldMailRenameError. Shutting down." } << true;
+    }
+    void failures()
+    {
+        QFETCH(int, op);
+        QFETCH(QString, pathPart);
+        QFETCH(int, error);
+        QFETCH(int, nth);
+        QFETCH(bool, persistent);
+        QFETCH(QList<Answer>, answers);
+        ArchiveDirFixture fx;
+        writeAll(fx, { "~in003.bby=A", "~in005.bby=B", "~in$n000.bby=K" });
+        fx.faulty.fail(Op(op), error, pathPart, nth, persistent);
+        fx.boxes.script({ Answer::Yes }); // the recovery question
+        for (Answer a : answers)
+            fx.boxes.script({ a });
+        const bool ended = fx.ends(::startUp);
+        QStringList texts = fx.boxes.texts();
+        texts.removeAll(QStringLiteral("Old incoming mail detected! Attempt to recover it?"));
+        QTEST(texts, "texts");
+        QTEST(ended, "ends");
+        // Whatever happened, every letter is still there once.
+        QStringList contents;
+        for (const QString& entry : fx.listing())
+            contents << entry.section(QLatin1Char('='), 1);
+        contents.sort();
+        QCOMPARE(contents, QStringList({ "A", "B", "K" }));
+        if (!ended)
+            QCOMPARE(fx.listing(), QStringList({ "~in000.bby=A", "~in001.bby=B", "~in002.bby=K" }));
+    }
+};
+
+int runRecoveryTests(int argc, char** argv)
+{
+    TestRecovery t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_recovery.moc"
