@@ -48,13 +48,18 @@ int TakeQueueNumber();
 // between "~o$t" and ".bby" is not all digits.
 int QueueNumberOf(const QString& fileName);
 
-// Start-up (OldMail): after the leftover queue files have been restored, raises
-// QueueCounter to the highest number among `namesFound` (every "~o$t*.bby" name
-// seen, restored or not), so that a new name never names a queue file in use.
-void ContinueQueueNumbering(const QStringList& namesFound);
+// Start-up (OldMail), after the leftover queue files have been restored: raises
+// QueueCounter to the highest number among the queue files now in the archive
+// directory and the QueueFile names of the open write windows, so that a new name
+// never names a queue file in use (the restored files keep their own names, which
+// need not run 000, 001, 002 ...). A failed look at the directory leaves the
+// write windows' names to decide.
+void ContinueQueueNumbering();
 
-// Start-up: deletes temporary files that an interrupted atomic write left in the
-// archive directory (their names match no letter pattern). Errors are ignored.
+// Start-up: deletes the temporary files that an interrupted atomic write left in
+// the archive directory (their names match no letter pattern) once they are a
+// minute old, so that a write still under way elsewhere is left alone. Errors are
+// ignored.
 void CleanStaleTemporaryFiles();
 
 // Texts of the queue's messages, for the windows and the tests.

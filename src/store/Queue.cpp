@@ -1,0 +1,212 @@
+#include "Queue.h"
+
+#include "LetterFiles.h"
+#include "LetterText.h"
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "platform/Platform.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+constexpr int LongestToField = 256;
+// The splitter stops adding addresses to To once it is longer than this.
+constexpr int ToFieldFillLimit = 246;
+
+const QString QueuePrefix = QStringLiteral("~o$t");
+const QString QueueExtension = QStringLiteral(".bby");
+
+bool isHeldByWriteWindow(const QString& path)
+{
+    return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
+        [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
+}
+
+} // namespace
+
+SplitResult SplitAddressText(const QString& to, const QString& cc)
+{
+    SplitResult result { to, cc, false };
+    qsizetype comma = to.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        // One address (or a list without commas) has nothing to move: both fields
+        // stay as they are, and an over-long To is at least reported.
+        result.ccTooLong = to.size() > LongestToField || cc.size() > LongestToField;
+        return result;
+    }
+    result.to = to.left(comma);
+    QString rest = to.mid(comma + 1);
+    while (result.to.size() <= ToFieldFillLimit) {
+        comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            break;
+        result.to += QLatin1Char(',') + rest.left(comma);
+        rest = rest.mid(comma + 1);
+    }
+    result.cc = cc.isEmpty() ? rest : cc + QLatin1Char(',') + rest;
+    result.ccTooLong = result.cc.size() > LongestToField;
+    return result;
+}
+
+void SplitAddresses()
+{
+    AddressFields* target = AddressTarget;
+    if (!target)
+        return;
+    const SplitResult split = SplitAddressText(target->to(), target->cc());
+    if (split.to != target->to())
+        target->setTo(split.to);
+    if (split.cc != target->cc())
+        target->setCC(split.cc);
+    if (split.ccTooLong)
+        platform::message(AddressListTooLong, config::MsgTitle, platform::Icon::Information);
+}
+
+LetterRecord LetterOf(const QueueTarget& window)
+{
+    LetterRecord letter;
+    letter.Date = window.date();
+    letter.To = window.to();
+    letter.CC = window.cc();
+    letter.Subject = window.subject();
+    letter.From = config::CurrentScreenName;
+    const int index = window.writeInfoIndex();
+    if (index >= 0 && index < WriteInfo.size())
+        letter.AttachedFile = WriteInfo[index].AttachedFile;
+    letter.Body = LetterLineEnds(window.body());
+    return letter;
+}
+
+int QueueNumberOf(const QString& fileName)
+{
+    if (!fileName.startsWith(QueuePrefix, Qt::CaseInsensitive) || !fileName.endsWith(QueueExtension, Qt::CaseInsensitive))
+        return -1;
+    const QString digits = fileName.mid(QueuePrefix.size(), fileName.size() - QueuePrefix.size() - QueueExtension.size());
+    if (digits.isEmpty())
+        return -1;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    }
+    // A number too long for an int is past the last usable number all the same.
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok ? number : std::numeric_limits<int>::max();
+}
+
+int TakeQueueNumber()
+{
+    if (QueueCounter < HighestLetterNumber) {
+        QueueCounter = std::max(QueueCounter, -1) + 1;
+        return QueueCounter;
+    }
+    // The counter has run out of three-digit numbers: take the lowest one that
+    // neither an open letter nor a file on the disk holds.
+    for (int number = 0; number <= HighestLetterNumber; ++number) {
+        const QString path = ArchiveFile(QueueFileName(number));
+        if (isHeldByWriteWindow(path))
+            continue;
+        bool found = true;
+        if (platform::files().exists(path, found) != 0 || found)
+            continue;
+        return number;
+    }
+    return -1;
+}
+
+void ContinueQueueNumbering()
+{
+    int highest = QueueCounter;
+    QStringList names;
+    if (platform::files().list(config::ArchivePath, QueuePattern, names) == 0) {
+        for (const QString& name : std::as_const(names))
+            highest = std::max(highest, QueueNumberOf(name));
+    }
+    for (const WriteInfoRecord& record : std::as_const(WriteInfo)) {
+        if (!record.QueueFile.isEmpty())
+            highest = std::max(highest, QueueNumberOf(QFileInfo(record.QueueFile).fileName()));
+    }
+    QueueCounter = highest;
+}
+
+void CleanStaleTemporaryFiles()
+{
+    QStringList names;
+    const QString pattern = QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
+    if (platform::files().list(config::ArchivePath, pattern, names) != 0)
+        return;
+    const QDateTime oldEnough = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString& name : std::as_const(names)) {
+        const QString path = ArchiveFile(name);
+        platform::FileInfo info;
+        if (platform::files().info(path, info) == 0 && info.modified <= oldEnough)
+            platform::files().remove(path);
+    }
+}
+
+void AddQueue(QueueTarget& window)
+{
+    const int index = window.writeInfoIndex();
+    Q_ASSERT(index >= 0 && index < WriteInfo.size());
+    if (index < 0 || index >= WriteInfo.size()) {
+        QueueCancelled = true;
+        return;
+    }
+
+    if (window.subject().isEmpty() || window.to().size() < 3) {
+        platform::message(RequiresSubjectAndTo, config::MsgTitle, platform::Icon::Information);
+        if (window.subject().isEmpty())
+            window.focusSubject();
+        else
+            window.focusTo();
+        QueueCancelled = true;
+        return;
+    }
+
+    // A name is found before anything changes, so that a refusal leaves the
+    // letter exactly as the user wrote it.
+    if (WriteInfo[index].QueueFile.isEmpty()) {
+        const int number = TakeQueueNumber();
+        if (number < 0) {
+            platform::message(QueueIsFull, config::MsgTitle, platform::Icon::Warning);
+            QueueCancelled = true;
+            return;
+        }
+        WriteInfo[index].QueueFile = ArchiveFile(QueueFileName(number));
+    }
+
+    if (window.to().size() > LongestToField) {
+        AddressTarget = &window;
+        SplitAddresses();
+        AddressTarget = nullptr;
+    }
+
+    // The old queue file stays whole until the new one is on the disk: a crash or a
+    // full disk in between leaves one of the two letters, never a truncated file.
+    const QByteArray bytes = LetterFileBytes(LetterOf(window), LetterLayout::WriteWindow);
+    for (;;) {
+        const int err = platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes);
+        if (err == 0)
+            break;
+        switch (config::FileErrorAction(err)) {
+        case 1:
+            continue;
+        case 4:
+            config::ShutDownWith(QueueDiskFull);
+        case 2:
+        case 5:
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        default:
+            config::UnexpectedError(err, QStringLiteral("AddQueue"));
+        }
+    }
+    WriteInfo[index].Dirty = false;
+}
+
+} // namespace store
