@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+// The window system as the client driver needs it: other programs' top-level
+// windows, keystroke strings for the active window, the clipboard's plain text and
+// the mouse pointer. Logic reaches them only through platform::windowSystem();
+// tests install a RecordingWindowSystem (RecordingWindowSystem.h).
+namespace platform {
+
+// A top-level window of another program; 0 means none.
+using WindowHandle = quint64;
+
+// Screen pixels; right and bottom lie one pixel past the window, as the classic
+// window rectangle has them.
+struct WindowRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const WindowRect&) const = default;
+};
+
+enum class Activation {
+    Done,
+    NoSuchCaption, // no top-level window has that caption (always so for an empty caption)
+    Failed, // a window has it but could not be made active
+};
+
+enum class KeysResult {
+    Delivered, // every key has been handled by the target before the call returned
+    InvalidNotation, // the string breaks the keystroke notation; nothing was sent
+    NotDelivered, // no display, the target hung or went away in the middle
+};
+
+// The size of the buffer of the window-text query: a caption comes back with
+// at most CaptionLimit - 1 characters.
+inline constexpr int CaptionLimit = 256;
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // The top-most top-level window whose class (the class part of its WM_CLASS)
+    // is exactly windowClass; its caption plays no part.
+    virtual WindowHandle findWindow(const QString& windowClass) = 0;
+    // Waits up to timeoutMs for findWindow to give a window that carries a caption,
+    // so that a program just started can be found; 0 when none appeared in time.
+    virtual WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) = 0;
+    // The window's caption, cut to at most limit - 1 characters; empty for 0 or a
+    // window that has gone.
+    virtual QString windowText(WindowHandle window, int limit) = 0;
+    // Makes the top-level window with exactly this caption the active window, and
+    // restores it when the desktop can. A caption longer than CaptionLimit - 1
+    // characters also answers to its first CaptionLimit - 1 characters, which is
+    // all that windowText can give of it.
+    virtual Activation activate(const QString& caption) = 0;
+    virtual bool isIconic(WindowHandle window) = 0;
+    // The outer rectangle, the window manager's frame included; false when the
+    // window has gone.
+    virtual bool windowRect(WindowHandle window, WindowRect& rect) = 0;
+    // Keeps one of our own windows above all others without moving or resizing it.
+    virtual void makeTopmost(QWidget* window) = 0;
+    // Starts the program in its own directory, with no arguments and no shell.
+    // Returns a classic error number: 0, 53 (no such file), 70 (not executable),
+    // 75 (it could not be started).
+    virtual int startProgram(const QString& path) = 0;
+
+    // Sends the keys to the active window and returns once it has handled them.
+    virtual KeysResult sendKeys(const QString& keys) = 0;
+
+    virtual void clearClipboard() = 0;
+    // Places plain text on the clipboard and keeps serving it until another
+    // program takes the clipboard over. False when there is no clipboard.
+    virtual bool setClipboardText(const QString& text) = 0;
+    // The clipboard's plain text; empty when it holds none.
+    virtual QString clipboardText() = 0;
+    virtual bool clipboardHasText() = 0;
+
+    virtual void setCursorPos(int x, int y) = 0;
+    virtual QPoint cursorPos() = 0;
+    // Keeps the pointer inside the rectangle (right and bottom exclusive) until
+    // releaseCursorClip; clicks still reach the windows under it.
+    virtual bool clipCursor(const WindowRect& rect) = 0;
+    virtual void releaseCursorClip() = 0;
+};
+
+WindowSystem& windowSystem();
+// Installs a backend (tests: a double); nullptr goes back to the real one.
+// Ownership stays with the caller.
+void setWindowSystem(WindowSystem* windowSystem);
+
+} // namespace platform
