@@ -39,6 +39,10 @@ public:
     bool closeIsDecided() const { return m_closeDecided; }
 
 protected:
+    // Runs closingDecision(CloseReason::Window) unless the decision has been taken already,
+    // and keeps the window open when it says no.
+    void closeEvent(QCloseEvent* event) override;
+
     QMenuBar* m_menuBar;
 
 private:

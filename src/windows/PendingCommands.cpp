@@ -20,13 +20,10 @@ frmReply* NewWriteWindow()
     notYetAvailable();
     return nullptr;
 }
-void NewUntitledTextWindow() { notYetAvailable(); }
-void OpenTextFile() { notYetAvailable(); }
 void AolLogon() { notYetAvailable(); }
 void NewAddressList() { notYetAvailable(); }
 void UseAddressList(frmReply*) { notYetAvailable(); }
 QString ReadWindowSender() { return QString(); }
-void ShowAboutBox() { notYetAvailable(); }
 void OldMail() { }
 void RecoverMail() { }
 void OldInMail() { }

@@ -1,0 +1,35 @@
+// Postlyne: the off-line mail companion of the online service's desktop client.
+#include "windows/ENTERSCR.h"
+#include "windows/MDIWAOLM.h"
+#include "windows/SingleInstance.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("postlyne"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Postlyne!"));
+    // The program ends through its own ways out (Cancel at start-up, the frame's closing
+    // sequence, a fatal message), never because a dialog closed while no other window showed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The platform's production backends are the accessors' defaults: the POSIX file layer,
+    // the settings file in the configuration directory, Qt message boxes and system facts.
+    windows::SingleInstance instance;
+    if (instance.anotherCopyIsRunning())
+        return 0;
+
+    // Everything after the program's name is the screen name.
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const QString screenName = arguments.join(QLatin1Char(' ')).trimmed();
+
+    QTimer::singleShot(0, &app, [screenName] {
+        windows::StartProgram(screenName);
+        QObject::connect(windows::MainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
+    });
+    return app.exec();
+}

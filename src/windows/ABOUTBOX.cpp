@@ -1,0 +1,143 @@
+#include "ABOUTBOX.h"
+
+#include "BorderLines.h"
+#include "Commands.h"
+#include "MDIWAOLM.h"
+#include "ProgramIcon.h"
+
+#include "config/Settings.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace windows {
+
+namespace {
+
+int px(int twips) { return twips / config::TwipsPerPixelX; }
+int py(int twips) { return twips / config::TwipsPerPixelY; }
+
+QFont uiFont(double points, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+class DarkLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(128, 128, 128)); }
+};
+
+} // namespace
+
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About Postlyne!"));
+    // Fixed border, no control box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(px(5505), py(2280));
+    // "System" 9.75 point: the desktop's font at that size, bold as the system font was.
+    setFont(uiFont(9.75, true));
+
+    Pic_ApplicationIcon = new QLabel(this);
+    Pic_ApplicationIcon->setObjectName(QStringLiteral("Pic_ApplicationIcon"));
+    Pic_ApplicationIcon->setPixmap(ProgramIcon().pixmap(px(480), py(480)));
+    Pic_ApplicationIcon->setGeometry(px(120), py(120), px(480), py(480));
+
+    lblAppName = new QLabel(config::ProgramTitle, this);
+    lblAppName->setObjectName(QStringLiteral("lblAppName"));
+    lblAppName->setFont(uiFont(18, true));
+    lblAppName->move(px(720), py(120));
+    lblAppName->adjustSize();
+
+    Lbl_Version = new QLabel(QStringLiteral("Version 1.1"), this);
+    Lbl_Version->setObjectName(QStringLiteral("Lbl_Version"));
+    Lbl_Version->setFont(uiFont(9.75, true));
+    Lbl_Version->move(px(360), py(660));
+    Lbl_Version->adjustSize();
+
+    Lbl_Microsoft = new QLabel(QStringLiteral("By the Postlyne developers"), this);
+    Lbl_Microsoft->setObjectName(QStringLiteral("Lbl_Microsoft"));
+    Lbl_Microsoft->setFont(uiFont(9.75, true));
+    Lbl_Microsoft->setGeometry(px(720), py(960), px(3855), py(240));
+
+    lin_HorizontalLine1 = new DarkLine(this);
+    lin_HorizontalLine1->setObjectName(QStringLiteral("lin_HorizontalLine1"));
+    lin_HorizontalLine1->setGeometry(px(720), py(1320), px(4320) - px(720), 2);
+
+    Lbl_Info = new QLabel(this);
+    Lbl_Info->setObjectName(QStringLiteral("Lbl_Info"));
+    Lbl_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Lbl_Info->setGeometry(px(720), py(1545), px(1875), py(600));
+
+    Lbl_InfoValues = new QLabel(this);
+    Lbl_InfoValues->setObjectName(QStringLiteral("Lbl_InfoValues"));
+    Lbl_InfoValues->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Lbl_InfoValues->setGeometry(px(2760), py(1545), px(1410), py(600));
+
+    Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
+    Cmd_OK->setGeometry(px(4350), py(1800), px(1035), py(360));
+    Cmd_OK->setDefault(true);
+    connect(Cmd_OK, &QPushButton::clicked, this, &QDialog::accept);
+
+    createBorderLines(this, m_lines);
+    placeBorderLines(this, m_lines);
+    Form_Load();
+}
+
+QString AboutBox::InfoText(unsigned winFlags)
+{
+    const QString mode = winFlags & platform::WinFlagEnhancedMode ? QStringLiteral("386 Enhanced Mode")
+                                                                   : QStringLiteral("Standard Mode");
+    return mode + QStringLiteral("\nFree Memory:\nMath Co-processor:");
+}
+
+QString AboutBox::InfoValuesText(unsigned winFlags, qint64 freeBytes)
+{
+    const QString coprocessor
+        = winFlags & platform::WinFlagCoprocessor ? QStringLiteral("Present") : QStringLiteral("None");
+    return QStringLiteral("\n%1 KB\n").arg(freeBytes / 1024) + coprocessor;
+}
+
+void AboutBox::Form_Load()
+{
+    // 1. Centred on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+    // 2. to 4.
+    const unsigned flags = platform::system().winFlags();
+    Lbl_Info->setText(InfoText(flags));
+    Lbl_InfoValues->setText(InfoValuesText(flags, platform::system().freeMemoryBytes()));
+}
+
+void AboutBox::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeBorderLines(this, m_lines);
+}
+
+void ShowAboutBox()
+{
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = ExistingMainFrame();
+    AboutBox box(owner);
+    box.exec();
+}
+
+} // namespace windows

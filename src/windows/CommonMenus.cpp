@@ -1,0 +1,246 @@
+#include "CommonMenus.h"
+
+#include "Commands.h"
+#include "HelpContext.h"
+#include "MDIWAOLM.h"
+#include "MdiChild.h"
+
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace windows {
+
+namespace {
+
+// The read window's topic, which also tells the read window apart.
+constexpr int HelpReadWindow = 80;
+
+// Help search keys are cut to this length, as the help engine's keyword box holds no more.
+constexpr int HelpSearchKeyLength = 48;
+
+QMenu* addMenu(QMenuBar* bar, const QString& title, const char* name, int helpTopic)
+{
+    QMenu* menu = bar->addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    if (helpTopic > 0)
+        setHelpContext(menu, helpTopic);
+    return menu;
+}
+
+QAction* addItem(QMenu* menu, const QString& caption, const char* name, QKeySequence shortcut = {})
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void addSeparator(QMenu* menu, const char* name)
+{
+    menu->addSeparator()->setObjectName(QLatin1String(name));
+}
+
+// Commands that close or replace windows run once the menu has gone away, so that the
+// menu whose item was chosen is not deleted under its own signal.
+template<typename F>
+void later(F command)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), command);
+}
+
+// The selected text of the window's active text field, for the help search.
+QString selectedText(QWidget* window)
+{
+    QWidget* field = window ? window->focusWidget() : nullptr;
+    QString text;
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        text = edit->selectedText();
+    else if (auto* edit = qobject_cast<QTextEdit*>(field))
+        text = edit->textCursor().selectedText();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
+        text = edit->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.left(HelpSearchKeyLength);
+}
+
+// FIXME: the window-system layer that finds top-level windows by class is being written
+// (platform/WindowSystem.h); until it lands no client window is ever found, so
+// "Switch to WAOL (&Already Online)" stays disabled. It also stores the handle in ClientHwnd.
+bool lookForClientWindow()
+{
+    return false;
+}
+
+// FIXME: set AlreadyOnline around the log-on once the client's session state lands.
+void switchToClient()
+{
+    AolLogon();
+}
+
+void fillWindowList(QMenu* menu, QAction* before)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->property("windowListEntry").toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    MDIWaolMail* frame = ExistingMainFrame();
+    if (!frame)
+        return;
+    const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow* current = frame->mdiArea()->currentSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++number;
+        if (number == 1) {
+            QAction* separator = new QAction(menu);
+            separator->setSeparator(true);
+            separator->setProperty("windowListEntry", true);
+            menu->insertAction(before, separator);
+        }
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                            : QStringLiteral("%1 %2").arg(number).arg(title);
+        auto* entry = new QAction(caption, menu);
+        entry->setProperty("windowListEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(sub == current);
+        QPointer<QMdiSubWindow> target(sub);
+        QObject::connect(entry, &QAction::triggered, frame, [frame, target] {
+            if (target)
+                frame->mdiArea()->setActiveSubWindow(target);
+        });
+        menu->insertAction(before, entry);
+    }
+}
+
+} // namespace
+
+FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
+{
+    Q_UNUSED(window);
+    FileMenu file {};
+    file.menu = addMenu(bar, QStringLiteral("&File"), "mnuFile", HelpFileMenu);
+    file.newItem = addItem(file.menu, QStringLiteral("&New"), "mnuFileNew");
+    file.open = addItem(file.menu, QStringLiteral("&Open..."), "mnuFileOpen");
+    if (owner == MenuOwner::Frame)
+        addSeparator(file.menu, "mnuFileHyphen");
+    file.exit = addItem(file.menu, QStringLiteral("E&xit"), "mnuFileExit");
+    QObject::connect(file.newItem, &QAction::triggered, [] { NewUntitledTextWindow(); });
+    QObject::connect(file.open, &QAction::triggered, [] { OpenTextFile(); });
+    QObject::connect(file.exit, &QAction::triggered, [] { later([] { MainFrame()->close(); }); });
+    if (owner == MenuOwner::Frame) {
+        addSeparator(file.menu, "mnuFileHyphen2");
+        QAction* setup = addItem(file.menu, QStringLiteral("Setup &Postlyne!"), "mnuFileSetup");
+        QObject::connect(setup, &QAction::triggered, [] { ShowSetupDialog(); });
+    }
+    return file;
+}
+
+QMenu* addMailMenu(QMenuBar* bar, QWidget* window)
+{
+    Q_UNUSED(window);
+    QMenu* menu = addMenu(bar, QStringLiteral("&Mail"), "mnuMail", HelpMailMenu);
+    QAction* write = addItem(menu, QStringLiteral("&Write A Letter"), "mnuMailWrite", QKeySequence(Qt::CTRL | Qt::Key_W));
+    QObject::connect(write, &QAction::triggered, [] { NewWriteWindow(); });
+    return menu;
+}
+
+QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
+{
+    Q_UNUSED(window);
+    QMenu* menu = addMenu(bar, QStringLiteral("&Window"), "mnuWindow", HelpWindowMenu);
+    QAction* memorize = nullptr;
+    if (owner != MenuOwner::Frame) {
+        const QString vertical
+            = owner == MenuOwner::ReadWindow ? QStringLiteral("TileV&ertical") : QStringLiteral("Tile V&ertical");
+        const QString captions[4] = { QStringLiteral("&Cascade"), QStringLiteral("Tile &Horizontal"), vertical,
+            QStringLiteral("Arrange &Icons") };
+        for (int i = 0; i < 4; ++i) {
+            QAction* item = addItem(menu, captions[i], "mnuWindowItem",
+                i == 1 ? QKeySequence(Qt::CTRL | Qt::Key_H) : QKeySequence());
+            item->setProperty("index", i);
+            QObject::connect(item, &QAction::triggered, [i] { MainFrame()->arrange(i); });
+        }
+        addSeparator(menu, "mnuWindowHyphen");
+    }
+    memorize = addItem(menu, QStringLiteral("&Memorize Window Position"), "mnuWindowMemorize");
+    QObject::connect(memorize, &QAction::triggered, [] { MainFrame()->SaveWindowPosition(); });
+    if (owner != MenuOwner::Frame) {
+        QAction* hyphen = menu->actions().at(menu->actions().size() - 2);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, hyphen] { fillWindowList(menu, hyphen); });
+    }
+    return menu;
+}
+
+QMenu* addConnectMenu(QMenuBar* bar, QWidget* window)
+{
+    QMenu* menu = addMenu(bar, QStringLiteral("C&onnect to AOL"), "mnuConnect", HelpConnectMenu);
+    QAction* logon = addItem(menu, QStringLiteral("L&ogon"), "mnuConnectLogon", QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* online = addItem(menu, QStringLiteral("Switch to WAOL (&Already Online)"), "mnuConnectAlreadyOnline");
+    online->setEnabled(false);
+    QPointer<QWidget> owner(window);
+    QObject::connect(logon, &QAction::triggered, [owner] {
+        // The read window steps aside first, as it does for every log-on.
+        auto* child = qobject_cast<MdiChild*>(owner.data());
+        if (child && child->helpContext() == HelpReadWindow && child->subWindow())
+            child->subWindow()->showMinimized();
+        AolLogon();
+    });
+    QObject::connect(online, &QAction::triggered, [] { switchToClient(); });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [online] { online->setEnabled(lookForClientWindow()); });
+    return menu;
+}
+
+QMenu* addAddressMenu(QMenuBar* bar, QWidget* window)
+{
+    Q_UNUSED(window);
+    QMenu* menu = addMenu(bar, QStringLiteral("Address &Books"), "mnuAddress", HelpAddressMenu);
+    QAction* create = addItem(menu, QStringLiteral("&Create an Address List"), "mnuAddressCreate");
+    QAction* edit = addItem(menu, QStringLiteral("&Edit an Address List"), "mnuAddressEdit");
+    edit->setEnabled(false);
+    QObject::connect(create, &QAction::triggered, [] { NewAddressList(); });
+    QObject::connect(edit, &QAction::triggered, [] { EditAddressList(); });
+    // A write window adds "&Use an Address List..." (mnuAddressUse) to this menu itself.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, create, edit] {
+        AddressMenuItems items;
+        items.create = create;
+        items.edit = edit;
+        items.use = menu->findChild<QAction*>(QStringLiteral("mnuAddressUse"));
+        SetMenu(items);
+    });
+    return menu;
+}
+
+QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
+{
+    // The Help menu takes the topic of the window whose bar holds it (80 in the read window).
+    QMenu* menu = addMenu(bar, QStringLiteral("&Help"), "mnuHelp", 0);
+    QAction* contents = addItem(menu, QStringLiteral("&Contents"), "mnuHelpContents");
+    QAction* search = addItem(menu, QStringLiteral("&Search for Help On..."), "mnuHelpSearch");
+    addSeparator(menu, "mnuHelpHyphen");
+    QAction* about = addItem(menu, QStringLiteral("&About Postlyne!"), "mnuHelpAbout");
+    QObject::connect(contents, &QAction::triggered, [] { platform::help().showContents(); });
+    const bool searchesSelection = owner == MenuOwner::ReadWindow || owner == MenuOwner::WriteWindow;
+    QPointer<QWidget> source(window);
+    QObject::connect(search, &QAction::triggered, [source, searchesSelection] {
+        platform::help().searchKeyword(searchesSelection ? selectedText(source) : QString());
+    });
+    QObject::connect(about, &QAction::triggered, [] { later([] { ShowAboutBox(); }); });
+    return menu;
+}
+
+} // namespace windows

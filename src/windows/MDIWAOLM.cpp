@@ -1,0 +1,321 @@
+#include "MDIWAOLM.h"
+
+#include "CommonMenus.h"
+#include "Commands.h"
+#include "HelpContext.h"
+#include "MdiChild.h"
+#include "ProgramIcon.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "config/StartUp.h"
+#include "platform/Platform.h"
+#include "store/MailState.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace windows {
+
+namespace {
+
+MDIWaolMail* g_frame = nullptr;
+
+// The frame of a top-level window as the window manager drew it, or the estimate from the
+// system's metrics while it has not been framed yet.
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom());
+    return QMargins(config::FrameWidth, config::FrameHeight + config::CaptionHeight, config::FrameWidth,
+        config::FrameHeight);
+}
+
+} // namespace
+
+MDIWaolMail* MainFrame()
+{
+    if (!g_frame)
+        new MDIWaolMail;
+    return g_frame;
+}
+
+MDIWaolMail* ExistingMainFrame()
+{
+    return g_frame;
+}
+
+MDIWaolMail::MDIWaolMail(QWidget* parent)
+    : QMainWindow(parent)
+    , m_mdiArea(new QMdiArea(this))
+    , m_frameMenus(new QMenuBar(this))
+{
+    g_frame = this;
+    setObjectName(QStringLiteral("MDIWaolMail"));
+    setWindowTitle(config::ProgramTitle);
+    setWindowIcon(ProgramIcon());
+    setHelpContext(this, HelpContext);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdiArea);
+    menuBar()->setNativeMenuBar(false);
+
+    createMenus();
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MDIWaolMail::updateMenus);
+    updateMenus();
+    InstallHelpKey();
+}
+
+MDIWaolMail::~MDIWaolMail()
+{
+    if (g_frame == this)
+        g_frame = nullptr;
+}
+
+void MDIWaolMail::createMenus()
+{
+    // The frame's bar is kept hidden as the store of its menus; menuBar() shows them.
+    m_frameMenus->setNativeMenuBar(false);
+    m_frameMenus->hide();
+    addFileMenu(m_frameMenus, this, MenuOwner::Frame);
+    addMailMenu(m_frameMenus, this);
+    addWindowMenu(m_frameMenus, this, MenuOwner::Frame);
+    addConnectMenu(m_frameMenus, this);
+    addAddressMenu(m_frameMenus, this);
+    addHelpMenu(m_frameMenus, this, MenuOwner::Frame);
+}
+
+QMdiSubWindow* MDIWaolMail::addChild(MdiChild* child)
+{
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (child->windowIcon().isNull())
+        sub->setWindowIcon(ProgramIcon());
+    // A child that goes away may leave no active child behind: show the frame's menus again.
+    connect(child, &QObject::destroyed, this, &MDIWaolMail::updateMenus, Qt::QueuedConnection);
+    return sub;
+}
+
+QList<MdiChild*> MDIWaolMail::childWindows() const
+{
+    QList<MdiChild*> result;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* child = qobject_cast<MdiChild*>(sub->widget()))
+            result.append(child);
+    }
+    return result;
+}
+
+MdiChild* MDIWaolMail::activeChild() const
+{
+    QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
+    return sub ? qobject_cast<MdiChild*>(sub->widget()) : nullptr;
+}
+
+void MDIWaolMail::updateMenus()
+{
+    MdiChild* child = activeChild();
+    const QList<QAction*> wanted = child ? child->childMenuBar()->actions() : m_frameMenus->actions();
+    QMenuBar* bar = menuBar();
+    if (bar->actions() == wanted)
+        return;
+    // The menus stay owned by the bar that built them; this bar only shows them.
+    for (QAction* action : bar->actions())
+        bar->removeAction(action);
+    bar->addActions(wanted);
+}
+
+void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
+{
+    // 1. The screen measures other windows lay themselves out with.
+    platform::System& system = platform::system();
+    config::TwipsPerPixelX = system.twipsPerPixelX();
+    config::TwipsPerPixelY = system.twipsPerPixelY();
+    config::FrameWidth = system.frameWidth();
+    config::FrameHeight = system.frameHeight();
+    config::CaptionHeight = system.captionHeight();
+    config::ScreenPixelsX = system.screenPixels().width();
+    config::ScreenPixelsY = system.screenPixels().height();
+
+    // 2. to 4.
+    const config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
+    applyGeometry(geometry);
+    setWindowTitle(config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName);
+    switch (geometry.state) {
+    case config::WindowState::Maximised:
+        showMaximized();
+        break;
+    case config::WindowState::Minimised:
+        showMinimized();
+        break;
+    case config::WindowState::Normal:
+        show();
+        break;
+    }
+    raise();
+    activateWindow();
+    if (unloadNameDialog)
+        unloadNameDialog();
+
+    // 5. The mail state's start values; the text windows' own start with the program.
+    store::QueueCounter = -1;
+    store::IncomingUpper = -1;
+    store::WriteWindowUpper = -1;
+    store::QueueCancelled = false;
+    store::SaveUnsent = true;
+
+    // 6. and 7.
+    config::VerifyIniInfo();
+    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail });
+
+    // 8. The read window opens on the letters that came back.
+    if (store::IncomingUpper >= 0)
+        ShowRecoveredMail();
+
+    // 9. The recovery shows the hourglass while it works.
+    system.setBusyCursor(false);
+}
+
+void MDIWaolMail::applyGeometry(const config::MainWindowGeometry& geometry)
+{
+    m_wantedOuter = geometry.outer;
+    const QMargins margins = frameMargins(this);
+    setGeometry(geometry.outer.marginsRemoved(margins));
+    // Qt places a top-level window by its frame; the size is that of the client area.
+    move(geometry.outer.topLeft());
+}
+
+void MDIWaolMail::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_wantedOuter.isNull())
+        QTimer::singleShot(250, this, &MDIWaolMail::fitOuterGeometry);
+}
+
+// Once the window manager has framed the window its real border is known: the outer
+// rectangle then gets the remembered size exactly.
+void MDIWaolMail::fitOuterGeometry()
+{
+    const QRect wanted = m_wantedOuter;
+    m_wantedOuter = QRect();
+    if (wanted.isNull() || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    if (frameGeometry() == wanted)
+        return;
+    const QMargins margins = frameMargins(this);
+    resize(wanted.size().shrunkBy(margins));
+    move(wanted.topLeft());
+}
+
+void MDIWaolMail::SaveWindowPosition()
+{
+    config::MemorizeWindowPosition(isMaximized(), frameGeometry());
+}
+
+void MDIWaolMail::arrange(int item)
+{
+    QList<QMdiSubWindow*> normal;
+    QList<QMdiSubWindow*> icons;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible())
+            continue;
+        (sub->isMinimized() ? icons : normal).append(sub);
+    }
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int iconRow = icons.isEmpty() ? 0 : icons.first()->height();
+
+    switch (item) {
+    case 0:
+        m_mdiArea->cascadeSubWindows();
+        return;
+    case 1:
+    case 2: {
+        if (normal.isEmpty())
+            return;
+        // Tiled windows leave the icons' row free.
+        const QRect room = area.adjusted(0, 0, 0, -iconRow);
+        const int n = int(normal.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow* sub = normal[i];
+            if (sub->isMaximized())
+                sub->showNormal();
+            if (item == 1) // one above the other, each as wide as the frame
+                sub->setGeometry(room.left(), room.top() + room.height() * i / n, room.width(),
+                    room.height() * (i + 1) / n - room.height() * i / n);
+            else // side by side, each as high as the frame
+                sub->setGeometry(room.left() + room.width() * i / n, room.top(),
+                    room.width() * (i + 1) / n - room.width() * i / n, room.height());
+        }
+        return;
+    }
+    case 3: {
+        // The icons of minimised children in rows along the bottom, from the left.
+        int x = area.left();
+        int y = area.bottom() + 1 - iconRow;
+        for (QMdiSubWindow* sub : icons) {
+            if (x > area.left() && x + sub->width() > area.right() + 1) {
+                x = area.left();
+                y -= sub->height();
+            }
+            sub->move(x, y);
+            x += sub->width();
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool MDIWaolMail::closingDecisions()
+{
+    // 1. The frame's own question, only when letters are open.
+    if (store::WriteWindowUpper >= 0) {
+        switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle, platform::Icon::Question,
+            platform::Buttons::YesNoCancel, 0)) {
+        case platform::Answer::Yes:
+            store::SaveUnsent = true;
+            break;
+        case platform::Answer::No:
+            store::SaveUnsent = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    // 2. Every child in turn; what a decision already did to its letter's files stays done.
+    for (MdiChild* child : childWindows()) {
+        if (!child->closingDecision(CloseReason::ProgramQuit))
+            return false;
+    }
+    return true;
+}
+
+void MDIWaolMail::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed && !closingDecisions()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    for (MdiChild* child : childWindows())
+        child->closeDecided();
+
+    // 3. The end of the program.
+    platform::help().quit();
+    config::DeleteSessionIncomingFiles();
+    event->accept();
+    emit programClosed();
+}
+
+} // namespace windows
