@@ -135,13 +135,19 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
 {
     if (!lookInArchivePath(QStringLiteral("~o$t*.bby")).isEmpty())
         steps.oldMail();
-    if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty()) {
+    // Recovery names "~in???.byy" left by a recovery that was itself stopped hold
+    // letters as well; the recovery takes them back with the rest.
+    const QStringList recoveryNames = lookInArchivePath(QStringLiteral("~in???.byy"));
+    if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty() || !recoveryNames.isEmpty()) {
         if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"), ProgramTitle,
                 Icon::Question, Buttons::YesNo, 0)
             == Answer::Yes)
             steps.recoverMail();
-        else
+        else {
             DeleteSessionIncomingFiles();
+            for (const QString& name : recoveryNames)
+                platform::files().remove(platform::joinPath(ArchivePath, name));
+        }
     }
     if (!lookInArchivePath(QStringLiteral("~in$?*.bby")).isEmpty())
         steps.oldInMail();

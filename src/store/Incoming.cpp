@@ -126,15 +126,4 @@ bool SaveShownLetter(const LetterRecord& letter)
     }
 }
 
-void DeleteIncomingFiles()
-{
-    QStringList names;
-    if (platform::files().list(config::ArchivePath, IncomingPattern, names))
-        return;
-    for (const QString& name : std::as_const(names)) {
-        if (IsIncomingLetterName(name))
-            platform::files().remove(config::ArchivePath + name);
-    }
-}
-
 } // namespace store

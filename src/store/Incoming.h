@@ -55,8 +55,4 @@ bool SaveShownLetter(const LetterRecord& letter);
 // (a name such as "~inabc.bby" matches the search pattern but is none).
 bool IsIncomingLetterName(const QString& name);
 
-// The end of the program: every incoming letter "~in###.bby" in ArchivePath is
-// deleted, errors ignored. Next-session files survive.
-void DeleteIncomingFiles();
-
 } // namespace store

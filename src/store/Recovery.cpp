@@ -35,11 +35,9 @@ bool isNumberedIncoming(const QString& name)
 const QString FloppyQuestion = QStringLiteral(
     "If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
 
-enum class Prompt { Recovery, StartUp };
-
 // Lists ArchivePath by `pattern` with the drive prompts. `routine` names the
 // handler in the fatal message.
-QStringList listArchive(const QString& pattern, Prompt prompt, const QString& routine)
+QStringList listArchive(const QString& pattern, const QString& routine)
 {
     for (;;) {
         QStringList names;
@@ -50,18 +48,11 @@ QStringList listArchive(const QString& pattern, Prompt prompt, const QString& ro
         if (action == 1)
             continue;
         if (action == 4) {
-            if (prompt == Prompt::Recovery) {
-                platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
-                    platform::Icon::Warning, platform::Buttons::OkCancel);
-                if (answer == platform::Answer::Ok)
-                    continue;
-                config::ShutDownWith(QStringLiteral("Shutting down."));
-            }
             platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
-                platform::Icon::Warning, platform::Buttons::RetryCancel);
-            if (answer == platform::Answer::Retry)
+                platform::Icon::Warning, platform::Buttons::OkCancel);
+            if (answer == platform::Answer::Ok)
                 continue;
-            config::ShutDownWith(QStringLiteral("Shutting Down."));
+            config::ShutDownWith(QStringLiteral("Shutting down."));
         }
         config::UnexpectedError(err, routine);
     }
@@ -95,12 +86,6 @@ void countIncoming(int number)
 {
     IncomingUpper = number;
     EnlargeIncomingFlags();
-}
-
-bool anyMatch(const QString& pattern, bool (*accept)(const QString&))
-{
-    const QStringList names = listArchive(pattern, Prompt::StartUp, QStringLiteral("MDIForm_Load"));
-    return std::any_of(names.begin(), names.end(), accept);
 }
 
 struct NextSessionFile {
@@ -138,7 +123,7 @@ void RecoverMail()
     int k = 0;
     QStringList vanished;
     for (;;) {
-        const QStringList names = listArchive(IncomingPattern, Prompt::Recovery, searchRoutine);
+        const QStringList names = listArchive(IncomingPattern, searchRoutine);
         auto found = std::find_if(names.begin(), names.end(),
             [&](const QString& name) { return isNumberedIncoming(name) && !vanished.contains(name); });
         if (found == names.end())
@@ -157,7 +142,7 @@ void RecoverMail()
 
     // Step 2: every recovery name, this run's and those of an interrupted run,
     // comes back as the next incoming number.
-    QStringList recovered = listArchive(RecoveryPattern, Prompt::Recovery, searchRoutine);
+    QStringList recovered = listArchive(RecoveryPattern, searchRoutine);
     recovered.erase(std::remove_if(recovered.begin(), recovered.end(),
                         [](const QString& name) { return !isNumberedIncoming(name); }),
         recovered.end());
@@ -182,7 +167,7 @@ void OldInMail()
 {
     platform::system().setBusyCursor(true);
     const QStringList names
-        = listArchive(NextSessionPattern, Prompt::Recovery, QStringLiteral("OldInMail/OldMailError"));
+        = listArchive(NextSessionPattern, QStringLiteral("OldInMail/OldMailError"));
     QVector<NextSessionFile> kept;
     for (const QString& name : names) {
         NextSessionFile file;
@@ -222,39 +207,6 @@ void OldInMail()
         for (const QString& name : std::as_const(rest))
             platform::files().remove(config::ArchivePath + name);
     }
-}
-
-void RecoverLeftoverIncoming()
-{
-    auto leftover = [] {
-        return anyMatch(IncomingPattern, isNumberedIncoming)
-            || anyMatch(RecoveryPattern, isNumberedIncoming);
-    };
-    if (!leftover())
-        return;
-    platform::Answer answer = platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"),
-        config::ProgramTitle, platform::Icon::Question, platform::Buttons::YesNo);
-    if (answer == platform::Answer::Yes) {
-        RecoverMail();
-        return;
-    }
-    // The user does not want them: the letters go, files of other names stay.
-    for (const QString& pattern : { IncomingPattern, RecoveryPattern }) {
-        QStringList names;
-        if (platform::files().list(config::ArchivePath, pattern, names))
-            continue;
-        for (const QString& name : std::as_const(names)) {
-            if (isNumberedIncoming(name))
-                platform::files().remove(config::ArchivePath + name);
-        }
-    }
-}
-
-void RestoreNextSessionMail()
-{
-    QStringList names = listArchive(NextSessionPattern, Prompt::StartUp, QStringLiteral("MDIForm_Load"));
-    if (!names.isEmpty())
-        OldInMail();
 }
 
 } // namespace store

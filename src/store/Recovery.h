@@ -16,11 +16,4 @@ void RecoverMail();
 // count as archived. Then deletes next-session names that are no letters of ours.
 void OldInMail();
 
-// The start-up's step for leftover incoming files: when any is found, asks
-// "Old incoming mail detected! Attempt to recover it?"; Yes recovers them, No
-// deletes them. Errors of the look-up take the start-up's disk prompts.
-void RecoverLeftoverIncoming();
-// The start-up's step for next-session files: OldInMail when any is found.
-void RestoreNextSessionMail();
-
 } // namespace store

@@ -4,6 +4,8 @@
 
 #include "mailtext/IncomingLetter.h"
 #include "store/Incoming.h"
+
+#include "config/StartUp.h"
 #include "store/LetterFiles.h"
 
 using platform::Answer;
@@ -71,7 +73,7 @@ private slots:
         store::IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
         QCOMPARE(fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3", "~in001.bby=L1" }));
-        store::DeleteIncomingFiles();
+        config::DeleteSessionIncomingFiles();
         QCOMPARE(fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3" }));
         QVERIFY(fx.boxes.shown().isEmpty());
     }
@@ -134,15 +136,6 @@ private slots:
         QTEST(fx.listing(), "listing");
         QTEST(fx.boxes.texts(), "texts");
         QTEST(ended, "ends");
-    }
-
-    void deleteIncomingFilesLeavesOtherNames()
-    {
-        ArchiveDirFixture fx;
-        for (const char* name : { "~in000.bby", "~in017.bby", "~inabc.bby", "~in$n000.bby", "~in000.byy", "inmail.txt" })
-            fx.write(QString::fromLatin1(name), "x");
-        store::DeleteIncomingFiles();
-        QCOMPARE(fx.listing(), QStringList({ "inmail.txt=x", "~in$n000.bby=x", "~in000.byy=x", "~inabc.bby=x" }));
     }
 
     void loadIncomingLetter_data()

@@ -6,6 +6,8 @@
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 
+#include "config/StartUp.h"
+
 using platform::Answer;
 
 namespace {
@@ -69,8 +71,7 @@ void restart(ArchiveDirFixture& fx)
 {
     store::ResetMailState();
     fx.boxes.script({ Answer::Yes });
-    store::RecoverLeftoverIncoming();
-    store::RestoreNextSessionMail();
+    config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
 }
 
 // After a start every letter is an incoming file, numbered 000 to IncomingUpper.
@@ -110,7 +111,7 @@ private slots:
             bool killed = false;
             try {
                 store::SaveIncomingForNextSession();
-                store::DeleteIncomingFiles();
+                config::DeleteSessionIncomingFiles();
             } catch (const Killed&) {
                 killed = true;
             }

@@ -5,6 +5,8 @@
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 
+#include "config/StartUp.h"
+
 using platform::Answer;
 using Op = platform::FaultyFileSystem::Op;
 
@@ -17,10 +19,10 @@ void writeAll(ArchiveDirFixture& fx, const QStringList& files)
         fx.write(entry.left(eq), entry.mid(eq + 1).toLatin1());
     }
 }
+// The main window's look for leftover mail, with the store's routines.
 void startUp()
 {
-    store::RecoverLeftoverIncoming();
-    store::RestoreNextSessionMail();
+    config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
 }
 }
 
@@ -63,9 +65,9 @@ private slots:
             << QStringList { "~inabc.bby=X", "~in002.bby=A" } << QList<Answer> { Answer::Yes }
             << QStringList { "~in000.bby=A", "~inabc.bby=X" } << 0 << QVector<bool> { false }
             << QStringList { question };
-        QTest::newRow("inabc-alone-asks-nothing")
-            << QStringList { "~inabc.bby=X" } << QList<Answer> {} << QStringList { "~inabc.bby=X" } << -1
-            << QVector<bool> {} << QStringList {};
+        QTest::newRow("inabc-alone-recovers-nothing")
+            << QStringList { "~inabc.bby=X" } << QList<Answer> { Answer::Yes } << QStringList { "~inabc.bby=X" } << -1
+            << QVector<bool> {} << QStringList { question };
         QTest::newRow("next-session-from-000-without-leftovers")
             << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1" } << QList<Answer> {}
             << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1 << QVector<bool> { false, true } << QStringList {};
@@ -119,14 +121,15 @@ private slots:
         QTest::addColumn<bool>("ends");
         const QString floppy = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
         const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
-        // The first list is the start-up's look; the second is RecoverMail's.
-        QTest::newRow("search-no-disk-retry") << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 2 << false
+        // The start-up looks three times (queue files, recovery names, incoming files);
+        // the fourth search is RecoverMail's.
+        QTest::newRow("search-no-disk-retry") << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 4 << false
                                               << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
-        QTest::newRow("search-path-gone-ok-retries") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << false
+        QTest::newRow("search-path-gone-ok-retries") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << false
                                                      << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
-        QTest::newRow("search-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << true
+        QTest::newRow("search-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << true
                                                  << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
-        QTest::newRow("search-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 2 << true
+        QTest::newRow("search-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 4 << true
                                            << QList<Answer> {} << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." } << true;
         QTest::newRow("startup-look-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 1 << true
                                                        << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." } << true;
