@@ -1,5 +1,6 @@
 #include "ADDRESSB.h"
 
+#include "BorderLines.h"
 #include "DesignKit.h"
 
 #include "addresses/AddressLists.h"
@@ -52,6 +53,7 @@ AddressBook::AddressBook(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &AddressBook::cmdCancel_Click);
     connect(lstAddressLists, &QListWidget::itemDoubleClicked, this, [this] { cmdOK_Click(); });
 
+    InstallBorderLines(this);
     Form_Load();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ADDRESSB.h"
 #include "Commands.h"
+#include "BorderLines.h"
 #include "DesignKit.h"
 
 #include "addresses/AddressLists.h"
@@ -91,11 +92,11 @@ Addresses::Addresses(QWidget* parent)
 
     connect(txtAddress, &QLineEdit::textChanged, this, &Addresses::txtAddress_Change);
     connect(cmdAdd, &QPushButton::clicked, this, &Addresses::cmdAdd_Click);
-    connect(lstAddresses, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+    // A click or a move with the keys selects an entry; the focus alone does not.
+    connect(lstAddresses, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!lstAddresses->selectedItems().isEmpty())
             lstAddresses_Click();
     });
-    connect(lstAddresses, &QListWidget::itemClicked, this, &Addresses::lstAddresses_Click);
     connect(lstAddresses, &QListWidget::itemDoubleClicked, this, &Addresses::cmdOkay_Click);
     connect(cmdEditName, &QPushButton::clicked, this, &Addresses::cmdEditName_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &Addresses::cmdDelete_Click);
@@ -103,6 +104,7 @@ Addresses::Addresses(QWidget* parent)
     connect(cmdOkay, &QPushButton::clicked, this, &Addresses::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &Addresses::cmdCancel_Click);
 
+    InstallBorderLines(this);
     Form_Load();
 }
 

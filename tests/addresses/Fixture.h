@@ -1,0 +1,66 @@
+#pragma once
+
+#include "addresses/AddressLists.h"
+#include "config/Settings.h"
+#include "platform/FaultyFiles.h"
+#include "platform/Platform.h"
+#include "store/MailState.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Every test runs on its own archive directory with scripted message boxes, a
+// recording end of the program and a file layer that can fail on demand.
+struct AddressFixture {
+    AddressFixture()
+        : real(platform::createPosixFileSystem())
+        , faulty(*real)
+    {
+        config::ResetSettingsState();
+        store::ResetMailState();
+        addresses::ResetAddressState();
+        config::ArchivePath = platform::withTrailingSeparator(dir.path());
+        platform::setFiles(&faulty);
+        platform::setMessageBoxes(&boxes);
+        platform::setProcess(&process);
+        platform::setSystem(&system);
+        platform::setHelp(&help);
+    }
+    ~AddressFixture()
+    {
+        platform::setFiles(nullptr);
+        platform::setMessageBoxes(nullptr);
+        platform::setProcess(nullptr);
+        platform::setSystem(nullptr);
+        platform::setHelp(nullptr);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QCOMPARE(real->writeAtomic(path(name), bytes), 0);
+    }
+    QByteArray readFile(const QString& name)
+    {
+        QByteArray bytes;
+        real->readAll(path(name), bytes);
+        return bytes;
+    }
+    bool fileExists(const QString& name)
+    {
+        bool found = false;
+        real->exists(path(name), found);
+        return found;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<platform::FileSystem> real;
+    platform::FaultyFileSystem faulty;
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::FakeSystem system;
+    platform::RecordingHelp help;
+};

@@ -1,0 +1,522 @@
+// The list chooser and the list editor in their three modes, driven as a user
+// would: typing, clicking entries and buttons, answering the message boxes.
+#include "Fixture.h"
+
+#include "windows/ADDRESSB.h"
+#include "windows/ADDRESSE.h"
+#include "windows/Commands.h"
+#include "windows/DesignKit.h"
+
+#include "store/Queue.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+using addresses::ModeEdit;
+using addresses::ModeNew;
+using addresses::ModeUse;
+
+namespace {
+
+// A write window's recipient fields as the editor's use mode sees them.
+class FakeRecipients : public store::AddressFields {
+public:
+    QString to() const override { return m_to; }
+    QString cc() const override { return m_cc; }
+    void setTo(const QString& text) override { m_to = text; }
+    void setCC(const QString& text) override { m_cc = text; }
+    QString m_to, m_cc;
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QPointer<windows::Addresses> openEditor(int mode, const QString& listName, const QString& caption = QString())
+{
+    addresses::AddressListMode = mode;
+    addresses::AddressListName = mode == ModeNew ? QString() : listName;
+    addresses::AddressListFile.clear();
+    auto* editor = new windows::Addresses;
+    if (mode == ModeNew)
+        editor->setWindowTitle(caption.isEmpty() ? listName : caption);
+    editor->show();
+    QCoreApplication::processEvents();
+    return editor;
+}
+
+void clickRow(windows::Addresses* editor, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    QListWidget* list = editor->lstAddresses;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+// Runs one event of the editor's tables on `editor`.
+void runEvent(windows::Addresses* editor, const QString& event)
+{
+    const QString verb = event.section(QLatin1Char(':'), 0, 0);
+    const QString argument = event.section(QLatin1Char(':'), 1);
+    if (verb == QLatin1String("type")) {
+        editor->txtAddress->clear();
+        QTest::keyClicks(editor->txtAddress, argument);
+    } else if (verb == QLatin1String("pick")) {
+        clickRow(editor, argument.toInt());
+    } else if (verb == QLatin1String("ctrl")) {
+        clickRow(editor, argument.toInt(), Qt::ControlModifier);
+    } else if (verb == QLatin1String("double")) {
+        QListWidget* list = editor->lstAddresses;
+        const QRect rect = list->visualItemRect(list->item(argument.toInt()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    } else if (verb == QLatin1String("add")) {
+        editor->cmdAdd->click();
+    } else if (verb == QLatin1String("edit")) {
+        editor->cmdEditName->click();
+    } else if (verb == QLatin1String("delete")) {
+        editor->cmdDelete->click();
+    } else if (verb == QLatin1String("selectall")) {
+        editor->cmdSelectAll->click();
+    } else if (verb == QLatin1String("ok")) {
+        editor->cmdOkay->click();
+    } else if (verb == QLatin1String("cancel")) {
+        editor->cmdCancel->click();
+    } else if (verb == QLatin1String("enter")) {
+        QTest::keyClick(editor->txtAddress, Qt::Key_Return);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown event ") + event));
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class AddressEditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void modeControls_data();
+    void modeControls();
+    void defaultButtonFollowsTheBox();
+    void events_data();
+    void events();
+    void newListReplacesSameNameInOtherCase();
+    void useMode_data();
+    void useMode();
+    void setMenu_data();
+    void setMenu();
+    void chooser_data();
+    void chooser();
+    void editAddressListOpensTheChosenList();
+    void helpKeys();
+};
+
+void AddressEditorTest::cleanup()
+{
+    if (windows::Addresses* editor = windows::AddressEditor())
+        delete editor;
+    settle();
+    windows::setModalDriver({});
+    store::AddressTarget = nullptr;
+}
+
+void AddressEditorTest::modeControls_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("incomingUpper");
+    QTest::addColumn<bool>("boxShown");
+    QTest::addColumn<bool>("editAddDeleteShown");
+    QTest::addColumn<QString>("selectAllCaption"); // "" when hidden
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("new-without-incoming") << int(ModeNew) << -1 << true << true << "" << "txtAddress";
+    QTest::newRow("new-with-incoming") << int(ModeNew) << 0 << true << true << "Add &Sender" << "txtAddress";
+    QTest::newRow("edit-without-incoming") << int(ModeEdit) << -1 << true << true << "" << "txtAddress";
+    QTest::newRow("edit-with-incoming") << int(ModeEdit) << 2 << true << true << "Add &Sender" << "txtAddress";
+    QTest::newRow("use") << int(ModeUse) << 0 << false << false << "&Select All" << "lstAddresses";
+}
+
+void AddressEditorTest::modeControls()
+{
+    QFETCH(int, mode);
+    QFETCH(int, incomingUpper);
+    QFETCH(bool, boxShown);
+    QFETCH(bool, editAddDeleteShown);
+    QFETCH(QString, selectAllCaption);
+    QFETCH(QString, focus);
+    AddressFixture fx;
+    fx.writeFile("friends.adr", "bob\r\nann\r\n");
+    store::IncomingUpper = incomingUpper;
+    QVERIFY(!addresses::AddressesOpen);
+    QPointer<windows::Addresses> editor = openEditor(mode, "friends");
+    QVERIFY(addresses::AddressesOpen);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("friends"));
+    QVERIFY(editor->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(editor->txtAddress->isVisible(), boxShown);
+    QCOMPARE(editor->lblAddresses->isVisible(), boxShown);
+    QCOMPARE(editor->cmdEditName->isVisible(), editAddDeleteShown);
+    QCOMPARE(editor->cmdAdd->isVisible(), editAddDeleteShown);
+    QCOMPARE(editor->cmdDelete->isVisible(), editAddDeleteShown);
+    QVERIFY(!editor->cmdEditName->isEnabled());
+    QCOMPARE(editor->cmdSelectAll->isVisible(), !selectAllCaption.isEmpty());
+    if (!selectAllCaption.isEmpty())
+        QCOMPARE(editor->cmdSelectAll->text(), selectAllCaption);
+    QTRY_COMPARE((QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()), focus);
+    QCOMPARE(editor->entries(), mode == ModeNew ? QStringList {} : (QStringList { "ann", "bob" }));
+    editor->cmdCancel->click();
+    settle();
+    QVERIFY(editor.isNull());
+    QVERIFY(!addresses::AddressesOpen);
+}
+
+void AddressEditorTest::defaultButtonFollowsTheBox()
+{
+    AddressFixture fx;
+    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
+    QVERIFY(editor->cmdOkay->isDefault());
+    QTest::keyClicks(editor->txtAddress, "ann@x");
+    QVERIFY(editor->cmdAdd->isDefault());
+    QVERIFY(!editor->cmdOkay->isDefault());
+    // Enter in the box now adds the address rather than closing the editor.
+    QTest::keyClick(editor->txtAddress, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!editor.isNull());
+    QCOMPARE(editor->entries(), QStringList { "ann@x" });
+    QVERIFY(editor->txtAddress->text().isEmpty());
+    QVERIFY(editor->cmdOkay->isDefault());
+}
+
+void AddressEditorTest::events_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("fileBefore"); // friends.adr; empty: no file
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("answer"); // for the delete question
+    QTest::addColumn<QStringList>("entriesAfter"); // while the editor is still open
+    QTest::addColumn<bool>("openAfter");
+    QTest::addColumn<QByteArray>("fileAfter"); // "<none>": no file
+    QTest::addColumn<QStringList>("messages");
+
+    const QByteArray none("<none>");
+    const QByteArray abc("ann\r\nbob\r\ncy\r\n");
+    const QStringList noMessages;
+    const QStringList deleteQuestion { "Do you want to delete this address list?" };
+
+    QTest::newRow("new-add-three-then-ok-writes-sorted")
+        << int(ModeNew) << QByteArray() << QStringList { "type:cy", "add", "type:ann", "add", "type:bob", "add", "ok" }
+        << "" << QStringList {} << false << abc << noMessages;
+    QTest::newRow("new-empty-box-adds-nothing")
+        << int(ModeNew) << QByteArray() << QStringList { "add", "type:ann", "add", "add" } << ""
+        << QStringList { "ann" } << true << none << noMessages;
+    QTest::newRow("new-empty-list-ok-stays-open")
+        << int(ModeNew) << QByteArray() << QStringList { "ok" } << "" << QStringList {} << true << none << noMessages;
+    QTest::newRow("new-name-of-existing-list-replaces-it")
+        << int(ModeNew) << QByteArray("old@x\r\n") << QStringList { "type:zed", "add", "ok" } << ""
+        << QStringList {} << false << QByteArray("zed\r\n") << noMessages;
+    QTest::newRow("new-cancel-writes-nothing")
+        << int(ModeNew) << QByteArray() << QStringList { "type:ann", "add", "cancel" } << "" << QStringList {}
+        << false << none << noMessages;
+    QTest::newRow("edit-replace-entry-keeps-order")
+        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "type:aaron", "add" } << ""
+        << QStringList { "aaron", "ann", "cy" } << true << abc << noMessages;
+    QTest::newRow("edit-replace-then-ok-writes")
+        << int(ModeEdit) << abc << QStringList { "pick:2", "edit", "type:dan", "add", "ok" } << ""
+        << QStringList {} << false << QByteArray("ann\r\nbob\r\ndan\r\n") << noMessages;
+    QTest::newRow("edit-replace-after-the-entry-was-deleted-adds")
+        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "delete", "type:dan", "add" } << ""
+        << QStringList { "ann", "cy", "dan" } << true << abc << noMessages;
+    QTest::newRow("edit-replace-with-empty-box-keeps-entry")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "edit", "type:", "add" } << ""
+        << QStringList { "ann", "bob", "cy" } << true << abc << noMessages;
+    QTest::newRow("edit-without-current-entry-does-nothing")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "edit" } << ""
+        << QStringList { "bob", "cy" } << true << abc << noMessages;
+    QTest::newRow("edit-delete-two-of-three")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:2", "delete", "ok" } << "" << QStringList {}
+        << false << QByteArray("bob\r\n") << noMessages;
+    QTest::newRow("edit-empty-list-yes-deletes-file")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "Yes"
+        << QStringList {} << false << none << deleteQuestion;
+    QTest::newRow("edit-empty-list-no-keeps-file")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "No"
+        << QStringList {} << false << abc << deleteQuestion;
+    QTest::newRow("edit-empty-list-cancel-keeps-file")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "Cancel"
+        << QStringList {} << false << abc << deleteQuestion;
+    QTest::newRow("edit-double-click-is-ok")
+        << int(ModeEdit) << abc << QStringList { "type:dan", "add", "double:0" } << "" << QStringList {} << false
+        << QByteArray("ann\r\nbob\r\ncy\r\ndan\r\n") << noMessages;
+    QTest::newRow("edit-cancel-keeps-file")
+        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "cancel" } << "" << QStringList {} << false
+        << abc << noMessages;
+    QTest::newRow("edit-empty-lines-become-entries")
+        << int(ModeEdit) << QByteArray("bob\r\n\r\nann\r\n") << QStringList {} << ""
+        << QStringList { "", "ann", "bob" } << true << QByteArray("bob\r\n\r\nann\r\n") << noMessages;
+    QTest::newRow("use-nothing-selected-ok-stays-open")
+        << int(ModeUse) << abc << QStringList { "ok" } << "" << QStringList { "ann", "bob", "cy" } << true << abc
+        << noMessages;
+}
+
+void AddressEditorTest::events()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, fileBefore);
+    QFETCH(QStringList, events);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, entriesAfter);
+    QFETCH(bool, openAfter);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(QStringList, messages);
+    AddressFixture fx;
+    if (!fileBefore.isEmpty())
+        fx.writeFile("friends.adr", fileBefore);
+    if (answer == QLatin1String("Yes"))
+        fx.boxes.script({ platform::Answer::Yes });
+    else if (answer == QLatin1String("No"))
+        fx.boxes.script({ platform::Answer::No });
+    else if (answer == QLatin1String("Cancel"))
+        fx.boxes.script({ platform::Answer::Cancel });
+    FakeRecipients target;
+    store::AddressTarget = &target;
+
+    QPointer<windows::Addresses> editor = openEditor(mode, "friends");
+    for (const QString& event : std::as_const(events)) {
+        QVERIFY2(!editor.isNull(), qPrintable(event));
+        runEvent(editor, event);
+    }
+    settle();
+    QCOMPARE(!editor.isNull(), openAfter);
+    QCOMPARE(addresses::AddressesOpen, openAfter);
+    if (openAfter)
+        QCOMPARE(editor->entries(), entriesAfter);
+    QCOMPARE(fx.fileExists("friends.adr") ? fx.readFile("friends.adr") : QByteArray("<none>"), fileAfter);
+    QCOMPARE(fx.boxes.texts(), messages);
+    if (!messages.isEmpty()) {
+        const platform::MessageBox& box = fx.boxes.shown().first();
+        QCOMPARE(box.title, config::MsgTitle);
+        QCOMPARE(box.icon, platform::Icon::Question);
+        QCOMPARE(box.buttons, platform::Buttons::YesNoCancel);
+    }
+}
+
+void AddressEditorTest::newListReplacesSameNameInOtherCase()
+{
+    AddressFixture fx;
+    fx.writeFile("Friends.ADR", "old\r\n");
+    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
+    runEvent(editor, "type:new@x");
+    runEvent(editor, "add");
+    runEvent(editor, "ok");
+    settle();
+    QVERIFY(editor.isNull());
+    QCOMPARE(fx.readFile("Friends.ADR"), QByteArray("new@x\r\n"));
+    QVERIFY(!fx.fileExists("friends.adr"));
+}
+
+void AddressEditorTest::useMode_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cc");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("toAfter");
+    QTest::addColumn<QString>("ccAfter");
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("three-picked-to-holds-one")
+        << "x@y" << "" << QStringList { "pick:0", "ctrl:1", "ctrl:2", "ok" } << "x@y,ann,bob,cy" << ""
+        << "ann,bob,cy";
+    QTest::newRow("two-picked-empty-to") << "" << "" << QStringList { "pick:2", "ctrl:0", "ok" } << "ann,cy" << ""
+                                         << "ann,cy";
+    QTest::newRow("select-all") << "" << "" << QStringList { "selectall", "ok" } << "ann,bob,cy" << ""
+                                << "ann,bob,cy";
+    QTest::newRow("double-click-picks-and-closes") << "a@b" << "" << QStringList { "double:1" } << "a@b,bob" << ""
+                                                   << "bob";
+
+    // 23 addresses of ten characters already in To (252 characters): To grows past 256,
+    // so the splitter keeps what fits and moves the rest, always the last, into CC.
+    QStringList held;
+    for (int i = 0; i < 23; ++i)
+        held.append(QStringLiteral("addr%1@x.y").arg(i, 2, 10, QLatin1Char('0')));
+    const QString longTo = held.join(QLatin1Char(','));
+    QTest::newRow("to-grows-past-256-splits-into-cc")
+        << longTo << "" << QStringList { "pick:0", "ctrl:1", "ok" } << longTo << "ann,bob" << "ann,bob";
+    QTest::newRow("split-appends-to-existing-cc")
+        << longTo << "c@c" << QStringList { "pick:1", "ctrl:2", "ok" } << longTo << "c@c,bob,cy" << "bob,cy";
+    QTest::newRow("to-reaching-256-exactly-is-not-split")
+        << longTo << "" << QStringList { "pick:0", "ok" } << longTo + ",ann" << "" << "ann";
+}
+
+void AddressEditorTest::useMode()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, cc);
+    QFETCH(QStringList, events);
+    QFETCH(QString, toAfter);
+    QFETCH(QString, ccAfter);
+    QFETCH(QString, picked);
+    AddressFixture fx;
+    fx.writeFile("friends.adr", "cy\r\nann\r\nbob\r\n");
+    FakeRecipients target;
+    target.m_to = to;
+    target.m_cc = cc;
+    store::AddressTarget = &target;
+    QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
+    for (const QString& event : std::as_const(events))
+        runEvent(editor, event);
+    settle();
+    QVERIFY(editor.isNull());
+    QCOMPARE(target.m_to, toAfter);
+    QCOMPARE(target.m_cc, ccAfter);
+    QCOMPARE(addresses::PickedAddresses, picked);
+    QVERIFY(store::AddressTarget == nullptr);
+    QCOMPARE(fx.readFile("friends.adr"), QByteArray("cy\r\nann\r\nbob\r\n"));
+}
+
+void AddressEditorTest::setMenu_data()
+{
+    QTest::addColumn<bool>("listFile");
+    QTest::addColumn<bool>("editorOpen");
+    QTest::addColumn<bool>("createEnabled");
+    QTest::addColumn<bool>("editAndUseEnabled");
+    QTest::newRow("no-list-file") << false << false << true << false;
+    QTest::newRow("a-list-file") << true << false << true << true;
+    QTest::newRow("editor-open-with-lists") << true << true << false << false;
+    QTest::newRow("editor-open-without-lists") << false << true << false << false;
+}
+
+void AddressEditorTest::setMenu()
+{
+    QFETCH(bool, listFile);
+    QFETCH(bool, editorOpen);
+    QFETCH(bool, createEnabled);
+    QFETCH(bool, editAndUseEnabled);
+    AddressFixture fx;
+    if (listFile)
+        fx.writeFile("friends.adr", "a\r\n");
+    addresses::AddressesOpen = editorOpen;
+    QAction create(nullptr), edit(nullptr), use(nullptr);
+    // Start from the opposite states, so that each item is really set.
+    create.setEnabled(!createEnabled);
+    edit.setEnabled(!editAndUseEnabled);
+    use.setEnabled(!editAndUseEnabled);
+    windows::SetMenu({ &create, &edit, &use });
+    QCOMPARE(create.isEnabled(), createEnabled);
+    QCOMPARE(edit.isEnabled(), editAndUseEnabled);
+    QCOMPARE(use.isEnabled(), editAndUseEnabled);
+    // Windows without a use item pass none.
+    windows::SetMenu({ &create, &edit, nullptr });
+    QCOMPARE(edit.isEnabled(), editAndUseEnabled);
+    addresses::AddressesOpen = false;
+}
+
+void AddressEditorTest::chooser_data()
+{
+    QTest::addColumn<QString>("action"); // "ok:ROW", "ok", "cancel", "double:ROW"
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ok-with-a-list") << "ok:1" << false << "Friends" << "Friends.ADR";
+    QTest::newRow("double-click") << "double:2" << false << "work" << "work.adr";
+    QTest::newRow("ok-without-selection-is-cancel") << "ok" << true << "" << "";
+    QTest::newRow("cancel") << "cancel" << true << "" << "";
+}
+
+void AddressEditorTest::chooser()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    AddressFixture fx;
+    fx.writeFile("work.adr", "a\r\n");
+    fx.writeFile("Friends.ADR", "a\r\n");
+    fx.writeFile("art.adr", "a\r\n");
+    fx.writeFile("notes.txt", "a\r\n");
+    config::DialogCancelled = false;
+    QStringList shown;
+    windows::setModalDriver([&](QDialog& dialog) {
+        auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
+        QVERIFY(chooser);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Edit Address Lists"));
+        QVERIFY(chooser->cmdOK->isDefault());
+        for (int row = 0; row < chooser->lstAddressLists->count(); ++row)
+            shown.append(chooser->lstAddressLists->item(row)->text());
+        const QString verb = action.section(QLatin1Char(':'), 0, 0);
+        const int row = action.section(QLatin1Char(':'), 1).toInt();
+        QListWidget* list = chooser->lstAddressLists;
+        if (verb == QLatin1String("ok")) {
+            if (action.contains(QLatin1Char(':')))
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+            chooser->cmdOK->click();
+        } else if (verb == QLatin1String("double")) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        }
+    });
+    windows::ShowAddressBook(QStringLiteral("Edit Address Lists"));
+    QCOMPARE(shown, (QStringList { "art", "Friends", "work" }));
+    QCOMPARE(config::DialogCancelled, cancelled);
+    QCOMPARE(addresses::AddressListName, name);
+    QCOMPARE(addresses::AddressListFile, file.isEmpty() ? QString() : fx.path(file));
+}
+
+void AddressEditorTest::editAddressListOpensTheChosenList()
+{
+    AddressFixture fx;
+    fx.writeFile("Work.ADR", "zed\r\nann\r\n");
+    windows::setModalDriver([](QDialog& dialog) {
+        auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
+        QVERIFY(chooser);
+        chooser->lstAddressLists->setCurrentRow(0);
+        chooser->cmdOK->click();
+    });
+    windows::EditAddressList();
+    QPointer<windows::Addresses> editor = windows::AddressEditor();
+    QVERIFY(editor);
+    QCOMPARE(addresses::AddressListMode, int(ModeEdit));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Work"));
+    QCOMPARE(editor->entries(), (QStringList { "ann", "zed" }));
+    runEvent(editor, "type:bob");
+    runEvent(editor, "add");
+    runEvent(editor, "ok");
+    settle();
+    QCOMPARE(fx.readFile("Work.ADR"), QByteArray("ann\r\nbob\r\nzed\r\n"));
+    QVERIFY(!fx.fileExists("Work.adr"));
+
+    // A cancelled chooser opens no editor.
+    windows::setModalDriver([](QDialog& dialog) { dialog.reject(); });
+    windows::EditAddressList();
+    QVERIFY(windows::AddressEditor() == nullptr);
+    QVERIFY(!addresses::AddressesOpen);
+}
+
+void AddressEditorTest::helpKeys()
+{
+    AddressFixture fx;
+    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
+    QTest::keyClick(editor->txtAddress, Qt::Key_F1);
+    QCOMPARE(fx.help.calls, QStringList { "topic 120" });
+    editor->cmdCancel->click();
+    windows::setModalDriver([](QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        dialog.reject();
+    });
+    windows::ShowAddressBook(QStringLiteral("Postlyne! Address Books"));
+    QCOMPARE(fx.help.calls, (QStringList { "topic 120", "topic 110" }));
+}
+
+int runAddressEditorTests(int argc, char** argv)
+{
+    AddressEditorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_addresseditor.moc"
