@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QDialog;
+
+// Small pieces that the letter windows and their dialogs share: design sizes in
+// twips, the straight lines of the old window designs, the date text of the
+// system's general form, and the modal loop that tests can drive.
+namespace windows {
+
+// Design coordinates are twips; the screen's factors (15 at 96 dots per inch)
+// turn them into pixels.
+int twipsToPixelsX(int twips);
+int twipsToPixelsY(int twips);
+QRect twipsRect(int left, int top, int width, int height);
+// Whole pixels given back as twips, for the layout routines that think in twips.
+int pixelsToTwipsX(int pixels);
+int pixelsToTwipsY(int pixels);
+
+// A straight line control: horizontal or vertical, drawn `width` pixels thick.
+// White lines stand for the whiteness drawing mode, dark ones for the shadow.
+class LineControl : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shade { White, Dark };
+    LineControl(Shade shade, int width, QWidget* parent);
+
+    // Places the line between two client points (pixels); one coordinate must agree.
+    void setLine(QPoint from, QPoint to);
+    QPoint from() const { return m_from; }
+    QPoint to() const { return m_to; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Shade m_shade;
+    int m_width;
+    QPoint m_from, m_to;
+};
+
+// Date and time in the system's general form: the short date, then the time
+// with seconds ("12/22/2026 11:42:05 AM" in an American locale).
+QString GeneralDateText(const QDateTime& moment);
+
+// Every modal dialog of the letter windows runs through here. Without a driver
+// it is QDialog::exec(); a test installs a driver that is handed each dialog
+// once its loop is running, acts on it like a user (types, clicks) and so
+// closes it; dialogs opened from inside reach the driver in turn.
+using ModalDriver = std::function<void(QDialog& dialog)>;
+void setModalDriver(ModalDriver driver);
+int runModal(QDialog& dialog);
+
+} // namespace windows
