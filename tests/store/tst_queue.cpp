@@ -440,6 +440,52 @@ private slots:
         QCOMPARE(result.value("temporaryFiles").toInt(), 0);
     }
 
+    // The program killed at each step of replacing a queue file (before the data is
+    // flushed, before the rename, after it): the file holds the old letter or the
+    // new one, never a part, and what is left over is no letter file.
+    void killedWhileReplacingAQueueFile_data()
+    {
+        QTest::addColumn<QString>("injection");
+        QTest::addColumn<bool>("newLetter");
+        QTest::newRow("before-flush") << "fsync:signal=SIGKILL:when=1" << false;
+        QTest::newRow("before-rename") << "rename,renameat,renameat2:signal=SIGKILL:when=1" << false;
+        QTest::newRow("after-rename") << "fsync:signal=SIGKILL:when=2" << true;
+    }
+    void killedWhileReplacingAQueueFile()
+    {
+        QFETCH(QString, injection);
+        QFETCH(bool, newLetter);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POSTLYNE_STORE_CHILD"), QStringLiteral("crash"));
+        env.insert(QStringLiteral("POSTLYNE_STORE_DIR"), f->dir->path());
+        child.setProcessEnvironment(env);
+        child.start(strace,
+            { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-e"), QStringLiteral("trace=fsync,rename,renameat,renameat2"),
+                QStringLiteral("-e"), QStringLiteral("inject=") + injection,
+                QCoreApplication::applicationFilePath() });
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() != 0 && child.readAllStandardError().contains("ptrace"))
+            QSKIP("strace cannot trace here");
+        QVERIFY2(child.readAllStandardOutput().isEmpty(), "the child was not killed");
+
+        QCOMPARE(mailtext::ReadLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile), 0);
+        QCOMPARE(CurrentLetter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));
+        QCOMPARE(CurrentLetter.Body, newLetter ? QString(20000, QLatin1Char('n')) + QStringLiteral("\r\n")
+                                              : QStringLiteral("old text\r\n"));
+        for (const QString& name : QDir(f->dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (name != QLatin1String("~o$t000.bby")) {
+                QVERIFY(name.startsWith(QLatin1String(platform::FileSystem::TempPrefix)));
+                for (const QString& pattern : { QueuePattern, IncomingPattern, NextSessionPattern, RecoveryPattern })
+                    QVERIFY(!platform::matchesDosPattern(name, pattern));
+            }
+        }
+    }
+
     // A real write-protected disk: a read-only bind mount.
     void realReadOnlyDisk()
     {
@@ -470,7 +516,13 @@ int runQueueChild(const QByteArray& scenario)
     FakeWriteWindow window;
     fillLetter(window);
     window.bodyText = QString(20000, QLatin1Char('n'));
-    if (scenario == "fulldisk") {
+    if (scenario == "crash") {
+        config::ArchivePath = dir + QLatin1Char('/');
+        QFile letter(dir + QStringLiteral("/~o$t000.bby"));
+        letter.open(QIODevice::WriteOnly);
+        letter.write(old);
+        letter.close();
+    } else if (scenario == "fulldisk") {
         config::ArchivePath = dir + QLatin1Char('/');
         QFile letter(dir + QStringLiteral("/~o$t000.bby"));
         letter.open(QIODevice::WriteOnly);
