@@ -32,7 +32,21 @@ public:
     void releaseCursorClip() override { }
 };
 
-std::unique_ptr<WindowSystem> createDefaultWindowSystem() { return std::make_unique<UnavailableWindowSystem>(); }
+} // namespace
+
+std::unique_ptr<WindowSystem> createX11WindowSystem();
+
+namespace {
+
+// The desktop's window system when Postlyne runs on X11 (which may still turn
+// out to have no display: every call then fails); a program on another Qt
+// platform gets none.
+std::unique_ptr<WindowSystem> createDefaultWindowSystem()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::make_unique<UnavailableWindowSystem>();
+    return createX11WindowSystem();
+}
 
 WindowSystem* g_current = nullptr;
 std::unique_ptr<WindowSystem> g_owned;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+// The clipboard's owner side. It runs on a thread of its own with an X
+// connection of its own, so that it answers a paste at any moment: while the
+// driver waits for the target to handle a "(^V)", and while Postlyne's own user
+// interface thread is blocked in Qt's clipboard. A driver that owned the
+// clipboard on its user-interface connection stalled a Qt target for seconds.
+namespace platform::x11 {
+
+class ClipboardServer {
+public:
+    ClipboardServer();
+    ~ClipboardServer();
+
+    // Opens the connection and starts the thread; false without a display.
+    bool start();
+    bool running() const;
+    // Takes the clipboard over with this UTF-8 text; returns once the server
+    // owns it (or failed to).
+    bool own(const QByteArray& utf8);
+    // Gives the clipboard up and forgets the text.
+    void release();
+    // The X window that owns the clipboard while the server serves it.
+    unsigned long window() const;
+    // The text while the server still owns the clipboard.
+    bool ownedText(QByteArray& utf8) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::x11

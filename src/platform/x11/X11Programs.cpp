@@ -1,0 +1,41 @@
+// The parts of the X11 window system that Qt does for us; no Xlib here.
+#include "X11WindowSystem.h"
+
+#include "platform/ErrorNumbers.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+
+namespace platform {
+
+void X11WindowSystem::makeTopmost(QWidget* window)
+{
+    if (!window)
+        return;
+    // Changing the flags through the native window keeps it where it is;
+    // setWindowFlag() followed by show() would re-create it (and move it).
+    window->overrideWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
+    if (QWindow* handle = window->windowHandle())
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    window->raise();
+    if (window->testAttribute(Qt::WA_WState_Created))
+        raiseOwnWindow(WindowHandle(window->winId()));
+}
+
+int X11WindowSystem::startProgram(const QString& path)
+{
+    QFileInfo program(path);
+    if (!program.exists())
+        return ErrFileNotFound;
+    if (program.isDir() || !program.isExecutable())
+        return ErrPermissionDenied;
+    // Started directly, not through a shell, in the program's own directory, as
+    // the client expects to find its files beside it.
+    if (!QProcess::startDetached(program.absoluteFilePath(), {}, program.absolutePath()))
+        return ErrPathFileAccess;
+    return ErrNone;
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+#include <memory>
+
+// The window system of an X11 desktop, on Xlib with XTest and XFixes. Xlib's
+// headers stay inside the .cpp files of this folder: their Bool, Status and None
+// macros break Qt's headers.
+namespace platform {
+
+class X11WindowSystem : public WindowSystem {
+public:
+    X11WindowSystem();
+    ~X11WindowSystem() override;
+
+    WindowHandle findWindow(const QString& windowClass) override;
+    WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
+    QString windowText(WindowHandle window, int limit) override;
+    Activation activate(const QString& caption) override;
+    bool isIconic(WindowHandle window) override;
+    bool windowRect(WindowHandle window, WindowRect& rect) override;
+    void makeTopmost(QWidget* window) override;
+    int startProgram(const QString& path) override;
+    KeysResult sendKeys(const QString& keys) override;
+    void clearClipboard() override;
+    bool setClipboardText(const QString& text) override;
+    QString clipboardText() override;
+    bool clipboardHasText() override;
+    void setCursorPos(int x, int y) override;
+    QPoint cursorPos() override;
+    bool clipCursor(const WindowRect& rect) override;
+    void releaseCursorClip() override;
+
+    // Also for the tests: whether a display could be reached, and whether a
+    // window manager runs on it.
+    bool connected();
+    bool windowManagerRunning();
+    // The full caption as the desktop holds it (no limit).
+    QString caption(WindowHandle window);
+    // Raises one of our own windows on a desktop without a window manager, where
+    // nothing keeps a window on top by itself.
+    void raiseOwnWindow(WindowHandle window);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+std::unique_ptr<WindowSystem> createX11WindowSystem();
+
+} // namespace platform
