@@ -40,15 +40,9 @@ const KeywordRow* rowOf(Keyword keyword)
     return nullptr;
 }
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool isLeadingControl(char c)
-{
-    return c == 8 || c == 9 || c == 10 || c == 13;
-}
+bool isLeadingControl(char c) { return c == 8 || c == 9 || c == 10 || c == 13; }
 
 // The value of a header line: its bytes after the keyword, without the controls and
 // spaces in front (Postlyne's own files put one or two spaces there, the client a
@@ -97,7 +91,8 @@ public:
                     continue;
                 }
                 const qsizetype endLength
-                    = data[end] == '\r' && end + 1 < m_buffer.size() && data[end + 1] == '\n' ? 2 : 1;
+                    = data[end] == '\r' && end + 1 < m_buffer.size() && data[end + 1] == '\n' ? 2
+                                                                                              : 1;
                 line = m_buffer.mid(m_pos, end - m_pos);
                 ending = m_buffer.mid(end, endLength);
                 m_consumed += end - m_pos + endLength;
@@ -119,8 +114,8 @@ public:
 
     qint64 consumed() const { return m_consumed; }
 
-    // ReadLetterRest: the bytes of the file after the consumed count, the part not
-    // yet read taken in one read of its exact length.
+    // The bytes of the file after the consumed count: what was read ahead, and the
+    // part not yet read taken in one read of its exact length.
     int readRest(qint64 consumed, QByteArray& rest)
     {
         rest.clear();
@@ -145,7 +140,8 @@ private:
             m_buffer.remove(0, m_pos);
             m_pos = 0;
         }
-        const qint64 piece = std::min<qint64>(std::max<qint64>(4096, m_buffer.size()), m_length - m_taken);
+        const qint64 piece
+            = std::min<qint64>(std::max<qint64>(4096, m_buffer.size()), m_length - m_taken);
         QByteArray bytes;
         if (int err = m_file.read(piece, bytes))
             return err;
@@ -161,6 +157,18 @@ private:
     qint64 m_taken = 0; // bytes read from the file so far
     qint64 m_consumed = 0; // bytes of the lines handed out, line ends included
 };
+
+// Appends the unread rest of the file to the body. The count of the bytes consumed
+// by the lines before makes the remaining length known, so the rest is never read
+// line by line.
+int ReadLetterRest(LineReader& reader, qint64 consumed, QByteArray& body)
+{
+    QByteArray rest;
+    if (int err = reader.readRest(consumed, rest))
+        return err;
+    body += rest;
+    return platform::ErrNone;
+}
 
 void dropTrailingComma(QByteArray& list, bool seen)
 {
@@ -224,7 +232,7 @@ QByteArray SkipLeadingControls(const QByteArray& text)
 LetterSource SourceOfFileName(const QString& fileName)
 {
     return platform::matchesDosPattern(fileName, store::QueuePattern) ? LetterSource::OwnQueueFile
-                                                                       : LetterSource::Received;
+                                                                      : LetterSource::Received;
 }
 
 int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source)
@@ -247,8 +255,8 @@ int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source
     Keyword keyword = Keyword::None;
     for (;;) {
         int err = reader.next(line, ending);
-        if (err == platform::ErrInputPastEndOfFile && source == LetterSource::OwnQueueFile && headerLineRead
-            && trailingEmptyCount > 0) {
+        if (err == platform::ErrInputPastEndOfFile && source == LetterSource::OwnQueueFile
+            && headerLineRead && trailingEmptyCount > 0) {
             // The first of the closing empty lines ends the header part; the others
             // are the (empty) text as it was written with its CR LF.
             letter.Body = trailingEmptyLines.mid(firstEmptyLineEnd);
@@ -321,10 +329,8 @@ int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source
     dropTrailingComma(letter.To, toSeen);
     dropTrailingComma(letter.CC, ccSeen);
 
-    QByteArray rest;
-    if (int err = reader.readRest(reader.consumed(), rest))
+    if (int err = ReadLetterRest(reader, reader.consumed(), letter.Body))
         return err;
-    letter.Body += rest;
     return file.close();
 }
 

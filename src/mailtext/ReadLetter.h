@@ -51,7 +51,8 @@ struct RawLetter {
 // Returns 0, or the error number that stopped the reading (62 when the file ends
 // inside its header part); the file is then still open and `letter` holds what was
 // read so far (To and CC with their trailing commas).
-int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source = LetterSource::Received);
+int ReadLetterBytes(
+    platform::File& file, RawLetter& letter, LetterSource source = LetterSource::Received);
 
 // The same into store::CurrentLetter, each field made text by store::LetterString.
 int ReadLetter(platform::File& file, LetterSource source = LetterSource::Received);

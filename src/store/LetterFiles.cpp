@@ -6,10 +6,7 @@
 
 namespace store {
 
-bool IsLetterNumber(int number)
-{
-    return number >= 0 && number <= HighestLetterNumber;
-}
+bool IsLetterNumber(int number) { return number >= 0 && number <= HighestLetterNumber; }
 
 QString LetterNumber(int number)
 {
@@ -41,8 +38,9 @@ QString IncomingFileName(int number)
 
 QString NextSessionFileName(NextSessionKind kind, int number)
 {
-    return numberedName(kind == NextSessionKind::Archived ? QStringLiteral("~in$a") : QStringLiteral("~in$n"), number,
-        QStringLiteral(".bby"));
+    return numberedName(
+        kind == NextSessionKind::Archived ? QStringLiteral("~in$a") : QStringLiteral("~in$n"),
+        number, QStringLiteral(".bby"));
 }
 
 QString RecoveryFileName(int number)
@@ -55,10 +53,7 @@ QString NextSessionNumberPattern(int number)
     return numberedName(QStringLiteral("~in$?"), number, QStringLiteral(".bby"));
 }
 
-QString ArchiveFile(const QString& name)
-{
-    return platform::joinPath(config::ArchivePath, name);
-}
+QString ArchiveFile(const QString& name) { return platform::joinPath(config::ArchivePath, name); }
 
 QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout)
 {

@@ -69,23 +69,21 @@ QString LetterString(const QByteArray& bytes)
             text.append(QChar(char16_t(p[i])));
             ++i;
         } else {
-            const char32_t one[1] = { codePoint };
-            text.append(QString::fromUcs4(one, 1));
+            if (QChar::requiresSurrogates(codePoint)) {
+                text.append(QChar(QChar::highSurrogate(codePoint)));
+                text.append(QChar(QChar::lowSurrogate(codePoint)));
+            } else {
+                text.append(QChar(char16_t(codePoint)));
+            }
             i += length;
         }
     }
     return text;
 }
 
-QByteArray LetterBytes(const QString& text)
-{
-    return text.toUtf8();
-}
+QByteArray LetterBytes(const QString& text) { return text.toUtf8(); }
 
-QString ByteString(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes);
-}
+QString ByteString(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 QString LetterLineEnds(const QString& windowText)
 {

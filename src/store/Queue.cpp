@@ -86,9 +86,11 @@ LetterRecord LetterOf(const QueueTarget& window)
 
 int QueueNumberOf(const QString& fileName)
 {
-    if (!fileName.startsWith(QueuePrefix, Qt::CaseInsensitive) || !fileName.endsWith(QueueExtension, Qt::CaseInsensitive))
+    if (!fileName.startsWith(QueuePrefix, Qt::CaseInsensitive)
+        || !fileName.endsWith(QueueExtension, Qt::CaseInsensitive))
         return -1;
-    const QString digits = fileName.mid(QueuePrefix.size(), fileName.size() - QueuePrefix.size() - QueueExtension.size());
+    const QString digits = fileName.mid(
+        QueuePrefix.size(), fileName.size() - QueuePrefix.size() - QueueExtension.size());
     if (digits.isEmpty())
         return -1;
     for (QChar c : digits) {

@@ -63,12 +63,15 @@ void ContinueQueueNumbering();
 void CleanStaleTemporaryFiles();
 
 // Texts of the queue's messages, for the windows and the tests.
-inline const QString RequiresSubjectAndTo = QStringLiteral("America Online requires a Subject and a To address.");
-inline const QString WillBeCopied = QStringLiteral("Your letter will be copied to AOL when you log on.");
+inline const QString RequiresSubjectAndTo
+    = QStringLiteral("America Online requires a Subject and a To address.");
+inline const QString WillBeCopied
+    = QStringLiteral("Your letter will be copied to AOL when you log on.");
 inline const QString AddressListTooLong = QStringLiteral("Your address list may be too long.");
-inline const QString QueueDiskFull = QStringLiteral(
-    "Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before "
-    "restarting the program.");
+inline const QString QueueDiskFull
+    = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "
+                     "to another disk before "
+                     "restarting the program.");
 inline const QString QueueIsFull = QStringLiteral(
     "There are already 1000 letters waiting to be copied to AOL. Please log on and send them, or "
     "discard a letter you no longer need, before adding this one.");

@@ -87,14 +87,15 @@ private slots:
                 QStringLiteral("\r\nHello\r\nJo") });
         // A queued letter without text reads as one, as Postlyne reads its queue.
         writeLetter(QStringLiteral("~o$t001.bby"),
-            { QStringLiteral("d"), QStringLiteral("ann"), QString(), QStringLiteral("Empty"), QString(), QString(),
-                QString() });
+            { QStringLiteral("d"), QStringLiteral("ann"), QString(), QStringLiteral("Empty"),
+                QString(), QString(), QString() });
         writeRaw(QStringLiteral("~in000.bby"),
             "Subject:\tRe: lunch\r\nDate:\tMon, 21 Dec 2026\r\nFrom:\tann@example.net\r\n"
-            "Reply-To:\tann.b@example.net\r\nTo:\tJo Writer\r\nCC:\tbob\r\n\r\nYes!\r\n> old text\r\n");
+            "Reply-To:\tann.b@example.net\r\nTo:\tJo Writer\r\nCC:\tbob\r\n\r\nYes!\r\n> old "
+            "text\r\n");
 
-        Run r = run({ QStringLiteral("read"), QStringLiteral("~o$t000.bby"), QStringLiteral("~o$t001.bby"),
-            QStringLiteral("~in000.bby") });
+        Run r = run({ QStringLiteral("read"), QStringLiteral("~o$t000.bby"),
+            QStringLiteral("~o$t001.bby"), QStringLiteral("~in000.bby") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 3);
 
@@ -125,8 +126,8 @@ private slots:
     {
         writeRaw(QStringLiteral("~in000.bby"), "Subj: only headers\r\nTo: ann\r\n\r\n");
         writeRaw(QStringLiteral("good.txt"), "Subj: fine\r\n\r\ntext\r\n");
-        Run r = run({ QStringLiteral("read"), QStringLiteral("~in000.bby"), QStringLiteral("missing.bby"),
-            QStringLiteral("good.txt") });
+        Run r = run({ QStringLiteral("read"), QStringLiteral("~in000.bby"),
+            QStringLiteral("missing.bby"), QStringLiteral("good.txt") });
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.lines.size(), 3);
         QCOMPARE(r.lines[0].value("error").toInt(), 62);
@@ -147,9 +148,11 @@ private slots:
         QCOMPARE(plain.exitCode, 0);
         QCOMPARE(plain.lines[0].value("Subject").toString(), QStringLiteral("caf") + QChar(0xe9));
         QCOMPARE(plain.lines[0].value("Body").toString(),
-            QStringLiteral("caf") + QChar(0xe9) + QStringLiteral(" ") + QChar(0xe9) + QStringLiteral(" \x01\r\n"));
+            QStringLiteral("caf") + QChar(0xe9) + QStringLiteral(" ") + QChar(0xe9)
+                + QStringLiteral(" \x01\r\n"));
 
-        Run bytes = run({ QStringLiteral("read"), QStringLiteral("--bytes"), QStringLiteral("latin.txt") });
+        Run bytes = run(
+            { QStringLiteral("read"), QStringLiteral("--bytes"), QStringLiteral("latin.txt") });
         QCOMPARE(bytes.exitCode, 0);
         QCOMPARE(bytes.lines[0].value("Body").toString().toLatin1(), text);
         QCOMPARE(bytes.lines[0].value("Subject").toString().toLatin1(), QByteArray("caf\xe9"));

@@ -15,8 +15,7 @@ using namespace mailtext;
 namespace {
 
 // Byte strings with embedded NULs keep their full length.
-template<size_t N>
-QByteArray B(const char (&text)[N])
+template <size_t N> QByteArray B(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
 }
@@ -153,132 +152,149 @@ private slots:
         const QByteArray none;
         // Files in Postlyne's own layout.
         QTest::newRow("own-layout")
-            << QByteArray("Subj:  Hello\r\nDate:  12/22/2026 11:00:00\r\nFrom: Jo Writer\r\nTo: ann,bob\r\nCC: cy\r\n"
+            << QByteArray("Subj:  Hello\r\nDate:  12/22/2026 11:00:00\r\nFrom: Jo Writer\r\nTo: "
+                          "ann,bob\r\nCC: cy\r\n"
                           "\r\nLine one\r\nLine two\r\n")
-            << false << 0 << QByteArray("Hello") << QByteArray("12/22/2026 11:00:00") << QByteArray("Jo Writer")
-            << QByteArray("ann,bob") << QByteArray("cy") << none << QByteArray("Line one\r\nLine two\r\n");
+            << false << 0 << QByteArray("Hello") << QByteArray("12/22/2026 11:00:00")
+            << QByteArray("Jo Writer") << QByteArray("ann,bob") << QByteArray("cy") << none
+            << QByteArray("Line one\r\nLine two\r\n");
         QTest::newRow("own-layout-attachment-keeps-leading-empty-lines")
-            << QByteArray("Subj:  S\r\nFrom: Jo\r\nTo: ann\r\nAttached File: /home/jo/a b.txt\r\n\r\n\r\n\r\nText\r\n")
+            << QByteArray("Subj:  S\r\nFrom: Jo\r\nTo: ann\r\nAttached File: /home/jo/a "
+                          "b.txt\r\n\r\n\r\n\r\nText\r\n")
             << false << 0 << QByteArray("S") << none << QByteArray("Jo") << QByteArray("ann")
             << none << QByteArray("/home/jo/a b.txt") << QByteArray("\r\n\r\nText\r\n");
         QTest::newRow("own-layout-no-attachment-drops-leading-empty-lines")
-            << QByteArray("From: Jo\r\n\r\n\r\n\r\nText\r\n") << false << 0 << none << none << QByteArray("Jo")
-            << none << none << none << QByteArray("Text\r\n");
+            << QByteArray("From: Jo\r\n\r\n\r\n\r\nText\r\n") << false << 0 << none << none
+            << QByteArray("Jo") << none << none << none << QByteArray("Text\r\n");
         QTest::newRow("attachment-then-end-of-file-right-after-empty-line")
             << QByteArray("From: Jo\r\nAttached File: /a\r\n\r\n") << false << 0 << none << none
             << QByteArray("Jo") << none << none << QByteArray("/a") << none;
 
         // Keywords and values.
-        QTest::newRow("upper-case-keyword") << QByteArray("SUBJECT:hello\r\n\r\nx\r\n") << false << 0
-                                            << QByteArray("hello") << none << none << none << none << none
-                                            << QByteArray("x\r\n");
-        QTest::newRow("tab-after-keyword") << QByteArray("Subj:\thello\r\nx\r\n") << false << 0
-                                           << QByteArray("hello") << none << none << none << none << none
-                                           << QByteArray("x\r\n");
-        QTest::newRow("spaces-around-value-removed") << QByteArray("Subj: \t  spaced out   \r\nx\r\n") << false << 0
-                                                     << QByteArray("spaced out") << none << none << none << none
-                                                     << none << QByteArray("x\r\n");
-        QTest::newRow("trailing-tab-kept") << QByteArray("Subj: a\t\r\nx\r\n") << false << 0 << QByteArray("a\t")
-                                           << none << none << none << none << none << QByteArray("x\r\n");
-        QTest::newRow("value-of-spaces-is-empty") << QByteArray("Subj:     \r\nx\r\n") << false << 0 << none << none
-                                                  << none << none << none << none << QByteArray("x\r\n");
-        QTest::newRow("last-subject-wins") << QByteArray("Subj: one\r\nSubject: two\r\nx\r\n") << false << 0
-                                           << QByteArray("two") << none << none << none << none << none
-                                           << QByteArray("x\r\n");
+        QTest::newRow("upper-case-keyword")
+            << QByteArray("SUBJECT:hello\r\n\r\nx\r\n") << false << 0 << QByteArray("hello") << none
+            << none << none << none << none << QByteArray("x\r\n");
+        QTest::newRow("tab-after-keyword")
+            << QByteArray("Subj:\thello\r\nx\r\n") << false << 0 << QByteArray("hello") << none
+            << none << none << none << none << QByteArray("x\r\n");
+        QTest::newRow("spaces-around-value-removed")
+            << QByteArray("Subj: \t  spaced out   \r\nx\r\n") << false << 0
+            << QByteArray("spaced out") << none << none << none << none << none
+            << QByteArray("x\r\n");
+        QTest::newRow("trailing-tab-kept")
+            << QByteArray("Subj: a\t\r\nx\r\n") << false << 0 << QByteArray("a\t") << none << none
+            << none << none << none << QByteArray("x\r\n");
+        QTest::newRow("value-of-spaces-is-empty")
+            << QByteArray("Subj:     \r\nx\r\n") << false << 0 << none << none << none << none
+            << none << none << QByteArray("x\r\n");
+        QTest::newRow("last-subject-wins")
+            << QByteArray("Subj: one\r\nSubject: two\r\nx\r\n") << false << 0 << QByteArray("two")
+            << none << none << none << none << none << QByteArray("x\r\n");
         QTest::newRow("space-before-keyword-starts-text")
-            << QByteArray("To: a\r\n Subj: x\r\nmore\r\n") << false << 0 << none << none << none << QByteArray("a")
-            << none << none << QByteArray(" Subj: x\r\nmore\r\n");
+            << QByteArray("To: a\r\n Subj: x\r\nmore\r\n") << false << 0 << none << none << none
+            << QByteArray("a") << none << none << QByteArray(" Subj: x\r\nmore\r\n");
         QTest::newRow("line-of-spaces-starts-text")
-            << QByteArray("Subj: x\r\n   \r\nTo: y\r\n") << false << 0 << QByteArray("x") << none << none << none
-            << none << none << QByteArray("   \r\nTo: y\r\n");
+            << QByteArray("Subj: x\r\n   \r\nTo: y\r\n") << false << 0 << QByteArray("x") << none
+            << none << none << none << none << QByteArray("   \r\nTo: y\r\n");
         QTest::newRow("attached-file-needs-exact-case")
-            << QByteArray("To: a\r\nattached file: /x\r\n\r\n") << false << 0 << none << none << none
-            << QByteArray("a") << none << none << QByteArray("attached file: /x\r\n\r\n");
+            << QByteArray("To: a\r\nattached file: /x\r\n\r\n") << false << 0 << none << none
+            << none << QByteArray("a") << none << none << QByteArray("attached file: /x\r\n\r\n");
 
         // Senders.
-        QTest::newRow("reply-to-wins") << QByteArray("From:a\r\nSender:b\r\nReply-To:c\r\n\r\nHi\r\n") << false << 0
-                                       << none << none << QByteArray("c") << none << none << none
-                                       << QByteArray("Hi\r\n");
-        QTest::newRow("first-sender-line") << QByteArray("From:a\r\nSender:b\r\n\r\nHi\r\n") << false << 0 << none
-                                           << none << QByteArray("a") << none << none << none << QByteArray("Hi\r\n");
-        QTest::newRow("last-reply-to") << QByteArray("Reply-To:c\r\nFrom:a\r\nReply-to:d\r\nHi\r\n") << false << 0
-                                       << none << none << QByteArray("d") << none << none << none
-                                       << QByteArray("Hi\r\n");
-        QTest::newRow("resent-from-only") << QByteArray("Resent-From:x\r\nHi\r\n") << false << 0 << none << none
-                                          << QByteArray("x") << none << none << none << QByteArray("Hi\r\n");
+        QTest::newRow("reply-to-wins")
+            << QByteArray("From:a\r\nSender:b\r\nReply-To:c\r\n\r\nHi\r\n") << false << 0 << none
+            << none << QByteArray("c") << none << none << none << QByteArray("Hi\r\n");
+        QTest::newRow("first-sender-line")
+            << QByteArray("From:a\r\nSender:b\r\n\r\nHi\r\n") << false << 0 << none << none
+            << QByteArray("a") << none << none << none << QByteArray("Hi\r\n");
+        QTest::newRow("last-reply-to")
+            << QByteArray("Reply-To:c\r\nFrom:a\r\nReply-to:d\r\nHi\r\n") << false << 0 << none
+            << none << QByteArray("d") << none << none << none << QByteArray("Hi\r\n");
+        QTest::newRow("resent-from-only")
+            << QByteArray("Resent-From:x\r\nHi\r\n") << false << 0 << none << none
+            << QByteArray("x") << none << none << none << QByteArray("Hi\r\n");
 
         // Recipients.
         QTest::newRow("to-lines-after-empty-line-ignored")
-            << QByteArray("To:a\r\nTo:b\r\n\r\nTo:c\r\nCC:d\r\nHello\r\nrest\r\n") << false << 0 << none << none
-            << none << QByteArray("a,b") << QByteArray("d") << none << QByteArray("Hello\r\nrest\r\n");
-        QTest::newRow("cc-lines-joined") << QByteArray("CC: a\r\n\r\nCC: b\r\nx\r\n") << false << 0 << none << none
-                                         << none << none << QByteArray("a,b") << none << QByteArray("x\r\n");
-        QTest::newRow("spaces-after-commas-kept") << QByteArray("To: a, b, c\r\n\r\nx\r\n") << false << 0 << none
-                                                  << none << none << QByteArray("a, b, c") << none << none
-                                                  << QByteArray("x\r\n");
-        QTest::newRow("empty-to-line") << QByteArray("To:\r\n\r\nx\r\n") << false << 0 << none << none << none << none
-                                       << none << none << QByteArray("x\r\n");
+            << QByteArray("To:a\r\nTo:b\r\n\r\nTo:c\r\nCC:d\r\nHello\r\nrest\r\n") << false << 0
+            << none << none << none << QByteArray("a,b") << QByteArray("d") << none
+            << QByteArray("Hello\r\nrest\r\n");
+        QTest::newRow("cc-lines-joined")
+            << QByteArray("CC: a\r\n\r\nCC: b\r\nx\r\n") << false << 0 << none << none << none
+            << none << QByteArray("a,b") << none << QByteArray("x\r\n");
+        QTest::newRow("spaces-after-commas-kept")
+            << QByteArray("To: a, b, c\r\n\r\nx\r\n") << false << 0 << none << none << none
+            << QByteArray("a, b, c") << none << none << QByteArray("x\r\n");
+        QTest::newRow("empty-to-line")
+            << QByteArray("To:\r\n\r\nx\r\n") << false << 0 << none << none << none << none << none
+            << none << QByteArray("x\r\n");
 
         // Files that end inside the header part.
-        QTest::newRow("empty-file") << QByteArray() << false << 62 << none << none << none << none << none << none
-                                    << none;
-        QTest::newRow("empty-file-own") << QByteArray() << true << 62 << none << none << none << none << none << none
-                                        << none;
+        QTest::newRow("empty-file")
+            << QByteArray() << false << 62 << none << none << none << none << none << none << none;
+        QTest::newRow("empty-file-own")
+            << QByteArray() << true << 62 << none << none << none << none << none << none << none;
         QTest::newRow("header-lines-only-keeps-commas")
-            << QByteArray("Subj: x\r\nTo: a\r\nCC: b\r\n") << false << 62 << QByteArray("x") << none << none
-            << QByteArray("a,") << QByteArray("b,") << none << none;
+            << QByteArray("Subj: x\r\nTo: a\r\nCC: b\r\n") << false << 62 << QByteArray("x") << none
+            << none << QByteArray("a,") << QByteArray("b,") << none << none;
         QTest::newRow("received-ending-after-empty-lines")
-            << QByteArray("Subj:  x\r\nFrom: Jo\r\nTo: ann\r\n\r\n\r\n") << false << 62 << QByteArray("x") << none
-            << QByteArray("Jo") << QByteArray("ann,") << none << none << none;
-        QTest::newRow("attached-file-last-line") << QByteArray("To: a\r\nAttached File: /x\r\n") << false << 62
-                                                 << none << none << none << QByteArray("a,") << none
-                                                 << QByteArray("/x") << none;
+            << QByteArray("Subj:  x\r\nFrom: Jo\r\nTo: ann\r\n\r\n\r\n") << false << 62
+            << QByteArray("x") << none << QByteArray("Jo") << QByteArray("ann,") << none << none
+            << none;
+        QTest::newRow("attached-file-last-line")
+            << QByteArray("To: a\r\nAttached File: /x\r\n") << false << 62 << none << none << none
+            << QByteArray("a,") << none << QByteArray("/x") << none;
 
         // Postlyne's own queue file of a letter without text.
-        QTest::newRow("own-empty-text")
-            << QByteArray("Subj:  x\r\nFrom: Jo\r\nTo: ann\r\n\r\n\r\n") << true << 0 << QByteArray("x") << none
-            << QByteArray("Jo") << QByteArray("ann") << none << none << QByteArray("\r\n");
+        QTest::newRow("own-empty-text") << QByteArray("Subj:  x\r\nFrom: Jo\r\nTo: ann\r\n\r\n\r\n")
+                                        << true << 0 << QByteArray("x") << none << QByteArray("Jo")
+                                        << QByteArray("ann") << none << none << QByteArray("\r\n");
         QTest::newRow("own-empty-lines-as-text")
-            << QByteArray("From: Jo\r\nTo: ann\r\n\r\n\r\n\r\n\r\n") << true << 0 << none << none << QByteArray("Jo")
-            << QByteArray("ann") << none << none << QByteArray("\r\n\r\n\r\n");
-        QTest::newRow("own-one-closing-empty-line") << QByteArray("From: Jo\r\n\r\n") << true << 0 << none << none
-                                                    << QByteArray("Jo") << none << none << none << none;
-        QTest::newRow("own-without-closing-empty-line") << QByteArray("From: Jo\r\nTo: a\r\n") << true << 62 << none
-                                                        << none << QByteArray("Jo") << QByteArray("a,") << none
-                                                        << none << none;
-        QTest::newRow("own-only-empty-lines") << QByteArray("\r\n\r\n") << true << 62 << none << none << none << none
-                                              << none << none << none;
+            << QByteArray("From: Jo\r\nTo: ann\r\n\r\n\r\n\r\n\r\n") << true << 0 << none << none
+            << QByteArray("Jo") << QByteArray("ann") << none << none << QByteArray("\r\n\r\n\r\n");
+        QTest::newRow("own-one-closing-empty-line")
+            << QByteArray("From: Jo\r\n\r\n") << true << 0 << none << none << QByteArray("Jo")
+            << none << none << none << none;
+        QTest::newRow("own-without-closing-empty-line")
+            << QByteArray("From: Jo\r\nTo: a\r\n") << true << 62 << none << none << QByteArray("Jo")
+            << QByteArray("a,") << none << none << none;
+        QTest::newRow("own-only-empty-lines") << QByteArray("\r\n\r\n") << true << 62 << none
+                                              << none << none << none << none << none << none;
 
         // Line ends and bad input.
         QTest::newRow("first-text-line-without-line-end")
-            << QByteArray("Subj: x\r\n\r\nHello") << false << 0 << QByteArray("x") << none << none << none << none
-            << none << QByteArray("Hello");
-        QTest::newRow("lone-lf") << QByteArray("Subj: x\nTo: a\n\nHello\nWorld\n") << false << 0 << QByteArray("x")
-                                 << none << none << QByteArray("a") << none << none << QByteArray("Hello\nWorld\n");
-        QTest::newRow("lone-cr") << QByteArray("Subj: x\rTo: a\r\rHello\rWorld") << false << 0 << QByteArray("x")
-                                 << none << none << QByteArray("a") << none << none << QByteArray("Hello\rWorld");
-        QTest::newRow("cr-cr-lf") << QByteArray("Subj: x\r\r\nBody\r\n") << false << 0 << QByteArray("x") << none
-                                  << none << none << none << none << QByteArray("Body\r\n");
+            << QByteArray("Subj: x\r\n\r\nHello") << false << 0 << QByteArray("x") << none << none
+            << none << none << none << QByteArray("Hello");
+        QTest::newRow("lone-lf") << QByteArray("Subj: x\nTo: a\n\nHello\nWorld\n") << false << 0
+                                 << QByteArray("x") << none << none << QByteArray("a") << none
+                                 << none << QByteArray("Hello\nWorld\n");
+        QTest::newRow("lone-cr") << QByteArray("Subj: x\rTo: a\r\rHello\rWorld") << false << 0
+                                 << QByteArray("x") << none << none << QByteArray("a") << none
+                                 << none << QByteArray("Hello\rWorld");
+        QTest::newRow("cr-cr-lf") << QByteArray("Subj: x\r\r\nBody\r\n") << false << 0
+                                  << QByteArray("x") << none << none << none << none << none
+                                  << QByteArray("Body\r\n");
         QTest::newRow("lf-own-attachment")
-            << QByteArray("From: Jo\nAttached File: /a\n\n\nText\n") << true << 0 << none << none << QByteArray("Jo")
-            << none << none << QByteArray("/a") << QByteArray("\nText\n");
-        QTest::newRow("nul-bytes") << B("Subj: a\0b\r\n\r\nx\0y\r\n") << false << 0 << B("a\0b") << none << none
-                                   << none << none << none << B("x\0y\r\n");
+            << QByteArray("From: Jo\nAttached File: /a\n\n\nText\n") << true << 0 << none << none
+            << QByteArray("Jo") << none << none << QByteArray("/a") << QByteArray("\nText\n");
+        QTest::newRow("nul-bytes") << B("Subj: a\0b\r\n\r\nx\0y\r\n") << false << 0 << B("a\0b")
+                                   << none << none << none << none << none << B("x\0y\r\n");
         QTest::newRow("header-line-of-50000-bytes")
-            << QByteArray("Subj: " + QByteArray(50000, 'a') + "\r\nTo: b\r\n\r\nbody\r\n") << false << 0
-            << QByteArray(50000, 'a') << none << none << QByteArray("b") << none << none << QByteArray("body\r\n");
+            << QByteArray("Subj: " + QByteArray(50000, 'a') + "\r\nTo: b\r\n\r\nbody\r\n") << false
+            << 0 << QByteArray(50000, 'a') << none << none << QByteArray("b") << none << none
+            << QByteArray("body\r\n");
         QTest::newRow("cr-lf-across-read-ahead")
             << QByteArray("Subj: " + QByteArray(4095 - 6, 'q') + "\r\n\r\nbody\r\n") << false << 0
-            << QByteArray(4095 - 6, 'q') << none << none << none << none << none << QByteArray("body\r\n");
+            << QByteArray(4095 - 6, 'q') << none << none << none << none << none
+            << QByteArray("body\r\n");
         QByteArray junk;
         for (int i = 0; i < 70000; ++i)
             junk += char(0x80 + (i * 37) % 0x7f);
-        QTest::newRow("binary-junk-is-text") << junk << false << 0 << none << none << none << none << none << none
-                                             << junk;
+        QTest::newRow("binary-junk-is-text")
+            << junk << false << 0 << none << none << none << none << none << none << junk;
         QTest::newRow("keyword-then-junk-without-line-end")
-            << QByteArray("To: " + junk) << false << 62 << none << none << none << QByteArray("To: " + junk).mid(4)
-                    + ','
-            << none << none << none;
+            << QByteArray("To: " + junk) << false << 62 << none << none << none
+            << QByteArray("To: " + junk).mid(4) + ',' << none << none << none;
     }
     void readLetter()
     {
@@ -289,7 +305,9 @@ private slots:
         auto f = openCounting(path);
         QVERIFY(f);
         RawLetter letter;
-        QCOMPARE(ReadLetterBytes(*f, letter, ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received), error);
+        QCOMPARE(ReadLetterBytes(*f, letter,
+                     ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received),
+            error);
         // The file is closed by a successful reading and left to the caller otherwise.
         QCOMPARE(f->closes, error ? 0 : 1);
         QTEST(letter.Subject, "subject");
@@ -321,7 +339,8 @@ private slots:
     void readLetterGivesText()
     {
         const QString path = writeFile(QStringLiteral("text.bby"),
-            QByteArray("Subj: Gr\xc3\xbc\xc3\x9f" "e \xe2\x98\x83\r\nFrom: caf\xe9\r\n\r\n\xff ok\r\n"));
+            QByteArray("Subj: Gr\xc3\xbc\xc3\x9f"
+                       "e \xe2\x98\x83\r\nFrom: caf\xe9\r\n\r\n\xff ok\r\n"));
         QCOMPARE(ReadLetterFile(path), 0);
         QCOMPARE(store::CurrentLetter.Subject, QString::fromUtf8("Grüße ☃"));
         QCOMPARE(store::CurrentLetter.From, QStringLiteral("caf") + QChar(0xe9));
@@ -364,23 +383,46 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("readBody");
 
-        QTest::newRow("plain") << "Lunch" << "12/22/2026 11:00" << "ann,bob" << "cy" << QString()
-                               << "Hello\r\nsee you" << "Hello\r\nsee you\r\n";
+        QTest::newRow("plain") << "Lunch"
+                               << "12/22/2026 11:00"
+                               << "ann,bob"
+                               << "cy" << QString() << "Hello\r\nsee you"
+                               << "Hello\r\nsee you\r\n";
         QTest::newRow("attachment-keeps-leading-empty-lines")
-            << "Files" << "d" << "ann" << QString() << "/home/jo/report 1.txt" << "\r\n\r\nHere it is"
+            << "Files"
+            << "d"
+            << "ann" << QString() << "/home/jo/report 1.txt"
+            << "\r\n\r\nHere it is"
             << "\r\n\r\nHere it is\r\n";
         QTest::newRow("no-attachment-drops-leading-empty-lines")
-            << "Files" << "d" << "ann" << QString() << QString() << "\r\n\r\nHere it is" << "Here it is\r\n";
-        QTest::newRow("unicode") << QString::fromUtf8("Grüße ☃") << "d" << QString::fromUtf8("zoë") << QString()
-                                 << QString() << QString::fromUtf8("Ça va? 😀") << QString::fromUtf8("Ça va? 😀\r\n");
-        QTest::newRow("spaces-after-commas") << "s" << "d" << "a, b, c" << "x, y" << QString() << "t" << "t\r\n";
-        QTest::newRow("only-from") << QString() << QString() << QString() << QString() << QString() << "text"
-                                   << "text\r\n";
+            << "Files"
+            << "d"
+            << "ann" << QString() << QString() << "\r\n\r\nHere it is"
+            << "Here it is\r\n";
+        QTest::newRow("unicode") << QString::fromUtf8("Grüße ☃") << "d" << QString::fromUtf8("zoë")
+                                 << QString() << QString() << QString::fromUtf8("Ça va? 😀")
+                                 << QString::fromUtf8("Ça va? 😀\r\n");
+        QTest::newRow("spaces-after-commas") << "s"
+                                             << "d"
+                                             << "a, b, c"
+                                             << "x, y" << QString() << "t"
+                                             << "t\r\n";
+        QTest::newRow("only-from")
+            << QString() << QString() << QString() << QString() << QString() << "text"
+            << "text\r\n";
         QTest::newRow("empty-text-with-attachment")
-            << "s" << "d" << "ann" << QString() << "/a" << QString() << "\r\n";
-        QTest::newRow("empty-text-queue-file") << "s" << "d" << "ann" << QString() << QString() << QString() << "\r\n";
-        QTest::newRow("header-like-first-line-after-attachment")
-            << "s" << "d" << "ann" << QString() << "/a" << "To: not a header" << "To: not a header\r\n";
+            << "s"
+            << "d"
+            << "ann" << QString() << "/a" << QString() << "\r\n";
+        QTest::newRow("empty-text-queue-file")
+            << "s"
+            << "d"
+            << "ann" << QString() << QString() << QString() << "\r\n";
+        QTest::newRow("header-like-first-line-after-attachment") << "s"
+                                                                 << "d"
+                                                                 << "ann" << QString() << "/a"
+                                                                 << "To: not a header"
+                                                                 << "To: not a header\r\n";
     }
     void roundTrip()
     {
@@ -392,7 +434,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, readBody);
 
-        store::LetterRecord written { date, to, cc, subject, QStringLiteral("edited sender"), attached, text };
+        store::LetterRecord written { date, to, cc, subject, QStringLiteral("edited sender"),
+            attached, text };
         const QString path = store::ArchiveFile(store::QueueFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
@@ -412,7 +455,8 @@ private slots:
     void roundTripOfTheReadWindowsLetter()
     {
         store::LetterRecord shown { QStringLiteral("d"), QStringLiteral("Jo Writer"), QString(),
-            QStringLiteral("Welcome"), QString(), QStringLiteral("/ignored"), QStringLiteral("Hi") };
+            QStringLiteral("Welcome"), QString(), QStringLiteral("/ignored"),
+            QStringLiteral("Hi") };
         const QString path = store::ArchiveFile(store::IncomingFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);

@@ -30,14 +30,22 @@ private slots:
         QTest::newRow("two-byte") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("café");
         QTest::newRow("three-byte") << QByteArray("\xe2\x98\x83") << QString::fromUtf8("☃");
         QTest::newRow("four-byte") << QByteArray("\xf0\x9f\x98\x80") << QString::fromUtf8("😀");
-        QTest::newRow("latin1-byte") << QByteArray("caf\xe9!") << QStringLiteral("caf") + QChar(0xe9) + QLatin1Char('!');
-        QTest::newRow("stray-continuation") << QByteArray("a\x80z") << QStringLiteral("a") + QChar(0x80) + QLatin1Char('z');
-        QTest::newRow("overlong-slash") << QByteArray("\xc0\xaf") << QString(QChar(0xc0)) + QChar(0xaf);
-        QTest::newRow("surrogate-encoded") << QByteArray("\xed\xa0\x80") << QString(QChar(0xed)) + QChar(0xa0) + QChar(0x80);
-        QTest::newRow("cut-short-at-end") << QByteArray("x\xe2\x98") << QStringLiteral("x") + QChar(0xe2) + QChar(0x98);
-        QTest::newRow("cut-short-before-ascii") << QByteArray("\xe2\x98y") << QString(QChar(0xe2)) + QChar(0x98) + QLatin1Char('y');
-        QTest::newRow("above-unicode") << QByteArray("\xf5\x80\x80\x80") << QString(QChar(0xf5)) + QChar(0x80) + QChar(0x80) + QChar(0x80);
-        QTest::newRow("nul-kept") << QByteArray("a\0b", 3) << QString(QStringLiteral("a") + QChar(0) + QLatin1Char('b'));
+        QTest::newRow("latin1-byte")
+            << QByteArray("caf\xe9!") << QStringLiteral("caf") + QChar(0xe9) + QLatin1Char('!');
+        QTest::newRow("stray-continuation")
+            << QByteArray("a\x80z") << QStringLiteral("a") + QChar(0x80) + QLatin1Char('z');
+        QTest::newRow("overlong-slash")
+            << QByteArray("\xc0\xaf") << QString(QChar(0xc0)) + QChar(0xaf);
+        QTest::newRow("surrogate-encoded")
+            << QByteArray("\xed\xa0\x80") << QString(QChar(0xed)) + QChar(0xa0) + QChar(0x80);
+        QTest::newRow("cut-short-at-end")
+            << QByteArray("x\xe2\x98") << QStringLiteral("x") + QChar(0xe2) + QChar(0x98);
+        QTest::newRow("cut-short-before-ascii")
+            << QByteArray("\xe2\x98y") << QString(QChar(0xe2)) + QChar(0x98) + QLatin1Char('y');
+        QTest::newRow("above-unicode") << QByteArray(
+            "\xf5\x80\x80\x80") << QString(QChar(0xf5)) + QChar(0x80) + QChar(0x80) + QChar(0x80);
+        QTest::newRow("nul-kept") << QByteArray("a\0b", 3)
+                                  << QString(QStringLiteral("a") + QChar(0) + QLatin1Char('b'));
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void letterString()
@@ -63,12 +71,21 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("backInWindow");
-        QTest::newRow("lf") << "a\nb\n" << "a\r\nb\r\n" << "a\nb\n";
-        QTest::newRow("crlf-stays") << "a\r\nb" << "a\r\nb" << "a\nb";
-        QTest::newRow("paragraph-separator") << QStringLiteral("a") + QChar::ParagraphSeparator + QLatin1Char('b')
-                                             << "a\r\nb" << "a\nb";
-        QTest::newRow("empty-lines") << "\n\n" << "\r\n\r\n" << "\n\n";
-        QTest::newRow("none") << "text" << "text" << "text";
+        QTest::newRow("lf") << "a\nb\n"
+                            << "a\r\nb\r\n"
+                            << "a\nb\n";
+        QTest::newRow("crlf-stays") << "a\r\nb"
+                                    << "a\r\nb"
+                                    << "a\nb";
+        QTest::newRow("paragraph-separator")
+            << QStringLiteral("a") + QChar::ParagraphSeparator + QLatin1Char('b') << "a\r\nb"
+            << "a\nb";
+        QTest::newRow("empty-lines") << "\n\n"
+                                     << "\r\n\r\n"
+                                     << "\n\n";
+        QTest::newRow("none") << "text"
+                              << "text"
+                              << "text";
     }
     void lineEnds()
     {
@@ -88,17 +105,43 @@ private slots:
         QTest::addColumn<QString>("archived");
         QTest::addColumn<QString>("notArchived");
         QTest::addColumn<QString>("recovery");
-        QTest::newRow("0") << 0 << "000" << "~o$t000.bby" << "~in000.bby" << "~in$a000.bby" << "~in$n000.bby"
+        QTest::newRow("0") << 0 << "000"
+                           << "~o$t000.bby"
+                           << "~in000.bby"
+                           << "~in$a000.bby"
+                           << "~in$n000.bby"
                            << "~in000.byy";
-        QTest::newRow("5") << 5 << "005" << "~o$t005.bby" << "~in005.bby" << "~in$a005.bby" << "~in$n005.bby"
+        QTest::newRow("5") << 5 << "005"
+                           << "~o$t005.bby"
+                           << "~in005.bby"
+                           << "~in$a005.bby"
+                           << "~in$n005.bby"
                            << "~in005.byy";
-        QTest::newRow("123") << 123 << "123" << "~o$t123.bby" << "~in123.bby" << "~in$a123.bby" << "~in$n123.bby"
+        QTest::newRow("123") << 123 << "123"
+                             << "~o$t123.bby"
+                             << "~in123.bby"
+                             << "~in$a123.bby"
+                             << "~in$n123.bby"
                              << "~in123.byy";
-        QTest::newRow("999") << 999 << "999" << "~o$t999.bby" << "~in999.bby" << "~in$a999.bby" << "~in$n999.bby"
+        QTest::newRow("999") << 999 << "999"
+                             << "~o$t999.bby"
+                             << "~in999.bby"
+                             << "~in$a999.bby"
+                             << "~in$n999.bby"
                              << "~in999.byy";
         // Past 999 there is no name at all rather than one the patterns would not find.
-        QTest::newRow("1000-refused") << 1000 << "" << "" << "" << "" << "" << "";
-        QTest::newRow("negative-refused") << -1 << "" << "" << "" << "" << "" << "";
+        QTest::newRow("1000-refused") << 1000 << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("negative-refused") << -1 << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
     }
     void names()
     {
@@ -117,12 +160,16 @@ private slots:
         QVERIFY(matchesDosPattern(QueueFileName(number), QueuePattern));
         QVERIFY(matchesDosPattern(IncomingFileName(number), IncomingPattern));
         QVERIFY(!matchesDosPattern(QueueFileName(number), IncomingPattern));
-        QVERIFY(matchesDosPattern(NextSessionFileName(NextSessionKind::Archived, number), NextSessionPattern));
-        QVERIFY(matchesDosPattern(NextSessionFileName(NextSessionKind::NotArchived, number), LeftoverNextSessionPattern));
-        QVERIFY(matchesDosPattern(NextSessionFileName(NextSessionKind::Archived, number), NextSessionNumberPattern(number)));
+        QVERIFY(matchesDosPattern(
+            NextSessionFileName(NextSessionKind::Archived, number), NextSessionPattern));
+        QVERIFY(matchesDosPattern(
+            NextSessionFileName(NextSessionKind::NotArchived, number), LeftoverNextSessionPattern));
+        QVERIFY(matchesDosPattern(NextSessionFileName(NextSessionKind::Archived, number),
+            NextSessionNumberPattern(number)));
         QVERIFY(!matchesDosPattern(IncomingFileName(number), NextSessionPattern));
         QVERIFY(matchesDosPattern(RecoveryFileName(number), RecoveryPattern));
-        QVERIFY(QueueFileName(number).size() <= 12 && NextSessionFileName(NextSessionKind::Archived, number).size() <= 12);
+        QVERIFY(QueueFileName(number).size() <= 12
+            && NextSessionFileName(NextSessionKind::Archived, number).size() <= 12);
         QCOMPARE(ArchiveFile(QueueFileName(number)), config::ArchivePath + QueueFileName(number));
     }
 
@@ -139,31 +186,44 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
 
         QTest::newRow("write-window-full")
-            << "Lunch" << "12/22/2026 11:00" << "edited" << "ann,bob" << "cy" << "/home/jo/menu.txt"
+            << "Lunch"
+            << "12/22/2026 11:00"
+            << "edited"
+            << "ann,bob"
+            << "cy"
+            << "/home/jo/menu.txt"
             << "See you\r\nJo" << false
-            << QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00\r\nFrom: Jo Writer\r\nTo: ann,bob\r\nCC: cy\r\n"
+            << QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00\r\nFrom: Jo Writer\r\nTo: "
+                          "ann,bob\r\nCC: cy\r\n"
                           "Attached File: /home/jo/menu.txt\r\n\r\nSee you\r\nJo\r\n");
         QTest::newRow("write-window-all-empty-starts-with-from")
-            << QString() << QString() << QString() << QString() << QString() << QString() << "text" << false
-            << QByteArray("From: Jo Writer\r\n\r\ntext\r\n");
-        QTest::newRow("spaces-are-written") << " " << "  " << QString() << "   " << QString() << QString() << "t"
-                                            << false
-                                            << QByteArray("Subj:   \r\nDate:    \r\nFrom: Jo Writer\r\nTo:    \r\n\r\nt\r\n");
+            << QString() << QString() << QString() << QString() << QString() << QString() << "text"
+            << false << QByteArray("From: Jo Writer\r\n\r\ntext\r\n");
+        QTest::newRow("spaces-are-written")
+            << " "
+            << "  " << QString() << "   " << QString() << QString() << "t" << false
+            << QByteArray("Subj:   \r\nDate:    \r\nFrom: Jo Writer\r\nTo:    \r\n\r\nt\r\n");
         QTest::newRow("empty-text-ends-with-two-empty-lines")
-            << "s" << QString() << QString() << "ann" << QString() << QString() << QString() << false
-            << QByteArray("Subj:  s\r\nFrom: Jo Writer\r\nTo: ann\r\n\r\n\r\n");
+            << "s" << QString() << QString() << "ann" << QString() << QString() << QString()
+            << false << QByteArray("Subj:  s\r\nFrom: Jo Writer\r\nTo: ann\r\n\r\n\r\n");
         QTest::newRow("space-after-comma-unchanged")
             << "s" << QString() << QString() << "a, b" << QString() << QString() << "t" << false
             << QByteArray("Subj:  s\r\nFrom: Jo Writer\r\nTo: a, b\r\n\r\nt\r\n");
-        QTest::newRow("utf8") << QString::fromUtf8("Grüße") << QString() << QString() << QString() << QString()
-                              << QString() << QString::fromUtf8("☃") << false
-                              << QByteArray("Subj:  Gr\xc3\xbc\xc3\x9f" "e\r\nFrom: Jo Writer\r\n\r\n\xe2\x98\x83\r\n");
+        QTest::newRow("utf8") << QString::fromUtf8("Grüße") << QString() << QString() << QString()
+                              << QString() << QString() << QString::fromUtf8("☃") << false
+                              << QByteArray("Subj:  Gr\xc3\xbc\xc3\x9f"
+                                            "e\r\nFrom: Jo Writer\r\n\r\n\xe2\x98\x83\r\n");
         QTest::newRow("read-window-sender-and-no-attachment")
-            << "Hi" << "d" << "ann@example.net" << "Jo Writer" << QString() << "/never" << "text" << true
-            << QByteArray("Subj:  Hi\r\nDate:  d\r\nFrom: ann@example.net\r\nTo: Jo Writer\r\n\r\ntext\r\n");
+            << "Hi"
+            << "d"
+            << "ann@example.net"
+            << "Jo Writer" << QString() << "/never"
+            << "text" << true
+            << QByteArray("Subj:  Hi\r\nDate:  d\r\nFrom: ann@example.net\r\nTo: Jo "
+                          "Writer\r\n\r\ntext\r\n");
         QTest::newRow("read-window-without-sender")
-            << "Doc" << QString() << QString() << QString() << QString() << QString() << "text" << true
-            << QByteArray("Subj:  Doc\r\n\r\ntext\r\n");
+            << "Doc" << QString() << QString() << QString() << QString() << QString() << "text"
+            << true << QByteArray("Subj:  Doc\r\n\r\ntext\r\n");
     }
     void layout()
     {
@@ -177,7 +237,9 @@ private slots:
         QFETCH(bool, readWindow);
         QFETCH(QByteArray, bytes);
         const LetterRecord letter { date, to, cc, subject, from, attached, text };
-        QCOMPARE(LetterFileBytes(letter, readWindow ? LetterLayout::ReadWindow : LetterLayout::WriteWindow), bytes);
+        QCOMPARE(LetterFileBytes(
+                     letter, readWindow ? LetterLayout::ReadWindow : LetterLayout::WriteWindow),
+            bytes);
 
         // The writing routines put exactly these bytes into the file and close it.
         std::unique_ptr<platform::File> out;
@@ -191,8 +253,10 @@ private slots:
         QVERIFY(f->put("~o$t000.bby", QByteArray(5000, 'x')));
         ::chmod(QFile::encodeName(f->path("~o$t000.bby")).constData(), 0600);
         std::unique_ptr<platform::File> out;
-        QCOMPARE(platform::files().open(f->path("~o$t000.bby"), platform::OpenMode::Output, out), 0);
-        const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {}, QStringLiteral("t") };
+        QCOMPARE(
+            platform::files().open(f->path("~o$t000.bby"), platform::OpenMode::Output, out), 0);
+        const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {},
+            QStringLiteral("t") };
         QCOMPARE(WriteLetter(*out, letter), 0);
         QCOMPARE(f->contents("~o$t000.bby"), LetterFileBytes(letter, LetterLayout::WriteWindow));
 
@@ -210,7 +274,8 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(full, platform::OpenMode::Output, out), 0);
-        const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {}, QStringLiteral("t") };
+        const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {},
+            QStringLiteral("t") };
         QCOMPARE(WriteLetter(*out, letter), 61);
         QCOMPARE(platform::files().open(full, platform::OpenMode::Append, out), 0);
         QCOMPARE(WriteIncomingLetter(*out, letter), 61);

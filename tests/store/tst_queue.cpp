@@ -58,7 +58,8 @@ bool addQueueEnds(FakeWriteWindow& window)
 
 QStringList temporaryFiles(const QString& dir)
 {
-    return QDir(dir).entryList({ QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*') },
+    return QDir(dir).entryList(
+        { QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*') },
         QDir::Files | QDir::Hidden);
 }
 
@@ -105,16 +106,18 @@ private slots:
         QTest::addColumn<QString>("newCc");
         QTest::addColumn<bool>("tooLong");
 
-        QTest::newRow("28-addresses-of-10") << addresses(28) << QString() << addresses(23) << addresses(5, 24)
-                                            << false;
+        QTest::newRow("28-addresses-of-10")
+            << addresses(28) << QString() << addresses(23) << addresses(5, 24) << false;
         QTest::newRow("cc-kept-in-front") << addresses(28) << "boss" << addresses(23)
                                           << QStringLiteral("boss,") + addresses(5, 24) << false;
-        QTest::newRow("last-address-always-moves") << "a,b" << QString() << "a" << "b" << false;
-        QTest::newRow("no-comma-left-alone") << QString(300, QLatin1Char('x')) << "cy" << QString(300, QLatin1Char('x'))
-                                             << "cy" << true;
+        QTest::newRow("last-address-always-moves") << "a,b" << QString() << "a"
+                                                   << "b" << false;
+        QTest::newRow("no-comma-left-alone") << QString(300, QLatin1Char('x')) << "cy"
+                                             << QString(300, QLatin1Char('x')) << "cy" << true;
         QTest::newRow("no-comma-short") << "ann" << QString() << "ann" << QString() << false;
-        QTest::newRow("cc-too-long") << addresses(28) << addresses(24, 100) << addresses(23)
-                                     << addresses(24, 100) + QLatin1Char(',') + addresses(5, 24) << true;
+        QTest::newRow("cc-too-long")
+            << addresses(28) << addresses(24, 100) << addresses(23)
+            << addresses(24, 100) + QLatin1Char(',') + addresses(5, 24) << true;
         QTest::newRow("trailing-comma") << "a,b," << QString() << "a,b" << QString() << false;
     }
     void splitAddressText()
@@ -152,9 +155,14 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no-subject") << QString() << "ann" << "txtSubject";
-        QTest::newRow("to-of-two-characters") << "Hi" << "an" << "txtTo";
-        QTest::newRow("to-of-one-character") << "Hi" << "a" << "txtTo";
+        QTest::newRow("no-subject") << QString() << "ann"
+                                    << "txtSubject";
+        QTest::newRow("to-of-two-characters") << "Hi"
+                                              << "an"
+                                              << "txtTo";
+        QTest::newRow("to-of-one-character") << "Hi"
+                                             << "a"
+                                             << "txtTo";
         QTest::newRow("nothing") << QString() << QString() << "txtSubject";
     }
     void refusals()
@@ -168,7 +176,8 @@ private slots:
         AddQueue(window);
         QVERIFY(QueueCancelled);
         QTEST(window.focused, "focus");
-        QCOMPARE(f->boxes.texts(), QStringList { QStringLiteral("America Online requires a Subject and a To address.") });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { QStringLiteral("America Online requires a Subject and a To address.") });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::Ok);
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
@@ -193,7 +202,8 @@ private slots:
         QVERIFY(!window.info().Dirty);
         QVERIFY(!window.minimised); // the callers minimise
         QCOMPARE(f->contents("~o$t000.bby"),
-            QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00\r\nFrom: Jo Writer\r\nTo: ann,bob\r\nCC: cy\r\n"
+            QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00\r\nFrom: Jo Writer\r\nTo: "
+                       "ann,bob\r\nCC: cy\r\n"
                        "Attached File: /home/jo/menu.txt\r\n\r\nSee you at noon.\r\nJo\r\n"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(window.info().QueueFile).constData(), &st), 0);
@@ -229,7 +239,9 @@ private slots:
         fillLetter(window);
         window.bodyText.clear(); // a letter without text must survive the queue
         AddQueue(window);
-        QCOMPARE(mailtext::ReadLetterFile(window.info().QueueFile, mailtext::LetterSource::OwnQueueFile), 0);
+        QCOMPARE(
+            mailtext::ReadLetterFile(window.info().QueueFile, mailtext::LetterSource::OwnQueueFile),
+            0);
         QCOMPARE(CurrentLetter.Subject, QStringLiteral("Lunch"));
         QCOMPARE(CurrentLetter.To, QStringLiteral("ann,bob"));
         QCOMPARE(CurrentLetter.From, QStringLiteral("Jo Writer"));
@@ -247,7 +259,8 @@ private slots:
         QCOMPARE(window.ccText, addresses(5, 24));
         QVERIFY(AddressTarget == nullptr);
         const QByteArray file = f->contents("~o$t000.bby");
-        QVERIFY(file.contains("\r\nTo: " + addresses(23).toLatin1() + "\r\nCC: " + addresses(5, 24).toLatin1() + "\r\n"));
+        QVERIFY(file.contains("\r\nTo: " + addresses(23).toLatin1()
+            + "\r\nCC: " + addresses(5, 24).toLatin1() + "\r\n"));
     }
 
     // ---- AddQueue: the numbers ----
@@ -313,7 +326,8 @@ private slots:
         FakeWriteWindow restoredA;
         restoredA.info().QueueFile = ArchiveFile(QStringLiteral("~o$t000.bby"));
         FakeWriteWindow restoredB;
-        restoredB.info().QueueFile = ArchiveFile(QStringLiteral("~o$t007.bby")); // its file is gone meanwhile
+        restoredB.info().QueueFile
+            = ArchiveFile(QStringLiteral("~o$t007.bby")); // its file is gone meanwhile
         QueueCounter = 2; // one step per restored file, as the restore counts
         ContinueQueueNumbering();
         QCOMPARE(QueueCounter, 7);
@@ -326,14 +340,17 @@ private slots:
 
     void staleTemporaryFilesAreCleaned()
     {
-        const QString stale = QLatin1String(platform::FileSystem::TempPrefix) + QStringLiteral("1a2b");
-        const QString fresh = QLatin1String(platform::FileSystem::TempPrefix) + QStringLiteral("3c4d");
+        const QString stale
+            = QLatin1String(platform::FileSystem::TempPrefix) + QStringLiteral("1a2b");
+        const QString fresh
+            = QLatin1String(platform::FileSystem::TempPrefix) + QStringLiteral("3c4d");
         QVERIFY(f->put(stale, "half a letter"));
         QVERIFY(f->put(fresh, "being written"));
         QVERIFY(f->put(QStringLiteral("~o$t000.bby"), "letter"));
         QFile old(f->path(stale));
         QVERIFY(old.open(QIODevice::ReadWrite));
-        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(old.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         old.close();
         CleanStaleTemporaryFiles();
         QCOMPARE(temporaryFiles(f->dir->path()), QStringList { fresh });
@@ -352,31 +369,39 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("ends");
 
-        const QString writeProtected = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
-        const QString quitWriteProtected = QStringLiteral(
-            "Are you sure you want to quit the program? If not take the write-protection off the disk before "
-            "clicking on 'No'");
-        const QString noDisk = QStringLiteral("Insert the disk with your archive dir in the drive and close the door.");
-        const QString quitNoDisk = QStringLiteral(
-            "Are you sure you want to quit the program? If not put the disk with your archive dir in the drive "
-            "before clicking on 'No'");
+        const QString writeProtected
+            = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
+        const QString quitWriteProtected
+            = QStringLiteral("Are you sure you want to quit the program? If not take the "
+                             "write-protection off the disk before "
+                             "clicking on 'No'");
+        const QString noDisk = QStringLiteral(
+            "Insert the disk with your archive dir in the drive and close the door.");
+        const QString quitNoDisk
+            = QStringLiteral("Are you sure you want to quit the program? If not put the disk with "
+                             "your archive dir in the drive "
+                             "before clicking on 'No'");
         const QString shuttingDown = QStringLiteral("Shutting down.");
 
         QTest::newRow("write-protected-retry") << 70 << false << QList<Answer> { Answer::Retry }
                                                << QStringList { writeProtected } << false;
         QTest::newRow("write-protected-cancel-then-no-retries")
-            << 70 << false << QList<Answer> { Answer::Cancel, Answer::No } << QStringList { writeProtected, quitWriteProtected }
-            << false;
-        QTest::newRow("write-protected-quit") << 70 << true << QList<Answer> { Answer::Cancel, Answer::Yes }
-                                              << QStringList { writeProtected, quitWriteProtected, shuttingDown } << true;
-        QTest::newRow("disk-missing-retry") << 71 << false << QList<Answer> { Answer::Retry } << QStringList { noDisk }
-                                            << false;
-        QTest::newRow("disk-missing-quit") << 71 << true << QList<Answer> { Answer::Cancel, Answer::Yes }
-                                           << QStringList { noDisk, quitNoDisk, shuttingDown } << true;
-        QTest::newRow("disk-full") << 61 << true << QList<Answer> {} << QStringList { QueueDiskFull } << true;
-        QTest::newRow("unlisted-error") << 75 << true << QList<Answer> {}
-                                        << QStringList { QStringLiteral("Unexpected Error # 75 in AddQueue. Shutting down.") }
-                                        << true;
+            << 70 << false << QList<Answer> { Answer::Cancel, Answer::No }
+            << QStringList { writeProtected, quitWriteProtected } << false;
+        QTest::newRow("write-protected-quit")
+            << 70 << true << QList<Answer> { Answer::Cancel, Answer::Yes }
+            << QStringList { writeProtected, quitWriteProtected, shuttingDown } << true;
+        QTest::newRow("disk-missing-retry")
+            << 71 << false << QList<Answer> { Answer::Retry } << QStringList { noDisk } << false;
+        QTest::newRow("disk-missing-quit")
+            << 71 << true << QList<Answer> { Answer::Cancel, Answer::Yes }
+            << QStringList { noDisk, quitNoDisk, shuttingDown } << true;
+        QTest::newRow("disk-full")
+            << 61 << true << QList<Answer> {} << QStringList { QueueDiskFull } << true;
+        QTest::newRow("unlisted-error")
+            << 75 << true << QList<Answer> {}
+            << QStringList { QStringLiteral("Unexpected Error # 75 in AddQueue. Shutting down.") }
+            << true;
     }
     void failures()
     {
@@ -423,7 +448,8 @@ private slots:
         FakeWriteWindow window;
         fillLetter(window);
         QVERIFY(addQueueEnds(window));
-        QCOMPARE(f->boxes.texts(), QStringList { QStringLiteral("Unexpected Error # 76 in AddQueue. Shutting down.") });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { QStringLiteral("Unexpected Error # 76 in AddQueue. Shutting down.") });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Stop);
     }
 
@@ -431,11 +457,13 @@ private slots:
     void realFullDisk()
     {
         const QJsonObject result = runChild("fulldisk",
-            QStringLiteral("mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs \"$POSTLYNE_STORE_DIR\""));
+            QStringLiteral(
+                "mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs \"$POSTLYNE_STORE_DIR\""));
         if (result.isEmpty())
             QSKIP("no private mount namespace here (unshare -rm)");
         QCOMPARE(result.value("ended").toBool(), true);
-        QCOMPARE(result.value("messages").toArray().toVariantList(), QVariantList { QueueDiskFull });
+        QCOMPARE(
+            result.value("messages").toArray().toVariantList(), QVariantList { QueueDiskFull });
         QCOMPARE(result.value("oldLetterWhole").toBool(), true);
         QCOMPARE(result.value("temporaryFiles").toInt(), 0);
     }
@@ -448,7 +476,8 @@ private slots:
         QTest::addColumn<QString>("injection");
         QTest::addColumn<bool>("newLetter");
         QTest::newRow("before-flush") << "fsync:signal=SIGKILL:when=1" << false;
-        QTest::newRow("before-rename") << "rename,renameat,renameat2:signal=SIGKILL:when=1" << false;
+        QTest::newRow("before-rename")
+            << "rename,renameat,renameat2:signal=SIGKILL:when=1" << false;
         QTest::newRow("after-rename") << "fsync:signal=SIGKILL:when=2" << true;
     }
     void killedWhileReplacingAQueueFile()
@@ -473,14 +502,19 @@ private slots:
             QSKIP("strace cannot trace here");
         QVERIFY2(child.readAllStandardOutput().isEmpty(), "the child was not killed");
 
-        QCOMPARE(mailtext::ReadLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile), 0);
-        QCOMPARE(CurrentLetter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));
-        QCOMPARE(CurrentLetter.Body, newLetter ? QString(20000, QLatin1Char('n')) + QStringLiteral("\r\n")
-                                              : QStringLiteral("old text\r\n"));
+        QCOMPARE(
+            mailtext::ReadLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile),
+            0);
+        QCOMPARE(
+            CurrentLetter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));
+        QCOMPARE(CurrentLetter.Body,
+            newLetter ? QString(20000, QLatin1Char('n')) + QStringLiteral("\r\n")
+                      : QStringLiteral("old text\r\n"));
         for (const QString& name : QDir(f->dir->path()).entryList(QDir::Files | QDir::Hidden)) {
             if (name != QLatin1String("~o$t000.bby")) {
                 QVERIFY(name.startsWith(QLatin1String(platform::FileSystem::TempPrefix)));
-                for (const QString& pattern : { QueuePattern, IncomingPattern, NextSessionPattern, RecoveryPattern })
+                for (const QString& pattern :
+                    { QueuePattern, IncomingPattern, NextSessionPattern, RecoveryPattern })
                     QVERIFY(!platform::matchesDosPattern(name, pattern));
             }
         }
@@ -490,17 +524,19 @@ private slots:
     void realReadOnlyDisk()
     {
         const QJsonObject result = runChild("readonly",
-            QStringLiteral("mount -t tmpfs tmpfs \"$POSTLYNE_STORE_DIR\" && mkdir \"$POSTLYNE_STORE_DIR/a\""
-                           " && printf old > \"$POSTLYNE_STORE_DIR/a/~o\\$t000.bby\""
-                           " && mount --bind \"$POSTLYNE_STORE_DIR/a\" \"$POSTLYNE_STORE_DIR/a\""
-                           " && mount -o remount,bind,ro \"$POSTLYNE_STORE_DIR/a\""));
+            QStringLiteral(
+                "mount -t tmpfs tmpfs \"$POSTLYNE_STORE_DIR\" && mkdir \"$POSTLYNE_STORE_DIR/a\""
+                " && printf old > \"$POSTLYNE_STORE_DIR/a/~o\\$t000.bby\""
+                " && mount --bind \"$POSTLYNE_STORE_DIR/a\" \"$POSTLYNE_STORE_DIR/a\""
+                " && mount -o remount,bind,ro \"$POSTLYNE_STORE_DIR/a\""));
         if (result.isEmpty())
             QSKIP("no private mount namespace here (unshare -rm)");
         QCOMPARE(result.value("ended").toBool(), true);
         QCOMPARE(result.value("messages").toArray().toVariantList(),
             (QVariantList { QStringLiteral("Unable to write to disk--possibly write protected.BFE"),
                 QStringLiteral("Unable to write to disk--possibly write protected.BFE"),
-                QStringLiteral("Are you sure you want to quit the program? If not take the write-protection off the "
+                QStringLiteral("Are you sure you want to quit the program? If not take the "
+                               "write-protection off the "
                                "disk before clicking on 'No'"),
                 QStringLiteral("Shutting down.") }));
         QCOMPARE(result.value("oldLetterWhole").toBool(), true);
@@ -531,8 +567,7 @@ int runQueueChild(const QByteArray& scenario)
         QFile filler(dir + QStringLiteral("/filler"));
         filler.open(QIODevice::WriteOnly);
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
         filler.close();
         fixture.boxes.script({});
     } else {

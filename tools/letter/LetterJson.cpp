@@ -94,7 +94,8 @@ void appendJsonString(QByteArray& out, const QString& text)
     out += '"';
 }
 
-void appendLetterLine(QByteArray& out, const QByteArray& fileName, const mailtext::RawLetter& letter, Strings strings)
+void appendLetterLine(
+    QByteArray& out, const QByteArray& fileName, const mailtext::RawLetter& letter, Strings strings)
 {
     out += "{\"file\": ";
     appendJsonString(out, textOf(fileName, strings));
@@ -103,8 +104,8 @@ void appendLetterLine(QByteArray& out, const QByteArray& fileName, const mailtex
     out += "}\n";
 }
 
-void appendErrorLine(QByteArray& out, const QByteArray& fileName, int error, const mailtext::RawLetter& letter,
-    Strings strings)
+void appendErrorLine(QByteArray& out, const QByteArray& fileName, int error,
+    const mailtext::RawLetter& letter, Strings strings)
 {
     out += "{\"file\": ";
     appendJsonString(out, textOf(fileName, strings));

@@ -17,9 +17,10 @@ enum class Strings {
 void appendJsonString(QByteArray& out, const QString& text);
 
 // {"file": NAME, "Date": ..., ..., "Body": ...} and a line feed.
-void appendLetterLine(QByteArray& out, const QByteArray& fileName, const mailtext::RawLetter& letter, Strings strings);
+void appendLetterLine(QByteArray& out, const QByteArray& fileName,
+    const mailtext::RawLetter& letter, Strings strings);
 // {"file": NAME, "error": N, "letter": {the seven fields as far as read}} and a line feed.
-void appendErrorLine(QByteArray& out, const QByteArray& fileName, int error, const mailtext::RawLetter& letter,
-    Strings strings);
+void appendErrorLine(QByteArray& out, const QByteArray& fileName, int error,
+    const mailtext::RawLetter& letter, Strings strings);
 
 } // namespace lettertool

@@ -14,21 +14,23 @@
 
 namespace {
 
-const char Usage[] = "usage: postlyne-letter read [--bytes] FILE...\n"
-                     "\n"
-                     "Reads each letter file as Postlyne does and prints one JSON object per line:\n"
-                     "  {\"file\": NAME, \"Date\": ..., \"To\": ..., \"CC\": ..., \"Subject\": ..., \"From\": ...,\n"
-                     "   \"AttachedFile\": ..., \"Body\": ...}\n"
-                     "or, for a file that cannot be read as a letter,\n"
-                     "  {\"file\": NAME, \"error\": N, \"letter\": {the seven fields as far as read}}\n"
-                     "where N is the error number (62: the file ends inside its header lines).\n"
-                     "Files named like queue files (~o$t*.bby) are read as Postlyne reads its own queue.\n"
-                     "\n"
-                     "Strings are the file's bytes as UTF-8, a byte that is not valid UTF-8 taken as the\n"
-                     "Latin-1 character of that byte. With --bytes every byte is the character of the\n"
-                     "same number (U+0000 to U+00FF), so that the output gives the bytes back exactly.\n"
-                     "\n"
-                     "Exit status: 0 when every file was read, 1 when any was not, 2 for bad usage.\n";
+const char Usage[]
+    = "usage: postlyne-letter read [--bytes] FILE...\n"
+      "\n"
+      "Reads each letter file as Postlyne does and prints one JSON object per line:\n"
+      "  {\"file\": NAME, \"Date\": ..., \"To\": ..., \"CC\": ..., \"Subject\": ..., \"From\": "
+      "...,\n"
+      "   \"AttachedFile\": ..., \"Body\": ...}\n"
+      "or, for a file that cannot be read as a letter,\n"
+      "  {\"file\": NAME, \"error\": N, \"letter\": {the seven fields as far as read}}\n"
+      "where N is the error number (62: the file ends inside its header lines).\n"
+      "Files named like queue files (~o$t*.bby) are read as Postlyne reads its own queue.\n"
+      "\n"
+      "Strings are the file's bytes as UTF-8, a byte that is not valid UTF-8 taken as the\n"
+      "Latin-1 character of that byte. With --bytes every byte is the character of the\n"
+      "same number (U+0000 to U+00FF), so that the output gives the bytes back exactly.\n"
+      "\n"
+      "Exit status: 0 when every file was read, 1 when any was not, 2 for bad usage.\n";
 
 int badUsage(const char* why)
 {
@@ -87,7 +89,8 @@ int main(int argc, char** argv)
         std::unique_ptr<platform::File> file;
         int err = files.open(path, platform::OpenMode::Input, file);
         if (!err)
-            err = mailtext::ReadLetterBytes(*file, letter, mailtext::SourceOfFileName(QFileInfo(path).fileName()));
+            err = mailtext::ReadLetterBytes(
+                *file, letter, mailtext::SourceOfFileName(QFileInfo(path).fileName()));
         file.reset();
         if (err) {
             status = 1;
