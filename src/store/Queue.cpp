@@ -38,7 +38,7 @@ SplitResult SplitAddressText(const QString& to, const QString& cc)
     if (comma < 0) {
         // One address (or a list without commas) has nothing to move: both fields
         // stay as they are, and an over-long To is at least reported.
-        result.ccTooLong = to.size() > LongestToField || cc.size() > LongestToField;
+        result.tooLong = to.size() > LongestToField || cc.size() > LongestToField;
         return result;
     }
     result.to = to.left(comma);
@@ -51,7 +51,7 @@ SplitResult SplitAddressText(const QString& to, const QString& cc)
         rest = rest.mid(comma + 1);
     }
     result.cc = cc.isEmpty() ? rest : cc + QLatin1Char(',') + rest;
-    result.ccTooLong = result.cc.size() > LongestToField;
+    result.tooLong = result.cc.size() > LongestToField;
     return result;
 }
 
@@ -65,7 +65,7 @@ void SplitAddresses()
         target->setTo(split.to);
     if (split.cc != target->cc())
         target->setCC(split.cc);
-    if (split.ccTooLong)
+    if (split.tooLong)
         platform::message(AddressListTooLong, config::MsgTitle, platform::Icon::Information);
 }
 

@@ -25,12 +25,14 @@ void AddQueue(QueueTarget& window);
 // keeps at most about 256 characters; see SplitAddressText.
 void SplitAddresses();
 
-// The splitter's text rule on its own: returns the new To and CC and whether the CC
-// is now longer than 256 characters ("Your address list may be too long.").
+// The splitter's text rule on its own: returns the new To and CC and whether the
+// list is still too long for the client ("Your address list may be too long."): the
+// CC is now longer than 256 characters, or a To without any comma, which cannot be
+// split and is left as it stands, is.
 struct SplitResult {
     QString to;
     QString cc;
-    bool ccTooLong = false;
+    bool tooLong = false;
 };
 SplitResult SplitAddressText(const QString& to, const QString& cc);
 

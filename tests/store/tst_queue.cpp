@@ -127,7 +127,7 @@ private slots:
         const SplitResult split = SplitAddressText(to, cc);
         QTEST(split.to, "newTo");
         QTEST(split.cc, "newCc");
-        QTEST(split.ccTooLong, "tooLong");
+        QTEST(split.tooLong, "tooLong");
     }
 
     void splitAddressesWorksOnTheTarget()
