@@ -1,0 +1,238 @@
+#include "client/ClientDriver.h"
+
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/RecordingWindowSystem.h"
+
+#include <QTest>
+
+using namespace client;
+using platform::RecordingWindowSystem;
+using platform::ScriptedWindow;
+using platform::WindowRect;
+
+namespace {
+
+const QString Caption = QStringLiteral("America Online");
+
+ScriptedWindow clientWindow(const QString& caption = Caption, bool iconic = false)
+{
+    return ScriptedWindow { 7, QStringLiteral("AOL Frame"), caption, iconic, WindowRect { 0, 0, 640, 480 } };
+}
+
+QString titleOf(const QString& caption) { return caption + QString(256 - caption.size(), QChar(0)); }
+
+} // namespace
+
+// ActivateAol against a scripted desktop: which calls it makes, and what it
+// leaves in ClientHwnd and ClientTitle.
+class ClientDriverTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        config::ResetSettingsState();
+        config::ProgramPath = QStringLiteral("/opt/aol/");
+        ResetClientState();
+        m_ws = RecordingWindowSystem();
+        platform::setWindowSystem(&m_ws);
+    }
+    void cleanup() { platform::setWindowSystem(nullptr); }
+
+    void activateAol_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("iconic");
+        QTest::addColumn<QString>("knownTitle");
+        QTest::addColumn<QStringList>("expectedCalls");
+
+        const QStringList startAndActivate {
+            "activate ",
+            "start /opt/aol/waol.exe",
+            "wait AOL Frame",
+            "text 7",
+            "activate America Online",
+            "iconic 7",
+        };
+        QTest::newRow("no-client-running") << false << false << QString() << startAndActivate;
+        // The first activation of a run always starts the program; the client's
+        // second copy brings the first forward, so the one window is found.
+        QTest::newRow("running-title-still-empty") << true << false << QString() << startAndActivate;
+        QTest::newRow("running-title-known") << true << false << Caption
+                                             << QStringList { "activate America Online", "iconic 7" };
+        QTest::newRow("minimised") << true << true << Caption
+                                   << QStringList { "activate America Online", "iconic 7", "keys (% )(R)" };
+        QTest::newRow("minimised-title-empty")
+            << true << true << QString()
+            << (startAndActivate + QStringList { "keys (% )(R)" });
+        QTest::newRow("caption-changed-since-read")
+            << true << false << QStringLiteral("America Online - Old Name") << QStringList {
+                   "activate America Online - Old Name",
+                   "start /opt/aol/waol.exe",
+                   "wait AOL Frame",
+                   "text 7",
+                   "activate America Online",
+                   "iconic 7",
+               };
+    }
+    void activateAol()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, iconic);
+        QFETCH(QString, knownTitle);
+        QFETCH(QStringList, expectedCalls);
+        if (running)
+            m_ws.windows << clientWindow(Caption, iconic);
+        m_ws.windowOnStart = clientWindow(Caption, iconic);
+        if (!knownTitle.isEmpty()) {
+            ClientHwnd = 7;
+            ClientTitle = titleOf(knownTitle);
+        }
+
+        QCOMPARE(ActivateAol(), 0);
+        QCOMPARE(m_ws.calls, expectedCalls);
+        QCOMPARE(m_ws.active, platform::WindowHandle(7));
+        QCOMPARE(m_ws.windows.size(), 1);
+        QCOMPARE(ClientHwnd, platform::WindowHandle(7));
+        QCOMPARE(ClientTitleText(), Caption);
+        QCOMPARE(ClientTitle.size(), 256);
+    }
+
+    void longAndForeignCaptions_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("expectedTitle");
+        const QString longCaption = QString(300, QChar(u'x'));
+        QTest::newRow("300-characters") << longCaption << longCaption.left(255);
+        QTest::newRow("255-characters") << longCaption.left(255) << longCaption.left(255);
+        QTest::newRow("non-ascii") << QString::fromUtf8("America Online – Jürgen ☺") << QString::fromUtf8("America Online – Jürgen ☺");
+    }
+    void longAndForeignCaptions()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, expectedTitle);
+        m_ws.windows << clientWindow(caption);
+        m_ws.windowOnStart = clientWindow(caption);
+
+        QCOMPARE(ActivateAol(), 0);
+        QCOMPARE(ClientTitleText(), expectedTitle);
+        QCOMPARE(ClientTitle.size(), 256);
+        QCOMPARE(ClientTitle.at(255), QChar(0));
+        // The title cut at 255 characters still finds the window it was read from.
+        QCOMPARE(m_ws.active, platform::WindowHandle(7));
+        QCOMPARE(m_ws.started.size(), 1);
+    }
+
+    void startFails_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("no-such-program") << int(platform::ErrFileNotFound);
+        QTest::newRow("not-executable") << int(platform::ErrPermissionDenied);
+        QTest::newRow("not-started") << int(platform::ErrPathFileAccess);
+    }
+    void startFails()
+    {
+        QFETCH(int, error);
+        m_ws.startError = error;
+        QCOMPARE(ActivateAol(), error);
+        QCOMPARE(m_ws.calls, (QStringList { "activate ", "start /opt/aol/waol.exe" }));
+    }
+
+    // A client that starts but never shows a window with a caption: it is
+    // started once and the call fails, instead of starting it again and again.
+    void recoveryIsBounded_data()
+    {
+        QTest::addColumn<bool>("windowAppears");
+        QTest::newRow("no-window-appears") << false;
+        QTest::newRow("window-without-caption") << true;
+    }
+    void recoveryIsBounded()
+    {
+        QFETCH(bool, windowAppears);
+        if (windowAppears)
+            m_ws.windowOnStart = clientWindow(QString());
+        QCOMPARE(ActivateAol(), int(platform::ErrPathFileAccess));
+        QCOMPARE(m_ws.started.size(), 1);
+        QCOMPARE(m_ws.activations, (QStringList { QString(), QString() }));
+        QCOMPARE(ClientTitle, QString(256, QChar(0)));
+    }
+
+    void activationFailsOtherwise()
+    {
+        m_ws.windows << clientWindow();
+        m_ws.activationFails = true;
+        ClientTitle = titleOf(Caption);
+        // No message and no start: the caller goes on.
+        QCOMPARE(ActivateAol(), 0);
+        QCOMPARE(m_ws.calls, (QStringList { "activate America Online" }));
+    }
+
+    void restoreKeysNotDelivered()
+    {
+        m_ws.windows << clientWindow(Caption, true);
+        m_ws.undeliverableKeys << QStringLiteral("(% )(R)");
+        ClientHwnd = 7;
+        ClientTitle = titleOf(Caption);
+        QCOMPARE(ActivateAol(), int(platform::ErrPathFileAccess));
+    }
+
+    void readClientTitle_data()
+    {
+        QTest::addColumn<quint64>("hwnd");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("window") << quint64(7) << Caption;
+        QTest::newRow("no-window") << quint64(0) << QString();
+        QTest::newRow("window-gone") << quint64(9) << QString();
+    }
+    void readClientTitle()
+    {
+        QFETCH(quint64, hwnd);
+        QFETCH(QString, expected);
+        m_ws.windows << clientWindow();
+        ClientTitle = QStringLiteral("stale");
+        ClientHwnd = hwnd;
+        ReadClientTitle();
+        QCOMPARE(ClientTitle.size(), 256);
+        QCOMPARE(ClientTitleText(), expected);
+    }
+
+    void lookUpClient()
+    {
+        m_ws.windows << ScriptedWindow { 3, QStringLiteral("Other"), Caption, false, {} } << clientWindow(QString());
+        // The class decides, not the caption.
+        QCOMPARE(LookUpClient(), platform::WindowHandle(7));
+        m_ws.windows.clear();
+        QCOMPARE(LookUpClient(), platform::WindowHandle(0));
+        QCOMPARE(ClientHwnd, platform::WindowHandle(0));
+    }
+
+    void pointerConfinement_data()
+    {
+        QTest::addColumn<int>("centre");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("centred") << int(CentrePointer::Yes)
+                                 << QStringList { "cursor 420,290", "clip 100,50,741,531", "release clip" };
+        QTest::newRow("not-centred") << int(CentrePointer::No)
+                                     << QStringList { "clip 100,50,741,531", "release clip" };
+    }
+    void pointerConfinement()
+    {
+        QFETCH(int, centre);
+        QFETCH(QStringList, expected);
+        // Odd sizes: the centre is found with integer halves.
+        m_ws.windows << ScriptedWindow { 7, QStringLiteral("AOL Frame"), Caption, false, WindowRect { 100, 50, 741, 531 } };
+        WindowRect measured;
+        QVERIFY(ConfinePointerToWindow(7, CentrePointer(centre), &measured));
+        QCOMPARE(measured, (WindowRect { 100, 50, 741, 531 }));
+        ReleasePointer();
+        QCOMPARE(m_ws.pointerCalls, expected);
+        QVERIFY(!ConfinePointerToWindow(8, CentrePointer::Yes));
+    }
+
+private:
+    RecordingWindowSystem m_ws;
+};
+
+QTEST_GUILESS_MAIN(ClientDriverTest)
+#include "tst_clientdriver.moc"
