@@ -144,8 +144,12 @@ private:
             m_problem = m_engine->error();
             return;
         }
-        if (m_engine->registeredDocumentations().isEmpty()) {
-            m_problem = QStringLiteral("The help pages (\"ply.qch\") that belong to it are missing.");
+        const QStringList pages = m_engine->registeredDocumentations();
+        bool pagesThere = !pages.isEmpty();
+        for (const QString& name : pages)
+            pagesThere = pagesThere && QFileInfo(m_engine->documentationFileName(name)).isFile();
+        if (!pagesThere) {
+            m_problem = QStringLiteral("The help pages (\"ply.qch\") that belong beside it are missing.");
             return;
         }
         m_opened = true;

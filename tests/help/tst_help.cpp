@@ -1,0 +1,169 @@
+// The help window over the help file the build made: every topic number of the
+// windows, dialogs and menus opens its page, the contents, the keyword search,
+// and the help window's own words when the file is missing.
+#include "platform/HelpViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+class HelpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyTopicOpensItsPage_data();
+    void everyTopicOpensItsPage();
+    void unknownTopicSaysSo();
+    void contents();
+    void searchByPartialKeyword_data();
+    void searchByPartialKeyword();
+    void movedTogetherStillOpens();
+    void missingHelpFileIsReportedInTheWindow_data();
+    void missingHelpFileIsReportedInTheWindow();
+    void quitClosesTheWindow();
+
+private:
+    QString m_helpFile;
+};
+
+void HelpTest::initTestCase()
+{
+#ifdef POSTLYNE_NO_HELP_FILE
+    QSKIP("This build has no Qt Help; the help file was not made.");
+#endif
+    m_helpFile = QStringLiteral(POSTLYNE_HELP_FILE);
+    QVERIFY2(QFile::exists(m_helpFile), qPrintable(m_helpFile));
+}
+
+void HelpTest::everyTopicOpensItsPage_data()
+{
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("5-main-frame-and-contents") << 5 << "index.html" << "Postlyne! Help";
+    QTest::newRow("10-file-menu") << 10 << "menu-file.html" << "File menu";
+    QTest::newRow("20-edit-menu") << 20 << "menu-edit.html" << "Edit menu";
+    QTest::newRow("30-mail-menu") << 30 << "menu-mail.html" << "Mail menu";
+    QTest::newRow("40-window-menu") << 40 << "menu-window.html" << "Window menu";
+    QTest::newRow("50-connect-menu") << 50 << "menu-connect.html" << "Connect to AOL menu";
+    QTest::newRow("60-address-books-menu") << 60 << "menu-address.html" << "Address Books menu";
+    QTest::newRow("80-read-window") << 80 << "read-window.html" << "Your Mail";
+    QTest::newRow("90-write-window") << 90 << "write-window.html" << "Writing a letter";
+    QTest::newRow("100-plain-text-window") << 100 << "text-window.html" << "plain-text window";
+    QTest::newRow("110-address-chooser-and-new-list-name") << 110 << "address-chooser.html" << "New Address List";
+    QTest::newRow("120-address-editor") << 120 << "address-editor.html" << "Editing an address list";
+    QTest::newRow("130-file-dialog-and-overwrite-prompt") << 130 << "file-dialog.html" << "File Already Exists!";
+    QTest::newRow("140-screen-name-dialog") << 140 << "screen-name.html" << "Please Enter Your Screen Name";
+    QTest::newRow("150-on-line-panel") << 150 << "online-panel.html" << "Log Off";
+    QTest::newRow("160-setup-dialog") << 160 << "setup.html" << "Setup Postlyne!";
+    QTest::newRow("170-preferences-dialog") << 170 << "user-setup.html" << "Auto-Archiving";
+}
+
+void HelpTest::everyTopicOpensItsPage()
+{
+    QFETCH(int, topic);
+    QFETCH(QString, page);
+    QFETCH(QString, heading);
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showTopic(topic);
+    QVERIFY(viewer.helpFileOpened());
+    QVERIFY(viewer.window()->isVisible());
+    QCOMPARE(viewer.window()->windowTitle(), QStringLiteral("Postlyne! Help"));
+    QCOMPARE(viewer.currentPage().fileName(), page);
+    QVERIFY2(viewer.currentPageText().contains(heading), qPrintable(viewer.currentPageText().left(200)));
+}
+
+void HelpTest::unknownTopicSaysSo()
+{
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showTopic(999);
+    QVERIFY(viewer.currentPageText().contains(QStringLiteral("no page for topic 999")));
+}
+
+void HelpTest::contents()
+{
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showContents();
+    QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
+    QVERIFY(viewer.currentPageText().contains(QStringLiteral("Contents")));
+}
+
+void HelpTest::searchByPartialKeyword_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("mustShow");
+    QTest::newRow("part-of-a-word") << "addr" << "address lists, editing";
+    QTest::newRow("case-does-not-matter") << "LOG OFF" << "Log Off";
+    QTest::newRow("a-message") << "has changed" << "This file has changed, do you want to save the changes?";
+    QTest::newRow("empty-key-whole-index") << "" << "Your Mail";
+}
+
+void HelpTest::searchByPartialKeyword()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, mustShow);
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.searchKeyword(key);
+    QTRY_VERIFY(viewer.visibleKeywords().contains(mustShow));
+    const QStringList shown = viewer.visibleKeywords();
+    for (const QString& word : shown)
+        QVERIFY2(word.contains(key, Qt::CaseInsensitive), qPrintable(word));
+    if (key.isEmpty())
+        QVERIFY(shown.size() > 80);
+}
+
+void HelpTest::movedTogetherStillOpens()
+{
+    // Installed elsewhere, the collection finds its pages beside itself.
+    QTemporaryDir dir;
+    const QString source = QFileInfo(m_helpFile).absolutePath();
+    QVERIFY(QFile::copy(m_helpFile, dir.filePath("ply.hlp")));
+    QVERIFY(QFile::copy(source + "/ply.qch", dir.filePath("ply.qch")));
+    platform::HelpViewer viewer(dir.filePath("ply.hlp"));
+    viewer.showTopic(100);
+    QVERIFY(viewer.helpFileOpened());
+    QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("text-window.html"));
+}
+
+void HelpTest::missingHelpFileIsReportedInTheWindow_data()
+{
+    QTest::addColumn<bool>("collectionThere");
+    QTest::newRow("no-help-file") << false;
+    QTest::newRow("help-file-without-its-pages") << true;
+}
+
+void HelpTest::missingHelpFileIsReportedInTheWindow()
+{
+    QFETCH(bool, collectionThere);
+    QTemporaryDir dir;
+    if (collectionThere)
+        QVERIFY(QFile::copy(m_helpFile, dir.filePath("ply.hlp")));
+    platform::HelpViewer viewer(dir.filePath("ply.hlp"));
+    viewer.showTopic(90);
+    QVERIFY(!viewer.helpFileOpened());
+    QVERIFY(viewer.window()->isVisible());
+    const QString text = viewer.currentPageText();
+    QVERIFY2(text.contains(QStringLiteral("Postlyne could not open its help file ply.hlp")), qPrintable(text));
+    QVERIFY(text.contains(QDir::toNativeSeparators(dir.path())));
+    // Every other request keeps the same page and nothing fails.
+    viewer.searchKeyword(QStringLiteral("mail"));
+    viewer.showContents();
+    QVERIFY(viewer.currentPageText().contains(QStringLiteral("could not open")));
+}
+
+void HelpTest::quitClosesTheWindow()
+{
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showTopic(5);
+    QVERIFY(viewer.window());
+    viewer.quit();
+    QVERIFY(viewer.window() == nullptr);
+    viewer.showTopic(10);
+    QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("menu-file.html"));
+}
+
+QTEST_MAIN(HelpTest)
+#include "tst_help.moc"
