@@ -6,6 +6,7 @@
 #include "MdiChild.h"
 
 #include "platform/Platform.h"
+#include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -74,12 +75,11 @@ QString selectedText(QWidget* window)
     return text.left(HelpSearchKeyLength);
 }
 
-// FIXME: the window-system layer that finds top-level windows by class is being written
-// (platform/WindowSystem.h); until it lands no client window is ever found, so
-// "Switch to WAOL (&Already Online)" stays disabled. It also stores the handle in ClientHwnd.
+// The client's main window, looked for afresh each time the Connect menu opens.
+// FIXME: store the handle in ClientHwnd once the client driver's state has landed; the log-on looks for the window again in the meantime.
 bool lookForClientWindow()
 {
-    return false;
+    return platform::windowSystem().findWindow(QStringLiteral("AOL Frame")) != 0;
 }
 
 // FIXME: set AlreadyOnline around the log-on once the client's session state lands.

@@ -1,0 +1,85 @@
+#include "ConfigFixture.h"
+
+#include "config/Ini.h"
+#include "config/WindowGeometry.h"
+
+using namespace config;
+
+class GeometryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restoreRules_data()
+    {
+        // Screen 1024 x 768 pixels at 15 twips per pixel: 15360 x 11520 twips.
+        QTest::addColumn<QStringList>("stored"); // Left, Top, Width, Height, State
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<int>("state");
+        const QRect centred(51, 58, 922, 653); // 0.9 x 0.85 of the screen
+        QTest::newRow("nothing-stored") << QStringList { "?", "?", "?", "?", "?" } << centred << 0;
+        QTest::newRow("all-applied") << QStringList { " 1500", " 750", " 7500", " 6000", "0" } << QRect(100, 50, 500, 400) << 0;
+        QTest::newRow("left-equal-to-screen-width-ignored")
+            << QStringList { " 15360", " 750", "?", "?", "?" } << QRect(51, 50, 922, 653) << 0;
+        QTest::newRow("left-just-inside") << QStringList { " 15345", "?", "?", "?", "?" } << QRect(1023, 58, 922, 653) << 0;
+        QTest::newRow("top-equal-to-screen-height-ignored")
+            << QStringList { "?", " 11520", "?", "?", "?" } << centred << 0;
+        QTest::newRow("negative-left-applied") << QStringList { "-150", "?", "?", "?", "?" } << QRect(-10, 58, 922, 653) << 0;
+        QTest::newRow("zero-width-ignored") << QStringList { "?", "?", " 0", "-15", "?" } << centred << 0;
+        QTest::newRow("unreadable-keys-skipped") << QStringList { "abc", "1e99", "12x", "", "?" } << centred << 0;
+        QTest::newRow("state-2-maximises") << QStringList { " 1500", " 750", " 7500", " 6000", "2" } << QRect(100, 50, 500, 400) << 2;
+        QTest::newRow("state-1-minimises") << QStringList { "?", "?", "?", "?", "1" } << centred << 1;
+        QTest::newRow("state-3-is-no-state") << QStringList { "?", "?", "?", "?", "3" } << centred << 0;
+        QTest::newRow("state-text-is-normal") << QStringList { "?", "?", "?", "?", "max" } << centred << 0;
+    }
+    void restoreRules()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QRect, outer);
+        QFETCH(int, state);
+        StoredGeometry values { stored[0], stored[1], stored[2], stored[3], stored[4] };
+        const MainWindowGeometry g = RestoredGeometry(values, 1024, 768, 15, 15);
+        QCOMPARE(g.outer, outer);
+        QCOMPARE(int(g.state), state);
+    }
+
+    void memorize_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("normal-writes-all-five")
+            << false << "[Jo]\nLeft= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=0\n";
+        QTest::newRow("maximised-writes-only-state")
+            << true << "[Jo]\nLeft= 15\nTop= 30\nWidth= 45\nHeight= 60\nState=2\n";
+    }
+    void memorize()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(QString, file);
+        ConfigFixture fixture;
+        fixture.writeSettings("[Jo]\nLeft= 15\nTop= 30\nWidth= 45\nHeight= 60\nState=0\n");
+        CurrentScreenName = QStringLiteral("Jo");
+        MemorizeWindowPosition(maximised, QRect(100, 50, 500, 400));
+        QFile f(fixture.settingsPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), file);
+    }
+
+    void memorizedValuesComeBack()
+    {
+        ConfigFixture fixture;
+        CurrentScreenName = QStringLiteral("Jo");
+        MemorizeWindowPosition(false, QRect(-4, 20, 640, 480));
+        MemorizeWindowPosition(true, QRect(0, 0, 1024, 768));
+        const MainWindowGeometry g = RestoreMainWindowGeometry();
+        QCOMPARE(g.outer, QRect(-4, 20, 640, 480));
+        QCOMPARE(g.state, WindowState::Maximised);
+    }
+};
+
+int runGeometryTests(int argc, char** argv)
+{
+    GeometryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_geometry.moc"

@@ -1,0 +1,174 @@
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "config/StartUp.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace config;
+
+class RulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void booleanRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("true") << "true" << 1;
+        QTest::newRow("upper-case-TRUE") << "TRUE" << 1;
+        QTest::newRow("minus-one") << "-1" << 1;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("mixed-case-On") << "On" << 1;
+        QTest::newRow("false") << "false" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("OFF") << "OFF" << 0;
+        QTest::newRow("yes-is-invalid") << "yes" << -1;
+        QTest::newRow("two-is-invalid") << "2" << -1;
+        QTest::newRow("missing-is-invalid") << "?" << -1;
+        QTest::newRow("empty-is-invalid") << "" << -1;
+        QTest::newRow("true-with-text-after") << "truely" << -1;
+    }
+    void booleanRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(BooleanValue(text), value);
+    }
+
+    void archiveNameRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain-8.3") << "inmail.txt" << true;
+        QTest::newRow("eight-characters-no-extension") << "abcdefgh" << true;
+        QTest::newRow("starts-with-bang") << "!mail.txt" << true;
+        QTest::newRow("special-characters-in-8.3") << "$~#%&{}@.'`(" << true;
+        QTest::newRow("caret-parens-hyphen-underscore") << "^(a)-_.txt" << true;
+        QTest::newRow("bar-is-not-allowed") << "a|b.txt" << false;
+        QTest::newRow("blank-inside") << "in mail.txt" << false;
+        QTest::newRow("ends-in-dot") << "inmail." << false;
+        QTest::newRow("starts-with-dot") << ".txt" << false;
+        QTest::newRow("two-dots") << "in.mail.txt" << false;
+        QTest::newRow("nine-character-base") << "incomings.txt" << false;
+        QTest::newRow("four-character-extension") << "inmail.text" << false;
+        QTest::newRow("nine-characters-no-extension") << "abcdefghi" << false;
+        QTest::newRow("con") << "con" << false;
+        QTest::newRow("LPT2-upper-case") << "LPT2" << false;
+        QTest::newRow("Clock$") << "Clock$" << false;
+        QTest::newRow("con-with-extension-passes") << "con.txt" << true;
+        QTest::newRow("com5-is-no-device") << "com5" << true;
+        QTest::newRow("question-mark") << "?" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("slash") << "a/b.txt" << false;
+        QTest::newRow("non-ascii-letter") << QString::fromUtf8("m\xc3\xa4il.txt") << false;
+    }
+    void archiveNameRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        NameIsValid = !valid; // the rule sets it itself
+        QCOMPARE(ArchiveNameIsValid(name), valid);
+        QCOMPARE(NameIsValid, valid);
+    }
+
+    void validDosNameOnlyClears_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("valid-name") << "a.b" << true;
+        QTest::newRow("device-aux") << "AUX" << false;
+        QTest::newRow("empty-extension") << "a." << false;
+        QTest::newRow("blank-is-not-its-business") << "a b" << true;
+    }
+    void validDosNameOnlyClears()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        NameIsValid = true;
+        ValidDosName(name);
+        QCOMPARE(NameIsValid, valid);
+        // It never sets the flag: a name cleared before stays cleared.
+        NameIsValid = false;
+        ValidDosName(name);
+        QCOMPARE(NameIsValid, false);
+    }
+
+    void signedDecimal_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << " 0";
+        QTest::newRow("positive") << qint64(1500) << " 1500";
+        QTest::newRow("negative") << qint64(-15) << "-15";
+    }
+    void signedDecimal()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        QCOMPARE(SignedDecimal(value), text);
+    }
+
+    void numericValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("digits") << "30000" << true << qint64(30000);
+        QTest::newRow("blank-before") << " 7" << true << qint64(7);
+        QTest::newRow("negative") << "-1" << true << qint64(-1);
+        QTest::newRow("half-rounds-to-even-down") << "2.5" << true << qint64(2);
+        QTest::newRow("half-rounds-to-even-up") << "3.5" << true << qint64(4);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("digits-then-letters") << "12ab" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("int32-max") << "2147483647" << true << qint64(2147483647);
+        QTest::newRow("int32-overflow") << "2147483648" << false << qint64(0);
+        QTest::newRow("nan-text") << "nan" << false << qint64(0);
+    }
+    void numericValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(qint64, value);
+        const auto result
+            = NumericValue(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        QCOMPARE(result.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*result, value);
+    }
+
+    void screenNameMatching_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("match");
+        // Stored: "Jo Smith", "BigDog", "guest"
+        QTest::newRow("exact") << "Jo Smith" << 0;
+        QTest::newRow("other-letter-case") << "JO SMITH" << 0;
+        QTest::newRow("missing-blank") << "josmith" << 0;
+        QTest::newRow("extra-blanks") << " Big  Dog " << 1;
+        QTest::newRow("first-of-equals-wins") << "GUEST" << 2;
+        QTest::newRow("no-match") << "Jo Smyth" << -1;
+        QTest::newRow("empty-matches-nothing") << "" << -1;
+    }
+    void screenNameMatching()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, match);
+        QCOMPARE(MatchScreenName(typed, { "Jo Smith", "BigDog", "guest", "Guest" }), match);
+    }
+
+    void removeSpacesTakesOnlyBlanks()
+    {
+        QCOMPARE(RemoveSpaces(QStringLiteral(" a b\tc ")), QStringLiteral("ab\tc"));
+    }
+};
+
+int runRulesTests(int argc, char** argv)
+{
+    RulesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rules.moc"

@@ -1,0 +1,244 @@
+#include "ConfigFixture.h"
+
+#include "config/Ini.h"
+#include "config/StartUp.h"
+#include "platform/FaultyFiles.h"
+
+using namespace config;
+using platform::Answer;
+
+namespace {
+
+int g_setupDialogRuns = 0;
+int g_userSetupRuns = 0;
+bool g_setupCancels = false;
+QString g_setupWritesProgramPath; // the stand-in setup makes the client directory valid
+
+void setupDialog()
+{
+    ++g_setupDialogRuns;
+    SetupCancelled = g_setupCancels;
+}
+
+void userSetup()
+{
+    ++g_userSetupRuns;
+    SetupCancelled = g_setupCancels;
+    if (!g_setupWritesProgramPath.isEmpty())
+        ProgramPath = g_setupWritesProgramPath;
+}
+
+struct DialogLog {
+    QStringList steps;
+    NameDialogSteps steps_()
+    {
+        return { [this] { steps << "show"; }, [this] { steps << "hide"; } };
+    }
+};
+
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_setupDialogRuns = g_userSetupRuns = 0;
+        g_setupCancels = false;
+        g_setupWritesProgramPath.clear();
+        SetRunSetupDialogHandler(setupDialog);
+        SetRunUserSetupHandler(userSetup);
+    }
+    void cleanup()
+    {
+        SetRunSetupDialogHandler(nullptr);
+        SetRunUserSetupHandler(nullptr);
+    }
+
+    void firstRunWelcomesAndRunsSetup()
+    {
+        ConfigFixture fixture;
+        DialogLog dialog;
+        g_setupCancels = true;
+        QCOMPARE(LogIn("Guest", dialog.steps_()), LogInResult::Stopped);
+        QVERIFY(FirstRun);
+        QCOMPARE(fixture.boxes.texts(),
+            QStringList({ "Welcome to Postlyne! Please take a moment to set your preferences. Click OK to run setup.",
+                "You MUST complete the setup procedure to continue." }));
+        QCOMPARE(fixture.boxes.shown().first().icon, platform::Icon::Information);
+        QCOMPARE(dialog.steps, QStringList({ "hide", "show" }));
+        QCOMPARE(g_setupDialogRuns, 1);
+        // Nothing has been written.
+        QVERIFY(!QFile::exists(fixture.settingsPath()));
+    }
+
+    void storedSpellingOfTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("exact") << "Jo Smith" << "Jo Smith";
+        QTest::newRow("case-and-blanks") << "  jOSMITH" << "Jo Smith";
+        QTest::newRow("second-entry") << "big dog" << "BigDog";
+    }
+    void storedSpellingOfTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ConfigFixture fixture;
+        const QString client = fixture.makeDirectory("client");
+        ConfigFixture::writeFile(client + "/WAOL.EXE", "stand-in");
+        fixture.writeSettings(QStringLiteral("[Users]\nScreenName1=Jo Smith\nScreenName2=BigDog\n[Jo Smith]\n"
+                                             "program path=%1\n[BigDog]\nprogram path=%1\n")
+                                  .arg(client)
+                                  .toUtf8());
+        DialogLog dialog;
+        QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(CurrentScreenName, stored);
+        QCOMPARE(ProgramPath, client + '/');
+        QVERIFY(UserList.isEmpty());
+        QVERIFY(fixture.boxes.shown().isEmpty());
+        QVERIFY(!FirstRun);
+        QCOMPARE(g_setupDialogRuns + g_userSetupRuns, 0);
+    }
+
+    void unknownName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("setupRuns");
+        QTest::newRow("no") << "Stranger" << Answer::No << 0;
+        QTest::newRow("cancel") << "Stranger" << Answer::Cancel << 0;
+        QTest::newRow("empty-name") << "" << Answer::No << 0;
+        QTest::newRow("yes-then-setup-cancelled") << "Stranger" << Answer::Yes << 1;
+    }
+    void unknownName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(Answer, answer);
+        QFETCH(int, setupRuns);
+        ConfigFixture fixture;
+        fixture.writeSettings("[Users]\nScreenName1=Jo\n");
+        fixture.boxes.script({ answer });
+        g_setupCancels = true;
+        DialogLog dialog;
+        QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::Stopped);
+        QCOMPARE(fixture.boxes.texts(),
+            QStringList { "This Screen Name - " + typed + " hasn't been established. \nDo you want to set up a new one?" });
+        const auto& box = fixture.boxes.shown().first();
+        QCOMPARE(box.title, QStringLiteral("Postlyne!"));
+        QCOMPARE(box.icon, platform::Icon::Question);
+        QCOMPARE(box.buttons, platform::Buttons::YesNoCancel);
+        QCOMPARE(g_setupDialogRuns, setupRuns);
+        QCOMPARE(dialog.steps.last(), QStringLiteral("show")); // the dialog stays open for another name
+        QCOMPARE(CurrentScreenName, typed);
+    }
+
+    void clientProgramMissing_data()
+    {
+        QTest::addColumn<bool>("withSection");
+        QTest::addColumn<bool>("setupCancels");
+        QTest::addColumn<int>("result");
+        QTest::newRow("configured-name-without-section-cancelled") << false << true << int(LogInResult::Stopped);
+        QTest::newRow("wrong-directory-cancelled") << true << true << int(LogInResult::Stopped);
+        QTest::newRow("wrong-directory-repaired") << true << false << int(LogInResult::OpenMainWindow);
+    }
+    void clientProgramMissing()
+    {
+        QFETCH(bool, withSection);
+        QFETCH(bool, setupCancels);
+        QFETCH(int, result);
+        ConfigFixture fixture;
+        QByteArray settings = "[Users]\nScreenName1=Jo\n";
+        if (withSection)
+            settings += "[Jo]\nprogram path=" + fixture.makeDirectory("empty").toUtf8() + "\n";
+        fixture.writeSettings(settings);
+        g_setupCancels = setupCancels;
+        DialogLog dialog;
+        QCOMPARE(int(LogIn("jo", dialog.steps_())), result);
+        QStringList expected { "Can't find waol.exe in the directory specified" };
+        if (setupCancels)
+            expected << "You MUST complete the setup procedure to continue.";
+        QCOMPARE(fixture.boxes.texts(), expected);
+        QCOMPARE(fixture.boxes.shown().first().icon, platform::Icon::Warning);
+        QCOMPARE(fixture.boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
+        QCOMPARE(g_userSetupRuns, 1);
+        QCOMPARE(dialog.steps.first(), QStringLiteral("hide"));
+    }
+
+    void leftoverMail()
+    {
+        ConfigFixture fixture;
+        ArchivePath = fixture.makeDirectory("archive") + '/';
+        for (const char* name : { "~o$t000.bby", "~in000.bby", "~IN001.BBY", "~in$n000.bby", "~in$a001.bby", "inmail.txt" })
+            ConfigFixture::writeFile(ArchivePath + name, "x");
+        QStringList calls;
+        fixture.boxes.script({ Answer::No });
+        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; }, [&] { calls << "OldInMail"; } });
+        QCOMPARE(calls, QStringList({ "OldMail", "OldInMail" }));
+        QCOMPARE(fixture.boxes.texts(), QStringList { "Old incoming mail detected! Attempt to recover it?" });
+        // No deleted this run's incoming files, and only those.
+        QCOMPARE(QDir(ArchivePath).entryList(QDir::Files, QDir::Name),
+            QStringList({ "inmail.txt", "~in$a001.bby", "~in$n000.bby", "~o$t000.bby" }));
+
+        calls.clear();
+        fixture.boxes.clear();
+        ConfigFixture::writeFile(ArchivePath + "~in002.bby", "x");
+        fixture.boxes.script({ Answer::Yes });
+        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; }, [&] { calls << "OldInMail"; } });
+        QCOMPARE(calls, QStringList({ "OldMail", "RecoverMail", "OldInMail" }));
+    }
+
+    void archiveDirectoryGone_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("ends");
+        const QString floppy = QStringLiteral(
+            "If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
+        QTest::newRow("missing-directory-cancel") << 0 << QList<Answer> { Answer::Cancel }
+                                                  << QStringList { floppy, "Shutting Down." } << true;
+        QTest::newRow("not-ready-retry") << 71 << QList<Answer> { Answer::Retry }
+                                         << QStringList { "Insert a disk in the drive and close the door." } << false;
+        QTest::newRow("other-error-is-unexpected") << 70 << QList<Answer> {}
+                                                   << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." }
+                                                   << true;
+    }
+    void archiveDirectoryGone()
+    {
+        QFETCH(int, error);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, ends);
+        ConfigFixture fixture;
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        if (error) {
+            ArchivePath = fixture.makeDirectory("archive") + '/';
+            faulty.fail(platform::FaultyFileSystem::Op::List, error, "archive", 1, false);
+        } else {
+            ArchivePath = fixture.path("vanished/");
+        }
+        platform::setFiles(&faulty);
+        for (Answer a : answers)
+            fixture.boxes.script({ a });
+        bool ended = false;
+        try {
+            LookForLeftoverMail({ [] {}, [] {}, [] {} });
+        } catch (const platform::ProgramEnded&) {
+            ended = true;
+        }
+        platform::setFiles(nullptr);
+        QCOMPARE(fixture.boxes.texts(), texts);
+        QCOMPARE(ended, ends);
+    }
+};
+
+int runStartUpTests(int argc, char** argv)
+{
+    StartUpTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
