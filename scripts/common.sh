@@ -1,0 +1,60 @@
+# Shared by setup-and-run.sh and setup-and-test.sh: packages, build, demo profile.
+# Sourced, not run; ROOT is the source tree.
+
+BUILD="${POSTLYNE_BUILD_DIR:-$ROOT/build}"
+
+# What a fresh Debian 12 needs to build, run and test Postlyne.
+PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6
+xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace"
+
+install_missing_packages() {
+    missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii' || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then
+        SUDO=""
+    elif command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "These packages are missing and neither root nor sudo is available:$missing" >&2
+        exit 1
+    fi
+    $SUDO apt-get update
+    # shellcheck disable=SC2086
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+}
+
+build_postlyne() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$BUILD" -j"$(nproc)" "$@"
+}
+
+# A ready profile under the build tree: its own settings directory and archive directory,
+# the screen name "Guest", and the stand-in client of the build as the client program.
+# An existing profile is kept, so that what the user changed survives the next start.
+make_demo_profile() {
+    DEMO="$BUILD/demo"
+    mkdir -p "$DEMO/config" "$DEMO/archive"
+    chmod 700 "$DEMO/config"
+    if [ ! -f "$DEMO/config/postlyne.ini" ]; then
+        (umask 077; cat > "$DEMO/config/postlyne.ini") <<INI
+[Users]
+ScreenName1=Guest
+
+[Guest]
+program path=$BUILD/tools/waol
+auto logon=false
+archive incoming=true
+archive outgoing=true
+archive path=$DEMO/archive
+incoming archive=inmail.txt
+outgoing archive=outmail.txt
+maximum archive size=30000
+Online Buttons= 0
+waol20= 0
+INI
+    fi
+}
