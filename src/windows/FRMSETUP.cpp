@@ -1,0 +1,573 @@
+#include "FRMSETUP.h"
+
+#include "FRMUSRST.h"
+#include "BorderLines.h"
+#include "HelpContext.h"
+#include "SetupBoxes.h"
+#include "SetupGeometry.h"
+
+#include "client/ClientDriver.h"
+#include "config/ErrorPrompts.h"
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "config/StartUp.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+#include "windows/Commands.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace windows {
+
+namespace {
+
+const QString UsersSection = QStringLiteral("Users");
+constexpr int MaxScreenNameLength = 10;
+
+QString g_programDirectory;
+
+QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
+
+QString addCaption(const QString& name) { return QStringLiteral("&Add '") + name + QLatin1Char('\''); }
+
+} // namespace
+
+void ResetSetupState()
+{
+    EditScreenName.clear();
+    PendingUserSettings = PendingUserSettingsRecord {};
+}
+
+frmSetup::frmSetup(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Setup Postlyne!"));
+    // Fixed border, no control box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    // The controls in the order of the design table; the tab order follows it.
+    lblUser = new QLabel(QStringLiteral("&Screen Name:"), this);
+    cboUsers = new QComboBox(this);
+    cboUsers->setEditable(true);
+    cboUsers->setInsertPolicy(QComboBox::NoInsert);
+    cboUsers->setCompleter(nullptr);
+    cboUsers->setDuplicatesEnabled(true);
+    lblUser->setBuddy(cboUsers);
+    cmdAddUser = new QPushButton(QStringLiteral("&Add New User"), this);
+    cmdEditUser = new QPushButton(QStringLiteral("&Edit User"), this);
+    cmdDeleteUser = new QPushButton(QStringLiteral("&Delete User"), this);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    lblSetupHelp = new QLabel(QStringLiteral("Push F1 for Help on Setup"), this);
+    lblSetupHelp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    for (QPushButton* button : { cmdAddUser, cmdEditUser, cmdDeleteUser, cmdOK, cmdCancel })
+        button->setAutoDefault(false);
+    cmdOK->setDefault(true);
+    cmdAddUser->setEnabled(false);
+    cmdEditUser->setEnabled(false);
+    cmdDeleteUser->setEnabled(false);
+    cmdOK->setEnabled(false);
+
+    // Design geometry in twips.
+    place(lblUser, 240, 240, 2250, 255);
+    place(cboUsers, 240, 540, 2400, 360);
+    place(cmdAddUser, 2880, 210, 2250, 390);
+    place(cmdEditUser, 2880, 690, 2250, 390);
+    place(cmdDeleteUser, 2880, 1170, 2250, 390);
+    place(cmdOK, 240, 1170, 1140, 390);
+    place(cmdCancel, 1500, 1170, 1140, 390);
+    place(lblSetupHelp, 120, 1740, 5130, 270);
+    setFixedSize(pixelsX(5370), pixelsY(2130));
+
+    auto* help = new HelpLine(this, lblSetupHelp);
+    help->add(cboUsers, QStringLiteral("Type a new screen name or select one from the list"));
+    help->add(cmdAddUser, QStringLiteral("Click to add the new Screen Name"));
+    help->add(cmdEditUser, QStringLiteral("Click to edit the selected Screen Name's choices"));
+    help->add(cmdDeleteUser, QStringLiteral("Click to remove the selected Screen Name"));
+    help->add(cmdOK, QStringLiteral("Click to save your changes"));
+    help->add(cmdCancel, QStringLiteral("Click here to cancel any changes"));
+
+    setHelpContext(this, HelpContext);
+    InstallHelpKey();
+
+    cboUsers->lineEdit()->installEventFilter(this);
+    connect(cboUsers, &QComboBox::editTextChanged, this, [this] { cboUsers_Change(); });
+    connect(cboUsers, &QComboBox::activated, this, &frmSetup::cboUsers_Click);
+    connect(cmdAddUser, &QPushButton::clicked, this, &frmSetup::cmdAddUser_Click);
+    connect(cmdEditUser, &QPushButton::clicked, this, &frmSetup::cmdEditUser_Click);
+    connect(cmdDeleteUser, &QPushButton::clicked, this, &frmSetup::cmdDeleteUser_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSetup::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSetup::cmdCancel_Click);
+
+    centreOnScreen(this);
+    Form_Load();
+}
+
+frmSetup::~frmSetup() = default;
+
+void frmSetup::Form_Load()
+{
+    config::ReadUserList();
+    if (config::UserCount == 0) {
+        config::UserCount = 0;
+        setScreenName(config::CurrentScreenName);
+        cmdAddUser->setText(addCaption(config::CurrentScreenName));
+    } else {
+        const QSignalBlocker blocker(cboUsers);
+        for (const QString& name : std::as_const(config::UserList)) {
+            if (name != QLatin1String("?"))
+                cboUsers->addItem(name);
+        }
+        cboUsers->setCurrentIndex(-1);
+        cboUsers->setEditText(QString());
+        cmdAddUser->setText(QStringLiteral("&Add New User"));
+        config::UserList.clear();
+    }
+    m_setupDirty = false;
+}
+
+void frmSetup::setScreenName(const QString& name)
+{
+    if (cboUsers->currentText() == name) {
+        // Setting the same text is still a change made by the program.
+        cboUsers_Change();
+        return;
+    }
+    cboUsers->setEditText(name);
+}
+
+QStringList frmSetup::listedNames() const
+{
+    QStringList names;
+    for (int i = 0; i < cboUsers->count(); ++i)
+        names.append(cboUsers->itemText(i));
+    return names;
+}
+
+void frmSetup::cboUsers_Change()
+{
+    m_setupDirty = false;
+    cmdEditUser->setEnabled(false);
+    cmdEditUser->setText(QStringLiteral("&Edit"));
+    cmdDeleteUser->setEnabled(false);
+    cmdOK->setEnabled(false);
+    const QString text = cboUsers->currentText();
+    if (!text.isEmpty()) {
+        cmdAddUser->setEnabled(true);
+        cmdAddUser->setText(addCaption(text));
+    } else {
+        cmdAddUser->setEnabled(false);
+    }
+}
+
+void frmSetup::cboUsers_Click(int index)
+{
+    if (index < 0)
+        return;
+    const QString name = cboUsers->itemText(index);
+    cmdEditUser->setText(QStringLiteral("&Edit '") + name + QLatin1Char('\''));
+    cmdEditUser->setEnabled(true);
+    cmdAddUser->setEnabled(false);
+    cmdDeleteUser->setEnabled(true);
+    cmdOK->setEnabled(false);
+}
+
+bool frmSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboUsers->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool isCharacter = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (isCharacter && cboUsers->currentText().size() >= MaxScreenNameLength) {
+            platform::system().beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSetup::cmdAddUser_Click()
+{
+    // A name that differs from a stored one only in letter case or blanks is that name.
+    const QString typed = config::RemoveSpaces(cboUsers->currentText()).toLower();
+    for (int i = 0; i < cboUsers->count(); ++i) {
+        const QString entry = cboUsers->itemText(i);
+        if (config::RemoveSpaces(entry).toLower() != typed)
+            continue;
+        setScreenName(entry);
+        const Answer answer = platform::message(
+            QStringLiteral("This user already exists, do you want to edit its setup?"), config::MsgTitle,
+            Icon::Question, Buttons::YesNoCancel);
+        if (answer != Answer::Yes)
+            return;
+        break;
+    }
+    m_helpAfterPreferences = true;
+    showPreferences();
+}
+
+void frmSetup::cmdEditUser_Click()
+{
+    m_helpAfterPreferences = false;
+    showPreferences();
+}
+
+void frmSetup::showPreferences()
+{
+    EditScreenName = cboUsers->currentText();
+    // The dialog gives way to the preferences dialog; showModal() brings it back.
+    m_next = Next::Preferences;
+    if (isVisible())
+        done(QDialog::Rejected);
+}
+
+void frmSetup::showModal()
+{
+    for (;;) {
+        if (m_next == Next::Preferences) {
+            m_next = Next::Stay;
+            m_setupDirty = true;
+            frmUserSetup preferences(int(listedNames().size()));
+            preferences.setWindowTitle(EditScreenName);
+            if (preferences.showModal())
+                preferencesConfirmed();
+            if (m_helpAfterPreferences)
+                lblSetupHelp->setText(QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+        }
+        exec();
+        if (m_next != Next::Preferences)
+            return;
+    }
+}
+
+void frmSetup::prepareEditOfCurrentName()
+{
+    setScreenName(config::CurrentScreenName);
+    cmdEditUser->setEnabled(true);
+    cmdEditUser_Click();
+}
+
+void frmSetup::preferencesConfirmed()
+{
+    cmdEditUser->setEnabled(false);
+    cmdAddUser->setEnabled(false);
+    cmdOK->setEnabled(true);
+}
+
+void frmSetup::cmdDeleteUser_Click()
+{
+    EditScreenName = cboUsers->currentText();
+    if (EditScreenName == config::CurrentScreenName) {
+        platform::message(QStringLiteral("You can't delete the screen name you're currently using"),
+            config::ProgramTitle, Icon::Information);
+        return;
+    }
+    const Answer answer = platform::message(
+        QStringLiteral("You have chosen to delete ") + EditScreenName + QStringLiteral(" Are you sure?"),
+        config::ProgramTitle, Icon::Question, Buttons::YesNoCancel);
+    if (answer != Answer::Yes)
+        return;
+
+    config::DeleteIniSection(EditScreenName);
+    config::DeleteIniSection(UsersSection);
+    int index = cboUsers->currentIndex();
+    if (index < 0 || cboUsers->itemText(index) != EditScreenName)
+        index = cboUsers->findText(EditScreenName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    {
+        const QSignalBlocker blocker(cboUsers);
+        if (index >= 0)
+            cboUsers->removeItem(index);
+    }
+    for (int i = 0; i < cboUsers->count(); ++i)
+        config::WriteIni(UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i));
+
+    // The deleted name leaves the box, and with it any preferences confirmed for it,
+    // so that OK cannot write the deleted name back.
+    setScreenName(QString());
+    cmdEditUser->setText(QStringLiteral("&Edit"));
+    cmdEditUser->setEnabled(false);
+    cmdDeleteUser->setEnabled(false);
+    cmdOK->setEnabled(true);
+}
+
+void frmSetup::cmdOK_Click()
+{
+    if (m_setupDirty) {
+        const Answer answer = platform::message(QStringLiteral("Adding/Updating user choices for ") + EditScreenName
+                + QStringLiteral(" to ") + config::ProgramTitle + QStringLiteral(". Quit Setup?"),
+            config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
+        if (answer == Answer::Cancel) {
+            cmdAddUser->setEnabled(false);
+            cmdEditUser->setEnabled(false);
+            return;
+        }
+        if (answer == Answer::No) {
+            cmdAddUser->setEnabled(false);
+            cmdAddUser->setText(QStringLiteral("&Add New User"));
+            cmdEditUser->setEnabled(false);
+            cmdOK->setEnabled(false);
+            setScreenName(QString());
+            SaveUserSettings();
+            return;
+        }
+        SaveUserSettings();
+    }
+    closeChecked();
+}
+
+void frmSetup::cmdCancel_Click()
+{
+    config::SetupCancelled = true;
+    m_next = Next::Stay;
+    QDialog::done(QDialog::Rejected);
+}
+
+void frmSetup::reject() { cmdCancel_Click(); }
+
+void frmSetup::closeEvent(QCloseEvent* event)
+{
+    // The dialog has no control box; a close from the window manager counts as Cancel.
+    event->ignore();
+    cmdCancel_Click();
+}
+
+void frmSetup::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlaceBorderLines(this);
+}
+
+void frmSetup::closeChecked()
+{
+    if (!closingCheck())
+        return;
+    reloadSettings();
+    m_next = Next::Stay;
+    QDialog::done(QDialog::Accepted);
+}
+
+void frmSetup::SaveUserSettings()
+{
+    config::ReadUserList();
+    bool known = false;
+    for (const QString& name : std::as_const(config::UserList)) {
+        if (name.compare(EditScreenName, Qt::CaseInsensitive) == 0)
+            known = true;
+    }
+    config::UserList.clear();
+
+    if (!known) {
+        // The new key follows the number of keys present; a hand-edited file with a
+        // gap in its numbering would have that key overwritten, so take the next free one.
+        const QStringList keys = platform::profile().keys(UsersSection);
+        int number = config::UserCount + 1;
+        auto taken = [&](int n) {
+            const QString key = QStringLiteral("ScreenName%1").arg(n);
+            return std::any_of(keys.cbegin(), keys.cend(),
+                [&](const QString& k) { return k.compare(key, Qt::CaseInsensitive) == 0; });
+        };
+        while (taken(number))
+            ++number;
+        config::UserCount = number;
+        config::WriteIni(UsersSection, QStringLiteral("ScreenName%1").arg(number), EditScreenName);
+        const QSignalBlocker blocker(cboUsers);
+        const QString text = cboUsers->currentText();
+        cboUsers->addItem(EditScreenName);
+        cboUsers->setCurrentIndex(-1);
+        cboUsers->setEditText(text);
+    }
+
+    const PendingUserSettingsRecord& p = PendingUserSettings;
+    if (EditScreenName == config::CurrentScreenName && withSlash(p.ProgramPath) != config::ProgramPath
+        && client::LookUpClient() != 0) {
+        platform::message(QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
+                                         "that the currently running copy of waol.exe is the right one. If not, "
+                                         "remember to close it before logging on."),
+            config::ProgramTitle, Icon::Information);
+    }
+
+    const QString& s = EditScreenName;
+    config::WriteIni(s, QStringLiteral("program path"), p.ProgramPath);
+    config::WriteIni(s, QStringLiteral("auto logon"), p.AutoLogon);
+    config::WriteIni(s, QStringLiteral("archive incoming"), p.ArchiveIncoming);
+    config::WriteIni(s, QStringLiteral("archive outgoing"), p.ArchiveOutgoing);
+    config::WriteIni(s, QStringLiteral("archive path"), p.ArchivePath);
+    config::WriteIni(s, QStringLiteral("incoming archive"), p.IncomingArchive);
+    config::WriteIni(s, QStringLiteral("outgoing archive"), p.OutgoingArchive);
+    config::WriteIni(s, QStringLiteral("maximum archive size"), p.MaxArchiveSize);
+    config::WriteIni(s, QStringLiteral("Online Buttons"), config::SignedDecimal(p.OnlineButtons));
+    config::WriteIni(s, QStringLiteral("waol20"), config::SignedDecimal(p.Waol20 ? -1 : 0));
+}
+
+bool frmSetup::closingCheck()
+{
+    const QString& name = config::CurrentScreenName;
+
+    // 1. The client's directory must hold "waol.exe".
+    const QString programPath = withSlash(config::GetIni(name, QStringLiteral("program path")));
+    if (!config::ClientProgramFound(programPath)) {
+        platform::message(QStringLiteral("Can't find waol.exe in '") + programPath + QStringLiteral("'! Please try again."),
+            config::MsgTitle, Icon::Warning);
+        return false;
+    }
+
+    // 2. The archive directory must exist.
+    const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
+    bool found = false;
+    for (;;) {
+        platform::FileInfo info;
+        const int err = platform::files().info(archivePath, info);
+        if (err == platform::ErrNone) {
+            found = info.isDirectory;
+            break;
+        }
+        if (config::DriveErrorAction(err) != 1)
+            break;
+    }
+    if (!found) {
+        platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
+                + QStringLiteral("\" is invalid!\nPlease enter the correct information in the setup dialog boxes."),
+            config::MsgTitle, Icon::Warning);
+        return false;
+    }
+
+    // 3 and 4. The archive names as 8.3 names; a missing one passes.
+    auto passes = [&](const QString& key) {
+        const QString value = config::GetIni(name, key);
+        config::NameIsValid = true;
+        if (value != QLatin1String("?"))
+            config::ValidDosName(value);
+        return config::NameIsValid;
+    };
+    if (!passes(QStringLiteral("incoming archive"))) {
+        platform::system().beep();
+        platform::message(QStringLiteral("Your incoming archive's filename: \"") + PendingUserSettings.IncomingArchive
+                + QStringLiteral("\" is not a valid DOS filename! Please try again."),
+            config::MsgTitle, Icon::Information);
+        return false;
+    }
+    if (!passes(QStringLiteral("outgoing archive"))) {
+        platform::system().beep();
+        platform::message(QStringLiteral("Your outgoing archive's filename: \"") + PendingUserSettings.OutgoingArchive
+                + QStringLiteral("\" is not a valid DOS filename. Please try again."),
+            config::MsgTitle, Icon::Information);
+        return false;
+    }
+
+    // 5. The size limit must be a signed 32-bit number.
+    if (!config::NumericValue(config::GetIni(name, QStringLiteral("maximum archive size")),
+            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
+        platform::message(QStringLiteral("The maximum archive filesize is invalid."), config::MsgTitle, Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void frmSetup::reloadSettings()
+{
+    const QString& name = config::CurrentScreenName;
+    auto get = [&](const char* key) { return config::GetIni(name, QString::fromLatin1(key)); };
+    auto readBoolean = [&](const char* key, bool& value) {
+        const int b = config::BooleanValue(get(key));
+        if (b >= 0)
+            value = b == 1;
+        return b;
+    };
+
+    config::ProgramPath = withSlash(get("program path"));
+    config::ArchivePath = withSlash(get("archive path"));
+    config::InArchiveName = get("incoming archive");
+    config::OutArchiveName = get("outgoing archive");
+    if (auto size = config::NumericValue(get("maximum archive size"), std::numeric_limits<qint32>::min(),
+            std::numeric_limits<qint32>::max()))
+        config::MaxArchiveSize = qint32(*size);
+    // Text that is no whole number reads as 0, as the start-up reads it.
+    const auto buttons = config::NumericValue(get("Online Buttons"), std::numeric_limits<qint16>::min(),
+        std::numeric_limits<qint16>::max());
+    config::OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
+    readBoolean("archive incoming", config::ArchiveIncoming);
+    if (readBoolean("waol20", config::Waol20) < 0)
+        config::Waol20 = false;
+    readBoolean("archive outgoing", config::ArchiveOutgoing);
+    readBoolean("auto logon", config::AutoLogon);
+
+    if (config::FirstRun)
+        CopyFirstRunLetter();
+}
+
+void CopyFirstRunLetter()
+{
+    for (;;) {
+        QStringList letters;
+        int err = platform::files().list(config::ArchivePath, QStringLiteral("*.bby"), letters);
+        if (err == platform::ErrNone) {
+            if (!letters.isEmpty()) {
+                config::FirstRun = false;
+                return;
+            }
+            err = platform::files().copy(platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
+                config::ArchivePath + QStringLiteral("~in$n000.bby"));
+            if (err == platform::ErrNone)
+                return;
+        }
+        if (config::OpenSaveErrorAction(err) != 1) {
+            config::FirstRun = false;
+            return;
+        }
+    }
+}
+
+QString ProgramDirectory()
+{
+    if (!g_programDirectory.isEmpty())
+        return g_programDirectory;
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramDirectory(const QString& directory) { g_programDirectory = directory; }
+
+namespace {
+
+void runUserSetup()
+{
+    config::SetupCancelled = false;
+    frmSetup dialog;
+    dialog.prepareEditOfCurrentName();
+    dialog.showModal();
+}
+
+void runSetupDialog()
+{
+    frmSetup dialog;
+    dialog.setScreenName(config::CurrentScreenName);
+    dialog.showModal();
+}
+
+} // namespace
+
+void RegisterSetupDialogs()
+{
+    config::SetRunUserSetupHandler(runUserSetup);
+    config::SetRunSetupDialogHandler(runSetupDialog);
+}
+
+void ShowSetupDialog()
+{
+    config::SetupCancelled = false;
+    frmSetup dialog;
+    dialog.showModal();
+}
+
+} // namespace windows

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The setup dialog: the list of screen names, with the writing of the settings
+// file's "Users" section and of the preferences confirmed in frmUserSetup.
+namespace windows {
+
+// The preferences confirmed in the preferences dialog, in the form they are written.
+struct PendingUserSettingsRecord {
+    QString ProgramPath; // directory as chosen, without a trailing '/' (except the root)
+    QString AutoLogon; // "true" or "false"
+    QString ArchiveIncoming;
+    QString ArchiveOutgoing;
+    QString ArchivePath;
+    QString IncomingArchive;
+    QString OutgoingArchive;
+    QString MaxArchiveSize; // the digits as typed
+    qint16 OnlineButtons = 0; // 0 to 7
+    bool Waol20 = false;
+};
+
+// The screen name being added or edited; the preferences dialog loads and
+// SaveUserSettings writes this name's section.
+inline QString EditScreenName;
+// Kept for the whole run between uses of the preferences dialog.
+inline PendingUserSettingsRecord PendingUserSettings;
+
+// Gives the two values above their start values (tests).
+void ResetSetupState();
+
+class frmSetup : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSetup(QWidget* parent = nullptr);
+    ~frmSetup() override;
+
+    // Shows the dialog modal; the preferences dialog it opens for Add and Edit is
+    // shown in its place, and the dialog comes back after it. Returns when it closes.
+    void showModal();
+    // RunUserSetup's entry: CurrentScreenName in the box, the Edit action performed.
+    void prepareEditOfCurrentName();
+
+    // The screen-name box, as a caller puts a name into it before showing the dialog.
+    void setScreenName(const QString& name);
+    // Names in the drop-down list, in list order.
+    QStringList listedNames() const;
+    bool setupDirty() const { return m_setupDirty; }
+
+    // Writes EditScreenName's section from PendingUserSettings, adding the name to
+    // "Users" and to the list when it is new.
+    void SaveUserSettings();
+
+    // The handlers, named as the design names them.
+    void cboUsers_Change();
+    void cboUsers_Click(int index);
+    void cmdAddUser_Click();
+    void cmdEditUser_Click();
+    void cmdDeleteUser_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    // Applies a confirmed preferences dialog: Edit and Add disabled, OK enabled.
+    void preferencesConfirmed();
+
+    QLabel* lblUser;
+    QComboBox* cboUsers;
+    QPushButton* cmdAddUser;
+    QPushButton* cmdEditUser;
+    QPushButton* cmdDeleteUser;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QLabel* lblSetupHelp;
+
+    static constexpr int HelpContext = 160;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Next { Stay, Preferences };
+
+    void Form_Load();
+    void showPreferences();
+    // The closing check: true when the settings of CurrentScreenName as stored pass.
+    bool closingCheck();
+    void reloadSettings();
+    void closeChecked();
+
+    bool m_setupDirty = false;
+    Next m_next = Next::Stay;
+    bool m_helpAfterPreferences = false;
+};
+
+// Copies the first-run letter "readme.txt" from the program's directory into the
+// archive directory as a letter kept for the next session, unless letters are there already.
+void CopyFirstRunLetter();
+
+// The directory of the program's own files ("readme.txt"): beside the executable.
+QString ProgramDirectory();
+void SetProgramDirectory(const QString& directory); // tests; empty goes back to the executable's
+
+// Installs the setup dialogs as config::RunUserSetup and config::RunSetupDialog.
+// main() calls this before the start-up runs.
+void RegisterSetupDialogs();
+
+} // namespace windows

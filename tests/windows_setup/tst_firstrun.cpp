@@ -1,0 +1,237 @@
+// The first-run letter and the ways into the setup dialogs: the first run and a new
+// name (RunSetupDialog), the repairs (RunUserSetup), and File, "Setup Postlyne!".
+#include "Fixture.h"
+
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "platform/FaultyFiles.h"
+#include "windows/Commands.h"
+#include "windows/FRMSETUP.h"
+#include "windows/FRMUSRST.h"
+#include "windows/SetupBoxes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using platform::Answer;
+using windows::frmSetup;
+using windows::frmUserSetup;
+
+class TestFirstRun : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SetupFixture> f;
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<SetupFixture>();
+        windows::RegisterSetupDialogs();
+    }
+    void cleanup()
+    {
+        config::SetRunUserSetupHandler(nullptr);
+        config::SetRunSetupDialogHandler(nullptr);
+        f.reset();
+    }
+
+    void copiesTheLetterIntoAnEmptyArchive()
+    {
+        config::ArchivePath = f->archiveDir + "/";
+        config::FirstRun = true;
+        windows::CopyFirstRunLetter();
+        QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
+        QCOMPARE(config::FirstRun, true);
+    }
+
+    void leavesAnArchiveWithLettersAlone()
+    {
+        f->writeFile("archive/~o$t000.bby", "queued");
+        config::ArchivePath = f->archiveDir + "/";
+        config::FirstRun = true;
+        windows::CopyFirstRunLetter();
+        QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
+        QCOMPARE(config::FirstRun, false);
+    }
+
+    void aMissingLetterEndsTheFirstRunQuietly()
+    {
+        QFile::remove(f->path("program/readme.txt"));
+        config::ArchivePath = f->archiveDir + "/";
+        config::FirstRun = true;
+        windows::CopyFirstRunLetter();
+        QCOMPARE(config::FirstRun, false);
+        QVERIFY(f->boxes.shown().isEmpty());
+    }
+
+    void aDiskNotReadyIsRetried()
+    {
+        config::ArchivePath = f->archiveDir + "/";
+        config::FirstRun = true;
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Copy, 71, QString(), 1, false);
+        platform::setFiles(&faulty);
+        f->boxes.script({ Answer::Retry });
+        windows::CopyFirstRunLetter();
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
+        QCOMPARE(config::FirstRun, true);
+    }
+
+    void firstRunThroughBothDialogs()
+    {
+        config::CurrentScreenName = QStringLiteral("Jo Smith");
+        config::FirstRun = true;
+        ModalScript script({
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Jo Smith"));
+                QCOMPARE(d->cmdAddUser->text(), QStringLiteral("&Add 'Jo Smith'"));
+                d->cmdAddUser->click();
+            },
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), QStringLiteral("Jo Smith"));
+                QCOMPARE(d->dirWAOLPath->setPath(f->clientDir), 0);
+                QCOMPARE(d->dirArchive->setPath(f->archiveDir), 0);
+                d->optVersion[1]->setChecked(true);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->lblSetupHelp->text(), QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+                QVERIFY(d->cmdOK->isEnabled());
+                QVERIFY(!d->cmdAddUser->isEnabled());
+                d->cmdOK->click(); // the question's default answer is Yes
+            },
+        });
+        config::SetupCancelled = false;
+        config::RunSetupDialog();
+        QCOMPARE(script.done(), 3);
+        QVERIFY(!script.overran());
+        QCOMPARE(config::SetupCancelled, false);
+        QCOMPARE(f->boxes.texts(), QStringList { "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" });
+        QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
+        QCOMPARE(f->sectionLines("Jo Smith"),
+            (QStringList { "program path=" + f->clientDir, "auto logon=false", "archive incoming=false",
+                "archive outgoing=true", "archive path=" + f->archiveDir, "incoming archive=inmail.txt",
+                "outgoing archive=outmail.txt", "maximum archive size=30000", "Online Buttons= 0", "waol20=-1" }));
+        QCOMPARE(config::ArchivePath, f->archiveDir + "/");
+        QCOMPARE(config::Waol20, true);
+        QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
+    }
+
+    void firstRunCancelled()
+    {
+        config::CurrentScreenName = QStringLiteral("Jo");
+        config::FirstRun = true;
+        ModalScript script({ [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdCancel->click(); } });
+        config::SetupCancelled = false;
+        config::RunSetupDialog();
+        QCOMPARE(config::SetupCancelled, true);
+        QVERIFY(!f->readFile("postlyne.ini").contains("Jo"));
+        QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
+    }
+
+    void newNameBesideAStoredOne()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        config::CurrentScreenName = QStringLiteral("Amy");
+        ModalScript script({
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdAddUser->click(); },
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                d->dirWAOLPath->setPath(f->clientDir);
+                d->dirArchive->setPath(f->archiveDir);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        config::RunSetupDialog();
+        QVERIFY(!script.overran());
+        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
+        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+    }
+
+    void repairThroughRunUserSetup()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        f->store("Zed", { { "incoming archive", "in mail.txt" } });
+        config::CurrentScreenName = QStringLiteral("Zed");
+        ModalScript script({
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), QStringLiteral("Zed"));
+                QCOMPARE(d->txtInMailFileName->text(), QStringLiteral("inmail.txt"));
+                d->txtInMailFileName->setText("fixed.txt");
+                d->cmdOK->click();
+            },
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Zed"));
+                QCOMPARE(d->lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
+                d->cmdOK->click();
+            },
+        });
+        config::SetupCancelled = true;
+        config::RunUserSetup();
+        QCOMPARE(script.done(), 2);
+        QCOMPARE(config::SetupCancelled, false);
+        QCOMPARE(config::GetIni("Zed", "incoming archive"), QStringLiteral("fixed.txt"));
+        QCOMPARE(config::InArchiveName, QStringLiteral("fixed.txt"));
+        QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
+    }
+
+    void repairCancelled()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        config::CurrentScreenName = QStringLiteral("Zed");
+        ModalScript script({
+            [](QWidget* w) { qobject_cast<frmUserSetup*>(w)->cmdCancel->click(); },
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(!d->cmdOK->isEnabled());
+                d->cmdCancel->click();
+            },
+        });
+        config::RunUserSetup();
+        QCOMPARE(script.done(), 2);
+        QCOMPARE(config::SetupCancelled, true);
+    }
+
+    void setupFromTheMenuListsTheNames()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
+        config::CurrentScreenName = QStringLiteral("Zed");
+        config::SetupCancelled = true;
+        QStringList listed;
+        QString boxText = "not read";
+        ModalScript script({ [&](QWidget* w) {
+            auto* d = qobject_cast<frmSetup*>(w);
+            listed = d->listedNames();
+            boxText = d->cboUsers->currentText();
+            QTest::keyClick(d, Qt::Key_Escape);
+        } });
+        windows::ShowSetupDialog();
+        QCOMPARE(listed, (QStringList { "Zed", "Amy" }));
+        QCOMPARE(boxText, QString());
+        QCOMPARE(config::SetupCancelled, true);
+    }
+};
+
+QObject* makeTestFirstRun() { return new TestFirstRun; }
+
+#include "tst_firstrun.moc"

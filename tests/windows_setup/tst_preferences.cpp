@@ -1,0 +1,466 @@
+// The preferences dialog: loading from stored values, the typing rules, OK and its
+// checks, the drive boxes and the auto-logon warning.
+#include "Fixture.h"
+
+#include "config/Settings.h"
+#include "platform/FaultyFiles.h"
+#include "windows/FRMSETUP.h"
+#include "windows/FRMUSRST.h"
+#include "windows/SetupBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using platform::Answer;
+using platform::Icon;
+using windows::frmUserSetup;
+
+namespace {
+
+int selectedOption(QRadioButton* const (&options)[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        if (options[i]->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+// Types like the keyboard does, one key event per character, any character.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+} // namespace
+
+class TestPreferencesDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SetupFixture> f;
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<SetupFixture>();
+        windows::EditScreenName = QStringLiteral("Zed");
+    }
+    void cleanup() { f.reset(); }
+
+    void opensWithTheDesignValues()
+    {
+        frmUserSetup d(1);
+        QCOMPARE(d.txtInMailFileName->text(), QStringLiteral("inmail.txt"));
+        QCOMPARE(d.txtOutMailFileName->text(), QStringLiteral("outmail.txt"));
+        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("30000"));
+        QCOMPARE(d.chkIncoming->isChecked(), false);
+        QCOMPARE(d.chkOutgoing->isChecked(), true);
+        QCOMPARE(d.chkAutoLogon->isChecked(), false);
+        QCOMPARE(selectedOption(d.optOnLine), 0);
+        QCOMPARE(d.optVersion[0]->isChecked(), true);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Zed"));
+        QCOMPARE(d.lblUserSetupHelp->text(), QStringLiteral("Push F1 for help on User Setup"));
+        QCOMPARE(d.lblGenericHelp->text(), QStringLiteral("Push F1 for more help"));
+        QCOMPARE(d.txtInMailFileName->maxLength(), 12);
+        QCOMPARE(d.txtMaxFileSize->maxLength(), 9);
+        // Nothing stored: the client boxes and the archive boxes are on the program's directory.
+        QCOMPARE(d.dirWAOLPath->path(), f->programDir);
+        QCOMPARE(d.dirArchive->path(), f->programDir);
+        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir);
+    }
+
+    void ringOfLocations()
+    {
+        frmUserSetup d(1);
+        // Top row 4 5 6, middle 3 and 7, bottom 2 1 0.
+        auto at = [&](int i) { return d.optOnLine[i]->geometry().center(); };
+        QVERIFY(at(4).y() == at(5).y() && at(5).y() == at(6).y());
+        QVERIFY(at(2).y() == at(1).y() && at(1).y() == at(0).y());
+        QVERIFY(at(4).y() < at(3).y() && at(3).y() < at(2).y());
+        QVERIFY(at(3).y() == at(7).y());
+        QVERIFY(at(4).x() == at(3).x() && at(3).x() == at(2).x());
+        QVERIFY(at(5).x() == at(1).x());
+        QVERIFY(at(6).x() == at(7).x() && at(7).x() == at(0).x());
+        QVERIFY(at(2).x() < at(1).x() && at(1).x() < at(0).x());
+        for (QRadioButton* option : d.optOnLine)
+            QVERIFY(option->text().isEmpty());
+    }
+
+    void loadsStoredValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("waol20-true") << "waol20" << "true" << "2.x";
+        QTest::newRow("waol20-minus-one") << "waol20" << "-1" << "2.x";
+        QTest::newRow("waol20-one") << "waol20" << "1" << "2.x";
+        QTest::newRow("waol20-on") << "waol20" << "on" << "2.x";
+        QTest::newRow("waol20-upper-TRUE") << "waol20" << "TRUE" << "1.x";
+        QTest::newRow("waol20-On") << "waol20" << "On" << "1.x";
+        QTest::newRow("waol20-signed-zero") << "waol20" << " 0" << "1.x";
+        QTest::newRow("waol20-yes") << "waol20" << "yes" << "1.x";
+        QTest::newRow("size-largest") << "maximum archive size" << "999999999" << "999999999";
+        QTest::newRow("size-one-billion") << "maximum archive size" << "1000000000" << "30000";
+        QTest::newRow("size-ten-digits") << "maximum archive size" << "9999999999" << "30000";
+        QTest::newRow("size-zero") << "maximum archive size" << "0" << "30000";
+        QTest::newRow("size-negative") << "maximum archive size" << "-5" << "30000";
+        QTest::newRow("size-letters") << "maximum archive size" << "lots" << "30000";
+        QTest::newRow("size-one") << "maximum archive size" << "1" << "1";
+        QTest::newRow("size-exponent") << "maximum archive size" << "5e3" << "5000";
+        QTest::newRow("in-valid") << "incoming archive" << "!mail.txt" << "!mail.txt";
+        QTest::newRow("in-device") << "incoming archive" << "CON" << "inmail.txt";
+        QTest::newRow("in-blank") << "incoming archive" << "in mail.txt" << "inmail.txt";
+        QTest::newRow("in-long-base") << "incoming archive" << "incoming1.txt" << "inmail.txt";
+        QTest::newRow("in-long-extension") << "incoming archive" << "in.text" << "inmail.txt";
+        QTest::newRow("in-question-mark") << "incoming archive" << "?" << "inmail.txt";
+        QTest::newRow("out-two-dots") << "outgoing archive" << "a.b.c" << "outmail.txt";
+        QTest::newRow("out-con-with-extension") << "outgoing archive" << "con.txt" << "con.txt";
+        QTest::newRow("buttons-three") << "Online Buttons" << " 3" << "3";
+        QTest::newRow("buttons-seven") << "Online Buttons" << "7" << "7";
+        QTest::newRow("buttons-eight") << "Online Buttons" << "8" << "0";
+        QTest::newRow("buttons-minus-one") << "Online Buttons" << "-1" << "0";
+        QTest::newRow("buttons-letters") << "Online Buttons" << "x" << "0";
+        QTest::newRow("incoming-TRUE") << "archive incoming" << "TRUE" << "checked";
+        QTest::newRow("incoming-yes-stays") << "archive incoming" << "yes" << "unchecked";
+        QTest::newRow("outgoing-off") << "archive outgoing" << "off" << "unchecked";
+        QTest::newRow("outgoing-junk-stays") << "archive outgoing" << "junk" << "checked";
+        QTest::newRow("autologon-1") << "auto logon" << "1" << "checked";
+    }
+    void loadsStoredValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        f->store("Zed", { { key, value } });
+        frmUserSetup d(2);
+        QString actual;
+        if (key == "waol20")
+            actual = d.optVersion[1]->isChecked() ? "2.x" : "1.x";
+        else if (key == "maximum archive size")
+            actual = d.txtMaxFileSize->text();
+        else if (key == "incoming archive")
+            actual = d.txtInMailFileName->text();
+        else if (key == "outgoing archive")
+            actual = d.txtOutMailFileName->text();
+        else if (key == "Online Buttons")
+            actual = QString::number(selectedOption(d.optOnLine));
+        else {
+            QCheckBox* box = key == "archive incoming" ? d.chkIncoming
+                : key == "archive outgoing"           ? d.chkOutgoing
+                                                      : d.chkAutoLogon;
+            actual = box->isChecked() ? "checked" : "unchecked";
+        }
+        QCOMPARE(actual, expected);
+        // Loading never warns about auto-logon, whatever it loads.
+        QVERIFY(f->boxes.shown().isEmpty());
+    }
+
+    void programPathFallbacks_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("programPath");
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stored") << "@client" << "" << "@archive" << "@client";
+        QTest::newRow("stored-missing-directory") << "@client/gone" << "@archive/" << "" << "@program";
+        QTest::newRow("unset-no-fallback") << "" << "" << "" << "@program";
+        QTest::newRow("unset-shared-path") << "" << "@archive/" << "" << "@archive";
+        QTest::newRow("unset-pending-wins") << "" << "@archive/" << "@client" << "@client";
+    }
+    void programPathFallbacks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, programPath);
+        QFETCH(QString, pending);
+        QFETCH(QString, expected);
+        auto fill = [&](QString s) {
+            return s.replace("@client", f->clientDir).replace("@archive", f->archiveDir).replace("@program", f->programDir);
+        };
+        f->store("Zed", { { "program path", fill(stored) } });
+        config::ProgramPath = fill(programPath);
+        windows::PendingUserSettings.ProgramPath = fill(pending);
+        frmUserSetup d(1);
+        QCOMPARE(d.dirWAOLPath->path(), fill(expected));
+        QCOMPARE(d.lblProgPath->toolTip(), fill(expected));
+    }
+
+    void archivePathOnADiskThatIsNotReady_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("retry-finds-it") << Answer::Retry << "@archive";
+        QTest::newRow("cancel-program-directory") << Answer::Cancel << "@program";
+    }
+    void archivePathOnADiskThatIsNotReady()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(QString, expected);
+        expected.replace("@archive", f->archiveDir).replace("@program", f->programDir);
+        f->store("Zed", { { "archive path", f->archiveDir } });
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Info, 71, "/archive", 1, false);
+        platform::setFiles(&faulty);
+        f->boxes.script({ answer });
+        frmUserSetup d(1);
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(d.dirArchive->path(), expected);
+    }
+
+    void archiveNameTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("allowed-punctuation") << "!#$%&'()-.@^" << "!#$%&'()-.@^" << 0;
+        QTest::newRow("braces-tilde-backquote") << "{}~`_AZaz09" << "{}~`_AZaz09" << 0;
+        QTest::newRow("blank") << "my mail" << "mymail" << 1;
+        QTest::newRow("quote-star-slash") << "a\"*/b" << "ab" << 3;
+        QTest::newRow("plus-comma-semicolon") << "a+,;=[]|b" << "ab" << 7;
+        QTest::newRow("non-ascii") << QString::fromUtf8("pé") << "p" << 1;
+    }
+    void archiveNameTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(int, refused);
+        frmUserSetup d(1);
+        d.txtInMailFileName->clear();
+        typeText(d.txtInMailFileName, typed);
+        QCOMPARE(d.txtInMailFileName->text(), expected);
+        QCOMPARE(f->system.beeps, refused);
+        QCOMPARE(f->boxes.shown().size(), refused);
+        for (const platform::MessageBox& box : f->boxes.shown()) {
+            QCOMPARE(box.text, QStringLiteral("The archive filename can contain only valid DOS filename characters."));
+            QCOMPARE(box.icon, Icon::Information);
+            QCOMPARE(box.title, config::MsgTitle);
+        }
+        QTest::keyClick(d.txtInMailFileName, Qt::Key_Backspace);
+        QCOMPARE(d.txtInMailFileName->text(), expected.chopped(1));
+    }
+
+    void sizeTypingTakesDigitsOnly()
+    {
+        frmUserSetup d(1);
+        d.txtMaxFileSize->clear();
+        QTest::keyClicks(d.txtMaxFileSize, QStringLiteral("12a3 -4.5"));
+        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("12345"));
+        QCOMPARE(f->system.beeps, 4);
+        QVERIFY(f->boxes.shown().isEmpty());
+        QTest::keyClicks(d.txtMaxFileSize, QStringLiteral("67890"));
+        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("123456789"));
+    }
+
+    void okWithoutClientProgramKeepsTheDialogOpen()
+    {
+        f->store("Zed", { { "program path", f->archiveDir } });
+        frmUserSetup d(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { "Can't find waol.exe in \"" + f->archiveDir + "\"!" });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
+        QCOMPARE(d.result(), -1);
+        QTRY_VERIFY(d.dirWAOLPath->hasFocus());
+        d.cmdCancel_Click();
+    }
+
+    void okFindsTheClientInAnyLetterCase()
+    {
+        const QString upper = f->makeDirectory("upper");
+        f->writeFile("upper/WAOL.EXE", "x");
+        f->store("Zed", { { "program path", upper } });
+        frmUserSetup d(1);
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.ProgramPath, upper);
+    }
+
+    void okOpensAHighlightedEntryFirst()
+    {
+        f->makeDirectory("archive/letters");
+        f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->archiveDir } });
+        frmUserSetup d(1);
+        QTreeWidgetItem* current = d.dirArchive->currentItem();
+        QCOMPARE(current->childCount(), 1);
+        d.dirArchive->setCurrentItem(current->child(0));
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), -1);
+        QCOMPARE(d.dirArchive->path(), f->archiveDir + "/letters");
+        QCOMPARE(d.lblArchivePath->toolTip(), f->archiveDir + "/letters");
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.ArchivePath, f->archiveDir + "/letters");
+    }
+
+    void okRefusesAnInvalidArchiveName_data()
+    {
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<QString>("outgoing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("incoming-device") << "con" << "outmail.txt" << "\"con\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("incoming-empty") << "" << "outmail.txt" << "\"\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("outgoing-no-extension-after-dot") << "inmail.txt" << "out." << "\"out.\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("outgoing-nine-characters") << "inmail.txt" << "outgoing1" << "\"outgoing1\" is not a valid DOS filename. Please try again.";
+    }
+    void okRefusesAnInvalidArchiveName()
+    {
+        QFETCH(QString, incoming);
+        QFETCH(QString, outgoing);
+        QFETCH(QString, message);
+        f->store("Zed", { { "program path", f->clientDir } });
+        frmUserSetup d(1);
+        d.txtInMailFileName->setText(incoming);
+        d.txtOutMailFileName->setText(outgoing);
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { message });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
+        QCOMPARE(f->system.beeps, 1);
+        QCOMPARE(d.result(), -1);
+    }
+
+    void okConfirmsEveryValue()
+    {
+        f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->archiveDir } });
+        frmUserSetup d(1);
+        d.chkIncoming->setChecked(true);
+        d.chkOutgoing->setChecked(false);
+        d.chkAutoLogon->setChecked(true);
+        d.optOnLine[5]->setChecked(true);
+        d.optVersion[1]->setChecked(true);
+        d.txtInMailFileName->setText("in.txt");
+        d.txtOutMailFileName->setText("out.txt");
+        d.txtMaxFileSize->setText("4096");
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const auto& p = windows::PendingUserSettings;
+        QCOMPARE(p.ProgramPath, f->clientDir);
+        QCOMPARE(p.ArchivePath, f->archiveDir);
+        QCOMPARE(p.ArchiveIncoming, QStringLiteral("true"));
+        QCOMPARE(p.ArchiveOutgoing, QStringLiteral("false"));
+        QCOMPARE(p.AutoLogon, QStringLiteral("true"));
+        QCOMPARE(int(p.OnlineButtons), 5);
+        QCOMPARE(p.Waol20, true);
+        QCOMPARE(p.IncomingArchive, QStringLiteral("in.txt"));
+        QCOMPARE(p.OutgoingArchive, QStringLiteral("out.txt"));
+        QCOMPARE(p.MaxArchiveSize, QStringLiteral("4096"));
+    }
+
+    void cancelChangesNothing()
+    {
+        windows::PendingUserSettings.ProgramPath = QStringLiteral("/kept");
+        f->store("Zed", { { "program path", f->clientDir } });
+        frmUserSetup d(1);
+        d.cmdCancel_Click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(windows::PendingUserSettings.ProgramPath, QStringLiteral("/kept"));
+    }
+
+    void autoLogonWarning_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("one-name") << 1 << 0;
+        QTest::newRow("two-names") << 2 << 2;
+    }
+    void autoLogonWarning()
+    {
+        QFETCH(int, names);
+        QFETCH(int, warnings);
+        frmUserSetup d(names);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.chkAutoLogon->click(); // checked: warns
+        d.chkAutoLogon->click(); // unchecked: no warning
+        d.chkAutoLogon->click(); // checked again: warns again
+        QCOMPARE(f->boxes.shown().size(), warnings);
+        QCOMPARE(f->system.beeps, warnings);
+        for (const platform::MessageBox& box : f->boxes.shown()) {
+            QCOMPARE(box.text, QStringLiteral("Using Auto-Logon is NOT recommended in multiple user setups! Click OK and push F1 for more info."));
+            QCOMPARE(box.icon, Icon::Warning);
+            QCOMPARE(box.title, config::MsgTitle);
+        }
+        d.cmdCancel_Click();
+    }
+
+    void unreadableDriveGoesBackToTheDirectorysDrive()
+    {
+        f->volumes.list = { { "/", QString() }, { "/mnt/floppy/", "floppy" } };
+        f->volumes.unreadable = { "/mnt/floppy/" };
+        f->store("Zed", { { "archive path", f->archiveDir } });
+        frmUserSetup d(1);
+        QCOMPARE(d.drvArchive->count(), 2);
+        QCOMPARE(d.drvArchive->itemText(1), QStringLiteral("/mnt/floppy/ [floppy]"));
+        d.drvArchive->setCurrentIndex(1);
+        f->boxes.script({ Answer::Retry, Answer::Cancel });
+        d.drvArchive_Change("/mnt/floppy/");
+        QCOMPARE(f->boxes.texts(), (QStringList { "Insert a disk in the drive and close the door.",
+                                       "Insert a disk in the drive and close the door." }));
+        QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
+        QCOMPARE(d.dirArchive->path(), f->archiveDir);
+    }
+
+    void readableDriveMovesTheDirectoryBox()
+    {
+        f->volumes.list = { { "/", QString() }, { f->archiveDir + "/", "disk" } };
+        f->makeDirectory("archive/sub");
+        f->store("Zed", { { "archive path", f->clientDir } });
+        frmUserSetup d(1);
+        QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
+        d.drvArchive_Change(f->archiveDir + "/");
+        QCOMPARE(d.dirArchive->path(), f->archiveDir);
+        QCOMPARE(d.drvArchive->drive(), f->archiveDir + "/");
+        // The tree starts at the volume's root, with its subdirectories below.
+        QCOMPARE(d.dirArchive->topLevelItemCount(), 1);
+        QCOMPARE(d.dirArchive->topLevelItem(0)->text(0), f->archiveDir + "/");
+        QCOMPARE(d.dirArchive->topLevelItem(0)->child(0)->text(0), QStringLiteral("sub"));
+    }
+
+    void helpLineFollowsTheFocus()
+    {
+        frmUserSetup d(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const QList<QPair<QWidget*, QString>> cases {
+            { d.chkAutoLogon, "Check if you use WAOL's Auto-Logon." },
+            { d.chkIncoming, "Check to archive all INCOMING mail automatically." },
+            { d.chkOutgoing, "Check to archive all OUTGOING mail automatically." },
+            { d.cmdCancel, "Click to cancel any changes to this screen name's preferences." },
+            { d.cmdOK, "Click to memorize your preference settings." },
+            { d.dirArchive, "Choose the directory for your archive and address book files." },
+            { d.drvArchive, "Choose the drive for your archive and address book files." },
+            { d.dirWAOLPath, "Choose the directory for this screen name's WAOL software." },
+            { d.drvWAOLPath, "Choose the drive for this screen name's WAOL software." },
+            { d.optOnLine[3], "Choose location in WAOL's window." },
+            { d.optVersion[1], "Choose WAOL Version." },
+            { d.txtInMailFileName, "INCOMING mail archive's filename." },
+            { d.txtOutMailFileName, "OUTGOING mail archive's filename." },
+            { d.txtMaxFileSize, "You'll be advised when archives exceed this size." },
+        };
+        for (const auto& [control, text] : cases) {
+            control->setFocus();
+            QTRY_COMPARE(d.lblUserSetupHelp->text(), text);
+        }
+        QTest::keyClick(d.txtMaxFileSize, Qt::Key_F1);
+        QCOMPARE(f->help.calls, QStringList { "topic 170" });
+        d.cmdCancel_Click();
+    }
+};
+
+QObject* makeTestPreferencesDialog() { return new TestPreferencesDialog; }
+
+#include "tst_preferences.moc"

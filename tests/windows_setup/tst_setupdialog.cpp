@@ -1,0 +1,501 @@
+// The setup dialog: its buttons through Add, Edit and Delete, SaveUserSettings, the
+// closing check and the reload.
+#include "Fixture.h"
+
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "platform/FaultyFiles.h"
+#include "windows/FRMSETUP.h"
+#include "windows/FRMUSRST.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using platform::Answer;
+using platform::Icon;
+using windows::frmSetup;
+
+namespace {
+
+struct ButtonStates {
+    QString add;
+    bool addEnabled;
+    QString edit;
+    bool editEnabled;
+    bool deleteEnabled;
+    bool okEnabled;
+};
+
+ButtonStates statesOf(const frmSetup& d)
+{
+    return { d.cmdAddUser->text(), d.cmdAddUser->isEnabled(), d.cmdEditUser->text(), d.cmdEditUser->isEnabled(),
+        d.cmdDeleteUser->isEnabled(), d.cmdOK->isEnabled() };
+}
+
+#define COMPARE_STATES(actual, expected)                        \
+    do {                                                        \
+        const ButtonStates a = (actual), e = (expected);        \
+        QCOMPARE(a.add, e.add);                                 \
+        QCOMPARE(a.addEnabled, e.addEnabled);                   \
+        QCOMPARE(a.edit, e.edit);                               \
+        QCOMPARE(a.editEnabled, e.editEnabled);                 \
+        QCOMPARE(a.deleteEnabled, e.deleteEnabled);             \
+        QCOMPARE(a.okEnabled, e.okEnabled);                     \
+    } while (false)
+
+void pick(frmSetup& d, const QString& name)
+{
+    const int index = d.cboUsers->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    d.cboUsers->setCurrentIndex(index);
+    d.cboUsers_Click(index);
+}
+
+} // namespace
+
+class TestSetupDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SetupFixture> f;
+
+private slots:
+    void init() { f = std::make_unique<SetupFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void loadsWithNoNamesStored()
+    {
+        config::CurrentScreenName = QStringLiteral("Jo Smith");
+        frmSetup d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Setup Postlyne!"));
+        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("Jo Smith"));
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Jo Smith'", true, "&Edit", false, false, false }));
+        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
+        QCOMPARE(d.cmdOK->isDefault(), true);
+    }
+
+    void loadsStoredNamesInFileOrderWithoutEmptyOnes()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "" }, { "ScreenName3", "Amy" } });
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy" }));
+        QCOMPARE(d.cboUsers->currentText(), QString());
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add New User", false, "&Edit User", false, false, false }));
+        QVERIFY(config::UserList.isEmpty());
+    }
+
+    void buttonsFollowTheBox()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
+        frmSetup d;
+        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral("Bob"));
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Bob'", true, "&Edit", false, false, false }));
+        pick(d, QStringLiteral("Amy"));
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit 'Amy'", true, true, false }));
+        d.cboUsers->lineEdit()->clear();
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, false }));
+    }
+
+    void typingStopsAtTenCharacters()
+    {
+        frmSetup d;
+        d.cboUsers->lineEdit()->clear();
+        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghij"));
+        QCOMPARE(f->system.beeps, 2);
+        QTest::keyClick(d.cboUsers->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi"));
+        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral(" "));
+        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi "));
+    }
+
+    void addingAStoredNameOffersToEditIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("other-case-yes") << "AMY LEE" << Answer::Yes << true;
+        QTest::newRow("without-blank-yes") << "amylee" << Answer::Yes << true;
+        QTest::newRow("extra-blanks-no") << "A my Lee" << Answer::No << false;
+        QTest::newRow("other-case-cancel") << "amy lee" << Answer::Cancel << false;
+    }
+    void addingAStoredNameOffersToEditIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(Answer, answer);
+        QFETCH(bool, goesOn);
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
+        frmSetup d;
+        d.setScreenName(typed);
+        f->boxes.script({ answer });
+        d.cmdAddUser_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { "This user already exists, do you want to edit its setup?" });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
+        QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
+        QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
+        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("Amy Lee"));
+        QCOMPARE(windows::EditScreenName, goesOn ? QStringLiteral("Amy Lee") : QString());
+    }
+
+    void deleteRefusesTheNameInUse()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
+        f->storeValidUser(QStringLiteral("Zed"));
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        pick(d, QStringLiteral("Zed"));
+        d.cmdDeleteUser_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { "You can't delete the screen name you're currently using" });
+        QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
+        QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy" }));
+        QVERIFY(!f->sectionLines(QStringLiteral("Zed")).isEmpty());
+    }
+
+    void deleteAskedAndAnswered_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("yes") << Answer::Yes;
+        QTest::newRow("no") << Answer::No;
+        QTest::newRow("cancel") << Answer::Cancel;
+    }
+    void deleteAskedAndAnswered()
+    {
+        QFETCH(Answer, answer);
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" }, { "ScreenName3", "Bo" } });
+        for (const char* name : { "Zed", "Amy", "Bo" })
+            f->storeValidUser(QString::fromLatin1(name));
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        pick(d, QStringLiteral("Amy"));
+        f->boxes.script({ answer });
+        d.cmdDeleteUser_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { "You have chosen to delete Amy Are you sure?" });
+        QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
+        if (answer != Answer::Yes) {
+            QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy", "Bo" }));
+            QCOMPARE(f->sectionLines("Users").size(), 3);
+            return;
+        }
+        // The middle name is gone, its section with it, and the numbering is closed up.
+        QCOMPARE(d.listedNames(), (QStringList { "Zed", "Bo" }));
+        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Bo" }));
+        QVERIFY(f->sectionLines("Amy").isEmpty());
+        QVERIFY(!f->readFile("postlyne.ini").contains("[Amy]"));
+        QCOMPARE(f->sectionLines("Bo").size(), 10);
+        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, true }));
+        QCOMPARE(d.cboUsers->currentText(), QString());
+    }
+
+    void deleteAfterConfirmedPreferencesDoesNotWriteTheNameBack()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
+        f->storeValidUser(QStringLiteral("Zed"));
+        f->storeValidUser(QStringLiteral("Amy"));
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        pick(d, QStringLiteral("Amy"));
+        // Amy's preferences confirmed, then Amy deleted, then OK.
+        ModalScript script({ [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
+            [&](QWidget*) {
+                f->boxes.script({ Answer::Yes });
+                d.cmdDeleteUser_Click();
+                d.cmdOK_Click();
+            } });
+        d.cmdEditUser_Click();
+        d.showModal();
+        QCOMPARE(script.done(), 2);
+        QVERIFY(!script.overran());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
+        QVERIFY(f->sectionLines("Amy").isEmpty());
+    }
+
+    void saveUserSettingsWritesKeysInOrder_data()
+    {
+        QTest::addColumn<bool>("waol20");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<QString>("waol20Line");
+        QTest::addColumn<QString>("buttonsLine");
+        QTest::newRow("version-1-bottom-right") << false << 0 << "waol20= 0" << "Online Buttons= 0";
+        QTest::newRow("version-2-top-right") << true << 6 << "waol20=-1" << "Online Buttons= 6";
+    }
+    void saveUserSettingsWritesKeysInOrder()
+    {
+        QFETCH(bool, waol20);
+        QFETCH(int, location);
+        QFETCH(QString, waol20Line);
+        QFETCH(QString, buttonsLine);
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
+        frmSetup d;
+        windows::EditScreenName = QStringLiteral("New One");
+        windows::PendingUserSettings = { f->clientDir, "true", "false", "true", f->archiveDir, "in.txt", "out.txt",
+            "12345", qint16(location), waol20 };
+        d.SaveUserSettings();
+        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=New One" }));
+        QCOMPARE(d.listedNames(), (QStringList { "Zed", "New One" }));
+        QCOMPARE(f->sectionLines("New One"),
+            (QStringList { "program path=" + f->clientDir, "auto logon=true", "archive incoming=false",
+                "archive outgoing=true", "archive path=" + f->archiveDir, "incoming archive=in.txt",
+                "outgoing archive=out.txt", "maximum archive size=12345", buttonsLine, waol20Line }));
+        // The start-up reads the version back by the boolean rule.
+        QCOMPARE(config::BooleanValue(config::GetIni("New One", "waol20")), waol20 ? 1 : 0);
+    }
+
+    void saveUserSettingsKnowsANameInOtherCase()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
+        frmSetup d;
+        windows::EditScreenName = QStringLiteral("AMY LEE");
+        windows::PendingUserSettings.ProgramPath = f->clientDir;
+        d.SaveUserSettings();
+        QCOMPARE(f->sectionLines("Users").size(), 2);
+        // Blanks count here: the same name without its blank is another name.
+        windows::EditScreenName = QStringLiteral("AmyLee");
+        d.SaveUserSettings();
+        QCOMPARE(f->sectionLines("Users").last(), QStringLiteral("ScreenName3=AmyLee"));
+    }
+
+    void saveUserSettingsSkipsATakenNumber()
+    {
+        // A hand-edited file with a gap: two keys, the second numbered 3.
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName3", "Amy" } });
+        frmSetup d;
+        windows::EditScreenName = QStringLiteral("Bo");
+        d.SaveUserSettings();
+        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName3=Amy", "ScreenName4=Bo" }));
+    }
+
+    void warnsOfARunningClientWhenTheNameInUseMovesIt_data()
+    {
+        QTest::addColumn<QString>("editName");
+        QTest::addColumn<QString>("pendingPath");
+        QTest::addColumn<bool>("clientRunning");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("moved-client-running") << "Zed" << "/elsewhere" << true << true;
+        QTest::newRow("moved-no-client") << "Zed" << "/elsewhere" << false << false;
+        QTest::newRow("same-path") << "Zed" << "@client" << true << false;
+        QTest::newRow("other-name") << "Amy" << "/elsewhere" << true << false;
+    }
+    void warnsOfARunningClientWhenTheNameInUseMovesIt()
+    {
+        QFETCH(QString, editName);
+        QFETCH(QString, pendingPath);
+        QFETCH(bool, clientRunning);
+        QFETCH(bool, warned);
+        config::CurrentScreenName = QStringLiteral("Zed");
+        config::ProgramPath = f->clientDir + "/";
+        if (clientRunning)
+            f->windowSystem.windows.append(platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
+        frmSetup d;
+        windows::EditScreenName = editName;
+        windows::PendingUserSettings.ProgramPath = pendingPath.replace("@client", f->clientDir);
+        d.SaveUserSettings();
+        QCOMPARE(f->boxes.shown().size(), warned ? 1 : 0);
+        if (warned) {
+            QCOMPARE(f->boxes.texts().first(),
+                QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify that the currently "
+                               "running copy of waol.exe is the right one. If not, remember to close it before logging on."));
+            QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
+            QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
+        }
+    }
+
+    void okAnswers_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("cancel") << Answer::Cancel;
+        QTest::newRow("no") << Answer::No;
+        QTest::newRow("yes") << Answer::Yes;
+    }
+    void okAnswers()
+    {
+        QFETCH(Answer, answer);
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        windows::PendingUserSettings = { f->clientDir, "false", "false", "true", f->archiveDir, "inmail.txt",
+            "outmail.txt", "30000", 0, false };
+        ModalScript script({ [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
+            [&](QWidget*) {
+                f->boxes.script({ answer });
+                d.cmdOK_Click();
+                if (answer != Answer::Yes)
+                    d.cmdCancel_Click();
+            } });
+        d.cmdAddUser_Click();
+        d.showModal();
+        QVERIFY(!script.overran());
+        QCOMPARE(f->boxes.texts().first(), QStringLiteral("Adding/Updating user choices for Zed to Postlyne!. Quit Setup?"));
+        QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
+        QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
+        if (answer == Answer::Cancel) {
+            QVERIFY(f->sectionLines("Zed").isEmpty());
+            QVERIFY(!d.cmdAddUser->isEnabled());
+            QVERIFY(!d.cmdEditUser->isEnabled());
+            QVERIFY(d.cmdOK->isEnabled());
+            QCOMPARE(config::SetupCancelled, true);
+        } else if (answer == Answer::No) {
+            QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
+            QCOMPARE(f->sectionLines("Zed").size(), 10);
+            QCOMPARE(d.cboUsers->currentText(), QString());
+            COMPARE_STATES(statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
+        } else {
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(config::SetupCancelled, false);
+            QCOMPARE(f->sectionLines("Zed").size(), 10);
+            // The reload put the stored settings into the shared ones.
+            // The archive boxes were on the program's directory (no archive path stored yet).
+            QCOMPARE(config::ArchivePath, f->programDir + "/");
+            QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        }
+        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+    }
+
+    void closingCheckMessages_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<Icon>("icon");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("no-program-path") << "program path" << "" << "Can't find waol.exe in '?/'! Please try again."
+                                         << Icon::Warning << 0;
+        QTest::newRow("program-path-without-client") << "program path" << "@archive"
+                                                     << "Can't find waol.exe in '@archive/'! Please try again."
+                                                     << Icon::Warning << 0;
+        QTest::newRow("archive-path-missing") << "archive path" << "@archive/gone"
+                                              << "The path to your archive files: \"@archive/gone\" is invalid!\n"
+                                                 "Please enter the correct information in the setup dialog boxes."
+                                              << Icon::Warning << 0;
+        QTest::newRow("archive-path-a-file") << "archive path" << "@client/waol.exe"
+                                             << "The path to your archive files: \"@client/waol.exe\" is invalid!\n"
+                                                "Please enter the correct information in the setup dialog boxes."
+                                             << Icon::Warning << 0;
+        QTest::newRow("incoming-device-name") << "incoming archive" << "con"
+                                              << "Your incoming archive's filename: \"pending-in.txt\" is not a valid "
+                                                 "DOS filename! Please try again."
+                                              << Icon::Information << 1;
+        QTest::newRow("outgoing-two-dots") << "outgoing archive" << "a.b.c"
+                                           << "Your outgoing archive's filename: \"pending-out.txt\" is not a valid "
+                                              "DOS filename. Please try again."
+                                           << Icon::Information << 1;
+        QTest::newRow("size-ten-digits") << "maximum archive size" << "9999999999"
+                                         << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+        QTest::newRow("size-missing") << "maximum archive size" << ""
+                                      << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+    }
+    void closingCheckMessages()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(Icon, icon);
+        QFETCH(int, beeps);
+        value.replace("@archive", f->archiveDir).replace("@client", f->clientDir);
+        message.replace("@archive", f->archiveDir).replace("@client", f->clientDir);
+        config::CurrentScreenName = QStringLiteral("Zed");
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        f->store("Zed", { { key, value } });
+        windows::PendingUserSettings.IncomingArchive = QStringLiteral("pending-in.txt");
+        windows::PendingUserSettings.OutgoingArchive = QStringLiteral("pending-out.txt");
+        frmSetup d;
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { message });
+        QCOMPARE(f->boxes.shown().first().icon, icon);
+        QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
+        QCOMPARE(f->system.beeps, beeps);
+        QCOMPARE(d.result(), -1); // still open
+        QCOMPARE(config::ArchivePath, QString()); // nothing reloaded
+    }
+
+    void closingCheckRetriesADiskThatIsNotReady()
+    {
+        config::CurrentScreenName = QStringLiteral("Zed");
+        f->storeValidUser("Zed");
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Info, 71, f->archiveDir, 1, false);
+        platform::setFiles(&faulty);
+        frmSetup d;
+        f->boxes.script({ Answer::Retry });
+        d.cmdOK_Click();
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void reloadReadsTheStoredSettings_data()
+    {
+        QTest::addColumn<QString>("archiveIncoming");
+        QTest::addColumn<QString>("waol20");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<bool>("expectIncoming");
+        QTest::addColumn<bool>("expectWaol20");
+        QTest::addColumn<int>("expectButtons");
+        // The shared values start as true and 5, so that "left unchanged" shows.
+        QTest::newRow("valid-values") << "FALSE" << "-1" << " 3" << false << true << 3;
+        QTest::newRow("invalid-boolean-keeps-value") << "yes" << "yes" << "7" << true << false << 7;
+        QTest::newRow("buttons-not-a-number") << "on" << " 0" << "left" << true << false << 0;
+    }
+    void reloadReadsTheStoredSettings()
+    {
+        QFETCH(QString, archiveIncoming);
+        QFETCH(QString, waol20);
+        QFETCH(QString, buttons);
+        QFETCH(bool, expectIncoming);
+        QFETCH(bool, expectWaol20);
+        QFETCH(int, expectButtons);
+        config::CurrentScreenName = QStringLiteral("Zed");
+        f->storeValidUser("Zed");
+        f->store("Zed", { { "archive incoming", archiveIncoming }, { "waol20", waol20 }, { "Online Buttons", buttons },
+                            { "maximum archive size", "4711" }, { "incoming archive", "in.txt" } });
+        config::ArchiveIncoming = true;
+        config::Waol20 = true;
+        config::OnlineButtons = 5;
+        frmSetup d;
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(config::ArchiveIncoming, expectIncoming);
+        QCOMPARE(config::Waol20, expectWaol20);
+        QCOMPARE(int(config::OnlineButtons), expectButtons);
+        QCOMPARE(config::MaxArchiveSize, 4711);
+        QCOMPARE(config::InArchiveName, QStringLiteral("in.txt"));
+        QCOMPARE(config::OutArchiveName, QStringLiteral("outmail.txt"));
+        QCOMPARE(config::ArchiveOutgoing, true);
+        QCOMPARE(config::AutoLogon, false);
+    }
+
+    void cancelSkipsCheckAndReload()
+    {
+        config::CurrentScreenName = QStringLiteral("Zed");
+        frmSetup d;
+        d.cmdCancel_Click();
+        QCOMPARE(config::SetupCancelled, true);
+        QVERIFY(f->boxes.shown().isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    void helpLineFollowsTheFocus()
+    {
+        frmSetup d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        // Opening leaves the design's text; moving the focus changes it.
+        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
+        d.cmdCancel->setFocus();
+        QTRY_COMPARE(d.lblSetupHelp->text(), QStringLiteral("Click here to cancel any changes"));
+        d.cboUsers->setFocus();
+        QTRY_COMPARE(d.lblSetupHelp->text(), QStringLiteral("Type a new screen name or select one from the list"));
+        QTest::keyClick(&d, Qt::Key_F1);
+        QCOMPARE(f->help.calls, QStringList { "topic 160" });
+        d.cmdCancel_Click();
+    }
+};
+
+QObject* makeTestSetupDialog() { return new TestSetupDialog; }
+
+#include "tst_setupdialog.moc"
