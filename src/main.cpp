@@ -1,5 +1,6 @@
 // Postlyne: the off-line mail companion of the online service's desktop client.
 #include "windows/ENTERSCR.h"
+#include "windows/FRMSETUP.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/SingleInstance.h"
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     windows::SingleInstance instance;
     if (instance.anotherCopyIsRunning())
         return 0;
+
+    // The setup dialogs answer the start-up's and VerifyIniInfo's calls for a setup.
+    windows::RegisterSetupDialogs();
 
     // Everything after the program's name is the screen name.
     QStringList arguments = QApplication::arguments();
