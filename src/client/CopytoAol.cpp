@@ -1,0 +1,213 @@
+#include "CopytoAol.h"
+
+#include "ClientDriver.h"
+#include "DriverSteps.h"
+#include "GetMail.h"
+#include "SessionWindows.h"
+
+#include "archive/Archive.h"
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "mailtext/ReadLetter.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+#include "platform/WindowSystem.h"
+#include "store/LetterFiles.h"
+#include "store/MailState.h"
+
+#include <QVector>
+
+#include <optional>
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace client {
+
+namespace {
+
+// The centre of a rectangle as the classic pointer call has it: integer halves.
+QPoint centreOf(const platform::WindowRect& r)
+{
+    return { (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top };
+}
+
+// Reads the queue file of one letter into CurrentLetter. A file error goes to the
+// error prompts; their verdict either retries, or ends the program. A queue file
+// that has vanished is not worth ending the program over: the letter is still in
+// its window, so the slot is marked unqueued again (offered at the next log-on,
+// kept as a never-queued letter at the session's end) and the copying reports it.
+enum class ReadOutcome { Read, FileGone };
+ReadOutcome readQueueFile(int index, PointerConfinement& pointer)
+{
+    const QString path = store::WriteInfo[index].QueueFile;
+    for (;;) {
+        const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+        if (error == 0)
+            return ReadOutcome::Read;
+        pointer.release();
+        if (error == platform::ErrFileNotFound) {
+            store::WriteInfo[index].QueueFile.clear();
+            store::WriteInfo[index].Dirty = true;
+            return ReadOutcome::FileGone;
+        }
+        const int action = config::FileErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 2 || action == 5)
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        config::UnexpectedError(error, QStringLiteral("CopytoAol"));
+    }
+}
+
+// Types CurrentLetter into a new composition window of the client.
+void typeLetter(const store::LetterRecord& letter)
+{
+    activateClient();
+    sendToClient(QStringLiteral("(^M)"));
+    const QString fields[] = { letter.To, letter.CC, letter.Subject };
+    for (const QString& field : fields) {
+        putOnClipboard(field);
+        activateClient();
+        sendToClient(QStringLiteral("(^V)"));
+        activateClient();
+        sendToClient(QStringLiteral("{TAB}"));
+    }
+    putOnClipboard(letter.Body);
+    activateClient();
+    sendToClient(QStringLiteral("(^V)"));
+
+    if (letter.AttachedFile.isEmpty())
+        return;
+    // The attach button lies one field after the text, one more in the 2.x
+    // client, and one more again when the client is already on line.
+    activateClient();
+    sendToClient(QStringLiteral("{TAB}"));
+    if (config::Waol20) {
+        activateClient();
+        sendToClient(QStringLiteral("{TAB}"));
+    }
+    if (AlreadyOnline) {
+        activateClient();
+        sendToClient(QStringLiteral("{TAB}"));
+    }
+    activateClient();
+    sendToClient(QStringLiteral("( )"));
+    // The client's file dialog has the focus now; activating the main window
+    // again would take it away.
+    putOnClipboard(letter.AttachedFile);
+    sendToClient(QStringLiteral("(^V)"));
+    sendToClient(QStringLiteral("{Enter}"));
+}
+
+void reportCopyFailure()
+{
+    platform::system().beep();
+    platform::message(UnableToCopyText, config::MsgTitle, Icon::Warning, Buttons::Ok);
+}
+
+} // namespace
+
+void CopytoAol()
+{
+    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
+        sessionWindows().dirtyMail(i);
+        if (store::QueueCancelled)
+            return;
+    }
+
+    PointerConfinement pointer;
+    std::optional<QPoint> lastCentre;
+    try {
+        for (int i = 0; i <= store::WriteWindowUpper; ++i) {
+            if (!store::WriteInfo[i].QueueFile.isEmpty()) {
+                if (readQueueFile(i, pointer) == ReadOutcome::FileGone) {
+                    reportCopyFailure();
+                    return;
+                }
+                const store::LetterRecord letter = store::CurrentLetter;
+                CopiedToClient = true;
+
+                activateAolOrFail();
+                LookUpClient();
+                platform::WindowRect rect;
+                if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
+                    throw ClientUnreachable {};
+                lastCentre = centreOf(rect);
+                platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
+                pointer.confine(rect);
+
+                typeLetter(letter);
+            }
+            // Before the first copied letter no rectangle has been measured; the
+            // pointer then stays where the user left it.
+            if (lastCentre)
+                platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
+        }
+    } catch (const ClientUnreachable&) {
+        pointer.release();
+        reportCopyFailure();
+        return;
+    }
+    pointer.release();
+}
+
+void FinishOutgoingMail()
+{
+    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+        return;
+    if (platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo) != Answer::Yes)
+        return;
+
+    QVector<store::LetterRecord> KeptLetters;
+    bool archiveWritten = false;
+    const int count = store::WriteWindowUpper + 1;
+    for (int n = 0; n < count && store::WriteWindowUpper >= 0; ++n) {
+        // Closing a window moves the later ones down, so the first one is always next.
+        const store::LetterRecord fields = sessionWindows().writeWindowLetter(0);
+        if (store::WriteInfo[0].QueueFile.isEmpty()) {
+            store::LetterRecord kept;
+            kept.Subject = fields.Subject;
+            kept.Date = fields.Date;
+            kept.To = fields.To;
+            kept.CC = fields.CC;
+            kept.Body = fields.Body;
+            if (!fields.AttachedFile.isEmpty()) {
+                kept.From = AttachedFileMarker;
+                // The path itself is kept too, so that the new window really
+                // carries the attachment its button says it has.
+                kept.AttachedFile = fields.AttachedFile;
+            }
+            KeptLetters.append(kept);
+        } else if (store::WriteInfo[0].ArchiveWhenSent) {
+            archive::ArchiveSave(fields);
+            archiveWritten = true;
+        }
+        sessionWindows().closeWriteWindow(0);
+    }
+
+    if (archiveWritten)
+        archive::WarnIfArchiveLarge(archive::ArchiveKind::Outgoing);
+
+    store::QueueCounter = -1;
+
+    for (const store::LetterRecord& letter : KeptLetters)
+        sessionWindows().openKeptLetter(letter);
+    KeptLetters.clear();
+
+    QStringList queueFiles;
+    if (platform::files().list(config::ArchivePath, store::QueuePattern, queueFiles) == 0) {
+        for (const QString& name : queueFiles)
+            platform::files().remove(platform::joinPath(config::ArchivePath, name));
+    }
+}
+
+void ResetSessionState()
+{
+    CopiedToClient = false;
+    AlreadyOnline = false;
+    UnstickRequested = false;
+}
+
+} // namespace client

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Copying the queued letters into the client at log-on, and the outgoing half of
+// the end of an on-line session.
+namespace client {
+
+// True once a letter has been copied into the client during the current log-on;
+// FinishSession clears it at its end.
+inline bool CopiedToClient = false;
+// True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
+// composition window then has one more field before the attach button.
+inline bool AlreadyOnline = false;
+
+// The marker in a kept letter's From that its window had an attachment.
+inline const QString AttachedFileMarker = QStringLiteral("Attached File");
+
+inline const QString UnableToCopyText = QStringLiteral("Unable to copy outgoing letter(s).");
+inline const QString SentAllQuestion = QStringLiteral("Were you able to send all the mail that was copied to AOL?");
+
+// Settles every write window (DirtyMail) and types each queued letter into a new
+// composition window of the client. Returns early with store::QueueCancelled set
+// when the user kept a letter back for editing; a client that cannot be reached
+// ends the copying with "Unable to copy outgoing letter(s)." and leaves
+// QueueCancelled alone, so that the log-on goes on.
+void CopytoAol();
+
+// The outgoing half of FinishSession: on the user's Yes the copied letters count
+// as sent (archived where their window asks for it, windows closed), never-queued
+// letters come back in fresh minimised windows, and the queue files are deleted.
+void FinishOutgoingMail();
+
+// Resets the session flags of this unit and of the capture (tests).
+void ResetSessionState();
+
+} // namespace client

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "client/ClientDriver.h"
+#include "client/CopytoAol.h"
+#include "client/GetMail.h"
+#include "client/SessionWindows.h"
+#include "config/Settings.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/RecordingWindowSystem.h"
+#include "platform/System.h"
+#include "store/Incoming.h"
+#include "store/LetterFiles.h"
+#include "store/MailState.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// Postlyne's own windows as the session sees them: write windows with their fields,
+// and a record of every step the session asked of the main window, the read window
+// and the panel.
+class FakeSessionWindows : public client::SessionWindows {
+public:
+    struct WriteWindow {
+        store::LetterRecord fields;
+        // What DirtyMail does for this window; nothing by default (an unchanged letter).
+        std::function<void(int index)> settle;
+    };
+    QVector<WriteWindow> writeWindows;
+    QStringList log;
+    QVector<store::LetterRecord> keptLetters;
+    QString status = QStringLiteral("Logging On...");
+    bool capturing = false;
+    bool minimised = false;
+    QSize panelTwips { 2280, 960 };
+    QPoint panelTwipsPosition;
+    platform::WindowRect panelScreenRect { 300, 400, 452, 464 };
+    bool panelShown = false;
+    // Runs on each processEvents, to play the user's presses while a loop runs.
+    std::function<void()> onEvents;
+    int eventPasses = 0;
+
+    void dirtyMail(int index) override
+    {
+        log << QStringLiteral("dirty %1").arg(index);
+        if (writeWindows[index].settle)
+            writeWindows[index].settle(index);
+    }
+    store::LetterRecord writeWindowLetter(int index) override { return writeWindows[index].fields; }
+    void closeWriteWindow(int index) override
+    {
+        log << QStringLiteral("close %1 %2").arg(index).arg(writeWindows[index].fields.Subject);
+        writeWindows.remove(index);
+        store::WriteInfo.remove(index);
+        --store::WriteWindowUpper;
+    }
+    void openKeptLetter(const store::LetterRecord& letter) override
+    {
+        log << QStringLiteral("kept ") + letter.Subject;
+        keptLetters << letter;
+    }
+    void showMainWindow() override { log << QStringLiteral("show main"); }
+    void hideMainWindow() override { log << QStringLiteral("hide main"); }
+    void closeReadWindow() override { log << QStringLiteral("close read"); }
+    void enableReadWindowNext() override { log << QStringLiteral("enable next"); }
+    void showReadWindow() override { log << QStringLiteral("show read"); }
+    void showPanel() override
+    {
+        log << QStringLiteral("show panel");
+        panelShown = true;
+    }
+    bool panelIsMinimised() override { return minimised; }
+    QSize panelSizeTwips() override { return panelTwips; }
+    void movePanelTwips(int left, int top) override
+    {
+        log << QStringLiteral("move %1,%2").arg(left).arg(top);
+        panelTwipsPosition = QPoint(left, top);
+    }
+    bool panelRect(platform::WindowRect& rect) override
+    {
+        rect = panelScreenRect;
+        return true;
+    }
+    void setPanelStatus(const QString& text) override
+    {
+        log << QStringLiteral("status ") + text;
+        status = text;
+    }
+    QString panelStatus() override { return status; }
+    void setPanelCapturing(bool on) override
+    {
+        log << QStringLiteral("capturing %1").arg(on);
+        capturing = on;
+    }
+    void processEvents(int) override
+    {
+        ++eventPasses;
+        if (onEvents)
+            onEvents();
+    }
+
+    // Adds a write window with its WriteInfo slot; `queued` writes its queue file.
+    int addWindow(const store::LetterRecord& fields, bool queued, bool dirty = false)
+    {
+        WriteWindow w;
+        w.fields = fields;
+        writeWindows << w;
+        store::WriteInfoRecord info;
+        info.Dirty = dirty;
+        info.AttachedFile = fields.AttachedFile;
+        info.ArchiveWhenSent = config::ArchiveOutgoing;
+        store::WriteInfo << info;
+        ++store::WriteWindowUpper;
+        const int index = store::WriteWindowUpper;
+        if (queued)
+            queue(index);
+        return index;
+    }
+
+    // Writes the window's fields as its queue file, as AddQueue would.
+    void queue(int index)
+    {
+        store::WriteInfoRecord& info = store::WriteInfo[index];
+        if (info.QueueFile.isEmpty()) {
+            ++store::QueueCounter;
+            info.QueueFile = store::ArchiveFile(store::QueueFileName(store::QueueCounter));
+        }
+        store::LetterRecord letter = writeWindows[index].fields;
+        letter.Body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        QFile file(info.QueueFile);
+        file.open(QIODevice::WriteOnly);
+        file.write(store::LetterFileBytes(letter, store::LetterLayout::WriteWindow));
+        info.Dirty = false;
+    }
+};
+
+// A fresh archive directory, the program's state at its start values, the client
+// running as window 7 "America Online", and every double installed.
+struct ClientFixture {
+    std::unique_ptr<QTemporaryDir> dir;
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::FakeSystem system;
+    platform::RecordingWindowSystem ws;
+    FakeSessionWindows windows;
+
+    static constexpr platform::WindowHandle ClientWindow = 7;
+    static inline const platform::WindowRect ClientRect { 100, 50, 740, 530 };
+
+    ClientFixture()
+        : dir(std::make_unique<QTemporaryDir>())
+    {
+        store::ResetMailState();
+        config::ResetSettingsState();
+        client::ResetClientState();
+        client::ResetSessionState();
+        config::ArchivePath = dir->path() + QLatin1Char('/');
+        config::ProgramPath = QStringLiteral("/opt/aol/");
+        config::CurrentScreenName = QStringLiteral("Jo Writer");
+        config::InArchiveName = QStringLiteral("in.arc");
+        config::OutArchiveName = QStringLiteral("out.arc");
+        config::MaxArchiveSize = 1000000;
+        platform::setMessageBoxes(&boxes);
+        platform::setProcess(&process);
+        platform::setSystem(&system);
+        platform::setWindowSystem(&ws);
+        client::setSessionWindows(&windows);
+        ws.windows << platform::ScriptedWindow { ClientWindow, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, ClientRect };
+    }
+    ~ClientFixture()
+    {
+        client::setSessionWindows(nullptr);
+        platform::setWindowSystem(nullptr);
+        platform::setMessageBoxes(nullptr);
+        platform::setProcess(nullptr);
+        platform::setSystem(nullptr);
+        platform::setFiles(nullptr);
+    }
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+    QByteArray contents(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    bool put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    // The texts and keys that reached the client, in order: "keys ...",
+    // "clipboard ..." and "clear clipboard".
+    QStringList typed() const
+    {
+        QStringList out;
+        for (const QString& call : ws.calls) {
+            if (call.startsWith(QLatin1String("keys ")) || call.startsWith(QLatin1String("clipboard "))
+                || call == QLatin1String("clear clipboard"))
+                out << call;
+        }
+        return out;
+    }
+};
+
+inline store::LetterRecord letter(const QString& to, const QString& subject, const QString& body = QStringLiteral("Hello"),
+    const QString& cc = QString(), const QString& attached = QString())
+{
+    store::LetterRecord r;
+    r.Date = QStringLiteral("12/22/2026 9:30:00 AM");
+    r.To = to;
+    r.CC = cc;
+    r.Subject = subject;
+    r.Body = body;
+    r.AttachedFile = attached;
+    return r;
+}

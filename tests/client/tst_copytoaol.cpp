@@ -1,0 +1,367 @@
+#include "Fixture.h"
+
+#include "client/ClientDriver.h"
+#include "client/CopytoAol.h"
+#include "mailtext/ReadLetter.h"
+
+#include <QDir>
+#include <QtTest>
+
+using platform::Answer;
+using platform::Icon;
+
+namespace {
+
+QStringList fieldKeys(const QString& text)
+{
+    return { QStringLiteral("clear clipboard"), QStringLiteral("clipboard ") + text, QStringLiteral("keys (^V)"),
+        QStringLiteral("keys {TAB}") };
+}
+
+// The Tabs sent between the paste of the letter text and the press of the attach button.
+int tabsBeforeAttach(const QStringList& typed)
+{
+    const int press = typed.indexOf(QStringLiteral("keys ( )"));
+    if (press < 0)
+        return -1;
+    int tabs = 0;
+    for (int i = press - 1; i >= 0 && typed[i] == QLatin1String("keys {TAB}"); --i)
+        ++tabs;
+    return tabs;
+}
+
+} // namespace
+
+class CopytoAolTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> f;
+
+private slots:
+    void init() { f = std::make_unique<ClientFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // The whole sequence for one letter with an attachment on a 1.x client.
+    void oneLetterWithAttachment()
+    {
+        f->windows.addWindow(letter("ann@example.com", "Lunch", "Hi Ann", "bob", "/home/jo/plan.txt"), true);
+        client::CopytoAol();
+
+        QStringList expected { QStringLiteral("keys (^M)") };
+        expected << fieldKeys("ann@example.com") << fieldKeys("bob") << fieldKeys("Lunch");
+        expected << QStringLiteral("clear clipboard") << QStringLiteral("clipboard Hi Ann\r\n")
+                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {TAB}") << QStringLiteral("keys ( )")
+                 << QStringLiteral("clear clipboard") << QStringLiteral("clipboard /home/jo/plan.txt")
+                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {Enter}");
+        QCOMPARE(f->typed(), expected);
+        QVERIFY(client::CopiedToClient);
+        QVERIFY(f->boxes.shown().isEmpty());
+        QVERIFY(!store::QueueCancelled);
+    }
+
+    // Every string is preceded by an activation of the client by its caption,
+    // except the paste and the Enter in the client's file dialog.
+    void activationBeforeEachString()
+    {
+        f->windows.addWindow(letter("ann", "Lunch", "Hi", QString(), "/tmp/a.txt"), true);
+        client::CopytoAol();
+        QStringList order;
+        for (const QString& call : f->ws.calls) {
+            if (call.startsWith(QLatin1String("keys ")) || call.startsWith(QLatin1String("activate ")))
+                order << call;
+        }
+        const int last = order.size() - 1;
+        QCOMPARE(order[last], QStringLiteral("keys {Enter}"));
+        QCOMPARE(order[last - 1], QStringLiteral("keys (^V)"));
+        QCOMPARE(order[last - 2], QStringLiteral("keys ( )"));
+        for (int i = 0; i < last - 1; ++i) {
+            if (order[i].startsWith(QLatin1String("keys ")))
+                QCOMPARE(order[i - 1], QStringLiteral("activate America Online"));
+        }
+    }
+
+    void tabsBeforeAttachButton_data()
+    {
+        QTest::addColumn<bool>("waol20");
+        QTest::addColumn<bool>("alreadyOnline");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("1x-normal-logon") << false << false << 1;
+        QTest::newRow("2x-normal-logon") << true << false << 2;
+        QTest::newRow("1x-already-online") << false << true << 2;
+        QTest::newRow("2x-already-online") << true << true << 3;
+    }
+    void tabsBeforeAttachButton()
+    {
+        QFETCH(bool, waol20);
+        QFETCH(bool, alreadyOnline);
+        QFETCH(int, tabs);
+        config::Waol20 = waol20;
+        client::AlreadyOnline = alreadyOnline;
+        f->windows.addWindow(letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
+        client::CopytoAol();
+        QCOMPARE(tabsBeforeAttach(f->typed()), tabs);
+        QCOMPARE(f->ws.clipboardTexts.last(), QStringLiteral("/home/jo/plan.txt"));
+    }
+
+    // The typed texts come from the queue file as ReadLetter gives them back.
+    void fieldsReachTheClipboard_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty-cc-pastes-nothing-and-tabs-on")
+            << "ann" << QString() << "Lunch" << "Hi";
+        QTest::newRow("non-ascii-subject") << "ann" << "bob" << QString::fromUtf8("Grüße aus Köln – ✓ 日本")
+                                           << QString::fromUtf8("Schöne Grüße");
+        QTest::newRow("letter-of-30000-characters")
+            << "ann" << QString() << "Long" << QString(30000, QLatin1Char('x'));
+        QTest::newRow("multi-line-text") << "ann" << QString() << "Lines" << "one\ntwo\n\nfour";
+    }
+    void fieldsReachTheClipboard()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        f->windows.addWindow(letter(to, subject, body, cc), true);
+        client::CopytoAol();
+        QString fileBody = body;
+        fileBody.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        QCOMPARE(f->ws.clipboardTexts, (QStringList { to, cc, subject, fileBody + QStringLiteral("\r\n") }));
+        QVERIFY(!f->typed().contains(QStringLiteral("keys ( )")));
+        // Each field is followed by its Tab, the empty CC too.
+        QCOMPARE(f->typed().count(QStringLiteral("keys {TAB}")), 3);
+    }
+
+    // One never queued (held back), one queued and unchanged, one queued and changed
+    // (re-queued by the user's Yes): only the two queued letters are typed, in window
+    // order, the changed one in its new form.
+    void threeWindows()
+    {
+        f->windows.addWindow(letter("never", "Not queued"), false, true);
+        f->windows.addWindow(letter("ann", "Queued"), true);
+        const int changed = f->windows.addWindow(letter("bob", "Old subject"), true);
+        f->windows.writeWindows[changed].fields.Subject = QStringLiteral("New subject");
+        store::WriteInfo[changed].Dirty = true;
+        f->windows.writeWindows[0].settle = [this](int) { f->windows.log << QStringLiteral("held back 0"); };
+        f->windows.writeWindows[changed].settle = [this](int i) {
+            QCOMPARE(f->typed(), QStringList()); // re-queued before anything is typed
+            f->windows.queue(i);
+        };
+
+        client::CopytoAol();
+
+        QCOMPARE(f->windows.log,
+            (QStringList { "dirty 0", "held back 0", "dirty 1", "dirty 2" }));
+        const QStringList subjects = { f->ws.clipboardTexts[2], f->ws.clipboardTexts[6] };
+        QCOMPARE(subjects, (QStringList { "Queued", "New subject" }));
+        QCOMPARE(f->ws.clipboardTexts.size(), 8);
+        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 2);
+    }
+
+    // "No, &Return to Editing" on the second window: nothing is typed, and the third
+    // window is not asked about.
+    void cancelledLetterStopsBeforeTyping()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        f->windows.addWindow(letter("bob", "Two"), false, true);
+        f->windows.addWindow(letter("cy", "Three"), false, true);
+        f->windows.writeWindows[1].settle = [](int) { store::QueueCancelled = true; };
+        client::CopytoAol();
+        QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
+        QVERIFY(f->typed().isEmpty());
+        QVERIFY(f->ws.pointerCalls.isEmpty());
+        QVERIFY(!client::CopiedToClient);
+        QVERIFY(store::QueueCancelled);
+    }
+
+    // The pointer is centred on the client and confined to it while the letters are
+    // typed, re-centred after each, and let go at the end.
+    void pointerConfinedToClient()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        f->windows.addWindow(letter("bob", "Two"), true);
+        client::CopytoAol();
+        const QString centre = QStringLiteral("cursor 420,290");
+        const QString clip = QStringLiteral("clip 100,50,740,530");
+        QCOMPARE(f->ws.pointerCalls,
+            (QStringList { centre, clip, centre, centre, clip, centre, QStringLiteral("release clip") }));
+        QVERIFY(!f->ws.clip);
+    }
+
+    // The client's window closes in the middle of the first letter: the copying
+    // stops with its message, the pointer is free before the message shows, and the
+    // log-on may go on.
+    void clientClosesWhileCopying()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        f->windows.addWindow(letter("bob", "Two"), true);
+        f->ws.onKeys = [](platform::RecordingWindowSystem& ws, const QString& keys) {
+            if (keys == QLatin1String("(^V)"))
+                ws.windows.clear();
+        };
+        bool clipHeldAtMessage = true;
+        struct WatchingBoxes : platform::ScriptedMessageBoxes {
+            std::function<void()> onShow;
+            Answer show(const platform::MessageBox& box) override
+            {
+                onShow();
+                return ScriptedMessageBoxes::show(box);
+            }
+        } boxes;
+        boxes.onShow = [&] { clipHeldAtMessage = f->ws.clip.has_value(); };
+        platform::setMessageBoxes(&boxes);
+
+        client::CopytoAol();
+
+        QCOMPARE(boxes.texts(), QStringList { client::UnableToCopyText });
+        QCOMPARE(boxes.shown().first().icon, Icon::Warning);
+        QCOMPARE(boxes.shown().first().title, config::MsgTitle);
+        QCOMPARE(f->system.beeps, 1);
+        QVERIFY(!clipHeldAtMessage);
+        QVERIFY(!store::QueueCancelled);
+        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 1);
+        QVERIFY(f->exists("~o$t001.bby")); // nothing is lost
+    }
+
+    void clientFailures_data()
+    {
+        QTest::addColumn<int>("startError");
+        QTest::addColumn<QString>("undeliverable");
+        QTest::newRow("client-program-missing") << 53 << QString();
+        QTest::newRow("keys-not-delivered") << 0 << QStringLiteral("{TAB}");
+    }
+    void clientFailures()
+    {
+        QFETCH(int, startError);
+        QFETCH(QString, undeliverable);
+        if (startError) {
+            f->ws.windows.clear();
+            f->ws.startError = startError;
+        }
+        if (!undeliverable.isEmpty())
+            f->ws.undeliverableKeys << undeliverable;
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::CopytoAol();
+        QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
+        QCOMPARE(f->system.beeps, 1);
+        QVERIFY(!store::QueueCancelled);
+        QVERIFY(!f->ws.clip);
+    }
+
+    // A queue file that has gone from the disk: the letter is still in its window,
+    // so it counts as never queued again instead of ending the program.
+    void queueFileGone()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        QVERIFY(QFile::remove(store::WriteInfo[0].QueueFile));
+        client::CopytoAol();
+        QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
+        QCOMPARE(f->process.endCount, 0);
+        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+        QVERIFY(store::WriteInfo[0].Dirty);
+    }
+
+    // A queue file that cannot be read: the file error prompts decide, and their
+    // verdict ends the program with the routine's name.
+    void unreadableQueueFile()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        const QString queueFile = store::WriteInfo[0].QueueFile;
+        QFile::remove(queueFile);
+        QVERIFY(QDir().mkdir(queueFile)); // a directory where the file should be
+        bool ended = false;
+        try {
+            client::CopytoAol();
+        } catch (const platform::ProgramEnded&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QVERIFY(f->boxes.texts().last().endsWith(QLatin1String(" in CopytoAol. Shutting down.")));
+        QVERIFY(!f->ws.clip);
+    }
+
+    // ---- the outgoing half of FinishSession
+
+    void notAskedWithoutCopiedLetters()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::FinishOutgoingMail();
+        QVERIFY(f->boxes.shown().isEmpty());
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QVERIFY(f->exists("~o$t000.bby"));
+    }
+
+    void noKeepsEverything()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::CopiedToClient = true;
+        f->boxes.script({ Answer::No });
+        client::FinishOutgoingMail();
+        QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(store::QueueCounter, 0);
+        QVERIFY(f->exists("~o$t000.bby"));
+    }
+
+    // Yes: sent letters archived where their window asks for it and closed, the
+    // never-queued one (with an attachment) back in a new window with its
+    // attachment, and every queue file gone, stray ones too.
+    void yesEmptiesTheQueue()
+    {
+        config::ArchiveOutgoing = true;
+        f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
+        f->windows.addWindow(letter("never", "Kept", "Kept text", "cc1", "/home/jo/plan.txt"), false, true);
+        config::ArchiveOutgoing = false;
+        f->windows.addWindow(letter("bob", "Sent two", "Text two"), true);
+        QVERIFY(f->put("~o$t042.bby", "stray"));
+        client::CopiedToClient = true;
+        f->boxes.script({ Answer::Yes });
+
+        client::FinishOutgoingMail();
+
+        QCOMPARE(f->windows.log,
+            (QStringList { "close 0 Sent one", "close 0 Kept", "close 0 Sent two", "kept Kept" }));
+        QCOMPARE(f->windows.keptLetters.size(), 1);
+        const store::LetterRecord& kept = f->windows.keptLetters.first();
+        QCOMPARE(kept.Subject, QStringLiteral("Kept"));
+        QCOMPARE(kept.To, QStringLiteral("never"));
+        QCOMPARE(kept.CC, QStringLiteral("cc1"));
+        QCOMPARE(kept.Body, QStringLiteral("Kept text"));
+        QCOMPARE(kept.Date, QStringLiteral("12/22/2026 9:30:00 AM"));
+        QCOMPARE(kept.From, client::AttachedFileMarker);
+        QCOMPARE(kept.AttachedFile, QStringLiteral("/home/jo/plan.txt"));
+        QCOMPARE(store::QueueCounter, -1);
+        QCOMPARE(store::WriteWindowUpper, -1);
+        QVERIFY(QDir(f->dir->path()).entryList({ QStringLiteral("~o$t*") }, QDir::Files).isEmpty());
+        const QByteArray archive = f->contents("out.arc");
+        QVERIFY(archive.contains("Sent one"));
+        QVERIFY(!archive.contains("Sent two"));
+        QVERIFY(!archive.contains("Kept"));
+        QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion }); // no size warning
+    }
+
+    void largeOutgoingArchiveWarns()
+    {
+        config::ArchiveOutgoing = true;
+        config::MaxArchiveSize = 10;
+        f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
+        client::CopiedToClient = true;
+        f->boxes.script({ Answer::Yes });
+        client::FinishOutgoingMail();
+        QCOMPARE(f->boxes.texts(),
+            (QStringList { client::SentAllQuestion, QStringLiteral("Your Outgoing Archive File Is Quite Large") }));
+        QCOMPARE(f->boxes.shown().last().icon, Icon::Information);
+    }
+};
+
+int runCopytoAolTests(int argc, char** argv)
+{
+    CopytoAolTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_copytoaol.moc"

@@ -1,0 +1,270 @@
+#include "Fixture.h"
+
+#include "client/ClientDriver.h"
+#include "client/Logon.h"
+
+#include <QtTest>
+
+using platform::Answer;
+using platform::Icon;
+
+class LogonTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> f;
+
+    // A write window whose letter the user holds back: open, but nothing to copy.
+    void openHeldBackWindow() { f->windows.addWindow(letter("ann", "Later"), false, true); }
+
+private slots:
+    void init() { f = std::make_unique<ClientFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void signOnKeys_data()
+    {
+        QTest::addColumn<bool>("autoLogon");
+        QTest::addColumn<bool>("writeWindow");
+        QTest::addColumn<bool>("alreadyOnline");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("manual-no-window") << false << false << false << QStringList { "(%G{ENTER})" };
+        QTest::newRow("auto-no-window") << true << false << false << QStringList { "(%G{ENTER})", "{ENTER}" };
+        QTest::newRow("manual-with-window") << false << true << false << QStringList { "(%WC)", "(%G{ENTER})" };
+        QTest::newRow("auto-with-window")
+            << true << true << false << QStringList { "(%WC)", "(%G{ENTER})", "{ENTER}" };
+        QTest::newRow("already-online-manual") << false << false << true << QStringList {};
+        QTest::newRow("already-online-auto-with-window") << true << true << true << QStringList {};
+    }
+    void signOnKeys()
+    {
+        QFETCH(bool, autoLogon);
+        QFETCH(bool, writeWindow);
+        QFETCH(bool, alreadyOnline);
+        QFETCH(QStringList, keys);
+        config::AutoLogon = autoLogon;
+        if (writeWindow)
+            openHeldBackWindow();
+        if (alreadyOnline)
+            client::AolLogonAlreadyOnline();
+        else
+            client::AolLogon();
+
+        QCOMPARE(f->ws.keys, keys);
+        QVERIFY(f->boxes.shown().isEmpty());
+        QVERIFY(!client::AlreadyOnline);
+        // The first activation of the run finds no caption and starts the client once.
+        QCOMPARE(f->ws.started, QStringList { "/opt/aol/waol.exe" });
+        const int shown = f->windows.log.indexOf(QStringLiteral("show panel"));
+        QVERIFY(shown > 0);
+        QCOMPARE(f->windows.log[shown - 1], QStringLiteral("hide main"));
+        QCOMPARE(f->windows.log[shown + 1], QStringLiteral("status Postlyne! - Jo Writer"));
+        QCOMPARE(f->ws.calls.last(), QStringLiteral("activate America Online"));
+    }
+
+    void batchQuestion_data()
+    {
+        QTest::addColumn<int>("upper");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("upperAfter");
+        QTest::newRow("no-captured-letters-not-asked") << -1 << QList<Answer> {} << false << -1;
+        QTest::newRow("no-keeps-the-batch") << 2 << QList<Answer> { Answer::No } << true << 2;
+        QTest::newRow("yes-forgets-the-batch") << 2 << QList<Answer> { Answer::Yes } << true << -1;
+    }
+    void batchQuestion()
+    {
+        QFETCH(int, upper);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, asked);
+        QFETCH(int, upperAfter);
+        store::IncomingUpper = upper;
+        store::EnlargeIncomingFlags();
+        for (Answer a : answers)
+            f->boxes.script({ a });
+        client::AolLogon();
+        QCOMPARE(!f->boxes.shown().isEmpty(), asked);
+        if (asked) {
+            const platform::MessageBox& box = f->boxes.shown().first();
+            QCOMPARE(box.text, client::ThroughWithBatchQuestion);
+            QCOMPARE(box.icon, Icon::Question);
+            QCOMPARE(box.defaultButton, 1); // No
+        }
+        QCOMPARE(store::IncomingUpper, upperAfter);
+        QCOMPARE(store::IncomingProcessed, upperAfter);
+        QCOMPARE(f->windows.log.contains(QStringLiteral("close read")), upperAfter == -1 && asked);
+        if (upperAfter == -1)
+            QVERIFY(store::IncomingArchived.isEmpty());
+    }
+
+    // A letter kept back for editing stops the log-on: nothing reaches the client.
+    void cancelledLetterStopsTheLogon()
+    {
+        f->windows.addWindow(letter("ann", "One"), false, true);
+        f->windows.writeWindows[0].settle = [](int) { store::QueueCancelled = true; };
+        client::AolLogon();
+        QVERIFY(f->ws.keys.isEmpty());
+        QVERIFY(!store::QueueCancelled);
+        QVERIFY(!f->windows.panelShown);
+    }
+
+    // "Unable to copy outgoing letter(s)." does not stop the log-on.
+    void copyFailureGoesOn()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        f->ws.undeliverableKeys << QStringLiteral("(^M)");
+        client::AolLogon();
+        QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
+        QCOMPARE(f->ws.keys, (QStringList { "(%WC)", "(%G{ENTER})" }));
+        QVERIFY(f->windows.panelShown);
+    }
+
+    // No client program: the beep and the program's message; with write windows open
+    // the session is finished so that the main window is back.
+    void clientProgramMissing_data()
+    {
+        QTest::addColumn<bool>("writeWindow");
+        QTest::newRow("no-write-window") << false;
+        QTest::newRow("write-window-open") << true;
+    }
+    void clientProgramMissing()
+    {
+        QFETCH(bool, writeWindow);
+        f->ws.windows.clear();
+        f->ws.startError = 53;
+        if (writeWindow)
+            openHeldBackWindow();
+        client::AolLogon();
+        QCOMPARE(f->boxes.texts(), QStringList { client::ProblemWithClientText });
+        QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
+        QCOMPARE(f->system.beeps, 1);
+        QVERIFY(!f->windows.panelShown);
+        QCOMPARE(f->windows.log.contains(QStringLiteral("show main")), writeWindow);
+        QVERIFY(f->ws.keys.isEmpty());
+    }
+
+    // ---- the panel's placement
+
+    void panelPosition_data()
+    {
+        QTest::addColumn<platform::WindowRect>("client");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<QPoint>("position");
+        const platform::WindowRect inside { 100, 50, 740, 530 };
+        QTest::newRow("inside-0-bottom-right") << inside << 0 << QPoint(8700, 6870);
+        QTest::newRow("inside-1-bottom-centre") << inside << 1 << QPoint(5160, 6870);
+        QTest::newRow("inside-2-bottom-left") << inside << 2 << QPoint(1620, 6870);
+        QTest::newRow("inside-3-middle-left") << inside << 3 << QPoint(1620, 4830);
+        QTest::newRow("inside-4-top-left") << inside << 4 << QPoint(1620, 2190);
+        QTest::newRow("inside-5-top-centre") << inside << 5 << QPoint(5160, 2190);
+        QTest::newRow("inside-6-top-right") << inside << 6 << QPoint(8700, 2190);
+        QTest::newRow("inside-7-middle-right") << inside << 7 << QPoint(8700, 4830);
+        const platform::WindowRect beyond { -50, -20, 1100, 800 };
+        QTest::newRow("beyond-0-bottom-right") << beyond << 0 << QPoint(13020, 10500);
+        QTest::newRow("beyond-1-bottom-centre") << beyond << 1 << QPoint(6735, 10500);
+        QTest::newRow("beyond-2-bottom-left") << beyond << 2 << QPoint(60, 10500);
+        QTest::newRow("beyond-3-middle-left") << beyond << 3 << QPoint(60, 6330);
+        QTest::newRow("beyond-4-top-left") << beyond << 4 << QPoint(60, 1440);
+        QTest::newRow("beyond-5-top-centre") << beyond << 5 << QPoint(6735, 1440);
+        QTest::newRow("beyond-6-top-right") << beyond << 6 << QPoint(13020, 1440);
+        QTest::newRow("beyond-7-middle-right") << beyond << 7 << QPoint(13020, 6330);
+        const platform::WindowRect edges { 0, 0, 1024, 768 };
+        QTest::newRow("at-edges-0-inside-rule") << edges << 0 << QPoint(12960, 10440);
+        QTest::newRow("at-edges-4-top-at-screen-top") << edges << 4 << QPoint(120, 1440);
+    }
+    void panelPosition()
+    {
+        QFETCH(platform::WindowRect, client);
+        QFETCH(int, location);
+        QFETCH(QPoint, position);
+        QCOMPARE(client::PanelPosition(client, location, QSize(2280, 960)), position);
+    }
+
+    // The placement moves the panel, reads the caption and brings the client forward.
+    void placement()
+    {
+        config::OnlineButtons = 0;
+        client::PlacePanel();
+        QCOMPARE(f->windows.panelTwipsPosition, QPoint(8700, 6870));
+        QCOMPARE(client::ClientTitleText(), QStringLiteral("America Online"));
+        QCOMPARE(f->ws.calls.last(), QStringLiteral("activate America Online"));
+    }
+
+    void minimisedPanelStays()
+    {
+        f->windows.minimised = true;
+        client::PlacePanel();
+        QVERIFY(!f->windows.log.join(' ').contains(QLatin1String("move")));
+    }
+
+    // The client's window has gone: the session ends.
+    void placementWithoutClientEndsTheSession()
+    {
+        f->ws.windows.clear();
+        client::PlacePanel();
+        QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
+        QVERIFY(f->ws.started.isEmpty());
+    }
+
+    // Eight double-clicks walk the panel round the eight places back to its first;
+    // the settings file is not told.
+    void doubleClickWalk()
+    {
+        config::OnlineButtons = 5;
+        client::PlacePanel();
+        const QPoint first = f->windows.panelTwipsPosition;
+        QSet<QPair<int, int>> places;
+        for (int i = 0; i < 8; ++i) {
+            client::NextPanelLocation();
+            places.insert({ f->windows.panelTwipsPosition.x(), f->windows.panelTwipsPosition.y() });
+        }
+        QCOMPARE(config::OnlineButtons, 5);
+        QCOMPARE(f->windows.panelTwipsPosition, first);
+        QCOMPARE(places.size(), 8);
+    }
+
+    // ---- log-off
+
+    void logOff_data()
+    {
+        QTest::addColumn<bool>("clientRunning");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("client-running") << true << QStringList { "(%{F4})y" };
+        QTest::newRow("client-already-closed") << false << QStringList {};
+    }
+    void logOff()
+    {
+        QFETCH(bool, clientRunning);
+        QFETCH(QStringList, keys);
+        if (!clientRunning)
+            f->ws.windows.clear();
+        client::ClientTitle = QStringLiteral("America Online");
+        client::CopiedToClient = true;
+        client::LogOff();
+        QCOMPARE(f->ws.keys, keys);
+        QCOMPARE(f->windows.log.first(), QStringLiteral("show main"));
+        QVERIFY(!client::CopiedToClient);
+    }
+
+    // FinishSession: the main window back, the clipboard emptied, then both halves.
+    void finishSessionOrder()
+    {
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::CopiedToClient = true;
+        store::IncomingUpper = 0;
+        f->put("~in000.bby", "x\r\n");
+        f->boxes.script({ Answer::Yes });
+        client::FinishSession();
+        QCOMPARE(f->windows.log, (QStringList { "show main", "close 0 One", "show read" }));
+        QCOMPARE(f->ws.calls.first(), QStringLiteral("clear clipboard"));
+        QVERIFY(!client::CopiedToClient);
+    }
+};
+
+int runLogonTests(int argc, char** argv)
+{
+    LogonTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_logon.moc"
