@@ -15,16 +15,10 @@ void notYetAvailable()
 }
 }
 
-frmReply* NewWriteWindow()
-{
-    notYetAvailable();
-    return nullptr;
-}
 void AolLogon() { notYetAvailable(); }
 void NewAddressList() { notYetAvailable(); }
 void UseAddressList(frmReply*) { notYetAvailable(); }
 QString ReadWindowSender() { return QString(); }
-void OldMail() { }
 void RecoverMail() { }
 void OldInMail() { }
 void ShowRecoveredMail() { }

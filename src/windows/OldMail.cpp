@@ -1,0 +1,108 @@
+#include "OldMail.h"
+
+#include "Commands.h"
+#include "LimitedLineEdit.h"
+#include "LimitedTextEdit.h"
+#include "REPLY.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "mailtext/ReadLetter.h"
+#include "platform/Platform.h"
+#include "store/LetterFiles.h"
+#include "store/LetterText.h"
+#include "store/MailState.h"
+#include "store/Queue.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace windows {
+
+namespace {
+
+// The queue files in the archive directory, with the start-up's disk prompts.
+QStringList FindQueueFiles()
+{
+    for (;;) {
+        QStringList names;
+        const int error = platform::files().list(config::ArchivePath, store::QueuePattern, names);
+        if (error == 0)
+            return names;
+        switch (config::DriveErrorAction(error)) {
+        case 1:
+            continue;
+        case 4:
+            if (platform::message(QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
+                                                 "the drive and that it's formatted."),
+                    config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel)
+                == platform::Answer::Ok)
+                continue;
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        default:
+            config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
+        }
+    }
+}
+
+} // namespace
+
+void RestoreQueueFile(const QString& name)
+{
+    const QString path = store::ArchiveFile(name);
+    for (;;) {
+        const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+        if (error == 0)
+            break;
+        switch (config::FileErrorAction(error)) {
+        case 1:
+            continue;
+        case 2:
+            QueueRestoreStop = true;
+            return;
+        case 3:
+            // Not a letter at all (it ends before its text begins).
+            platform::files().remove(path);
+            return;
+        default:
+            return; // left in place for a later start
+        }
+    }
+    // Copied at once: the next read fills CurrentLetter again.
+    const store::LetterRecord letter = store::CurrentLetter;
+
+    frmReply* window = NewWriteWindow();
+    if (!window)
+        return;
+    const int slot = window->index();
+    window->txtSubject->setText(letter.Subject);
+    window->txtTo->setText(letter.To);
+    window->txtCC->setText(letter.CC);
+    window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+    store::WriteInfo[slot].AttachedFile = letter.AttachedFile;
+    if (!letter.AttachedFile.isEmpty())
+        window->showAttachment(letter.AttachedFile);
+    ++store::QueueCounter;
+    store::WriteInfo[slot].QueueFile = path;
+    store::WriteInfo[slot].Dirty = false;
+    window->setWindowTitle(QStringLiteral("Mail to: ") + letter.To.left(20) + QStringLiteral("  Re: ") + letter.Subject);
+    window->minimise();
+}
+
+void OldMail()
+{
+    platform::system().setBusyCursor(true);
+    store::CleanStaleTemporaryFiles();
+    const QStringList names = FindQueueFiles();
+    for (const QString& name : names) {
+        QueueRestoreStop = false;
+        RestoreQueueFile(name);
+        if (QueueRestoreStop)
+            break;
+    }
+    // The restored files keep their names, which need not run 000, 001, ...: new
+    // names continue above the highest one in use.
+    store::ContinueQueueNumbering();
+}
+
+} // namespace windows

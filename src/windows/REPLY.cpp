@@ -1,0 +1,529 @@
+#include "REPLY.h"
+
+#include "BorderLines.h"
+#include "CommonMenus.h"
+#include "Commands.h"
+#include "DesignKit.h"
+#include "HelpContext.h"
+#include "LimitedLineEdit.h"
+#include "LimitedTextEdit.h"
+#include "MDIWAOLM.h"
+#include "SAVOPEN.h"
+#include "Settling.h"
+
+#include "config/Ini.h"
+#include "config/Settings.h"
+#include "platform/Platform.h"
+#include "store/LetterFiles.h"
+#include "store/LetterText.h"
+#include "store/MailState.h"
+#include "store/Queue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace windows {
+
+namespace {
+
+QFont headerFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+// Fields and labels stand on the button face, as the design has them.
+void onButtonFace(QWidget* widget)
+{
+    QPalette face = widget->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    widget->setPalette(face);
+}
+
+} // namespace
+
+void ResetWriteWindowState()
+{
+    WriteWindows.clear();
+    ReplyPlacement = false;
+    PlacingWindow = false;
+    ClosingWindow = nullptr;
+    SavedForLater = false;
+}
+
+QString WriteCaption(const QString& to, const QString& subject)
+{
+    return QStringLiteral("Mail to: ") + to.left(11) + QStringLiteral(" Re: ") + subject.left(19);
+}
+
+QString QueuedBodyText(const QString& letterBody)
+{
+    QString text = letterBody;
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return store::WindowLineEnds(text);
+}
+
+frmReply* WriteWindowAt(int index)
+{
+    return index >= 0 && index < WriteWindows.size() ? WriteWindows.at(index) : nullptr;
+}
+
+frmReply* NewWriteWindow()
+{
+    // 1. A new last slot in both arrays.
+    ++store::WriteWindowUpper;
+    const int slot = store::WriteWindowUpper;
+    store::WriteInfo.resize(slot + 1);
+    WriteWindows.resize(slot + 1);
+    store::WriteInfo[slot] = store::WriteInfoRecord();
+
+    // 2. The window in the slot, its tag the slot number.
+    auto* window = new frmReply;
+    window->Tag = QString::number(slot);
+    WriteWindows[slot] = window;
+    MainFrame()->addChild(window);
+    window->Form_Load();
+
+    // 3. and 4. A new letter is changed; archiving follows the setting.
+    store::WriteInfoRecord& info = store::WriteInfo[slot];
+    info.Dirty = true;
+    if (!config::ArchiveOutgoing) {
+        info.ArchiveWhenSent = false;
+    } else {
+        info.ArchiveWhenSent = true;
+        window->cmdSaveArchive->setEnabled(false);
+        window->mnuFileSaveArchive->setEnabled(false);
+    }
+
+    // 5. Date and sender.
+    {
+        const QSignalBlocker quietDate(window->txtDate);
+        const QSignalBlocker quietFrom(window->txtFrom);
+        window->txtDate->setText(GeneralDateText(QDateTime::currentDateTime()));
+        window->txtFrom->setText(config::CurrentScreenName);
+    }
+    window->txtDate->setCursorPosition(0);
+    window->txtFrom->setCursorPosition(0);
+
+    if (QMdiSubWindow* sub = window->subWindow()) {
+        const bool placed = ReplyPlacement;
+        sub->show();
+        if (!placed) {
+            // The design's client area of 9090 x 4200 twips, inside the sub-window's frame.
+            const QMargins frame = sub->contentsMargins();
+            const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
+            sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
+                twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
+        }
+        MainFrame()->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window->show();
+    }
+    window->Form_Resize();
+    return window;
+}
+
+frmReply::frmReply(QWidget* parent)
+    : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmReply"));
+    setWindowTitle(WriteWindowCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setHelpContext(this, HelpWriteWindow);
+    onButtonFace(this);
+    setAutoFillBackground(true);
+    resize(twipsToPixelsX(9090), twipsToPixelsY(4200));
+    buildControls();
+    buildMenus();
+}
+
+frmReply::~frmReply()
+{
+    // A window that went away without its close event (the frame torn down) still
+    // gives back its slot.
+    removeFromArrays();
+}
+
+void frmReply::buildControls()
+{
+    const QFont header = headerFont();
+    auto label = [&](const QString& caption, const char* name, QRect r) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(header);
+        l->setGeometry(r);
+        return l;
+    };
+    auto field = [&](const char* name, QRect r) {
+        auto* f = new LimitedLineEdit(this);
+        f->setObjectName(QLatin1String(name));
+        f->setFont(header);
+        f->setFrame(false);
+        f->setGeometry(r);
+        onButtonFace(f);
+        // Ctrl+A is "Save &As..." in this window, not the field's select-all.
+        f->setMenuKeys({ QKeySequence(Qt::CTRL | Qt::Key_A) });
+        f->installEventFilter(this);
+        return f;
+    };
+
+    lblSubj = label(QStringLiteral("S&ubj:"), "lblSubj", twipsRect(120, 135, 495, 195));
+    txtSubject = field("txtSubject", twipsRect(600, 135, 6255, 195));
+    txtSubject->setCharacterLimit(32);
+    lblSubj->setBuddy(txtSubject);
+    lblFrom = label(QStringLiteral("From:"), "lblFrom", twipsRect(120, 360, 495, 195));
+    txtFrom = field("txtFrom", twipsRect(600, 360, 1935, 195));
+    txtFrom->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    lblDate = label(QStringLiteral("Date:"), "lblDate", twipsRect(2760, 360, 495, 195));
+    txtDate = field("txtDate", twipsRect(3240, 360, 3735, 195));
+    txtDate->setFocusPolicy(Qt::ClickFocus);
+    lblTo = label(QStringLiteral("&To:  "), "lblTo", twipsRect(120, 600, 615, 195));
+    txtTo = field("txtTo", twipsRect(600, 600, 6255, 195));
+    lblTo->setBuddy(txtTo);
+    lblCC = label(QStringLiteral("&cc:  "), "lblCC", twipsRect(120, 840, 615, 195));
+    txtCC = field("txtCC", twipsRect(600, 840, 6375, 195));
+    lblCC->setBuddy(txtCC);
+    // Labels lie under their fields where the two overlap.
+    for (QLabel* l : { lblSubj, lblFrom, lblDate, lblTo, lblCC })
+        l->lower();
+
+    txtMail = new LimitedTextEdit(this);
+    txtMail->setObjectName(QStringLiteral("txtMail"));
+    txtMail->setGeometry(twipsRect(120, 1150, 8895, 2895));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(9);
+    txtMail->setFont(fixed);
+    txtMail->setMaxLength(32768);
+    txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMail->setTabChangesFocus(true);
+    txtMail->setFrameShape(QFrame::NoFrame);
+    txtMail->setMenuKeys({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_T) });
+    txtMail->installEventFilter(this);
+
+    auto button = [&](const QString& caption, const char* name, QRect r) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(header);
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdAddtoQueue = button(QStringLiteral("&Done Writing"), "cmdAddtoQueue", twipsRect(7080, 100, 1815, 300));
+    cmdSaveArchive = button(QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(7080, 430, 1815, 300));
+    cmdAttachFile = button(AttachCaption, "cmdAttachFile", twipsRect(7080, 750, 1815, 300));
+
+    lblAttachFile = new QLabel(this);
+    lblAttachFile->setObjectName(QStringLiteral("lblAttachFile"));
+    lblAttachFile->setFont(header);
+    lblAttachFile->move(twipsToPixelsX(7100), twipsToPixelsY(840));
+    lblAttachFile->resize(0, twipsToPixelsY(195));
+
+    PicHideMe = new QWidget(this);
+    PicHideMe->setObjectName(QStringLiteral("PicHideMe"));
+    PicHideMe->setAutoFillBackground(true);
+    PicHideMe->hide();
+
+    bodyFrame = CreateBodyFrameLines(this);
+    focusFrame = CreateFocusFrameLines(this);
+
+    // The tab order of the design: Subject, To, CC, body, Save to Archive, Done Writing, attach.
+    setTabOrder(txtSubject, txtTo);
+    setTabOrder(txtTo, txtCC);
+    setTabOrder(txtCC, txtMail);
+    setTabOrder(txtMail, cmdSaveArchive);
+    setTabOrder(cmdSaveArchive, cmdAddtoQueue);
+    setTabOrder(cmdAddtoQueue, cmdAttachFile);
+
+    connect(txtSubject, &QLineEdit::textChanged, this, [this] { headerField_Change(txtSubject); });
+    connect(txtTo, &QLineEdit::textChanged, this, [this] { headerField_Change(txtTo); });
+    connect(txtCC, &QLineEdit::textChanged, this, [this] { headerField_Change(txtCC); });
+    connect(txtMail, &QPlainTextEdit::textChanged, this, [this] { headerField_Change(txtMail); });
+    connect(cmdAddtoQueue, &QPushButton::clicked, this, &frmReply::cmdAddtoQueue_Click);
+    connect(cmdSaveArchive, &QPushButton::clicked, this, &frmReply::cmdSaveArchive_Click);
+    connect(cmdAttachFile, &QPushButton::clicked, this, &frmReply::cmdAttachFile_Click);
+}
+
+void frmReply::buildMenus()
+{
+    QMenuBar* bar = m_menuBar;
+    const FileMenu file = addFileMenu(bar, this, MenuOwner::WriteWindow);
+    mnuFileNew = file.newItem;
+    mnuFileOpen = file.open;
+    mnuFileExit = file.exit;
+    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name, QKeySequence key = {}) {
+        auto* action = new QAction(caption, menu);
+        action->setObjectName(QLatin1String(name));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        menu->insertAction(before, action);
+        return action;
+    };
+    auto separator = [&](QMenu* menu, QAction* before, const char* name) {
+        QAction* hyphen = menu->insertSeparator(before);
+        hyphen->setObjectName(QLatin1String(name));
+        return hyphen;
+    };
+    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive"), "mnuFileSaveArchive",
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+    separator(file.menu, file.exit, "mnuFileHyphen");
+    mnuFileClose = item(file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
+    separator(file.menu, file.exit, "mnuFileHyphen2");
+    connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
+    connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
+    connect(mnuFileClose, &QAction::triggered, this, &frmReply::mnuFileClose_Click);
+
+    // The Edit menu is the window's own.
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    setHelpContext(mnuEdit, HelpEditMenu);
+    const QString editCaptions[4]
+        = { QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"), QStringLiteral("Select &All") };
+    const QKeySequence editKeys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
+    for (int i = 0; i < 4; ++i) {
+        mnuEditItem[i] = item(mnuEdit, nullptr, editCaptions[i], "mnuEditItem", editKeys[i]);
+        mnuEditItem[i]->setProperty("index", i);
+        // The fields answer these keys themselves; the items are for the menu.
+        mnuEditItem[i]->setShortcutContext(Qt::WidgetShortcut);
+        connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
+    }
+    mnuEditPQMenu = new QMenu(QStringLiteral("Paste &Quote"), mnuEdit);
+    mnuEditPQMenu->setObjectName(QStringLiteral("mnuEditPQ"));
+    mnuEditPQ = mnuEdit->addMenu(mnuEditPQMenu);
+    mnuEditPQ->setObjectName(QStringLiteral("mnuEditPQ"));
+    const QString quoteCaptions[5] = { QStringLiteral("\"...    ...\""), QStringLiteral("&<<<    >>>"),
+        QStringLiteral("&>>>    <<<"), QStringLiteral("&\"    \""), QStringLiteral("&...    ...") };
+    for (int i = 0; i < 5; ++i) {
+        mnuEditPQItem[i] = item(mnuEditPQMenu, nullptr, quoteCaptions[i], "mnuEditPQItem");
+        mnuEditPQItem[i]->setProperty("index", i);
+        connect(mnuEditPQItem[i], &QAction::triggered, this, [this, i] { mnuEditPQItem_Click(i); });
+    }
+    separator(mnuEdit, nullptr, "mnuEditHyphen");
+    mnuEditAddTime = item(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"), "mnuEditAddTime", QKeySequence(Qt::Key_F5));
+    mnuEditTab = item(mnuEdit, nullptr, QStringLiteral("Ta&b"), "mnuEditTab", QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuEditTab->setVisible(false);
+    mnuEditHyphen2 = separator(mnuEdit, nullptr, "mnuEditHyphen2");
+    mnuEditHyphen2->setVisible(false);
+    for (int i = 0; i < 5; ++i) {
+        mnuEditAddSigItem[i] = item(mnuEdit, nullptr, QStringLiteral("Add Signature &%1").arg(i + 1),
+            "mnuEditAddSigItem", QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
+        mnuEditAddSigItem[i]->setProperty("index", i);
+        mnuEditAddSigItem[i]->setVisible(false);
+        mnuEditAddSigItem[i]->setEnabled(false);
+        connect(mnuEditAddSigItem[i], &QAction::triggered, this, [this, i] { mnuEditAddSigItem_Click(i); });
+    }
+    connect(mnuEditAddTime, &QAction::triggered, this, &frmReply::mnuEditAddTime_Click);
+    connect(mnuEditTab, &QAction::triggered, this, &frmReply::mnuEditTab_Click);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmReply::mnuEdit_Click);
+
+    QMenu* mail = addMailMenu(bar, this);
+    mnuMailWrite = mail->findChild<QAction*>(QStringLiteral("mnuMailWrite"));
+    addWindowMenu(bar, this, MenuOwner::WriteWindow);
+    addConnectMenu(bar, this);
+    QMenu* address = addAddressMenu(bar, this);
+    const QList<QAction*> addressItems = address->actions();
+    mnuAddressUse = item(address, addressItems.isEmpty() ? nullptr : addressItems.first(),
+        QStringLiteral("&Use an Address List..."), "mnuAddressUse");
+    connect(mnuAddressUse, &QAction::triggered, this, &frmReply::mnuAddressUse_Click);
+    addHelpMenu(bar, this, MenuOwner::WriteWindow);
+}
+
+void frmReply::Form_Load()
+{
+    // 1. The blank panel covers the window while it is laid out.
+    PicHideMe->setGeometry(rect());
+    PicHideMe->show();
+    PicHideMe->raise();
+
+    // 2. A reply takes the lower four sevenths of the frame.
+    QMdiSubWindow* sub = subWindow();
+    if (ReplyPlacement && sub && sub->mdiArea()) {
+        const QSize client = sub->mdiArea()->viewport()->size();
+        PlacingWindow = true;
+        sub->move(0, (client.height() / 7) * 3);
+        sub->resize(client.width(), sub->height());
+        PlacingWindow = false;
+        sub->resize(client.width(), (client.height() / 7) * 4);
+    }
+
+    // 3. The signatures of the settings file, read only now.
+    for (int n = 1; n <= 5; ++n) {
+        const QString value = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
+        if (value == QLatin1String("?"))
+            continue;
+        mnuEditHyphen2->setVisible(true);
+        QAction* sig = mnuEditAddSigItem[n - 1];
+        sig->setVisible(true);
+        sig->setText(QStringLiteral("&%1 ").arg(n) + value.left(25) + QStringLiteral(". . ."));
+    }
+    m_loading = false;
+}
+
+void frmReply::headerField_Change(QWidget* field)
+{
+    const int slot = index();
+    if (slot >= 0 && slot < store::WriteInfo.size())
+        store::WriteInfo[slot].Dirty = true;
+    if (field == txtTo || field == txtSubject)
+        setWindowTitle(WriteCaption(txtTo->text(), txtSubject->text()));
+}
+
+// ---- store::QueueTarget ----
+
+QString frmReply::to() const { return txtTo->text(); }
+QString frmReply::cc() const { return txtCC->text(); }
+void frmReply::setTo(const QString& text) { txtTo->setText(text); }
+void frmReply::setCC(const QString& text) { txtCC->setText(text); }
+QString frmReply::subject() const { return txtSubject->text(); }
+QString frmReply::date() const { return txtDate->text(); }
+QString frmReply::body() const { return txtMail->text(); }
+
+void frmReply::focusSubject()
+{
+    restoreNormal();
+    txtSubject->setFocus(Qt::OtherFocusReason);
+}
+
+void frmReply::focusTo()
+{
+    restoreNormal();
+    txtTo->setFocus(Qt::OtherFocusReason);
+}
+
+void frmReply::minimise()
+{
+    if (QMdiSubWindow* sub = subWindow())
+        sub->showMinimized();
+    else
+        showMinimized();
+}
+
+void frmReply::restoreNormal()
+{
+    if (QMdiSubWindow* sub = subWindow()) {
+        if (sub->isMinimized())
+            sub->showNormal();
+    } else if (isMinimized()) {
+        showNormal();
+    }
+}
+
+bool frmReply::isMinimisedWindow() const
+{
+    if (QMdiSubWindow* sub = subWindow())
+        return sub->isMinimized();
+    return isMinimized();
+}
+
+// ---- Buttons ----
+
+void frmReply::cmdAddtoQueue_Click()
+{
+    store::QueueCancelled = false;
+    store::AddQueue(*this);
+    if (store::QueueCancelled)
+        return;
+    minimise();
+    platform::message(store::WillBeCopied, config::MsgTitle, platform::Icon::Information);
+}
+
+void frmReply::cmdSaveArchive_Click()
+{
+    store::WriteInfo[index()].ArchiveWhenSent = true;
+    cmdSaveArchive->setEnabled(false);
+    mnuFileSaveArchive->setEnabled(false);
+}
+
+void frmReply::cmdAttachFile_Click() { ToggleAttachment(this); }
+
+void frmReply::mnuFileSaveAs_Click()
+{
+    SaveAsSource = SaveFromWriteWindow;
+    SaveAsWriteWindow = this;
+    SaveMailAs();
+    if (!FileDialogCancelled)
+        setWindowTitle(FileDialogFileName);
+    SaveAsWriteWindow = nullptr;
+}
+
+void frmReply::mnuFileClose_Click()
+{
+    const platform::Answer answer = platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
+        platform::Icon::Question, platform::Buttons::YesNo, 1);
+    if (answer != platform::Answer::Yes)
+        return;
+    DeleteQueueFile(index());
+    closeDecided();
+}
+
+void frmReply::mnuAddressUse_Click()
+{
+    store::AddressTarget = this;
+    UseAddressList(this);
+}
+
+void ChooseAttachment()
+{
+    FileDialogCancelled = false;
+    FileDialogFileName.clear();
+    FileDialogPattern = 1;
+    ShowFileDialog(FileDialogAttachCaption);
+}
+
+void SaveMailAs()
+{
+    FileDialogCancelled = false;
+    FileDialogFileName.clear();
+    FileDialogPattern = 0;
+    frmReply* window = SaveAsWriteWindow;
+    // The letter as a queue file would hold it, written into the file the dialog opened.
+    SaveAsContent = [window](platform::File& file) -> int {
+        if (!window)
+            return 5;
+        return file.write(store::LetterFileBytes(store::LetterOf(*window), store::LetterLayout::WriteWindow));
+    };
+    ShowFileDialog(FileDialogSaveCaption);
+    SaveAsContent = nullptr;
+}
+
+// ---- Closing ----
+
+bool frmReply::closingDecision(CloseReason reason)
+{
+    bool cancel = false;
+    ClosingWindow = this;
+    CloseWriteWindowQuery(cancel, reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
+    ClosingWindow = nullptr;
+    return !cancel;
+}
+
+void frmReply::closeEvent(QCloseEvent* event)
+{
+    MdiChild::closeEvent(event);
+    if (event->isAccepted())
+        removeFromArrays();
+}
+
+void frmReply::removeFromArrays()
+{
+    if (m_removed)
+        return;
+    m_removed = true;
+    const int slot = WriteWindows.indexOf(this);
+    if (slot >= 0)
+        RemoveWriteWindow(slot);
+}
+
+} // namespace windows

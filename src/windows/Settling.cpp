@@ -1,0 +1,207 @@
+#include "Settling.h"
+
+#include "FRMNOTDO.h"
+#include "LimitedLineEdit.h"
+#include "LimitedTextEdit.h"
+#include "REPLY.h"
+
+#include "config/ErrorPrompts.h"
+#include "config/Settings.h"
+#include "mailtext/ReadLetter.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+#include "store/LetterText.h"
+#include "store/MailState.h"
+#include "store/Queue.h"
+
+namespace windows {
+
+namespace {
+
+// The wording of frmNotDone for the next DirtyMail: the closing decision asks
+// for the quit wording around its call.
+NotDoneWording g_notDoneWording = NotDoneWording::Logon;
+
+store::WriteInfoRecord* recordOf(frmReply* window)
+{
+    const int slot = window ? window->index() : -1;
+    if (slot < 0 || slot >= store::WriteInfo.size())
+        return nullptr;
+    return &store::WriteInfo[slot];
+}
+
+// "No" to "Save the changes?": the window shows its queued version again.
+void TakeBackChanges(frmReply* window, store::WriteInfoRecord& info)
+{
+    window->minimise();
+    for (;;) {
+        const int error = mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
+        if (error == 0)
+            break;
+        const int action = error == platform::ErrFileNotFound ? 3 : config::FileErrorAction(error);
+        if (action == 1)
+            continue;
+        if (action == 2 || action == 5)
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        if (action == 3) {
+            // The queued copy is gone or cannot be read as a letter. The window's
+            // text is now the only copy of the letter: keep it, take the letter
+            // off the queue, and leave the window open so that the user sees it.
+            platform::message(QStringLiteral("Can't read this file, it has been corrupted."), config::MsgTitle,
+                platform::Icon::Warning);
+            info.QueueFile.clear();
+            info.Dirty = true;
+            window->restoreNormal();
+            store::QueueCancelled = true;
+            return;
+        }
+        config::UnexpectedError(error, QStringLiteral("DirtyMail"));
+    }
+
+    const store::LetterRecord& letter = store::CurrentLetter;
+    window->txtDate->setText(letter.Date);
+    window->txtFrom->setText(letter.From);
+    window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+    window->txtTo->setText(letter.To);
+    window->txtCC->setText(letter.CC);
+    window->txtSubject->setText(letter.Subject);
+    info.AttachedFile = letter.AttachedFile;
+    // The queued letter's attachment, or none: a file attached after queuing is
+    // taken back with the other changes.
+    window->showAttachment(letter.AttachedFile);
+    info.Dirty = false;
+}
+
+} // namespace
+
+void DirtyMail(frmReply* window)
+{
+    store::WriteInfoRecord* info = recordOf(window);
+    if (!info || !info->Dirty)
+        return;
+
+    // 1. The user sees the letter in question.
+    window->restoreNormal();
+
+    // 2. Never queued.
+    if (info->QueueFile.isEmpty()) {
+        switch (ShowNotDone(g_notDoneWording)) {
+        case NotDoneEdit:
+            store::QueueCancelled = true;
+            return;
+        case NotDoneLater:
+            window->minimise();
+            store::QueueCancelled = false;
+            SavedForLater = true;
+            return;
+        default:
+            store::QueueCancelled = false;
+            store::AddQueue(*window);
+            info = recordOf(window);
+            if (!store::QueueCancelled)
+                window->minimise();
+            return;
+        }
+    }
+
+    // 3. Queued and changed since.
+    switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"), config::MsgTitle,
+        platform::Icon::Question, platform::Buttons::YesNoCancel)) {
+    case platform::Answer::No:
+        TakeBackChanges(window, *info);
+        return;
+    case platform::Answer::Yes:
+        store::QueueCancelled = false;
+        store::AddQueue(*window);
+        if (!store::QueueCancelled)
+            window->minimise();
+        return;
+    default:
+        store::QueueCancelled = true;
+        return;
+    }
+}
+
+void DeleteQueueFile(int index)
+{
+    if (index < 0 || index >= store::WriteInfo.size())
+        return;
+    store::WriteInfoRecord& info = store::WriteInfo[index];
+    if (info.QueueFile.isEmpty())
+        return;
+    bool found = false;
+    if (platform::files().exists(info.QueueFile, found) == 0 && found)
+        platform::files().remove(info.QueueFile);
+    info.QueueFile.clear();
+    info.Dirty = true;
+}
+
+void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
+{
+    frmReply* window = ClosingWindow;
+    store::WriteInfoRecord* info = recordOf(window);
+    if (!info)
+        return;
+    const int slot = window->index();
+
+    switch (unloadMode) {
+    case UnloadMode::ControlMenu:
+        if (platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle, platform::Icon::Question,
+                platform::Buttons::YesNo, 1)
+            == platform::Answer::Yes) {
+            DeleteQueueFile(slot);
+        } else {
+            cancel = true;
+        }
+        return;
+    case UnloadMode::FrameClosing:
+    case UnloadMode::WindowsEnding:
+    case UnloadMode::TaskList:
+        break;
+    case UnloadMode::Program:
+        return;
+    }
+
+    if (!store::SaveUnsent) {
+        DeleteQueueFile(slot);
+        return;
+    }
+    if (!info->Dirty && !info->QueueFile.isEmpty())
+        return; // queued and unchanged: the queue file survives for the next start
+
+    g_notDoneWording = NotDoneWording::Quit;
+    SavedForLater = false;
+    DirtyMail(window);
+    g_notDoneWording = NotDoneWording::Logon;
+    if (store::QueueCancelled) {
+        store::QueueCancelled = false;
+        cancel = true;
+        return;
+    }
+    if (SavedForLater) {
+        // "&Discard Letter".
+        DeleteQueueFile(slot);
+    }
+}
+
+void RemoveWriteWindow(int index)
+{
+    if (index < 0 || index > store::WriteWindowUpper || index >= WriteWindows.size())
+        return;
+    for (int i = index; i < store::WriteWindowUpper; ++i) {
+        WriteWindows[i] = WriteWindows[i + 1];
+        store::WriteInfo[i] = store::WriteInfo[i + 1];
+        if (WriteWindows[i])
+            WriteWindows[i]->Tag = QString::number(i);
+    }
+    --store::WriteWindowUpper;
+    if (store::WriteWindowUpper < 0) {
+        WriteWindows.clear();
+        store::WriteInfo.clear();
+    } else {
+        WriteWindows.resize(store::WriteWindowUpper + 1);
+        store::WriteInfo.resize(store::WriteWindowUpper + 1);
+    }
+}
+
+} // namespace windows
