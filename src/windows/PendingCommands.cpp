@@ -18,9 +18,5 @@ void notYetAvailable()
 void AolLogon() { notYetAvailable(); }
 void NewAddressList() { notYetAvailable(); }
 void UseAddressList(frmReply*) { notYetAvailable(); }
-QString ReadWindowSender() { return QString(); }
-void RecoverMail() { }
-void OldInMail() { }
-void ShowRecoveredMail() { }
 
 } // namespace windows

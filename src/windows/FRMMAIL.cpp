@@ -1,0 +1,543 @@
+// The read window: its controls and menus, the read-only keys, the layout, and
+// the closing decisions. Stepping through the batch and the reply are in
+// FRMMAILSTEP.cpp.
+#include "FRMMAIL.h"
+
+#include "BorderLines.h"
+#include "CommonMenus.h"
+#include "Commands.h"
+#include "DesignKit.h"
+#include "HelpContext.h"
+#include "MDIWAOLM.h"
+#include "REPLY.h"
+#include "SAVOPEN.h"
+
+#include "archive/Archive.h"
+#include "config/Settings.h"
+#include "platform/Platform.h"
+#include "store/Incoming.h"
+#include "store/LetterFiles.h"
+#include "store/LetterText.h"
+#include "store/Recovery.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+
+namespace windows {
+
+namespace {
+
+QPointer<frmMail> g_readWindow;
+
+QFont headerFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+// Fields and labels stand on the button face, as the design has them.
+void onButtonFace(QWidget* widget)
+{
+    QPalette face = widget->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    widget->setPalette(face);
+}
+
+// The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
+QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
+{
+    QList<QKeySequence> keys;
+    for (QAction* action : actions) {
+        if (!action->shortcut().isEmpty())
+            keys.append(action->shortcut());
+        if (QMenu* menu = action->menu())
+            keys += shortcutsOf(menu->actions());
+    }
+    return keys;
+}
+
+QList<QKeySequence> g_menuKeys;
+
+} // namespace
+
+frmMail* ReadWindow() { return g_readWindow.data(); }
+
+QString ReadWindowSender() { return g_readWindow ? g_readWindow->txtFrom->text() : QString(); }
+
+store::LetterRecord ShownLetter(const frmMail& window)
+{
+    store::LetterRecord letter;
+    letter.Date = window.txtDate->text();
+    letter.To = window.txtTo->text();
+    letter.CC = window.txtCC->text();
+    letter.Subject = window.txtSubject->text();
+    letter.From = window.txtFrom->text();
+    letter.Body = store::LetterLineEnds(window.txtMail->toPlainText());
+    return letter;
+}
+
+frmMail::frmMail(QWidget* parent)
+    : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmMail"));
+    setWindowTitle(ReadWindowCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setHelpContext(this, HelpReadWindow);
+    onButtonFace(this);
+    setAutoFillBackground(true);
+    resize(twipsToPixelsX(8730), twipsToPixelsY(4110));
+    buildControls();
+    buildMenus();
+    g_readWindow = this;
+}
+
+frmMail::~frmMail() = default;
+
+void frmMail::buildControls()
+{
+    const QFont header = headerFont();
+    auto label = [&](const QString& caption, const char* name, QRect r) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(header);
+        l->setGeometry(r);
+        return l;
+    };
+    auto field = [&](const char* name, QRect r) {
+        auto* f = new QLineEdit(this);
+        f->setObjectName(QLatin1String(name));
+        f->setFont(header);
+        f->setFrame(false);
+        f->setGeometry(r);
+        f->setReadOnly(true);
+        f->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+        onButtonFace(f);
+        f->installEventFilter(this);
+        return f;
+    };
+
+    lblSubject = label(QStringLiteral("Subj:"), "lblSubject", twipsRect(120, 120, 615, 200));
+    txtSubject = field("txtSubject", twipsRect(600, 120, 6135, 200));
+    lblFrom = label(QStringLiteral("From:"), "lblFrom", twipsRect(120, 360, 615, 200));
+    txtFrom = field("txtFrom", twipsRect(600, 360, 2055, 195));
+    lblDate = label(QStringLiteral("Date:"), "lblDate", twipsRect(2760, 360, 495, 195));
+    txtDate = field("txtDate", twipsRect(3240, 360, 3495, 195));
+    lblTo = label(QStringLiteral("To:"), "lblTo", twipsRect(120, 600, 615, 200));
+    txtTo = field("txtTo", twipsRect(600, 600, 6135, 195));
+    lblCC = label(QStringLiteral("cc:"), "lblCC", twipsRect(120, 840, 615, 200));
+    txtCC = field("txtCC", twipsRect(600, 840, 6135, 195));
+    // Labels lie under their fields where the two overlap.
+    for (QLabel* l : { lblSubject, lblFrom, lblDate, lblTo, lblCC })
+        l->lower();
+
+    txtMail = new QPlainTextEdit(this);
+    txtMail->setObjectName(QStringLiteral("txtMail"));
+    txtMail->setGeometry(twipsRect(120, 1150, 8535, 2895));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(9);
+    txtMail->setFont(fixed);
+    txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMail->setFrameShape(QFrame::NoFrame);
+    txtMail->setTabChangesFocus(true);
+    // Nothing can change the letter; the cursor still moves and selects for copying.
+    txtMail->setReadOnly(true);
+    txtMail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtMail->installEventFilter(this);
+
+    auto button = [&](const QString& caption, const char* name, QRect r) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(header);
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdPrevious = button(QStringLiteral("&Previous"), "cmdPrevious", twipsRect(6840, 100, 905, 300));
+    cmdPrevious->setEnabled(false);
+    cmdNext = button(QStringLiteral("&Next"), "cmdNext", twipsRect(7745, 100, 905, 300));
+    cmdNext->setEnabled(false);
+    cmdReply = button(QStringLiteral("&Reply"), "cmdReply", twipsRect(6840, 430, 1815, 300));
+    cmdSaveArchive = button(QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(6840, 750, 1815, 300));
+
+    PicHideMe = new QWidget(this);
+    PicHideMe->setObjectName(QStringLiteral("PicHideMe"));
+    PicHideMe->setAutoFillBackground(true);
+    PicHideMe->hide();
+
+    bodyFrame = CreateBodyFrameLines(this);
+
+    // The body first, then the buttons; the header fields are no tab stops.
+    setTabOrder(txtMail, cmdPrevious);
+    setTabOrder(cmdPrevious, cmdNext);
+    setTabOrder(cmdNext, cmdReply);
+    setTabOrder(cmdReply, cmdSaveArchive);
+
+    connect(cmdPrevious, &QPushButton::clicked, this, &frmMail::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmMail::cmdNext_Click);
+    connect(cmdReply, &QPushButton::clicked, this, &frmMail::cmdReply_Click);
+    connect(cmdSaveArchive, &QPushButton::clicked, this, &frmMail::cmdSaveArchive_Click);
+}
+
+void frmMail::buildMenus()
+{
+    QMenuBar* bar = m_menuBar;
+    const FileMenu file = addFileMenu(bar, this, MenuOwner::ReadWindow);
+    mnuFileNew = file.newItem;
+    mnuFileOpen = file.open;
+    mnuFileExit = file.exit;
+    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name, QKeySequence key = {}) {
+        auto* action = new QAction(caption, menu);
+        action->setObjectName(QLatin1String(name));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        menu->insertAction(before, action);
+        return action;
+    };
+    auto separator = [&](QMenu* menu, QAction* before, const char* name) {
+        QAction* hyphen = menu->insertSeparator(before);
+        hyphen->setObjectName(QLatin1String(name));
+        return hyphen;
+    };
+    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive..."), "mnuFileSaveArchive",
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+    separator(file.menu, file.exit, "mnuHyphen");
+    mnuFileClose = item(file.menu, file.exit, QStringLiteral("&Close Read Window"), "mnuFileClose");
+    separator(file.menu, file.exit, "mnuHyphen2");
+    connect(mnuFileSaveArchive, &QAction::triggered, this, &frmMail::cmdSaveArchive_Click);
+    connect(mnuFileSaveAs, &QAction::triggered, this, &frmMail::mnuFileSaveAs_Click);
+    connect(mnuFileClose, &QAction::triggered, this, &frmMail::mnuFileClose_Click);
+
+    // The Edit menu keeps the write window's indexes 1 and 3: no Cut, Paste or quotes.
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    setHelpContext(mnuEdit, HelpEditMenu);
+    mnuEditItem[0] = mnuEditItem[2] = nullptr;
+    mnuEditItem[1] = item(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditItem[3] = item(mnuEdit, nullptr, QStringLiteral("Select &All"), "mnuEditItem");
+    for (int i : { 1, 3 }) {
+        mnuEditItem[i]->setProperty("index", i);
+        connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
+    }
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMail::mnuEdit_Click);
+
+    QMenu* mail = addMailMenu(bar, this);
+    mnuMailWrite = mail->findChild<QAction*>(QStringLiteral("mnuMailWrite"));
+    mnuMailDelete = item(mail, nullptr, store::DeleteFromNextSessionCaption, "mnuMailDelete",
+        QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(mnuMailDelete, &QAction::triggered, this, &frmMail::ToggleDeletionMark);
+    addWindowMenu(bar, this, MenuOwner::ReadWindow);
+    addConnectMenu(bar, this);
+    addAddressMenu(bar, this);
+    addHelpMenu(bar, this, MenuOwner::ReadWindow);
+    g_menuKeys = shortcutsOf(bar->actions());
+
+    // A shortcut of a disabled item does nothing, so Copy follows the selection as
+    // well as the opening of the menu.
+    for (QLineEdit* f : { txtSubject, txtFrom, txtDate, txtTo, txtCC })
+        connect(f, &QLineEdit::selectionChanged, this, &frmMail::mnuEdit_Click);
+    connect(txtMail, &QPlainTextEdit::selectionChanged, this, &frmMail::mnuEdit_Click);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now))
+            mnuEdit_Click();
+    });
+}
+
+// ---- Read-only keys ----
+
+bool frmMail::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QWidget*>(watched);
+    const bool header = field && field != txtMail;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The menus' keys (Ctrl+C, Ctrl+A, Ctrl+S, ...) go to the menus, not to the field.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (g_menuKeys.contains(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool shiftInsert = key->key() == Qt::Key_Insert && (mods & Qt::ShiftModifier);
+        const bool ctrlLetter = (mods & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+        const bool character = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        // Every typed character (Backspace, Enter and Ctrl+letter among them) and
+        // Shift+Insert are swallowed with a beep; movement and selection keys pass.
+        if (shiftInsert || ctrlLetter || character || key->matches(QKeySequence::Paste)
+            || key->matches(QKeySequence::Cut) || key->key() == Qt::Key_Backspace) {
+            platform::system().beep();
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (header) {
+            // The focused header field is highlighted, as in the write window but without the frame.
+            QFont font = field->font();
+            font.setBold(event->type() == QEvent::FocusIn);
+            field->setFont(font);
+        }
+        break;
+    default:
+        break;
+    }
+    return MdiChild::eventFilter(watched, event);
+}
+
+QWidget* frmMail::activeTextField() const
+{
+    QWidget* focus = focusWidget();
+    for (QWidget* f : std::initializer_list<QWidget*> { txtSubject, txtFrom, txtDate, txtTo, txtCC, txtMail }) {
+        if (focus == f)
+            return f;
+    }
+    return nullptr;
+}
+
+bool frmMail::isMinimisedWindow() const
+{
+    if (QMdiSubWindow* sub = subWindow())
+        return sub->isMinimized();
+    return isMinimized();
+}
+
+// ---- Edit menu ----
+
+void frmMail::mnuEdit_Click()
+{
+    QWidget* field = activeTextField();
+    if (isMinimisedWindow() || !field) {
+        mnuEditItem[1]->setEnabled(false);
+        mnuEditItem[3]->setEnabled(false);
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        mnuEditItem[1]->setEnabled(line->hasSelectedText());
+        mnuEditItem[3]->setEnabled(!line->text().isEmpty());
+    } else {
+        mnuEditItem[1]->setEnabled(txtMail->textCursor().hasSelection());
+        mnuEditItem[3]->setEnabled(!txtMail->document()->isEmpty());
+    }
+}
+
+void frmMail::mnuEditItem_Click(int item)
+{
+    QWidget* field = activeTextField();
+    if (!field)
+        return;
+    if (item == 1) {
+        auto* line = qobject_cast<QLineEdit*>(field);
+        const QString selected = line ? line->selectedText() : txtMail->textCursor().selection().toPlainText();
+        if (selected.isEmpty())
+            return;
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(selected);
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
+    else
+        txtMail->selectAll();
+}
+
+// ---- Layout ----
+
+void frmMail::resizeEvent(QResizeEvent* event)
+{
+    MdiChild::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMail::Form_Resize()
+{
+    PicHideMe->setGeometry(rect());
+    if (!PicHideMe->isVisible()) {
+        PicHideMe->show();
+        PicHideMe->raise();
+    }
+    if (isVisible() && !PlacingWindow) {
+        LayoutReadWindow(this);
+        PlaceBorderLines(this);
+        m_laidOutSize = size();
+    }
+    PicHideMe->hide();
+}
+
+bool frmMail::layoutIsCurrent() const { return m_laidOutSize == size(); }
+
+void frmMail::subWindowActivated()
+{
+    // A maximised window resized while it was not active was laid out for its old size.
+    QMdiSubWindow* sub = subWindow();
+    if (sub && sub->isMaximized() && !layoutIsCurrent())
+        Form_Resize();
+}
+
+void LayoutReadWindow(frmMail* window)
+{
+    // Errors of the layout are none here: every step works on the controls' geometry.
+    const int mx = 5;
+    const int my = 5;
+    const int m = mx;
+    PlaceBodyFrame(window, window->txtMail, window->bodyFrame, mx, my);
+
+    QPushButton* previous = window->cmdPrevious;
+    QPushButton* next = window->cmdNext;
+    QPushButton* reply = window->cmdReply;
+    QPushButton* archive = window->cmdSaveArchive;
+    const int column = window->width() - reply->width() - 4 * m;
+    previous->move(column, previous->y());
+    next->setGeometry(column + previous->width() + m, next->y(), qMax(0, reply->width() - previous->width() - m),
+        next->height());
+    reply->move(column, reply->y());
+    archive->move(column, archive->y());
+    for (QPushButton* b : { previous, next, reply, archive })
+        b->raise();
+
+    const int fieldWidth = qMax(0, archive->x() - window->txtSubject->x() - 4 * m);
+    window->txtSubject->resize(fieldWidth, window->txtSubject->height());
+    window->txtDate->resize(qMax(0, previous->x() - window->txtDate->x() - 4 * m), window->txtDate->height());
+    window->txtTo->resize(fieldWidth, window->txtTo->height());
+    window->txtCC->resize(fieldWidth, window->txtCC->height());
+
+    if (!store::IsIncomingArchived(store::CurrentIncoming)) {
+        archive->setEnabled(true);
+        window->mnuFileSaveArchive->setEnabled(true);
+    }
+}
+
+// ---- File menu and closing ----
+
+void frmMail::cmdSaveArchive_Click()
+{
+    archive::ArchiveCurrentIncoming();
+    cmdSaveArchive->setEnabled(false);
+    mnuFileSaveArchive->setEnabled(false);
+}
+
+void frmMail::mnuFileSaveAs_Click()
+{
+    SaveAsSource = SaveFromReadWindow;
+    ReadWindowRef = this;
+    FileDialogCancelled = false;
+    FileDialogFileName.clear();
+    FileDialogPattern = 0;
+    // The letter in the letter-file layout of the read window: no attachment line.
+    const store::LetterRecord letter = ShownLetter(*this);
+    SaveAsContent = [letter](platform::File& file) -> int {
+        return file.write(store::LetterFileBytes(letter, store::LetterLayout::ReadWindow));
+    };
+    ShowFileDialog(FileDialogSaveCaption);
+    SaveAsContent = nullptr;
+    if (!FileDialogCancelled)
+        setWindowTitle(FileDialogFileName);
+    ReadWindowRef = nullptr;
+}
+
+namespace {
+
+bool finishedWithIncomingMail()
+{
+    return platform::message(QStringLiteral("Are you finished with the incoming mail?"), config::MsgTitle,
+               platform::Icon::Question, platform::Buttons::YesNo, 1)
+        == platform::Answer::Yes;
+}
+
+} // namespace
+
+void frmMail::mnuFileClose_Click()
+{
+    if (!finishedWithIncomingMail())
+        return;
+    store::ForgetIncomingBatch();
+    closeDecided();
+}
+
+bool frmMail::closingDecision(CloseReason reason)
+{
+    if (store::AllMarkedForDeletion())
+        return true;
+    if (reason == CloseReason::Window) {
+        if (!finishedWithIncomingMail())
+            return false;
+        store::ForgetIncomingBatch();
+        return true;
+    }
+    const platform::Answer answer = platform::message(QStringLiteral("Save this incoming mail for next session?"),
+        config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel);
+    if (answer == platform::Answer::Cancel)
+        return false;
+    if (answer == platform::Answer::Yes)
+        store::SaveIncomingForNextSession();
+    store::EmptyIncomingFlags();
+    return true;
+}
+
+void RecoverMail() { store::RecoverMail(); }
+void OldInMail() { store::OldInMail(); }
+
+void CloseReadWindow()
+{
+    if (frmMail* window = ReadWindow())
+        window->closeDecided();
+}
+
+void ShowRecoveredMail()
+{
+    frmMail* window = ReadWindow();
+    if (!window) {
+        window = new frmMail;
+        MDIWaolMail* frame = MainFrame();
+        QMdiSubWindow* sub = frame->addChild(window);
+        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window, [window](QMdiSubWindow* active) {
+            if (active == window->subWindow())
+                window->subWindowActivated();
+        });
+        window->Form_Load();
+        // The design's place in the frame and its client area of 8730 x 4110 twips;
+        // the sub-window's frame is known once it is shown.
+        sub->show();
+        const QSize frameSize = sub->size() - window->size();
+        sub->resize(QSize(twipsToPixelsX(8730), twipsToPixelsY(4110)) + frameSize);
+        sub->move(twipsToPixelsX(255), twipsToPixelsY(3105));
+    } else {
+        window->stepTo(0);
+    }
+    // The opener enables Next for a batch of more than one letter.
+    window->cmdNext->setEnabled(store::IncomingProcessed > 0);
+    if (store::IsIncomingArchived(0)) {
+        window->cmdSaveArchive->setEnabled(false);
+        window->mnuFileSaveArchive->setEnabled(false);
+    }
+    if (QMdiSubWindow* sub = window->subWindow()) {
+        sub->showNormal();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window->showNormal();
+    }
+    window->Form_Resize();
+    // The body is first in the tab order; the header fields are no tab stops.
+    window->txtMail->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace windows

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "BodyFrame.h"
+#include "MdiChild.h"
+
+#include "store/MailState.h"
+
+#include <QString>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace windows {
+
+class frmMail;
+
+// The help topic of the read window.
+inline constexpr int HelpReadWindow = 80;
+inline const QString ReadWindowCaption = QStringLiteral("Your Mail");
+
+// The read window while it is open, else nullptr. It exists at most once.
+frmMail* ReadWindow();
+
+// Opens the read window on letter 0 of the batch (or reloads it there when it is
+// open): Next enabled when the batch holds more than one letter, Save to Archive
+// disabled when the first letter is archived, normal state. Declared in Commands.h.
+void ShowRecoveredMail();
+
+// A close the program orders itself ("Are you through with this batch of mail?"
+// answered Yes before a log-on): no question, the batch as the caller left it.
+void CloseReadWindow();
+
+// The read window's letter as a letter record (Body with CR LF line ends).
+store::LetterRecord ShownLetter(const frmMail& window);
+
+// The reply to the shown letter: the read window moves into the upper three
+// sevenths of the frame and a write window opens below with the worked-out
+// recipients and the subject.
+void ReplyToMail();
+
+// The button column, the header fields' widths and Save to Archive's state by the
+// window's size (margins of 5 pixels).
+void LayoutReadWindow(frmMail* window);
+
+// The window in which the incoming letters of the batch are read one at a time.
+class frmMail : public MdiChild {
+    Q_OBJECT
+public:
+    explicit frmMail(QWidget* parent = nullptr);
+    ~frmMail() override;
+
+    int helpContext() const override { return HelpReadWindow; }
+    // The two closing paths: from the window's control menu, and with the program.
+    bool closingDecision(CloseReason reason) override;
+
+    // The controls, in the order of the design.
+    QLabel* lblSubject;
+    QLineEdit* txtSubject;
+    QLabel* lblFrom;
+    QLineEdit* txtFrom;
+    QLabel* lblDate;
+    QLineEdit* txtDate;
+    QLabel* lblTo;
+    QLineEdit* txtTo;
+    QLabel* lblCC;
+    QLineEdit* txtCC;
+    QPlainTextEdit* txtMail;
+    QPushButton* cmdPrevious;
+    QPushButton* cmdNext;
+    QPushButton* cmdReply;
+    QPushButton* cmdSaveArchive;
+    QWidget* PicHideMe;
+    BodyFrameLines bodyFrame;
+
+    // The menus.
+    QAction* mnuFileNew;
+    QAction* mnuFileOpen;
+    QAction* mnuFileSaveArchive;
+    QAction* mnuFileSaveAs;
+    QAction* mnuFileClose;
+    QAction* mnuFileExit;
+    QMenu* mnuEdit;
+    QAction* mnuEditItem[4]; // 1 "&Copy" and 3 "Select &All"; 0 and 2 stay null
+    QAction* mnuMailWrite;
+    QAction* mnuMailDelete;
+
+    // ---- handlers and the routines of incoming mail that work on this window ----
+    void Form_Load();
+    void Form_Resize();
+    // Loads letter CurrentIncoming; false when the user gave up at a disk prompt
+    // and the window still shows what it showed before.
+    bool StepThroughMail();
+    void SetDocumentState();
+    void ToggleDeletionMark(); // mnuMailDelete_Click
+    void SaveShownLetter();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+    void cmdReply_Click();
+    void cmdSaveArchive_Click(); // also mnuFileSaveArchive
+    void mnuEdit_Click(); // the Edit menu opens: enabled states
+    void mnuEditItem_Click(int item);
+    void mnuFileSaveAs_Click();
+    void mnuFileClose_Click();
+
+    // True while the last layout matches the window's size.
+    bool layoutIsCurrent() const;
+    // Shows letter `number` as the window's loading does: Previous and Next disabled.
+    void stepTo(int number);
+    // The frame activated this window.
+    void subWindowActivated();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend void LayoutReadWindow(frmMail* window);
+
+    void buildControls();
+    void buildMenus();
+    // The text field that has the focus in this window, or nullptr.
+    QWidget* activeTextField() const;
+    bool isMinimisedWindow() const;
+
+    QSize m_laidOutSize;
+};
+
+} // namespace windows

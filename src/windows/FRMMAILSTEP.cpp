@@ -1,0 +1,216 @@
+// The read window's way through the batch: loading a letter, the document state,
+// the deletion mark, Next and Previous, and the reply.
+#include "FRMMAIL.h"
+
+#include "Commands.h"
+#include "LimitedLineEdit.h"
+#include "LimitedTextEdit.h"
+#include "MDIWAOLM.h"
+#include "REPLY.h"
+#include "SAVOPEN.h"
+
+#include "config/Settings.h"
+#include "mailtext/IncomingLetter.h"
+#include "mailtext/Reply.h"
+#include "store/Incoming.h"
+#include "store/LetterText.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace windows {
+
+void frmMail::Form_Load()
+{
+    // 1. The blank panel covers the window while it is filled.
+    PicHideMe->setGeometry(rect());
+    PicHideMe->show();
+    PicHideMe->raise();
+
+    // 2. The first letter of the batch.
+    stepTo(0);
+
+    // 3. The first-run letter is addressed to the user's own screen name.
+    if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
+        ReadWindowRef = this;
+        SaveShownLetter();
+        ReadWindowRef = nullptr;
+    }
+
+    // 4.
+    config::FirstRun = false;
+    PicHideMe->hide();
+}
+
+void frmMail::stepTo(int number)
+{
+    cmdPrevious->setEnabled(false);
+    cmdNext->setEnabled(false);
+    store::CurrentIncoming = number;
+    StepThroughMail();
+    SetDocumentState();
+}
+
+bool frmMail::StepThroughMail()
+{
+    // 1. The letter from its file.
+    const mailtext::LoadOutcome outcome = mailtext::LoadIncomingLetter(store::CurrentIncoming);
+    if (outcome == mailtext::LoadOutcome::GaveUp)
+        return false;
+
+    // 2. A letter that was archived (or cannot be read) cannot be archived again.
+    const bool archived = store::IsIncomingArchived(store::CurrentIncoming);
+    cmdSaveArchive->setEnabled(!archived);
+    mnuFileSaveArchive->setEnabled(!archived);
+
+    // 3. The fields.
+    const store::LetterRecord& letter = store::CurrentLetter;
+    txtDate->setText(letter.Date);
+    txtFrom->setText(letter.From);
+    txtMail->setPlainText(outcome == mailtext::LoadOutcome::Corrupted ? store::CorruptedLetterText
+                                                                       : store::WindowLineEnds(letter.Body));
+    txtTo->setText(letter.To);
+    txtCC->setText(letter.CC);
+    txtSubject->setText(letter.Subject);
+    for (QLineEdit* f : { txtDate, txtFrom, txtTo, txtCC, txtSubject })
+        f->setCursorPosition(0);
+
+    // 4. The mark and the caption.
+    if (store::IsIncomingDeleted(store::CurrentIncoming)) {
+        mnuMailDelete->setText(store::RestoreToNextSessionCaption);
+        setWindowTitle(store::MarkedForDeletionCaption);
+    } else {
+        mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
+        setWindowTitle(store::LetterCaption(txtFrom->text(), txtSubject->text(), txtTo->text(), txtCC->text()));
+    }
+    return true;
+}
+
+void frmMail::SetDocumentState()
+{
+    if (txtFrom->text().isEmpty()) {
+        cmdReply->setEnabled(false);
+        setWindowTitle(store::IsIncomingDeleted(store::CurrentIncoming) ? store::DocumentMarkedCaption
+                                                                        : store::DocumentCaption);
+    } else {
+        cmdReply->setEnabled(true);
+    }
+}
+
+void frmMail::ToggleDeletionMark()
+{
+    const int n = store::CurrentIncoming;
+    if (n >= store::IncomingDeleted.size())
+        store::EnlargeIncomingFlags();
+    if (n < 0 || n >= store::IncomingDeleted.size())
+        return;
+    if (mnuMailDelete->text() == store::RestoreToNextSessionCaption) {
+        store::IncomingDeleted[n] = false;
+        mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
+        setWindowTitle(store::RestoredLetterCaption(txtFrom->text(), txtSubject->text()));
+    } else {
+        store::IncomingDeleted[n] = true;
+        mnuMailDelete->setText(store::RestoreToNextSessionCaption);
+        setWindowTitle(store::MarkedForDeletionCaption);
+    }
+}
+
+void frmMail::SaveShownLetter()
+{
+    txtTo->setText(config::CurrentScreenName);
+    store::SaveShownLetter(ShownLetter(*this));
+}
+
+void frmMail::cmdNext_Click()
+{
+    const int shown = store::CurrentIncoming;
+    cmdPrevious->setEnabled(true);
+    ++store::CurrentIncoming;
+    if (store::CurrentIncoming >= store::IncomingProcessed)
+        cmdNext->setEnabled(false);
+    // The focus never rests on a button that is about to be disabled.
+    if (cmdSaveArchive->isEnabled())
+        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+    if (!StepThroughMail()) {
+        // The user gave up at a disk prompt: the window still shows the letter it
+        // showed, and the number and the buttons go back to it.
+        store::CurrentIncoming = shown;
+        cmdPrevious->setEnabled(shown > 0);
+        cmdNext->setEnabled(shown < store::IncomingProcessed);
+    }
+    SetDocumentState();
+}
+
+void frmMail::cmdPrevious_Click()
+{
+    const int shown = store::CurrentIncoming;
+    cmdNext->setEnabled(true);
+    --store::CurrentIncoming;
+    if (store::CurrentIncoming <= 0)
+        cmdPrevious->setEnabled(false);
+    if (cmdSaveArchive->isEnabled())
+        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+    if (!StepThroughMail()) {
+        store::CurrentIncoming = shown;
+        cmdPrevious->setEnabled(shown > 0);
+        cmdNext->setEnabled(shown < store::IncomingProcessed);
+    }
+    SetDocumentState();
+}
+
+void frmMail::cmdReply_Click() { ReplyToMail(); }
+
+void ReplyToMail()
+{
+    frmMail* read = ReadWindow();
+    if (!read)
+        return;
+
+    // 1. The write window opened below places itself in the lower four sevenths.
+    ReplyPlacement = true;
+
+    // 2. The read window takes the upper three sevenths of the frame's client area.
+    if (QMdiSubWindow* sub = read->subWindow(); sub && sub->mdiArea()) {
+        if (sub->isMinimized() || sub->isMaximized())
+            sub->showNormal();
+        const QSize client = sub->mdiArea()->viewport()->size();
+        PlacingWindow = true;
+        sub->move(0, 0);
+        sub->resize(client.width(), sub->height());
+        PlacingWindow = false;
+        sub->resize(client.width(), (client.height() / 7) * 3);
+        if (!read->layoutIsCurrent())
+            read->Form_Resize();
+    }
+
+    // 3. The new letter, with the subject unchanged.
+    mailtext::LoadServiceMailSuffix();
+    frmReply* reply = NewWriteWindow();
+    if (!reply) {
+        ReplyPlacement = false;
+        return;
+    }
+    const QString subject = read->txtSubject->text();
+    reply->txtSubject->setText(subject);
+
+    // 4. and 6. The recipients.
+    const mailtext::ReplyRecipients to
+        = mailtext::ReplyRecipientsFor(read->txtFrom->text(), read->txtTo->text(), read->txtCC->text());
+    reply->txtTo->setText(to.To);
+    reply->txtCC->setText(to.CC);
+    for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject), static_cast<QLineEdit*>(reply->txtTo),
+             static_cast<QLineEdit*>(reply->txtCC) })
+        f->setCursorPosition(0);
+
+    // 5. The letter text is where the user starts.
+    reply->txtMail->setFocus(Qt::OtherFocusReason);
+
+    // 7.
+    reply->setWindowTitle(mailtext::ReplyCaption(to.To, subject));
+}
+
+} // namespace windows

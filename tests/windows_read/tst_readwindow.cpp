@@ -1,0 +1,503 @@
+// The read window through a batch of letters: captions and enabled states, the
+// mark, the archive, the read-only keys, the Edit menu, Save As, the reply, and
+// the two ways of closing.
+#include "windows/Commands.h"
+#include "windows/DesignKit.h"
+#include "windows/FRMMAIL.h"
+#include "windows/LimitedLineEdit.h"
+#include "windows/LimitedTextEdit.h"
+#include "windows/MDIWAOLM.h"
+#include "windows/REPLY.h"
+#include "windows/SAVOPEN.h"
+
+#include "archive/Archive.h"
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/FaultyFiles.h"
+#include "platform/Platform.h"
+#include "platform/Volumes.h"
+#include "store/Incoming.h"
+#include "store/MailState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace windows;
+using platform::Answer;
+
+namespace {
+
+const QByteArray MailToUser = "Subj:\tLunch on Friday at noon, if you can\r\nDate:\t12/20/2026 9:00:00 AM\r\n"
+                              "From:\tAnnabelle Lee\r\nTo:\tJoeUser\r\nCC:\tcy@aol.com\r\n\r\nSee you there.\r\nAnn\r\n";
+const QByteArray Posting = "Subj:\tNews\r\nFrom:\tBob\r\n\r\nA posting.\r\n";
+const QByteArray Document = "Subj:\tA document\r\n\r\nNo sender here.\r\n";
+const QByteArray Corrupted = "Subj:\tBroken\r\nFrom:\tDee\r\n";
+
+struct ReadFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
+    platform::FaultyFileSystem faulty { *posix };
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::FakeSystem system;
+    platform::FakeVolumes volumes;
+    QString startDirectory;
+
+    explicit ReadFixture(const QList<QByteArray>& letters)
+    {
+        store::ResetMailState();
+        config::ResetSettingsState();
+        ResetWriteWindowState();
+        ResetFileDialogState();
+        config::ArchivePath = dir.path() + QLatin1Char('/');
+        config::ProgramPath = dir.path() + QLatin1Char('/');
+        config::InArchiveName = QStringLiteral("inmail.txt");
+        config::OutArchiveName = QStringLiteral("outmail.txt");
+        config::MaxArchiveSize = 1000000;
+        config::CurrentScreenName = QStringLiteral("JoeUser");
+        profile = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
+        platform::setProfile(profile.get());
+        platform::setFiles(&faulty);
+        platform::setMessageBoxes(&boxes);
+        platform::setProcess(&process);
+        platform::setSystem(&system);
+        platform::setVolumes(&volumes);
+        startDirectory = platform::files().currentDirectory();
+        for (int n = 0; n < letters.size(); ++n)
+            put(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), letters.at(n));
+        store::IncomingUpper = store::IncomingProcessed = int(letters.size()) - 1;
+        store::EnlargeIncomingFlags();
+        MainFrame()->resize(900, 650);
+        MainFrame()->show();
+    }
+    ~ReadFixture()
+    {
+        setModalDriver(nullptr);
+        for (MdiChild* child : MainFrame()->childWindows())
+            child->closeDecided();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        platform::files().setCurrentDirectory(startDirectory);
+        platform::setFiles(nullptr);
+        platform::setMessageBoxes(nullptr);
+        platform::setProcess(nullptr);
+        platform::setSystem(nullptr);
+        platform::setVolumes(nullptr);
+        platform::setProfile(nullptr);
+    }
+    frmMail* open()
+    {
+        ShowRecoveredMail();
+        return ReadWindow();
+    }
+    void put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture file");
+    }
+    QByteArray contents(const QString& name) const
+    {
+        QFile f(name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList names() const { return QDir(dir.path()).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name); }
+};
+
+} // namespace
+
+class TestReadWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designOfTheWindow()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(twipsToPixelsX(8730), twipsToPixelsY(4110)));
+        QCOMPARE(w->subWindow()->pos(), QPoint(twipsToPixelsX(255), twipsToPixelsY(3105)));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at "));
+        QCOMPARE(w->txtMail->geometry().top(), twipsToPixelsY(1150));
+        QCOMPARE(w->cmdReply->height(), twipsToPixelsY(300));
+        QCOMPARE(w->cmdPrevious->text(), QStringLiteral("&Previous"));
+        QCOMPARE(w->cmdNext->text(), QStringLiteral("&Next"));
+        QCOMPARE(w->cmdSaveArchive->text(), QStringLiteral("&Save to Archive"));
+        QCOMPARE(w->lblCC->text(), QStringLiteral("cc:"));
+        QCOMPARE(w->txtSubject->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(w->txtMail->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(w->txtMail->font().pointSize(), 9);
+        QCOMPARE(w->helpContext(), 80);
+        QCOMPARE(w->mnuFileSaveArchive->text(), QStringLiteral("&Save to Archive..."));
+        QCOMPARE(w->mnuFileSaveArchive->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(w->mnuFileSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+        QCOMPARE(w->mnuFileClose->text(), QStringLiteral("&Close Read Window"));
+        QCOMPARE(w->mnuMailDelete->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+        QCOMPARE(w->mnuEditItem[1]->text(), QStringLiteral("&Copy"));
+        QCOMPARE(w->mnuEditItem[3]->text(), QStringLiteral("Select &All"));
+        QVERIFY(!w->mnuEditItem[0] && !w->mnuEditItem[2]);
+        QStringList menus;
+        for (QAction* a : w->childMenuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+
+        // The layout: Previous and Next share the column's top row 5 pixels apart,
+        // as wide together as Reply; the fields end 4m short of the column.
+        MainFrame()->mdiArea()->setActiveSubWindow(w->subWindow());
+        w->subWindow()->resize(700, 400);
+        QCOMPARE(w->cmdPrevious->x(), w->width() - w->cmdReply->width() - 20);
+        QCOMPARE(w->cmdNext->x(), w->cmdPrevious->x() + w->cmdPrevious->width() + 5);
+        QCOMPARE(w->cmdNext->x() + w->cmdNext->width(), w->cmdReply->x() + w->cmdReply->width());
+        QCOMPARE(w->cmdSaveArchive->x(), w->cmdPrevious->x());
+        QCOMPARE(w->txtSubject->x() + w->txtSubject->width(), w->cmdSaveArchive->x() - 20);
+        QCOMPARE(w->txtCC->width(), w->txtSubject->width());
+        QCOMPARE(w->txtDate->x() + w->txtDate->width(), w->cmdPrevious->x() - 20);
+        QCOMPARE(w->txtMail->x() + w->txtMail->width(), w->width() - 7);
+    }
+
+    // Next through a batch of four: a letter to the user, a posting, an item
+    // without sender and a file that cannot be read as a letter.
+    void throughTheBatch_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("letter-0-mail") << 0 << "Mail from Annabelle  Re: Lunch on Friday at " << false << true << true << true
+                                       << "See you there.\nAnn\n";
+        QTest::newRow("letter-1-posting") << 1 << "Post from Bob Re: News" << true << true << true << true << "A posting.\n";
+        QTest::newRow("letter-2-document") << 2 << "Document" << true << true << false << true << "No sender here.\n";
+        QTest::newRow("letter-3-corrupted") << 3 << "Post from Dee Re: Broken" << true << false << true << false
+                                            << "Can't read this file, it has been corrupted.";
+    }
+    void throughTheBatch()
+    {
+        QFETCH(int, steps);
+        ReadFixture fx({ MailToUser, Posting, Document, Corrupted });
+        frmMail* w = fx.open();
+        for (int i = 0; i < steps; ++i)
+            w->cmdNext->click();
+        QCOMPARE(store::CurrentIncoming, steps);
+        QTEST(w->windowTitle(), "caption");
+        QTEST(w->cmdPrevious->isEnabled(), "previous");
+        QTEST(w->cmdNext->isEnabled(), "next");
+        QTEST(w->cmdReply->isEnabled(), "reply");
+        QTEST(w->cmdSaveArchive->isEnabled(), "archive");
+        QCOMPARE(w->mnuFileSaveArchive->isEnabled(), w->cmdSaveArchive->isEnabled());
+        QTEST(w->txtMail->toPlainText(), "body");
+        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
+        if (steps == 3) {
+            // What was read so far stays in the header fields; the letter can never be archived.
+            QCOMPARE(w->txtFrom->text(), QStringLiteral("Dee"));
+            QVERIFY(store::IncomingArchived.at(3));
+            QCOMPARE(fx.system.beeps, 1);
+            // The focus went to Save to Archive while it was still enabled.
+            QVERIFY(!w->cmdNext->hasFocus());
+        }
+    }
+
+    void backToTheFirst()
+    {
+        ReadFixture fx({ MailToUser, Posting, Document });
+        frmMail* w = fx.open();
+        w->cmdNext->click();
+        w->cmdNext->click();
+        QVERIFY(!w->cmdNext->isEnabled());
+        QVERIFY(w->cmdSaveArchive->hasFocus() || !QApplication::activeWindow());
+        w->cmdPrevious->click();
+        w->cmdPrevious->click();
+        QCOMPARE(store::CurrentIncoming, 0);
+        QVERIFY(!w->cmdPrevious->isEnabled());
+        QVERIFY(w->cmdNext->isEnabled());
+    }
+
+    void batchOfOne()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QVERIFY(!w->cmdPrevious->isEnabled());
+        QVERIFY(!w->cmdNext->isEnabled());
+    }
+
+    void givingUpAtTheDiskPromptKeepsTheLetter()
+    {
+        ReadFixture fx({ MailToUser, Posting });
+        frmMail* w = fx.open();
+        fx.faulty.fail(platform::FaultyFileSystem::Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in001"));
+        fx.boxes.script({ Answer::Cancel, Answer::Yes });
+        w->cmdNext->click();
+        QCOMPARE(store::CurrentIncoming, 0);
+        QCOMPARE(w->txtFrom->text(), QStringLiteral("Annabelle Lee"));
+        QVERIFY(!w->cmdPrevious->isEnabled());
+        QVERIFY(w->cmdNext->isEnabled());
+    }
+
+    void markAndRestore()
+    {
+        ReadFixture fx({ MailToUser, Document });
+        frmMail* w = fx.open();
+        w->mnuMailDelete->trigger();
+        QVERIFY(store::IncomingDeleted.at(0));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Marked for Deletion"));
+        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("R&estore to Next Session's Mail"));
+        w->mnuMailDelete->trigger();
+        QVERIFY(!store::IncomingDeleted.at(0));
+        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
+        // The caption after a restore takes 25 characters of the subject.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at noon, "));
+
+        // An item without sender: the mark says "Marked for Deletion"; the next
+        // document state says "Document - Marked for Deletion".
+        w->cmdNext->click();
+        w->mnuMailDelete->trigger();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Marked for Deletion"));
+        w->SetDocumentState();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Document - Marked for Deletion"));
+        w->cmdPrevious->click();
+        w->cmdNext->click();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Document - Marked for Deletion"));
+        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("R&estore to Next Session's Mail"));
+    }
+
+    void saveToArchive()
+    {
+        ReadFixture fx({ MailToUser, Posting });
+        frmMail* w = fx.open();
+        w->cmdSaveArchive->click();
+        QVERIFY(!w->cmdSaveArchive->isEnabled());
+        QVERIFY(!w->mnuFileSaveArchive->isEnabled());
+        QVERIFY(fx.contents(QStringLiteral("inmail.txt")).contains("Postlyne! INCOMING MAIL\r\n"));
+        QVERIFY(fx.contents(QStringLiteral("inmail.txt")).endsWith(MailToUser + "\r\n"));
+        w->cmdNext->click();
+        QVERIFY(w->cmdSaveArchive->isEnabled());
+        w->cmdPrevious->click();
+        QVERIFY(!w->cmdSaveArchive->isEnabled());
+        // A resize does not enable it again.
+        w->subWindow()->resize(w->subWindow()->size() + QSize(10, 10));
+        QVERIFY(!w->cmdSaveArchive->isEnabled());
+    }
+
+    void readOnlyKeys()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QApplication::setActiveWindow(MainFrame());
+        w->txtSubject->setFocus();
+        const QString subject = w->txtSubject->text();
+        QTest::keyClick(w->txtSubject, Qt::Key_X);
+        QTest::keyClick(w->txtSubject, Qt::Key_Backspace);
+        QTest::keyClick(w->txtSubject, Qt::Key_Delete);
+        QTest::keyClick(w->txtSubject, Qt::Key_Return);
+        QCOMPARE(w->txtSubject->text(), subject);
+        QCOMPARE(fx.system.beeps, 3);
+        QVERIFY(w->txtSubject->font().bold());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        w->txtMail->setFocus();
+        QVERIFY(!w->txtSubject->font().bold());
+        const QString body = w->txtMail->toPlainText();
+        QTest::keyClick(w->txtMail, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::keyClick(w->txtMail, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->txtMail, Qt::Key_A);
+        QCOMPARE(w->txtMail->toPlainText(), body);
+        QCOMPARE(fx.system.beeps, 6);
+
+        // Selecting with the keyboard still works, and Ctrl+C copies through the menu.
+        QTextCursor cursor = w->txtMail->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        w->txtMail->setTextCursor(cursor);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w->txtMail, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(w->txtMail->textCursor().selectedText(), QStringLiteral("See"));
+        QCOMPARE(fx.system.beeps, 6);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(w->txtMail, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("See"));
+        QCOMPARE(fx.system.beeps, 6);
+    }
+
+    void editMenuStates()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QApplication::setActiveWindow(MainFrame());
+        w->txtFrom->setFocus();
+        w->txtFrom->deselect();
+        w->mnuEdit_Click();
+        QVERIFY(!w->mnuEditItem[1]->isEnabled());
+        QVERIFY(w->mnuEditItem[3]->isEnabled());
+        w->mnuEditItem_Click(3);
+        QCOMPARE(w->txtFrom->selectedText(), QStringLiteral("Annabelle Lee"));
+        w->mnuEdit_Click();
+        QVERIFY(w->mnuEditItem[1]->isEnabled());
+        w->cmdReply->setFocus();
+        w->mnuEdit_Click();
+        QVERIFY(!w->mnuEditItem[1]->isEnabled());
+        QVERIFY(!w->mnuEditItem[3]->isEnabled());
+    }
+
+    void saveAs_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("chosen-file") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void saveAs()
+    {
+        QFETCH(bool, cancel);
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        const QString caption = w->windowTitle();
+        const QString target = fx.dir.filePath(QStringLiteral("lunch.txt"));
+        QString dialogCaption;
+        setModalDriver([&](QDialog& dialog) {
+            auto* box = qobject_cast<FileOpenSave*>(&dialog);
+            QVERIFY(box);
+            dialogCaption = dialog.windowTitle();
+            QCOMPARE(ReadWindowRef, static_cast<QWidget*>(w));
+            if (cancel) {
+                box->cmdCancel_Click();
+                return;
+            }
+            box->txtFile->setText(target);
+            box->cmdOkay_Click();
+        });
+        w->mnuFileSaveAs->trigger();
+        QCOMPARE(dialogCaption, QStringLiteral("Save Mail As"));
+        QCOMPARE(ReadWindowRef, nullptr);
+        if (cancel) {
+            QCOMPARE(w->windowTitle(), caption);
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        QCOMPARE(w->windowTitle(), target);
+        QCOMPARE(fx.contents(target),
+            QByteArray("Subj:  Lunch on Friday at noon, if you can\r\nDate:  12/20/2026 9:00:00 AM\r\nFrom: Annabelle Lee\r\n"
+                       "To: JoeUser\r\nCC: cy@aol.com\r\n\r\nSee you there.\r\nAnn\r\n\r\n"));
+    }
+
+    void firstRunLetterGetsTheScreenName()
+    {
+        ReadFixture fx({ "Subj:\tWelcome\r\nFrom:\tPostlyne\r\nTo:\tPostlyne!\r\n\r\nHello.\r\n" });
+        config::FirstRun = true;
+        frmMail* w = fx.open();
+        QCOMPARE(w->txtTo->text(), QStringLiteral("JoeUser"));
+        QVERIFY(!config::FirstRun);
+        QCOMPARE(fx.contents(QStringLiteral("~in000.bby")),
+            QByteArray("Subj:  Welcome\r\nFrom: Postlyne\r\nTo: JoeUser\r\n\r\nHello.\r\n\r\n"));
+    }
+
+    void reply()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        ReplyToMail();
+        QCOMPARE(WriteWindows.size(), 1);
+        frmReply* r = WriteWindows.at(0);
+        QCOMPARE(r->txtTo->text(), QStringLiteral("Annabelle Lee"));
+        QCOMPARE(r->txtCC->text(), QStringLiteral("cy"));
+        QCOMPARE(r->txtSubject->text(), QStringLiteral("Lunch on Friday at noon, if you can"));
+        QCOMPARE(r->windowTitle(), QStringLiteral("Reply to: Annabelle  Re: Lunch on Friday at "));
+        QVERIFY(r->txtMail->hasFocus() || !QApplication::activeWindow());
+        // The read window holds the upper three sevenths, the reply the lower four.
+        const QSize client = MainFrame()->mdiArea()->viewport()->size();
+        QCOMPARE(w->subWindow()->geometry(), QRect(0, 0, client.width(), (client.height() / 7) * 3));
+        QCOMPARE(r->subWindow()->y(), (client.height() / 7) * 3);
+        QVERIFY(w->layoutIsCurrent());
+    }
+
+    void closeFromTheControlMenu()
+    {
+        ReadFixture fx({ MailToUser, Posting });
+        frmMail* w = fx.open();
+        fx.boxes.script({ Answer::No });
+        QVERIFY(!w->closingDecision(CloseReason::Window));
+        QCOMPARE(fx.boxes.texts(), QStringList { "Are you finished with the incoming mail?" });
+        QCOMPARE(fx.boxes.shown().at(0).defaultButton, 1);
+        QCOMPARE(store::IncomingUpper, 1);
+        fx.boxes.script({ Answer::Yes });
+        QVERIFY(w->closingDecision(CloseReason::Window));
+        QCOMPARE(store::IncomingUpper, -1);
+        QVERIFY(store::IncomingDeleted.isEmpty());
+    }
+
+    void closeWithEverythingMarkedAsksNothing()
+    {
+        ReadFixture fx({ MailToUser, Posting });
+        frmMail* w = fx.open();
+        store::IncomingDeleted.fill(true);
+        QVERIFY(w->closingDecision(CloseReason::Window));
+        QVERIFY(w->closingDecision(CloseReason::ProgramQuit));
+        QVERIFY(fx.boxes.shown().isEmpty());
+        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
+    }
+
+    void closeReadWindowMenu()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QPointer<frmMail> guard(w);
+        fx.boxes.script({ Answer::No });
+        w->mnuFileClose->trigger();
+        QVERIFY(ReadWindow());
+        fx.boxes.script({ Answer::Yes });
+        w->mnuFileClose->trigger();
+        QCOMPARE(fx.boxes.texts().size(), 2);
+        QCOMPARE(store::IncomingUpper, -1);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(ReadWindowSender(), QString());
+    }
+
+    void quitKeepsTheMail_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("yes") << int(Answer::Yes) << true << QStringList { "~in$a001.bby", "~in$n000.bby", "~in$n002.bby", "~in001.bby" };
+        QTest::newRow("no") << int(Answer::No) << true << QStringList { "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" };
+        QTest::newRow("cancel") << int(Answer::Cancel) << false << QStringList { "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" };
+    }
+    void quitKeepsTheMail()
+    {
+        QFETCH(int, answer);
+        ReadFixture fx({ MailToUser, Posting, Document, Posting });
+        frmMail* w = fx.open();
+        QCOMPARE(ReadWindowSender(), QStringLiteral("Annabelle Lee"));
+        w->cmdNext->click();
+        w->mnuMailDelete->trigger();
+        w->cmdNext->click();
+        w->cmdSaveArchive->click();
+        fx.boxes.script({ Answer(answer) });
+        QTEST(w->closingDecision(CloseReason::ProgramQuit), "closes");
+        QCOMPARE(fx.boxes.texts(), QStringList { "Save this incoming mail for next session?" });
+        QTEST(fx.names(), "names");
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestReadWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_readwindow.moc"
