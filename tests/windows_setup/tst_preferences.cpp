@@ -430,6 +430,29 @@ private slots:
         QCOMPARE(d.dirArchive->topLevelItem(0)->child(0)->text(0), QStringLiteral("sub"));
     }
 
+    void archiveDirectoryThatVanishesWhileOpen()
+    {
+        const QString disk = f->makeDirectory("disk/mail/old");
+        f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->path("disk/mail") } });
+        frmUserSetup d(1);
+        QCOMPARE(d.dirArchive->path(), f->path("disk/mail"));
+        QTreeWidgetItem* old = d.dirArchive->currentItem()->child(0);
+        QVERIFY(QDir(f->path("disk")).removeRecursively());
+        // The entry cannot be opened any more: the box stays where it was, with a beep.
+        d.dirArchive->setCurrentItem(old);
+        d.dirArchive->openHighlighted();
+        QCOMPARE(d.dirArchive->path(), f->path("disk/mail"));
+        QCOMPARE(d.dirArchive->currentItem()->text(0), QStringLiteral("mail"));
+        QCOMPARE(f->system.beeps, 1);
+        // The dialog stays usable: the user picks another directory and confirms.
+        d.drvArchive_Change("/");
+        QCOMPARE(d.dirArchive->path(), QStringLiteral("/"));
+        QCOMPARE(d.dirArchive->setPath(f->archiveDir), 0);
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.ArchivePath, f->archiveDir);
+    }
+
     void helpLineFollowsTheFocus()
     {
         frmUserSetup d(1);

@@ -412,6 +412,26 @@ private slots:
         QCOMPARE(config::ArchivePath, QString()); // nothing reloaded
     }
 
+    void archiveDirectoryGoneBeforeOkIsReported()
+    {
+        // The preferences were confirmed while the directory was there; it went away
+        // (a disk taken out) before the setup dialog's OK.
+        config::CurrentScreenName = QStringLiteral("Zed");
+        f->storeValidUser("Zed");
+        const QString disk = f->makeDirectory("disk");
+        f->store("Zed", { { "archive path", disk } });
+        QVERIFY(QDir(disk).removeRecursively());
+        frmSetup d;
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { "The path to your archive files: \"" + disk
+                                       + "\" is invalid!\nPlease enter the correct information in the setup dialog boxes." });
+        QCOMPARE(d.result(), -1);
+        // Cancel still leaves.
+        d.cmdCancel_Click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
     void closingCheckRetriesADiskThatIsNotReady()
     {
         config::CurrentScreenName = QStringLiteral("Zed");
