@@ -15,7 +15,6 @@ void notYetAvailable()
 }
 }
 
-void AolLogon() { notYetAvailable(); }
 void NewAddressList() { notYetAvailable(); }
 void UseAddressList(frmReply*) { notYetAvailable(); }
 

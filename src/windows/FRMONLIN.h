@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace windows {
+
+// The help topic of the on-line panel.
+inline constexpr int HelpOnlinePanel = 150;
+inline const QString OnlinePanelCaption = QStringLiteral("Postlyne! - OnLine!");
+
+// The small borderless panel that lies on the client's window while the user is on
+// line: "&Copy" captures the letter the client shows, "&Log Off" ends the session.
+// Always on top; placed at one of eight places of the client's window.
+class frmOnLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmOnLine(QWidget* parent = nullptr);
+    ~frmOnLine() override;
+
+    // The controls, in the order of the design.
+    QLabel* lblStatus;
+    QPushButton* cmdGetMail;
+    QPushButton* cmdLogOff;
+    QPushButton* cmdContinue;
+    QPushButton* cmdUnstick;
+    QTimer* tmrOnLine;
+    // linOutlineTop, linOutlineLeft, linOutlineRight, linOutlineBottom, then
+    // linFormTop, linFormLeft, linFormRight, linFormBottom.
+    QWidget* outline[8];
+
+    // Capture state (only "&Cancel") or idle state ("&Copy" and "&Log Off").
+    void setCapturing(bool capturing);
+
+    // ---- handlers
+    void Form_Load();
+    void Form_Click();
+    void Form_DblClick();
+    // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt.
+    void Form_MouseDown(int button, int shift);
+    void Form_Resize();
+    void Form_Unload();
+    void cmdContinue_Click();
+    void cmdGetMail_Click();
+    void cmdGetMail_MouseDown(int button, int shift);
+    void cmdLogOff_Click();
+    void cmdLogOff_MouseDown(int button, int shift);
+    void cmdUnstick_Click();
+    void cmdUnstick_MouseDown(int button, int shift);
+    void tmrOnLine_Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeOutline();
+    bool m_loaded = false;
+    bool m_pressed = false;
+};
+
+// The panel of the session under way, or nullptr.
+frmOnLine* OnlinePanel();
+
+// Creates and shows the panel (its Load runs once it is shown).
+frmOnLine* ShowOnlinePanel();
+
+// Installs the session's window side (write windows, main and read window, the
+// panel) for the client's session routines; AolLogon does it on its first call.
+void InstallSessionWindows();
+
+// "L&ogon" and "Switch to WAOL (&Already Online)" of every Connect menu.
+void AolLogon();
+void AolLogonAlreadyOnline();
+// The Connect menu opens: true when a client window exists (the already-online
+// item is enabled then).
+bool ConnectMenuLookUp();
+
+} // namespace windows
