@@ -1,6 +1,7 @@
 #include "CommonMenus.h"
 
 #include "Commands.h"
+#include "FRMONLIN.h"
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "MdiChild.h"
@@ -75,17 +76,17 @@ QString selectedText(QWidget* window)
     return text.left(HelpSearchKeyLength);
 }
 
-// The client's main window, looked for afresh each time the Connect menu opens.
-// FIXME: store the handle in ClientHwnd once the client driver's state has landed; the log-on looks for the window again in the meantime.
+// The client's main window, looked for afresh each time the Connect menu opens;
+// the lookup also leaves its handle in ClientHwnd.
 bool lookForClientWindow()
 {
-    return platform::windowSystem().findWindow(QStringLiteral("AOL Frame")) != 0;
+    return ConnectMenuLookUp();
 }
 
-// FIXME: set AlreadyOnline around the log-on once the client's session state lands.
+// "Switch to WAOL (&Already Online)": the log-on with AlreadyOnline set around it.
 void switchToClient()
 {
-    AolLogon();
+    AolLogonAlreadyOnline();
 }
 
 void fillWindowList(QMenu* menu, QAction* before)
