@@ -1,0 +1,134 @@
+#pragma once
+
+#include "windows/DesignKit.h"
+#include "windows/MDIWAOLM.h"
+#include "windows/MdiChild.h"
+#include "windows/REPLY.h"
+#include "windows/SAVOPEN.h"
+
+#include "config/Settings.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/ProfileStore.h"
+#include "platform/System.h"
+#include "platform/Volumes.h"
+#include "store/MailState.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// A fresh archive directory and settings file, fresh program state, and the
+// recording doubles: message boxes, the end of the program, the system facts and
+// the volumes. The main frame is shown so that write windows can live in it.
+struct WriteFixture {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<platform::ProfileStore> profile;
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::FakeSystem system;
+    platform::FakeVolumes volumes;
+    QString startDirectory;
+
+    WriteFixture()
+        : dir(std::make_unique<QTemporaryDir>())
+    {
+        store::ResetMailState();
+        config::ResetSettingsState();
+        windows::ResetWriteWindowState();
+        windows::ResetFileDialogState();
+        config::TwipsPerPixelX = 15;
+        config::TwipsPerPixelY = 15;
+        config::ScreenPixelsX = 1024;
+        config::ScreenPixelsY = 768;
+        config::ArchivePath = dir->path() + QLatin1Char('/');
+        config::ProgramPath = dir->path() + QLatin1Char('/');
+        config::CurrentScreenName = QStringLiteral("Jo Writer");
+        profile = platform::createProfileFile(dir->filePath(QStringLiteral("postlyne.ini")));
+        platform::setProfile(profile.get());
+        platform::setMessageBoxes(&boxes);
+        platform::setProcess(&process);
+        platform::setSystem(&system);
+        platform::setVolumes(&volumes);
+        startDirectory = platform::files().currentDirectory();
+        windows::MainFrame()->resize(800, 600);
+        windows::MainFrame()->show();
+        windows::MainFrame()->activateWindow();
+        QTest::qWaitForWindowActive(windows::MainFrame());
+    }
+    ~WriteFixture()
+    {
+        windows::setModalDriver(nullptr);
+        closeAllChildren();
+        platform::files().setCurrentDirectory(startDirectory);
+        platform::setMessageBoxes(nullptr);
+        platform::setProcess(nullptr);
+        platform::setSystem(nullptr);
+        platform::setVolumes(nullptr);
+        platform::setFiles(nullptr);
+        platform::setProfile(nullptr);
+    }
+
+    static void closeAllChildren()
+    {
+        for (windows::MdiChild* child : windows::MainFrame()->childWindows())
+            child->closeDecided();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    QByteArray contents(const QString& name) const
+    {
+        QFile f(name.startsWith(QLatin1Char('/')) ? name : path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    bool put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(name.startsWith(QLatin1Char('/')) ? name : path(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+};
+
+// A driver that answers the modal dialogs in turn, by the dialog's object name.
+// Each step gets the dialog as it opens; a step may act several times on one
+// dialog (a step for "FileOpenSave" may press OK, look, and press Cancel).
+struct DialogScript {
+    struct Step {
+        QString objectName;
+        std::function<void(QDialog&)> act;
+    };
+    QVector<Step> steps;
+    QStringList seen; // object names of the dialogs in the order they opened
+    QStringList unexpected;
+
+    DialogScript& on(const QString& name, std::function<void(QDialog&)> act)
+    {
+        steps.append(Step { name, std::move(act) });
+        return *this;
+    }
+    void install()
+    {
+        windows::setModalDriver([this](QDialog& dialog) {
+            seen.append(dialog.objectName());
+            if (steps.isEmpty() || steps.first().objectName != dialog.objectName()) {
+                unexpected.append(dialog.objectName());
+                return;
+            }
+            Step step = steps.takeFirst();
+            step.act(dialog);
+        });
+    }
+};

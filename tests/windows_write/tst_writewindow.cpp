@@ -1,0 +1,519 @@
+#include "Fixture.h"
+
+#include "windows/APPEND.h"
+#include "windows/LimitedLineEdit.h"
+#include "windows/LimitedTextEdit.h"
+
+#include "config/Ini.h"
+#include "store/Queue.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace windows;
+
+class WriteWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WriteFixture> f;
+
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+
+private slots:
+    void init() { f = std::make_unique<WriteFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void newWindowStartsEmptyWithDateAndFrom()
+    {
+        frmReply* w = NewWriteWindow();
+        QVERIFY(w);
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(WriteWindows.value(0), w);
+        QCOMPARE(w->Tag, QStringLiteral("0"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Postlyne! Letter"));
+        QCOMPARE(w->txtFrom->text(), QStringLiteral("Jo Writer"));
+        QVERIFY(!w->txtDate->text().isEmpty());
+        QVERIFY(store::WriteInfo[0].Dirty);
+        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+        // Date and From are filled without marking anything.
+        QCOMPARE(w->windowTitle(), WriteWindowCaption);
+        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("&Attach File"));
+        QVERIFY(w->lblAttachFile->text().isEmpty());
+        // The empty Subject takes the focus.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+    }
+
+    void archiveSettingDecidesSaveToArchive_data()
+    {
+        QTest::addColumn<bool>("archiveOutgoing");
+        QTest::newRow("archive-outgoing-on") << true;
+        QTest::newRow("archive-outgoing-off") << false;
+    }
+    void archiveSettingDecidesSaveToArchive()
+    {
+        QFETCH(bool, archiveOutgoing);
+        config::ArchiveOutgoing = archiveOutgoing;
+        frmReply* w = NewWriteWindow();
+        QCOMPARE(store::WriteInfo[0].ArchiveWhenSent, archiveOutgoing);
+        QCOMPARE(w->cmdSaveArchive->isEnabled(), !archiveOutgoing);
+        QCOMPARE(w->mnuFileSaveArchive->isEnabled(), !archiveOutgoing);
+        if (!archiveOutgoing) {
+            w->cmdSaveArchive->click();
+            QVERIFY(store::WriteInfo[0].ArchiveWhenSent);
+            QVERIFY(!w->cmdSaveArchive->isEnabled());
+            QVERIFY(!w->mnuFileSaveArchive->isEnabled());
+            // A resize does not enable it again once the letter is marked.
+            w->subWindow()->resize(w->subWindow()->size() + QSize(10, 10));
+            QVERIFY(!w->cmdSaveArchive->isEnabled());
+        }
+    }
+
+    void captionFollowsToAndSubject_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("one-character-to") << "a" << "" << "Mail to: a Re: ";
+        QTest::newRow("long-to-and-subject")
+            << "abcdefghijklmnop" << "Meeting on Thursday at noon" << "Mail to: abcdefghijk Re: Meeting on Thursday";
+        QTest::newRow("subject-only") << "" << "Hi" << "Mail to:  Re: Hi";
+    }
+    void captionFollowsToAndSubject()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, subject);
+        QFETCH(QString, caption);
+        frmReply* w = NewWriteWindow();
+        if (!to.isEmpty())
+            typeInto(w->txtTo, to);
+        if (!subject.isEmpty())
+            typeInto(w->txtSubject, subject);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->subWindow()->windowTitle(), caption);
+    }
+
+    void fromAndDateChangesDoNotMarkTheLetter()
+    {
+        frmReply* w = NewWriteWindow();
+        store::WriteInfo[0].Dirty = false;
+        typeInto(w->txtFrom, QStringLiteral("x"));
+        typeInto(w->txtDate, QStringLiteral("y"));
+        QVERIFY(!store::WriteInfo[0].Dirty);
+        QCOMPARE(w->windowTitle(), WriteWindowCaption);
+        typeInto(w->txtCC, QStringLiteral("z"));
+        QVERIFY(store::WriteInfo[0].Dirty);
+    }
+
+    void designTable()
+    {
+        frmReply* w = NewWriteWindow();
+        // Sizes from twips at 15 per pixel.
+        QCOMPARE(w->txtSubject->y(), 9);
+        QCOMPARE(w->txtSubject->x(), 40);
+        QCOMPARE(w->txtTo->y(), 40);
+        QCOMPARE(w->txtCC->y(), 56);
+        QCOMPARE(w->txtMail->y(), 77);
+        QCOMPARE(w->cmdAddtoQueue->size(), QSize(121, 20));
+        QCOMPARE(w->lblSubj->text(), QStringLiteral("S&ubj:"));
+        QCOMPARE(w->lblTo->text(), QStringLiteral("&To:  "));
+        QCOMPARE(w->lblCC->text(), QStringLiteral("&cc:  "));
+        QCOMPARE(w->cmdAddtoQueue->text(), QStringLiteral("&Done Writing"));
+        QCOMPARE(w->cmdSaveArchive->text(), QStringLiteral("&Save to Archive"));
+        QCOMPARE(w->txtSubject->characterLimit(), 32);
+        QCOMPARE(w->txtMail->maxLength(), 32768);
+        QVERIFY(!(w->txtFrom->focusPolicy() & Qt::TabFocus));
+        QVERIFY(!(w->txtDate->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(w->helpContext(), 90);
+        QCOMPARE(w->size(), QSize(606, 280));
+        // The tab order of the design.
+        QCOMPARE(w->txtSubject->nextInFocusChain(), static_cast<QWidget*>(w->txtTo));
+        QCOMPARE(w->txtTo->nextInFocusChain(), static_cast<QWidget*>(w->txtCC));
+        QCOMPARE(w->txtCC->nextInFocusChain(), static_cast<QWidget*>(w->txtMail));
+        // The body's Tab moves on instead of typing a tab.
+        w->txtMail->setFocus();
+        QTest::keyClick(w->txtMail, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdSaveArchive));
+        QVERIFY(w->txtMail->text().isEmpty());
+        QCOMPARE(w->cmdSaveArchive->nextInFocusChain(), static_cast<QWidget*>(w->cmdAddtoQueue));
+        QCOMPARE(w->cmdAddtoQueue->nextInFocusChain(), static_cast<QWidget*>(w->cmdAttachFile));
+        // The layout: the button column 20 pixels from the right edge, the body inside the frame.
+        QCOMPARE(w->cmdAddtoQueue->x(), w->width() - w->cmdAddtoQueue->width() - 20);
+        QCOMPARE(w->txtSubject->width(), w->cmdAddtoQueue->x() - w->txtSubject->x() - 20);
+        QCOMPARE(w->txtMail->x(), 7);
+        QCOMPARE(w->txtMail->width(), w->width() - 14);
+        QCOMPARE(w->txtMail->height(), w->height() - w->txtMail->y() - 6);
+    }
+
+    void menus()
+    {
+        frmReply* w = NewWriteWindow();
+        QCOMPARE(w->mnuFileSaveArchive->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(w->mnuFileSaveAs->text(), QStringLiteral("Save &As..."));
+        QCOMPARE(w->mnuFileSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QCOMPARE(w->mnuFileClose->text(), QStringLiteral("&Close Write Window"));
+        QCOMPARE(w->mnuEditAddTime->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(w->mnuEditTab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        QCOMPARE(w->mnuEditTab->text(), QStringLiteral("Ta&b"));
+        QCOMPARE(w->mnuEditPQItem[0]->text(), QStringLiteral("\"...    ...\""));
+        QCOMPARE(w->mnuEditPQItem[3]->text(), QStringLiteral("&\"    \""));
+        QCOMPARE(w->mnuEditPQItem[4]->text(), QStringLiteral("&...    ..."));
+        QCOMPARE(w->mnuAddressUse->text(), QStringLiteral("&Use an Address List..."));
+        QStringList titles;
+        for (QAction* a : w->childMenuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles,
+            QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+        QStringList fileItems;
+        for (QAction* a : w->childMenuBar()->actions().first()->menu()->actions())
+            fileItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(fileItems,
+            QStringList({ "&New", "&Open...", "&Save to Archive", "Save &As...", "-", "&Close Write Window", "-",
+                "E&xit" }));
+        QStringList addressItems;
+        for (QAction* a : w->childMenuBar()->actions().at(5)->menu()->actions())
+            addressItems << a->text();
+        QCOMPARE(addressItems.first(), QStringLiteral("&Use an Address List..."));
+    }
+
+    void signatureItems_data()
+    {
+        QTest::addColumn<QStringList>("signatures"); // values for 1..5, "" for none
+        QTest::addColumn<QList<bool>>("visible");
+        QTest::newRow("none") << QStringList({ "", "", "", "", "" }) << QList<bool>({ false, false, false, false, false });
+        QTest::newRow("only-third")
+            << QStringList({ "", "", "Yours truly, Jo Writer of Springfield{ENTER}", "", "" })
+            << QList<bool>({ false, false, true, false, false });
+        QTest::newRow("first-and-fifth")
+            << QStringList({ "Jo", "", "", "", "Bye" }) << QList<bool>({ true, false, false, false, true });
+    }
+    void signatureItems()
+    {
+        QFETCH(QStringList, signatures);
+        QFETCH(QList<bool>, visible);
+        for (int n = 1; n <= 5; ++n)
+            if (!signatures.at(n - 1).isEmpty())
+                config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n), signatures.at(n - 1));
+        frmReply* w = NewWriteWindow();
+        QCOMPARE(w->mnuEditHyphen2->isVisible(), visible.contains(true));
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(w->mnuEditAddSigItem[i]->isVisible(), visible.at(i));
+            QCOMPARE(w->mnuEditAddSigItem[i]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
+            if (visible.at(i))
+                QCOMPARE(w->mnuEditAddSigItem[i]->text(),
+                    QStringLiteral("&%1 ").arg(i + 1) + signatures.at(i).left(25) + QStringLiteral(". . ."));
+        }
+    }
+
+    void bodyFocusEnablesSignaturesAndTab()
+    {
+        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature2"), QStringLiteral("Jo"));
+        frmReply* w = NewWriteWindow();
+        w->txtSubject->setFocus();
+        QVERIFY(!w->mnuEditAddSigItem[1]->isEnabled());
+        QVERIFY(!w->mnuEditTab->isVisible());
+        w->txtMail->setFocus();
+        QVERIFY(w->mnuEditAddSigItem[1]->isEnabled());
+        QVERIFY(w->mnuEditTab->isVisible());
+        w->cmdAttachFile->setFocus();
+        QVERIFY(!w->mnuEditAddSigItem[1]->isEnabled());
+        QVERIFY(!w->mnuEditTab->isVisible());
+        QVERIFY(!w->mnuEditAddSigItem[0]->isVisible());
+    }
+
+    void signaturePlaysIntoTheBody_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain-with-enter") << "Best,{ENTER}Jo" << "Hi " << "Hi Best,\nJo";
+        QTest::newRow("tilde-is-enter") << "a~b" << "" << "a\nb";
+        QTest::newRow("shift-letter") << "+jo" << "" << "Jo";
+        QTest::newRow("braced-specials") << "{+}{^}{%}{~}{(}{)}" << "" << "+^%~()";
+        QTest::newRow("backspace") << "abc{BS}" << "" << "ab";
+        QTest::newRow("repeat") << "{LEFT 2}X" << "abc" << "aXbc";
+    }
+    void signaturePlaysIntoTheBody()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, before);
+        QFETCH(QString, body);
+        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature1"), signature);
+        frmReply* w = NewWriteWindow();
+        typeInto(w->txtMail, before);
+        w->mnuEditAddSigItem[0]->trigger();
+        QCOMPARE(w->txtMail->text(), body);
+        QVERIFY(f->boxes.shown().isEmpty());
+    }
+
+    void brokenSignatureIsReportedAndHidden()
+    {
+        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature4"), QStringLiteral("Jo{NOSUCHKEY}"));
+        frmReply* w = NewWriteWindow();
+        QVERIFY(w->mnuEditAddSigItem[3]->isVisible());
+        typeInto(w->txtMail, QStringLiteral("text"));
+        w->mnuEditAddSigItem[3]->trigger();
+        QCOMPARE(f->boxes.texts(),
+            QStringList({ "Signature 4 contains illegal characters or invalid syntax. It will not play as written." }));
+        QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne!"));
+        QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
+        QVERIFY(!w->mnuEditAddSigItem[3]->isVisible());
+        QCOMPARE(w->txtMail->text(), QStringLiteral("text"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtMail));
+    }
+
+    void editMenuStates_data()
+    {
+        QTest::addColumn<QString>("focus"); // "button", "subject-selected", "subject-plain", "empty-body", "minimised"
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<QList<bool>>("enabled"); // cut copy paste selectAll quote addTime
+        QTest::newRow("button-has-focus") << "button" << true << QList<bool>({ false, false, false, false, false, false });
+        QTest::newRow("field-with-selection")
+            << "subject-selected" << true << QList<bool>({ true, true, true, true, true, true });
+        QTest::newRow("field-without-selection-no-clipboard")
+            << "subject-plain" << false << QList<bool>({ false, false, false, true, false, true });
+        QTest::newRow("empty-body") << "empty-body" << true << QList<bool>({ false, false, true, false, true, true });
+        QTest::newRow("minimised") << "minimised" << true << QList<bool>({ false, false, false, false, false, false });
+    }
+    void editMenuStates()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, clipboard);
+        QFETCH(QList<bool>, enabled);
+        frmReply* w = NewWriteWindow();
+        if (clipboard)
+            QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+        else
+            QGuiApplication::clipboard()->clear();
+        typeInto(w->txtSubject, QStringLiteral("Greetings"));
+        if (focus == QLatin1String("button"))
+            w->cmdAddtoQueue->setFocus();
+        else if (focus == QLatin1String("subject-selected"))
+            w->txtSubject->setSelection(0, 3);
+        else if (focus == QLatin1String("empty-body"))
+            w->txtMail->setFocus();
+        else if (focus == QLatin1String("minimised"))
+            w->minimise();
+        w->mnuEdit_Click();
+        const QList<bool> actual { w->mnuEditItem[0]->isEnabled(), w->mnuEditItem[1]->isEnabled(),
+            w->mnuEditItem[2]->isEnabled(), w->mnuEditItem[3]->isEnabled(), w->mnuEditPQ->isEnabled(),
+            w->mnuEditAddTime->isEnabled() };
+        QCOMPARE(actual, enabled);
+    }
+
+    void editCommands()
+    {
+        frmReply* w = NewWriteWindow();
+        typeInto(w->txtTo, QStringLiteral("jo,al"));
+        w->txtTo->setSelection(0, 2);
+        w->mnuEditItem_Click(0); // cut
+        QCOMPARE(w->txtTo->text(), QStringLiteral(",al"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("jo"));
+        w->txtTo->setCursorPosition(3);
+        w->mnuEditItem_Click(2); // paste
+        QCOMPARE(w->txtTo->text(), QStringLiteral(",aljo"));
+        w->mnuEditItem_Click(3); // select all
+        QCOMPARE(w->txtTo->selectedText(), QStringLiteral(",aljo"));
+        w->mnuEditItem_Click(1); // copy
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(",aljo"));
+        // Tab inserts a tab character in the body only.
+        w->txtMail->setFocus();
+        w->mnuEditTab_Click();
+        QCOMPARE(w->txtMail->text(), QStringLiteral("\t"));
+        w->txtTo->setFocus();
+        w->mnuEditTab_Click();
+        QCOMPARE(w->txtTo->text(), QStringLiteral(",aljo"));
+        // Add Date/Time replaces the selection of the active field.
+        w->txtCC->setFocus();
+        w->mnuEditAddTime_Click();
+        QCOMPARE(w->txtCC->text(), GeneralDateText(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
+        QVERIFY(!w->txtCC->text().isEmpty());
+    }
+
+    void pasteQuote_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("double-quote-dots") << 0 << "\"...hello...\"";
+        QTest::newRow("angle-in") << 1 << "<<<hello>>>";
+        QTest::newRow("angle-out") << 2 << ">>>hello<<<";
+        QTest::newRow("quotes") << 3 << "\"hello\"";
+        QTest::newRow("dots") << 4 << "...hello...";
+    }
+    void pasteQuote()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, inserted);
+        frmReply* w = NewWriteWindow();
+        QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+        typeInto(w->txtMail, QStringLiteral("ab"));
+        w->txtMail->moveCursor(QTextCursor::Left);
+        w->mnuEditPQItem_Click(item);
+        QCOMPARE(w->txtMail->text(), QStringLiteral("a") + inserted + QStringLiteral("b"));
+    }
+
+    void subjectLimitHoldsForTypingAndPastingOnly()
+    {
+        frmReply* w = NewWriteWindow();
+        const QString thirty = QString(30, QLatin1Char('s'));
+        typeInto(w->txtSubject, thirty + QStringLiteral("abcdef"));
+        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("ab"));
+        // Pasting takes what fits.
+        w->txtSubject->setText(thirty);
+        w->txtSubject->setCursorPosition(30);
+        QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        QTest::keyClick(w->txtSubject, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
+        w->txtSubject->setCursorPosition(0);
+        w->mnuEditItem_Click(2);
+        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
+        // Text the program puts in is not cut, and typing cannot make it longer.
+        const QString forty = QString(40, QLatin1Char('p'));
+        w->txtSubject->setText(forty);
+        QCOMPARE(w->txtSubject->text(), forty);
+        QTest::keyClicks(w->txtSubject, QStringLiteral("q"));
+        QCOMPARE(w->txtSubject->text().size(), 40);
+        // Replacing a selection by a shorter text still works.
+        w->txtSubject->setSelection(0, 10);
+        QTest::keyClicks(w->txtSubject, QStringLiteral("r"));
+        QCOMPARE(w->txtSubject->text(), QStringLiteral("r") + QString(30, QLatin1Char('p')));
+    }
+
+    void doneWritingRefusesAnIncompleteLetter_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("empty-subject") << "" << "jo@example.com" << "txtSubject";
+        QTest::newRow("two-character-to") << "Hi" << "jo" << "txtTo";
+    }
+    void doneWritingRefusesAnIncompleteLetter()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, to);
+        QFETCH(QString, focus);
+        frmReply* w = NewWriteWindow();
+        w->txtSubject->setText(subject);
+        w->txtTo->setText(to);
+        w->cmdAddtoQueue->setFocus();
+        w->cmdAddtoQueue->click();
+        QCOMPARE(f->boxes.texts(), QStringList({ store::RequiresSubjectAndTo }));
+        QVERIFY(!w->isMinimisedWindow());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(!f->exists(QStringLiteral("~o$t000.bby")));
+        QCOMPARE(store::QueueCounter, -1);
+    }
+
+    void doneWritingQueuesTheLetter()
+    {
+        frmReply* w = NewWriteWindow();
+        w->txtSubject->setText(QStringLiteral("Lunch"));
+        w->txtTo->setText(QStringLiteral("al@example.com"));
+        w->txtMail->setPlainText(QStringLiteral("Noon?\nJo"));
+        w->txtDate->setText(QStringLiteral("12/22/2026 11:00:00 AM"));
+        w->cmdAddtoQueue->click();
+        QCOMPARE(f->boxes.texts(), QStringList({ "Your letter will be copied to AOL when you log on." }));
+        QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Information);
+        QVERIFY(w->isMinimisedWindow());
+        QCOMPARE(store::WriteInfo[0].QueueFile, f->path(QStringLiteral("~o$t000.bby")));
+        QVERIFY(!store::WriteInfo[0].Dirty);
+        QCOMPARE(f->contents(QStringLiteral("~o$t000.bby")),
+            QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00 AM\r\nFrom: Jo Writer\r\nTo: al@example.com\r\n"
+                       "\r\nNoon?\r\nJo\r\n"));
+    }
+
+    void attachAndDetach()
+    {
+        f->put(QStringLiteral("photo.gif"), "GIF89a");
+        frmReply* w = NewWriteWindow();
+        const int ccWidth = w->txtCC->width();
+        store::WriteInfo[0].Dirty = false;
+        DialogScript script;
+        script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
+            auto& dialog = static_cast<FileOpenSave&>(d);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Attach File"));
+            QCOMPARE(dialog.cboPattern->currentIndex(), 1);
+            dialog.setDirPath(f->dir->path());
+            dialog.txtFile->setText(QStringLiteral("photo.gif"));
+            dialog.cmdOkay_Click();
+        });
+        script.install();
+        w->cmdAttachFile->click();
+        QVERIFY(script.unexpected.isEmpty());
+        QVERIFY(f->boxes.shown().isEmpty());
+        const QString path = f->path(QStringLiteral("photo.gif"));
+        QCOMPARE(store::WriteInfo[0].AttachedFile, path);
+        QCOMPARE(w->lblAttachFile->text(), path);
+        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("De&tach File"));
+        QVERIFY(store::WriteInfo[0].Dirty);
+        QCOMPARE(w->lblAttachFile->x() + w->lblAttachFile->width(), w->cmdAttachFile->x() - 12);
+        QCOMPARE(w->txtCC->x() + w->txtCC->width(), w->lblAttachFile->x() - 12);
+        QVERIFY(w->txtCC->width() < ccWidth);
+
+        store::WriteInfo[0].Dirty = false;
+        w->cmdAttachFile->click();
+        QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
+        QVERIFY(w->lblAttachFile->text().isEmpty());
+        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("A&ttach File"));
+        QCOMPARE(w->txtCC->width(), w->txtTo->width());
+        QVERIFY(store::WriteInfo[0].Dirty);
+    }
+
+    void attachCancelledChangesNothingButDirty()
+    {
+        frmReply* w = NewWriteWindow();
+        DialogScript script;
+        script.on(QStringLiteral("FileOpenSave"), [](QDialog& d) { static_cast<FileOpenSave&>(d).cmdCancel_Click(); });
+        script.install();
+        w->cmdAttachFile->click();
+        QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
+        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("&Attach File"));
+        QVERIFY(FileDialogCancelled);
+    }
+
+    void saveAsWritesTheLetterAndTakesTheName()
+    {
+        frmReply* w = NewWriteWindow();
+        w->txtSubject->setText(QStringLiteral("Notes"));
+        w->txtTo->setText(QStringLiteral("al"));
+        w->txtDate->setText(QString());
+        w->txtMail->setPlainText(QStringLiteral("one"));
+        store::WriteInfo[0].Dirty = true;
+        DialogScript script;
+        script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
+            auto& dialog = static_cast<FileOpenSave&>(d);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Mail As"));
+            QCOMPARE(dialog.cboPattern->currentIndex(), 0);
+            dialog.setDirPath(f->dir->path());
+            dialog.txtFile->setText(QStringLiteral("notes.txt"));
+            dialog.cmdOkay_Click();
+        });
+        script.install();
+        w->mnuFileSaveAs->trigger();
+        const QString path = f->path(QStringLiteral("notes.txt"));
+        QCOMPARE(f->contents(path), QByteArray("Subj:  Notes\r\nFrom: Jo Writer\r\nTo: al\r\n\r\none\r\n"));
+        QCOMPARE(w->windowTitle(), path);
+        // The queue state is not changed.
+        QVERIFY(store::WriteInfo[0].Dirty);
+        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+    }
+};
+
+int runWriteWindowTests(int argc, char** argv)
+{
+    WriteWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_writewindow.moc"
