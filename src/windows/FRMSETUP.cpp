@@ -1,7 +1,7 @@
 #include "FRMSETUP.h"
 
-#include "FRMUSRST.h"
 #include "BorderLines.h"
+#include "FRMUSRST.h"
 #include "HelpContext.h"
 #include "SetupBoxes.h"
 #include "SetupGeometry.h"
@@ -33,14 +33,17 @@ namespace windows {
 
 namespace {
 
-const QString UsersSection = QStringLiteral("Users");
-constexpr int MaxScreenNameLength = 10;
+    const QString UsersSection = QStringLiteral("Users");
+    constexpr int MaxScreenNameLength = 10;
 
-QString g_programDirectory;
+    QString g_programDirectory;
 
-QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
+    QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
 
-QString addCaption(const QString& name) { return QStringLiteral("&Add '") + name + QLatin1Char('\''); }
+    QString addCaption(const QString& name)
+    {
+        return QStringLiteral("&Add '") + name + QLatin1Char('\'');
+    }
 
 } // namespace
 
@@ -208,8 +211,8 @@ void frmSetup::cmdAddUser_Click()
             continue;
         setScreenName(entry);
         const Answer answer = platform::message(
-            QStringLiteral("This user already exists, do you want to edit its setup?"), config::MsgTitle,
-            Icon::Question, Buttons::YesNoCancel);
+            QStringLiteral("This user already exists, do you want to edit its setup?"),
+            config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
         if (answer != Answer::Yes)
             return;
         break;
@@ -244,7 +247,8 @@ void frmSetup::showModal()
             if (preferences.showModal())
                 preferencesConfirmed();
             if (m_helpAfterPreferences)
-                lblSetupHelp->setText(QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+                lblSetupHelp->setText(
+                    QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
         }
         exec();
         if (m_next != Next::Preferences)
@@ -274,8 +278,8 @@ void frmSetup::cmdDeleteUser_Click()
             config::ProgramTitle, Icon::Information);
         return;
     }
-    const Answer answer = platform::message(
-        QStringLiteral("You have chosen to delete ") + EditScreenName + QStringLiteral(" Are you sure?"),
+    const Answer answer = platform::message(QStringLiteral("You have chosen to delete ")
+            + EditScreenName + QStringLiteral(" Are you sure?"),
         config::ProgramTitle, Icon::Question, Buttons::YesNoCancel);
     if (answer != Answer::Yes)
         return;
@@ -291,7 +295,8 @@ void frmSetup::cmdDeleteUser_Click()
             cboUsers->removeItem(index);
     }
     for (int i = 0; i < cboUsers->count(); ++i)
-        config::WriteIni(UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i));
+        config::WriteIni(
+            UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i));
 
     // The deleted name leaves the box, and with it any preferences confirmed for it,
     // so that OK cannot write the deleted name back.
@@ -305,8 +310,9 @@ void frmSetup::cmdDeleteUser_Click()
 void frmSetup::cmdOK_Click()
 {
     if (m_setupDirty) {
-        const Answer answer = platform::message(QStringLiteral("Adding/Updating user choices for ") + EditScreenName
-                + QStringLiteral(" to ") + config::ProgramTitle + QStringLiteral(". Quit Setup?"),
+        const Answer answer = platform::message(QStringLiteral("Adding/Updating user choices for ")
+                + EditScreenName + QStringLiteral(" to ") + config::ProgramTitle
+                + QStringLiteral(". Quit Setup?"),
             config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
         if (answer == Answer::Cancel) {
             cmdAddUser->setEnabled(false);
@@ -390,11 +396,12 @@ void frmSetup::SaveUserSettings()
     }
 
     const PendingUserSettingsRecord& p = PendingUserSettings;
-    if (EditScreenName == config::CurrentScreenName && withSlash(p.ProgramPath) != config::ProgramPath
-        && client::LookUpClient() != 0) {
-        platform::message(QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
-                                         "that the currently running copy of waol.exe is the right one. If not, "
-                                         "remember to close it before logging on."),
+    if (EditScreenName == config::CurrentScreenName
+        && withSlash(p.ProgramPath) != config::ProgramPath && client::LookUpClient() != 0) {
+        platform::message(
+            QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
+                           "that the currently running copy of waol.exe is the right one. If not, "
+                           "remember to close it before logging on."),
             config::ProgramTitle, Icon::Information);
     }
 
@@ -418,7 +425,8 @@ bool frmSetup::closingCheck()
     // 1. The client's directory must hold "waol.exe".
     const QString programPath = withSlash(config::GetIni(name, QStringLiteral("program path")));
     if (!config::ClientProgramFound(programPath)) {
-        platform::message(QStringLiteral("Can't find waol.exe in '") + programPath + QStringLiteral("'! Please try again."),
+        platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
+                + QStringLiteral("'! Please try again."),
             config::MsgTitle, Icon::Warning);
         return false;
     }
@@ -438,7 +446,8 @@ bool frmSetup::closingCheck()
     }
     if (!found) {
         platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
-                + QStringLiteral("\" is invalid!\nPlease enter the correct information in the setup dialog boxes."),
+                + QStringLiteral("\" is invalid!\nPlease enter the correct information in the "
+                                 "setup dialog boxes."),
             config::MsgTitle, Icon::Warning);
         return false;
     }
@@ -453,14 +462,16 @@ bool frmSetup::closingCheck()
     };
     if (!passes(QStringLiteral("incoming archive"))) {
         platform::system().beep();
-        platform::message(QStringLiteral("Your incoming archive's filename: \"") + PendingUserSettings.IncomingArchive
+        platform::message(QStringLiteral("Your incoming archive's filename: \"")
+                + PendingUserSettings.IncomingArchive
                 + QStringLiteral("\" is not a valid DOS filename! Please try again."),
             config::MsgTitle, Icon::Information);
         return false;
     }
     if (!passes(QStringLiteral("outgoing archive"))) {
         platform::system().beep();
-        platform::message(QStringLiteral("Your outgoing archive's filename: \"") + PendingUserSettings.OutgoingArchive
+        platform::message(QStringLiteral("Your outgoing archive's filename: \"")
+                + PendingUserSettings.OutgoingArchive
                 + QStringLiteral("\" is not a valid DOS filename. Please try again."),
             config::MsgTitle, Icon::Information);
         return false;
@@ -469,7 +480,8 @@ bool frmSetup::closingCheck()
     // 5. The size limit must be a signed 32-bit number.
     if (!config::NumericValue(config::GetIni(name, QStringLiteral("maximum archive size")),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
-        platform::message(QStringLiteral("The maximum archive filesize is invalid."), config::MsgTitle, Icon::Warning);
+        platform::message(QStringLiteral("The maximum archive filesize is invalid."),
+            config::MsgTitle, Icon::Warning);
         return false;
     }
     return true;
@@ -490,12 +502,12 @@ void frmSetup::reloadSettings()
     config::ArchivePath = withSlash(get("archive path"));
     config::InArchiveName = get("incoming archive");
     config::OutArchiveName = get("outgoing archive");
-    if (auto size = config::NumericValue(get("maximum archive size"), std::numeric_limits<qint32>::min(),
-            std::numeric_limits<qint32>::max()))
+    if (auto size = config::NumericValue(get("maximum archive size"),
+            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         config::MaxArchiveSize = qint32(*size);
     // Text that is no whole number reads as 0, as the start-up reads it.
-    const auto buttons = config::NumericValue(get("Online Buttons"), std::numeric_limits<qint16>::min(),
-        std::numeric_limits<qint16>::max());
+    const auto buttons = config::NumericValue(get("Online Buttons"),
+        std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     config::OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
     readBoolean("archive incoming", config::ArchiveIncoming);
     if (readBoolean("waol20", config::Waol20) < 0)
@@ -517,7 +529,8 @@ void CopyFirstRunLetter()
                 config::FirstRun = false;
                 return;
             }
-            err = platform::files().copy(platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
+            err = platform::files().copy(
+                platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
                 config::ArchivePath + QStringLiteral("~in$n000.bby"));
             if (err == platform::ErrNone)
                 return;
@@ -540,20 +553,20 @@ void SetProgramDirectory(const QString& directory) { g_programDirectory = direct
 
 namespace {
 
-void runUserSetup()
-{
-    config::SetupCancelled = false;
-    frmSetup dialog;
-    dialog.prepareEditOfCurrentName();
-    dialog.showModal();
-}
+    void runUserSetup()
+    {
+        config::SetupCancelled = false;
+        frmSetup dialog;
+        dialog.prepareEditOfCurrentName();
+        dialog.showModal();
+    }
 
-void runSetupDialog()
-{
-    frmSetup dialog;
-    dialog.setScreenName(config::CurrentScreenName);
-    dialog.showModal();
-}
+    void runSetupDialog()
+    {
+        frmSetup dialog;
+        dialog.setScreenName(config::CurrentScreenName);
+        dialog.showModal();
+    }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "FRMUSRST.h"
 
-#include "FRMSETUP.h"
-#include "SetupBoxes.h"
 #include "BorderLines.h"
+#include "FRMSETUP.h"
 #include "HelpContext.h"
+#include "SetupBoxes.h"
 #include "SetupGeometry.h"
 
 #include "config/ErrorPrompts.h"
@@ -30,41 +30,43 @@ namespace windows {
 
 namespace {
 
-const QString DefaultInArchive = QStringLiteral("inmail.txt");
-const QString DefaultOutArchive = QStringLiteral("outmail.txt");
-const QString DefaultMaxSize = QStringLiteral("30000");
+    const QString DefaultInArchive = QStringLiteral("inmail.txt");
+    const QString DefaultOutArchive = QStringLiteral("outmail.txt");
+    const QString DefaultMaxSize = QStringLiteral("30000");
 
-// Where each location option sits in the ring that stands for the client's window:
-// going up from 0 walks clockwise from the bottom-right corner.
-struct RingPlace {
-    int column, row;
-};
-constexpr RingPlace Ring[8] = { { 2, 2 }, { 1, 2 }, { 0, 2 }, { 0, 1 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 2, 1 } };
+    // Where each location option sits in the ring that stands for the client's window:
+    // going up from 0 walks clockwise from the bottom-right corner.
+    struct RingPlace {
+        int column, row;
+    };
+    constexpr RingPlace Ring[8]
+        = { { 2, 2 }, { 1, 2 }, { 0, 2 }, { 0, 1 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 2, 1 } };
 
-QString elidedPath(const QLabel* label, const QString& path)
-{
-    return label->fontMetrics().elidedText(path, Qt::ElideLeft, label->width() - 6);
-}
+    QString elidedPath(const QLabel* label, const QString& path)
+    {
+        return label->fontMetrics().elidedText(path, Qt::ElideLeft, label->width() - 6);
+    }
 
-void showPath(QLabel* label, const QString& path)
-{
-    label->setText(elidedPath(label, path));
-    label->setToolTip(path);
-}
+    void showPath(QLabel* label, const QString& path)
+    {
+        label->setText(elidedPath(label, path));
+        label->setToolTip(path);
+    }
 
-bool isPrintableKey(const QKeyEvent* key)
-{
-    return !key->text().isEmpty() && key->text().at(0).isPrint()
-        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
+    bool isPrintableKey(const QKeyEvent* key)
+    {
+        return !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
 
 } // namespace
 
 bool IsArchiveNameCharacter(QChar c)
 {
     const ushort code = c.unicode();
-    return code == 33 || (code >= 35 && code <= 41) || code == 45 || code == 46 || (code >= 48 && code <= 57)
-        || (code >= 64 && code <= 90) || (code >= 94 && code <= 122) || code == 123 || code == 125 || code == 126;
+    return code == 33 || (code >= 35 && code <= 41) || code == 45 || code == 46
+        || (code >= 48 && code <= 57) || (code >= 64 && code <= 90) || (code >= 94 && code <= 122)
+        || code == 123 || code == 125 || code == 126;
 }
 
 frmUserSetup::frmUserSetup(int namesInSetupList, QWidget* parent)
@@ -141,7 +143,8 @@ void frmUserSetup::buildControls()
     place(fraOther, 4590, 3750, 4800, 2010);
     chkAutoLogon = new QCheckBox(QStringLiteral("Use &Auto-Logon"), fraOther);
     place(chkAutoLogon, 180, 330, 2100, 300);
-    lblMaxFileSize = new QLabel(QStringLiteral("&Maximum Size for Archive Files in Bytes"), fraOther);
+    lblMaxFileSize
+        = new QLabel(QStringLiteral("&Maximum Size for Archive Files in Bytes"), fraOther);
     lblMaxFileSize->setWordWrap(true);
     place(lblMaxFileSize, 180, 690, 2100, 720);
     txtMaxFileSize = new QLineEdit(DefaultMaxSize, fraOther);
@@ -181,8 +184,9 @@ void frmUserSetup::buildControls()
     setFixedSize(pixelsX(9510), pixelsY(6840));
 
     // Tab order of the design: the three frames in turn, then OK and Cancel.
-    QWidget* order[] = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName, dirArchive, drvArchive,
-        chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0], dirWAOLPath, drvWAOLPath, cmdOK, cmdCancel };
+    QWidget* order[] = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName,
+        dirArchive, drvArchive, chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0],
+        dirWAOLPath, drvWAOLPath, cmdOK, cmdCancel };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -194,18 +198,24 @@ void frmUserSetup::buildControls()
             QRegularExpression(QStringLiteral("[!#-)\\-.0-9@-Z^-{}~]*")), box));
     }
     txtMaxFileSize->installEventFilter(this);
-    txtMaxFileSize->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtMaxFileSize));
+    txtMaxFileSize->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), txtMaxFileSize));
 
     auto* help = new HelpLine(this, lblUserSetupHelp);
     help->add(chkAutoLogon, QStringLiteral("Check if you use WAOL's Auto-Logon."));
     help->add(chkIncoming, QStringLiteral("Check to archive all INCOMING mail automatically."));
     help->add(chkOutgoing, QStringLiteral("Check to archive all OUTGOING mail automatically."));
-    help->add(cmdCancel, QStringLiteral("Click to cancel any changes to this screen name's preferences."));
+    help->add(cmdCancel,
+        QStringLiteral("Click to cancel any changes to this screen name's preferences."));
     help->add(cmdOK, QStringLiteral("Click to memorize your preference settings."));
-    help->add(dirArchive, QStringLiteral("Choose the directory for your archive and address book files."));
-    help->add(drvArchive, QStringLiteral("Choose the drive for your archive and address book files."));
-    help->add(dirWAOLPath, QStringLiteral("Choose the directory for this screen name's WAOL software."));
-    help->add(drvWAOLPath, QStringLiteral("Choose the drive for this screen name's WAOL software."));
+    help->add(dirArchive,
+        QStringLiteral("Choose the directory for your archive and address book files."));
+    help->add(
+        drvArchive, QStringLiteral("Choose the drive for your archive and address book files."));
+    help->add(
+        dirWAOLPath, QStringLiteral("Choose the directory for this screen name's WAOL software."));
+    help->add(
+        drvWAOLPath, QStringLiteral("Choose the drive for this screen name's WAOL software."));
     for (QRadioButton* option : optOnLine)
         help->add(option, QStringLiteral("Choose location in WAOL's window."));
     for (QRadioButton* option : optVersion)
@@ -263,8 +273,9 @@ void frmUserSetup::Form_Load()
     // 2. The archive directory; a disk that is not ready may be inserted and retried.
     const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
     for (;;) {
-        const int err = archivePath == QLatin1String("?") ? int(platform::ErrPathNotFound)
-                                                          : setBoth(dirArchive, drvArchive, archivePath);
+        const int err = archivePath == QLatin1String("?")
+            ? int(platform::ErrPathNotFound)
+            : setBoth(dirArchive, drvArchive, archivePath);
         if (err == 0)
             break;
         if (config::DriveErrorAction(err) == 1)
@@ -277,7 +288,8 @@ void frmUserSetup::Form_Load()
     // 3. The location of the on-line panel: exactly one of "0" to "7".
     const QString buttons = config::GetIni(name, QStringLiteral("Online Buttons"));
     int location = 0;
-    if (buttons.size() == 1 && buttons.at(0) >= QLatin1Char('0') && buttons.at(0) <= QLatin1Char('7'))
+    if (buttons.size() == 1 && buttons.at(0) >= QLatin1Char('0')
+        && buttons.at(0) <= QLatin1Char('7'))
         location = buttons.at(0).unicode() - '0';
     optOnLine[location]->setChecked(true);
 
@@ -327,7 +339,9 @@ bool frmUserSetup::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtInMailFileName || watched == txtOutMailFileName) {
         if (!IsArchiveNameCharacter(c)) {
             platform::system().beep();
-            platform::message(QStringLiteral("The archive filename can contain only valid DOS filename characters."),
+            platform::message(
+                QStringLiteral(
+                    "The archive filename can contain only valid DOS filename characters."),
                 config::MsgTitle, Icon::Information);
             return true;
         }
@@ -344,15 +358,23 @@ void frmUserSetup::chkAutoLogon_Click()
 {
     if (chkAutoLogon->isChecked() && isVisible() && m_namesInSetupList > 1) {
         platform::system().beep();
-        platform::message(QStringLiteral("Using Auto-Logon is NOT recommended in multiple user setups! Click OK and "
-                                         "push F1 for more info."),
+        platform::message(
+            QStringLiteral(
+                "Using Auto-Logon is NOT recommended in multiple user setups! Click OK and "
+                "push F1 for more info."),
             config::MsgTitle, Icon::Warning);
     }
 }
 
-void frmUserSetup::drvArchive_Change(const QString& root) { driveChanged(drvArchive, dirArchive, root); }
+void frmUserSetup::drvArchive_Change(const QString& root)
+{
+    driveChanged(drvArchive, dirArchive, root);
+}
 
-void frmUserSetup::drvWAOLPath_Change(const QString& root) { driveChanged(drvWAOLPath, dirWAOLPath, root); }
+void frmUserSetup::drvWAOLPath_Change(const QString& root)
+{
+    driveChanged(drvWAOLPath, dirWAOLPath, root);
+}
 
 void frmUserSetup::driveChanged(DriveBox* drive, DirectoryBox* directory, const QString& root)
 {
@@ -377,7 +399,8 @@ bool frmUserSetup::confirmArchiveName(QLineEdit* box, QString& pending)
     if (config::NameIsValid)
         return true;
     platform::system().beep();
-    platform::message(QLatin1Char('"') + pending + QStringLiteral("\" is not a valid DOS filename. Please try again."),
+    platform::message(QLatin1Char('"') + pending
+            + QStringLiteral("\" is not a valid DOS filename. Please try again."),
         config::MsgTitle, Icon::Information);
     box->setFocus();
     box->selectAll();
@@ -400,13 +423,16 @@ void frmUserSetup::cmdOK_Click()
     // 2. The client's directory must hold "waol.exe".
     p.ProgramPath = dirWAOLPath->path();
     if (!config::ClientProgramFound(p.ProgramPath)) {
-        platform::message(QStringLiteral("Can't find waol.exe in \"") + p.ProgramPath + QStringLiteral("\"!"),
+        platform::message(
+            QStringLiteral("Can't find waol.exe in \"") + p.ProgramPath + QStringLiteral("\"!"),
             config::MsgTitle, Icon::Warning);
         dirWAOLPath->setFocus();
         return;
     }
     // 3. to 5.
-    auto boolean = [](const QCheckBox* box) { return box->isChecked() ? QStringLiteral("true") : QStringLiteral("false"); };
+    auto boolean = [](const QCheckBox* box) {
+        return box->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
+    };
     p.ArchiveIncoming = boolean(chkIncoming);
     p.ArchiveOutgoing = boolean(chkOutgoing);
     p.AutoLogon = boolean(chkAutoLogon);

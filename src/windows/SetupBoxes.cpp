@@ -16,24 +16,24 @@ namespace windows {
 
 namespace {
 
-constexpr int PathRole = Qt::UserRole;
+    constexpr int PathRole = Qt::UserRole;
 
-QString volumeText(const platform::Volume& volume)
-{
-    if (volume.label.isEmpty())
-        return volume.rootPath;
-    return volume.rootPath + QStringLiteral(" [") + volume.label + QLatin1Char(']');
-}
+    QString volumeText(const platform::Volume& volume)
+    {
+        if (volume.label.isEmpty())
+            return volume.rootPath;
+        return volume.rootPath + QStringLiteral(" [") + volume.label + QLatin1Char(']');
+    }
 
-// The directory in the one spelling the boxes compare: absolute, no "." or "..",
-// no trailing '/' except for the root.
-QString normalDirectory(const QString& path)
-{
-    QString p = path;
-    if (!QDir::isAbsolutePath(p))
-        p = platform::joinPath(platform::files().currentDirectory(), p);
-    return QDir::cleanPath(p);
-}
+    // The directory in the one spelling the boxes compare: absolute, no "." or "..",
+    // no trailing '/' except for the root.
+    QString normalDirectory(const QString& path)
+    {
+        QString p = path;
+        if (!QDir::isAbsolutePath(p))
+            p = platform::joinPath(platform::files().currentDirectory(), p);
+        return QDir::cleanPath(p);
+    }
 
 } // namespace
 
@@ -120,7 +120,8 @@ int DirectoryBox::setPath(const QString& path)
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    auto* item = new QTreeWidgetItem(this, QStringList { root == QLatin1String("/") ? root : root + QLatin1Char('/') });
+    auto* item = new QTreeWidgetItem(
+        this, QStringList { root == QLatin1String("/") ? root : root + QLatin1Char('/') });
     item->setIcon(0, openIcon);
     item->setData(0, PathRole, root);
     QString walked = root;

@@ -79,7 +79,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-
     QWidget* m_dialog;
     QLabel* m_line;
     QHash<QWidget*, QString> m_texts;

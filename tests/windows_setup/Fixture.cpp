@@ -17,7 +17,8 @@ SetupFixture::SetupFixture()
     clientDir = makeDirectory(QStringLiteral("client"));
     programDir = makeDirectory(QStringLiteral("program"));
     writeFile(QStringLiteral("client/waol.exe"), "#!/bin/sh\n");
-    writeFile(QStringLiteral("program/readme.txt"), "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
+    writeFile(QStringLiteral("program/readme.txt"),
+        "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
     profile = platform::createProfileFile(path(QStringLiteral("postlyne.ini")));
     platform::setProfile(profile.get());
     platform::setMessageBoxes(&boxes);
@@ -71,7 +72,9 @@ QStringList SetupFixture::sectionLines(const QString& section) const
     for (QByteArray line : all) {
         line.replace('\r', "");
         if (line.startsWith('[')) {
-            inside = QString::fromUtf8(line).compare(QLatin1Char('[') + section + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+            inside = QString::fromUtf8(line).compare(
+                         QLatin1Char('[') + section + QLatin1Char(']'), Qt::CaseInsensitive)
+                == 0;
             continue;
         }
         if (inside && !line.isEmpty())
@@ -88,18 +91,19 @@ void SetupFixture::store(const QString& section, const QList<QPair<QString, QStr
 
 void SetupFixture::storeValidUser(const QString& name)
 {
-    store(name, {
-                    { QStringLiteral("program path"), clientDir },
-                    { QStringLiteral("auto logon"), QStringLiteral("false") },
-                    { QStringLiteral("archive incoming"), QStringLiteral("false") },
-                    { QStringLiteral("archive outgoing"), QStringLiteral("true") },
-                    { QStringLiteral("archive path"), archiveDir },
-                    { QStringLiteral("incoming archive"), QStringLiteral("inmail.txt") },
-                    { QStringLiteral("outgoing archive"), QStringLiteral("outmail.txt") },
-                    { QStringLiteral("maximum archive size"), QStringLiteral("30000") },
-                    { QStringLiteral("Online Buttons"), QStringLiteral(" 0") },
-                    { QStringLiteral("waol20"), QStringLiteral(" 0") },
-                });
+    store(name,
+        {
+            { QStringLiteral("program path"), clientDir },
+            { QStringLiteral("auto logon"), QStringLiteral("false") },
+            { QStringLiteral("archive incoming"), QStringLiteral("false") },
+            { QStringLiteral("archive outgoing"), QStringLiteral("true") },
+            { QStringLiteral("archive path"), archiveDir },
+            { QStringLiteral("incoming archive"), QStringLiteral("inmail.txt") },
+            { QStringLiteral("outgoing archive"), QStringLiteral("outmail.txt") },
+            { QStringLiteral("maximum archive size"), QStringLiteral("30000") },
+            { QStringLiteral("Online Buttons"), QStringLiteral(" 0") },
+            { QStringLiteral("waol20"), QStringLiteral(" 0") },
+        });
 }
 
 ModalScript::ModalScript(QList<Step> steps)

@@ -78,7 +78,8 @@ private slots:
         f->boxes.script({ Answer::Retry });
         windows::CopyFirstRunLetter();
         platform::setFiles(nullptr);
-        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(
+            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
         QCOMPARE(config::FirstRun, true);
     }
@@ -107,7 +108,8 @@ private slots:
             [](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
                 QVERIFY(d);
-                QCOMPARE(d->lblSetupHelp->text(), QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+                QCOMPARE(d->lblSetupHelp->text(),
+                    QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
                 QVERIFY(d->cmdOK->isEnabled());
                 QVERIFY(!d->cmdAddUser->isEnabled());
                 d->cmdOK->click(); // the question's default answer is Yes
@@ -118,12 +120,14 @@ private slots:
         QCOMPARE(script.done(), 3);
         QVERIFY(!script.overran());
         QCOMPARE(config::SetupCancelled, false);
-        QCOMPARE(f->boxes.texts(), QStringList { "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" });
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
         QCOMPARE(f->sectionLines("Jo Smith"),
-            (QStringList { "program path=" + f->clientDir, "auto logon=false", "archive incoming=false",
-                "archive outgoing=true", "archive path=" + f->archiveDir, "incoming archive=inmail.txt",
-                "outgoing archive=outmail.txt", "maximum archive size=30000", "Online Buttons= 0", "waol20=-1" }));
+            (QStringList { "program path=" + f->clientDir, "auto logon=false",
+                "archive incoming=false", "archive outgoing=true", "archive path=" + f->archiveDir,
+                "incoming archive=inmail.txt", "outgoing archive=outmail.txt",
+                "maximum archive size=30000", "Online Buttons= 0", "waol20=-1" }));
         QCOMPARE(config::ArchivePath, f->archiveDir + "/");
         QCOMPARE(config::Waol20, true);
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));

@@ -101,40 +101,108 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("waol20-true") << "waol20" << "true" << "2.x";
-        QTest::newRow("waol20-minus-one") << "waol20" << "-1" << "2.x";
-        QTest::newRow("waol20-one") << "waol20" << "1" << "2.x";
-        QTest::newRow("waol20-on") << "waol20" << "on" << "2.x";
-        QTest::newRow("waol20-upper-TRUE") << "waol20" << "TRUE" << "1.x";
-        QTest::newRow("waol20-On") << "waol20" << "On" << "1.x";
-        QTest::newRow("waol20-signed-zero") << "waol20" << " 0" << "1.x";
-        QTest::newRow("waol20-yes") << "waol20" << "yes" << "1.x";
-        QTest::newRow("size-largest") << "maximum archive size" << "999999999" << "999999999";
-        QTest::newRow("size-one-billion") << "maximum archive size" << "1000000000" << "30000";
-        QTest::newRow("size-ten-digits") << "maximum archive size" << "9999999999" << "30000";
-        QTest::newRow("size-zero") << "maximum archive size" << "0" << "30000";
-        QTest::newRow("size-negative") << "maximum archive size" << "-5" << "30000";
-        QTest::newRow("size-letters") << "maximum archive size" << "lots" << "30000";
-        QTest::newRow("size-one") << "maximum archive size" << "1" << "1";
-        QTest::newRow("size-exponent") << "maximum archive size" << "5e3" << "5000";
-        QTest::newRow("in-valid") << "incoming archive" << "!mail.txt" << "!mail.txt";
-        QTest::newRow("in-device") << "incoming archive" << "CON" << "inmail.txt";
-        QTest::newRow("in-blank") << "incoming archive" << "in mail.txt" << "inmail.txt";
-        QTest::newRow("in-long-base") << "incoming archive" << "incoming1.txt" << "inmail.txt";
-        QTest::newRow("in-long-extension") << "incoming archive" << "in.text" << "inmail.txt";
-        QTest::newRow("in-question-mark") << "incoming archive" << "?" << "inmail.txt";
-        QTest::newRow("out-two-dots") << "outgoing archive" << "a.b.c" << "outmail.txt";
-        QTest::newRow("out-con-with-extension") << "outgoing archive" << "con.txt" << "con.txt";
-        QTest::newRow("buttons-three") << "Online Buttons" << " 3" << "3";
-        QTest::newRow("buttons-seven") << "Online Buttons" << "7" << "7";
-        QTest::newRow("buttons-eight") << "Online Buttons" << "8" << "0";
-        QTest::newRow("buttons-minus-one") << "Online Buttons" << "-1" << "0";
-        QTest::newRow("buttons-letters") << "Online Buttons" << "x" << "0";
-        QTest::newRow("incoming-TRUE") << "archive incoming" << "TRUE" << "checked";
-        QTest::newRow("incoming-yes-stays") << "archive incoming" << "yes" << "unchecked";
-        QTest::newRow("outgoing-off") << "archive outgoing" << "off" << "unchecked";
-        QTest::newRow("outgoing-junk-stays") << "archive outgoing" << "junk" << "checked";
-        QTest::newRow("autologon-1") << "auto logon" << "1" << "checked";
+        QTest::newRow("waol20-true") << "waol20"
+                                     << "true"
+                                     << "2.x";
+        QTest::newRow("waol20-minus-one") << "waol20"
+                                          << "-1"
+                                          << "2.x";
+        QTest::newRow("waol20-one") << "waol20"
+                                    << "1"
+                                    << "2.x";
+        QTest::newRow("waol20-on") << "waol20"
+                                   << "on"
+                                   << "2.x";
+        QTest::newRow("waol20-upper-TRUE") << "waol20"
+                                           << "TRUE"
+                                           << "1.x";
+        QTest::newRow("waol20-On") << "waol20"
+                                   << "On"
+                                   << "1.x";
+        QTest::newRow("waol20-signed-zero") << "waol20"
+                                            << " 0"
+                                            << "1.x";
+        QTest::newRow("waol20-yes") << "waol20"
+                                    << "yes"
+                                    << "1.x";
+        QTest::newRow("size-largest") << "maximum archive size"
+                                      << "999999999"
+                                      << "999999999";
+        QTest::newRow("size-one-billion") << "maximum archive size"
+                                          << "1000000000"
+                                          << "30000";
+        QTest::newRow("size-ten-digits") << "maximum archive size"
+                                         << "9999999999"
+                                         << "30000";
+        QTest::newRow("size-zero") << "maximum archive size"
+                                   << "0"
+                                   << "30000";
+        QTest::newRow("size-negative") << "maximum archive size"
+                                       << "-5"
+                                       << "30000";
+        QTest::newRow("size-letters") << "maximum archive size"
+                                      << "lots"
+                                      << "30000";
+        QTest::newRow("size-one") << "maximum archive size"
+                                  << "1"
+                                  << "1";
+        QTest::newRow("size-exponent") << "maximum archive size"
+                                       << "5e3"
+                                       << "5000";
+        QTest::newRow("in-valid") << "incoming archive"
+                                  << "!mail.txt"
+                                  << "!mail.txt";
+        QTest::newRow("in-device") << "incoming archive"
+                                   << "CON"
+                                   << "inmail.txt";
+        QTest::newRow("in-blank") << "incoming archive"
+                                  << "in mail.txt"
+                                  << "inmail.txt";
+        QTest::newRow("in-long-base") << "incoming archive"
+                                      << "incoming1.txt"
+                                      << "inmail.txt";
+        QTest::newRow("in-long-extension") << "incoming archive"
+                                           << "in.text"
+                                           << "inmail.txt";
+        QTest::newRow("in-question-mark") << "incoming archive"
+                                          << "?"
+                                          << "inmail.txt";
+        QTest::newRow("out-two-dots") << "outgoing archive"
+                                      << "a.b.c"
+                                      << "outmail.txt";
+        QTest::newRow("out-con-with-extension") << "outgoing archive"
+                                                << "con.txt"
+                                                << "con.txt";
+        QTest::newRow("buttons-three") << "Online Buttons"
+                                       << " 3"
+                                       << "3";
+        QTest::newRow("buttons-seven") << "Online Buttons"
+                                       << "7"
+                                       << "7";
+        QTest::newRow("buttons-eight") << "Online Buttons"
+                                       << "8"
+                                       << "0";
+        QTest::newRow("buttons-minus-one") << "Online Buttons"
+                                           << "-1"
+                                           << "0";
+        QTest::newRow("buttons-letters") << "Online Buttons"
+                                         << "x"
+                                         << "0";
+        QTest::newRow("incoming-TRUE") << "archive incoming"
+                                       << "TRUE"
+                                       << "checked";
+        QTest::newRow("incoming-yes-stays") << "archive incoming"
+                                            << "yes"
+                                            << "unchecked";
+        QTest::newRow("outgoing-off") << "archive outgoing"
+                                      << "off"
+                                      << "unchecked";
+        QTest::newRow("outgoing-junk-stays") << "archive outgoing"
+                                             << "junk"
+                                             << "checked";
+        QTest::newRow("autologon-1") << "auto logon"
+                                     << "1"
+                                     << "checked";
     }
     void loadsStoredValues()
     {
@@ -156,8 +224,8 @@ private slots:
             actual = QString::number(selectedOption(d.optOnLine));
         else {
             QCheckBox* box = key == "archive incoming" ? d.chkIncoming
-                : key == "archive outgoing"           ? d.chkOutgoing
-                                                      : d.chkAutoLogon;
+                : key == "archive outgoing"            ? d.chkOutgoing
+                                                       : d.chkAutoLogon;
             actual = box->isChecked() ? "checked" : "unchecked";
         }
         QCOMPARE(actual, expected);
@@ -171,11 +239,26 @@ private slots:
         QTest::addColumn<QString>("programPath");
         QTest::addColumn<QString>("pending");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stored") << "@client" << "" << "@archive" << "@client";
-        QTest::newRow("stored-missing-directory") << "@client/gone" << "@archive/" << "" << "@program";
-        QTest::newRow("unset-no-fallback") << "" << "" << "" << "@program";
-        QTest::newRow("unset-shared-path") << "" << "@archive/" << "" << "@archive";
-        QTest::newRow("unset-pending-wins") << "" << "@archive/" << "@client" << "@client";
+        QTest::newRow("stored") << "@client"
+                                << ""
+                                << "@archive"
+                                << "@client";
+        QTest::newRow("stored-missing-directory") << "@client/gone"
+                                                  << "@archive/"
+                                                  << ""
+                                                  << "@program";
+        QTest::newRow("unset-no-fallback") << ""
+                                           << ""
+                                           << ""
+                                           << "@program";
+        QTest::newRow("unset-shared-path") << ""
+                                           << "@archive/"
+                                           << ""
+                                           << "@archive";
+        QTest::newRow("unset-pending-wins") << ""
+                                            << "@archive/"
+                                            << "@client"
+                                            << "@client";
     }
     void programPathFallbacks()
     {
@@ -184,7 +267,9 @@ private slots:
         QFETCH(QString, pending);
         QFETCH(QString, expected);
         auto fill = [&](QString s) {
-            return s.replace("@client", f->clientDir).replace("@archive", f->archiveDir).replace("@program", f->programDir);
+            return s.replace("@client", f->clientDir)
+                .replace("@archive", f->archiveDir)
+                .replace("@program", f->programDir);
         };
         f->store("Zed", { { "program path", fill(stored) } });
         config::ProgramPath = fill(programPath);
@@ -214,7 +299,8 @@ private slots:
         f->boxes.script({ answer });
         frmUserSetup d(1);
         platform::setFiles(nullptr);
-        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(
+            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
         QCOMPARE(d.dirArchive->path(), expected);
     }
 
@@ -223,11 +309,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("refused");
-        QTest::newRow("allowed-punctuation") << "!#$%&'()-.@^" << "!#$%&'()-.@^" << 0;
-        QTest::newRow("braces-tilde-backquote") << "{}~`_AZaz09" << "{}~`_AZaz09" << 0;
-        QTest::newRow("blank") << "my mail" << "mymail" << 1;
-        QTest::newRow("quote-star-slash") << "a\"*/b" << "ab" << 3;
-        QTest::newRow("plus-comma-semicolon") << "a+,;=[]|b" << "ab" << 7;
+        QTest::newRow("allowed-punctuation") << "!#$%&'()-.@^"
+                                             << "!#$%&'()-.@^" << 0;
+        QTest::newRow("braces-tilde-backquote") << "{}~`_AZaz09"
+                                                << "{}~`_AZaz09" << 0;
+        QTest::newRow("blank") << "my mail"
+                               << "mymail" << 1;
+        QTest::newRow("quote-star-slash") << "a\"*/b"
+                                          << "ab" << 3;
+        QTest::newRow("plus-comma-semicolon") << "a+,;=[]|b"
+                                              << "ab" << 7;
         QTest::newRow("non-ascii") << QString::fromUtf8("pé") << "p" << 1;
     }
     void archiveNameTyping()
@@ -242,7 +333,9 @@ private slots:
         QCOMPARE(f->system.beeps, refused);
         QCOMPARE(f->boxes.shown().size(), refused);
         for (const platform::MessageBox& box : f->boxes.shown()) {
-            QCOMPARE(box.text, QStringLiteral("The archive filename can contain only valid DOS filename characters."));
+            QCOMPARE(box.text,
+                QStringLiteral(
+                    "The archive filename can contain only valid DOS filename characters."));
             QCOMPARE(box.icon, Icon::Information);
             QCOMPARE(box.title, config::MsgTitle);
         }
@@ -270,7 +363,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&d));
         d.setResult(-1);
         d.cmdOK_Click();
-        QCOMPARE(f->boxes.texts(), QStringList { "Can't find waol.exe in \"" + f->archiveDir + "\"!" });
+        QCOMPARE(
+            f->boxes.texts(), QStringList { "Can't find waol.exe in \"" + f->archiveDir + "\"!" });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
         QCOMPARE(d.result(), -1);
         QTRY_VERIFY(d.dirWAOLPath->hasFocus());
@@ -311,10 +405,21 @@ private slots:
         QTest::addColumn<QString>("incoming");
         QTest::addColumn<QString>("outgoing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("incoming-device") << "con" << "outmail.txt" << "\"con\" is not a valid DOS filename. Please try again.";
-        QTest::newRow("incoming-empty") << "" << "outmail.txt" << "\"\" is not a valid DOS filename. Please try again.";
-        QTest::newRow("outgoing-no-extension-after-dot") << "inmail.txt" << "out." << "\"out.\" is not a valid DOS filename. Please try again.";
-        QTest::newRow("outgoing-nine-characters") << "inmail.txt" << "outgoing1" << "\"outgoing1\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("incoming-device")
+            << "con"
+            << "outmail.txt"
+            << "\"con\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("incoming-empty") << ""
+                                        << "outmail.txt"
+                                        << "\"\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("outgoing-no-extension-after-dot")
+            << "inmail.txt"
+            << "out."
+            << "\"out.\" is not a valid DOS filename. Please try again.";
+        QTest::newRow("outgoing-nine-characters")
+            << "inmail.txt"
+            << "outgoing1"
+            << "\"outgoing1\" is not a valid DOS filename. Please try again.";
     }
     void okRefusesAnInvalidArchiveName()
     {
@@ -390,7 +495,9 @@ private slots:
         QCOMPARE(f->boxes.shown().size(), warnings);
         QCOMPARE(f->system.beeps, warnings);
         for (const platform::MessageBox& box : f->boxes.shown()) {
-            QCOMPARE(box.text, QStringLiteral("Using Auto-Logon is NOT recommended in multiple user setups! Click OK and push F1 for more info."));
+            QCOMPARE(box.text,
+                QStringLiteral("Using Auto-Logon is NOT recommended in multiple user setups! Click "
+                               "OK and push F1 for more info."));
             QCOMPARE(box.icon, Icon::Warning);
             QCOMPARE(box.title, config::MsgTitle);
         }
@@ -408,8 +515,9 @@ private slots:
         d.drvArchive->setCurrentIndex(1);
         f->boxes.script({ Answer::Retry, Answer::Cancel });
         d.drvArchive_Change("/mnt/floppy/");
-        QCOMPARE(f->boxes.texts(), (QStringList { "Insert a disk in the drive and close the door.",
-                                       "Insert a disk in the drive and close the door." }));
+        QCOMPARE(f->boxes.texts(),
+            (QStringList { "Insert a disk in the drive and close the door.",
+                "Insert a disk in the drive and close the door." }));
         QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
         QCOMPARE(d.dirArchive->path(), f->archiveDir);
     }
@@ -433,7 +541,8 @@ private slots:
     void archiveDirectoryThatVanishesWhileOpen()
     {
         const QString disk = f->makeDirectory("disk/mail/old");
-        f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->path("disk/mail") } });
+        f->store(
+            "Zed", { { "program path", f->clientDir }, { "archive path", f->path("disk/mail") } });
         frmUserSetup d(1);
         QCOMPARE(d.dirArchive->path(), f->path("disk/mail"));
         QTreeWidgetItem* old = d.dirArchive->currentItem()->child(0);

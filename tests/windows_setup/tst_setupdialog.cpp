@@ -31,19 +31,19 @@ struct ButtonStates {
 
 ButtonStates statesOf(const frmSetup& d)
 {
-    return { d.cmdAddUser->text(), d.cmdAddUser->isEnabled(), d.cmdEditUser->text(), d.cmdEditUser->isEnabled(),
-        d.cmdDeleteUser->isEnabled(), d.cmdOK->isEnabled() };
+    return { d.cmdAddUser->text(), d.cmdAddUser->isEnabled(), d.cmdEditUser->text(),
+        d.cmdEditUser->isEnabled(), d.cmdDeleteUser->isEnabled(), d.cmdOK->isEnabled() };
 }
 
-#define COMPARE_STATES(actual, expected)                        \
-    do {                                                        \
-        const ButtonStates a = (actual), e = (expected);        \
-        QCOMPARE(a.add, e.add);                                 \
-        QCOMPARE(a.addEnabled, e.addEnabled);                   \
-        QCOMPARE(a.edit, e.edit);                               \
-        QCOMPARE(a.editEnabled, e.editEnabled);                 \
-        QCOMPARE(a.deleteEnabled, e.deleteEnabled);             \
-        QCOMPARE(a.okEnabled, e.okEnabled);                     \
+#define COMPARE_STATES(actual, expected)                                                           \
+    do {                                                                                           \
+        const ButtonStates a = (actual), e = (expected);                                           \
+        QCOMPARE(a.add, e.add);                                                                    \
+        QCOMPARE(a.addEnabled, e.addEnabled);                                                      \
+        QCOMPARE(a.edit, e.edit);                                                                  \
+        QCOMPARE(a.editEnabled, e.editEnabled);                                                    \
+        QCOMPARE(a.deleteEnabled, e.deleteEnabled);                                                \
+        QCOMPARE(a.okEnabled, e.okEnabled);                                                        \
     } while (false)
 
 void pick(frmSetup& d, const QString& name)
@@ -70,19 +70,22 @@ private slots:
         frmSetup d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Setup Postlyne!"));
         QCOMPARE(d.cboUsers->currentText(), QStringLiteral("Jo Smith"));
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Jo Smith'", true, "&Edit", false, false, false }));
+        COMPARE_STATES(
+            statesOf(d), (ButtonStates { "&Add 'Jo Smith'", true, "&Edit", false, false, false }));
         QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
         QCOMPARE(d.cmdOK->isDefault(), true);
     }
 
     void loadsStoredNamesInFileOrderWithoutEmptyOnes()
     {
-        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "" }, { "ScreenName3", "Amy" } });
+        f->store(QStringLiteral("Users"),
+            { { "ScreenName1", "Zed" }, { "ScreenName2", "" }, { "ScreenName3", "Amy" } });
         config::CurrentScreenName = QStringLiteral("Zed");
         frmSetup d;
         QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy" }));
         QCOMPARE(d.cboUsers->currentText(), QString());
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add New User", false, "&Edit User", false, false, false }));
+        COMPARE_STATES(statesOf(d),
+            (ButtonStates { "&Add New User", false, "&Edit User", false, false, false }));
         QVERIFY(config::UserList.isEmpty());
     }
 
@@ -91,11 +94,14 @@ private slots:
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
         frmSetup d;
         QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral("Bob"));
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Bob'", true, "&Edit", false, false, false }));
+        COMPARE_STATES(
+            statesOf(d), (ButtonStates { "&Add 'Bob'", true, "&Edit", false, false, false }));
         pick(d, QStringLiteral("Amy"));
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit 'Amy'", true, true, false }));
+        COMPARE_STATES(
+            statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit 'Amy'", true, true, false }));
         d.cboUsers->lineEdit()->clear();
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, false }));
+        COMPARE_STATES(
+            statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, false }));
     }
 
     void typingStopsAtTenCharacters()
@@ -126,12 +132,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(Answer, answer);
         QFETCH(bool, goesOn);
-        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
+        f->store(
+            QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
         frmSetup d;
         d.setScreenName(typed);
         f->boxes.script({ answer });
         d.cmdAddUser_Click();
-        QCOMPARE(f->boxes.texts(), QStringList { "This user already exists, do you want to edit its setup?" });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { "This user already exists, do you want to edit its setup?" });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
@@ -147,7 +155,8 @@ private slots:
         frmSetup d;
         pick(d, QStringLiteral("Zed"));
         d.cmdDeleteUser_Click();
-        QCOMPARE(f->boxes.texts(), QStringList { "You can't delete the screen name you're currently using" });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { "You can't delete the screen name you're currently using" });
         QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
         QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy" }));
@@ -164,7 +173,8 @@ private slots:
     void deleteAskedAndAnswered()
     {
         QFETCH(Answer, answer);
-        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" }, { "ScreenName3", "Bo" } });
+        f->store(QStringLiteral("Users"),
+            { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" }, { "ScreenName3", "Bo" } });
         for (const char* name : { "Zed", "Amy", "Bo" })
             f->storeValidUser(QString::fromLatin1(name));
         config::CurrentScreenName = QStringLiteral("Zed");
@@ -185,7 +195,8 @@ private slots:
         QVERIFY(f->sectionLines("Amy").isEmpty());
         QVERIFY(!f->readFile("postlyne.ini").contains("[Amy]"));
         QCOMPARE(f->sectionLines("Bo").size(), 10);
-        COMPARE_STATES(statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, true }));
+        COMPARE_STATES(
+            statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, true }));
         QCOMPARE(d.cboUsers->currentText(), QString());
     }
 
@@ -198,12 +209,13 @@ private slots:
         frmSetup d;
         pick(d, QStringLiteral("Amy"));
         // Amy's preferences confirmed, then Amy deleted, then OK.
-        ModalScript script({ [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
-            [&](QWidget*) {
-                f->boxes.script({ Answer::Yes });
-                d.cmdDeleteUser_Click();
-                d.cmdOK_Click();
-            } });
+        ModalScript script(
+            { [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
+                [&](QWidget*) {
+                    f->boxes.script({ Answer::Yes });
+                    d.cmdDeleteUser_Click();
+                    d.cmdOK_Click();
+                } });
         d.cmdEditUser_Click();
         d.showModal();
         QCOMPARE(script.done(), 2);
@@ -219,8 +231,10 @@ private slots:
         QTest::addColumn<int>("location");
         QTest::addColumn<QString>("waol20Line");
         QTest::addColumn<QString>("buttonsLine");
-        QTest::newRow("version-1-bottom-right") << false << 0 << "waol20= 0" << "Online Buttons= 0";
-        QTest::newRow("version-2-top-right") << true << 6 << "waol20=-1" << "Online Buttons= 6";
+        QTest::newRow("version-1-bottom-right") << false << 0 << "waol20= 0"
+                                                << "Online Buttons= 0";
+        QTest::newRow("version-2-top-right") << true << 6 << "waol20=-1"
+                                             << "Online Buttons= 6";
     }
     void saveUserSettingsWritesKeysInOrder()
     {
@@ -231,22 +245,25 @@ private slots:
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
         frmSetup d;
         windows::EditScreenName = QStringLiteral("New One");
-        windows::PendingUserSettings = { f->clientDir, "true", "false", "true", f->archiveDir, "in.txt", "out.txt",
-            "12345", qint16(location), waol20 };
+        windows::PendingUserSettings = { f->clientDir, "true", "false", "true", f->archiveDir,
+            "in.txt", "out.txt", "12345", qint16(location), waol20 };
         d.SaveUserSettings();
-        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=New One" }));
+        QCOMPARE(
+            f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=New One" }));
         QCOMPARE(d.listedNames(), (QStringList { "Zed", "New One" }));
         QCOMPARE(f->sectionLines("New One"),
-            (QStringList { "program path=" + f->clientDir, "auto logon=true", "archive incoming=false",
-                "archive outgoing=true", "archive path=" + f->archiveDir, "incoming archive=in.txt",
-                "outgoing archive=out.txt", "maximum archive size=12345", buttonsLine, waol20Line }));
+            (QStringList { "program path=" + f->clientDir, "auto logon=true",
+                "archive incoming=false", "archive outgoing=true", "archive path=" + f->archiveDir,
+                "incoming archive=in.txt", "outgoing archive=out.txt", "maximum archive size=12345",
+                buttonsLine, waol20Line }));
         // The start-up reads the version back by the boolean rule.
         QCOMPARE(config::BooleanValue(config::GetIni("New One", "waol20")), waol20 ? 1 : 0);
     }
 
     void saveUserSettingsKnowsANameInOtherCase()
     {
-        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
+        f->store(
+            QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
         frmSetup d;
         windows::EditScreenName = QStringLiteral("AMY LEE");
         windows::PendingUserSettings.ProgramPath = f->clientDir;
@@ -265,7 +282,8 @@ private slots:
         frmSetup d;
         windows::EditScreenName = QStringLiteral("Bo");
         d.SaveUserSettings();
-        QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName3=Amy", "ScreenName4=Bo" }));
+        QCOMPARE(f->sectionLines("Users"),
+            (QStringList { "ScreenName1=Zed", "ScreenName3=Amy", "ScreenName4=Bo" }));
     }
 
     void warnsOfARunningClientWhenTheNameInUseMovesIt_data()
@@ -274,10 +292,14 @@ private slots:
         QTest::addColumn<QString>("pendingPath");
         QTest::addColumn<bool>("clientRunning");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("moved-client-running") << "Zed" << "/elsewhere" << true << true;
-        QTest::newRow("moved-no-client") << "Zed" << "/elsewhere" << false << false;
-        QTest::newRow("same-path") << "Zed" << "@client" << true << false;
-        QTest::newRow("other-name") << "Amy" << "/elsewhere" << true << false;
+        QTest::newRow("moved-client-running") << "Zed"
+                                              << "/elsewhere" << true << true;
+        QTest::newRow("moved-no-client") << "Zed"
+                                         << "/elsewhere" << false << false;
+        QTest::newRow("same-path") << "Zed"
+                                   << "@client" << true << false;
+        QTest::newRow("other-name") << "Amy"
+                                    << "/elsewhere" << true << false;
     }
     void warnsOfARunningClientWhenTheNameInUseMovesIt()
     {
@@ -288,7 +310,8 @@ private slots:
         config::CurrentScreenName = QStringLiteral("Zed");
         config::ProgramPath = f->clientDir + "/";
         if (clientRunning)
-            f->windowSystem.windows.append(platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
+            f->windowSystem.windows.append(
+                platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
         frmSetup d;
         windows::EditScreenName = editName;
         windows::PendingUserSettings.ProgramPath = pendingPath.replace("@client", f->clientDir);
@@ -296,8 +319,10 @@ private slots:
         QCOMPARE(f->boxes.shown().size(), warned ? 1 : 0);
         if (warned) {
             QCOMPARE(f->boxes.texts().first(),
-                QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify that the currently "
-                               "running copy of waol.exe is the right one. If not, remember to close it before logging on."));
+                QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please "
+                               "verify that the currently "
+                               "running copy of waol.exe is the right one. If not, remember to "
+                               "close it before logging on."));
             QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
             QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         }
@@ -315,19 +340,21 @@ private slots:
         QFETCH(Answer, answer);
         config::CurrentScreenName = QStringLiteral("Zed");
         frmSetup d;
-        windows::PendingUserSettings = { f->clientDir, "false", "false", "true", f->archiveDir, "inmail.txt",
-            "outmail.txt", "30000", 0, false };
-        ModalScript script({ [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
-            [&](QWidget*) {
-                f->boxes.script({ answer });
-                d.cmdOK_Click();
-                if (answer != Answer::Yes)
-                    d.cmdCancel_Click();
-            } });
+        windows::PendingUserSettings = { f->clientDir, "false", "false", "true", f->archiveDir,
+            "inmail.txt", "outmail.txt", "30000", 0, false };
+        ModalScript script(
+            { [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
+                [&](QWidget*) {
+                    f->boxes.script({ answer });
+                    d.cmdOK_Click();
+                    if (answer != Answer::Yes)
+                        d.cmdCancel_Click();
+                } });
         d.cmdAddUser_Click();
         d.showModal();
         QVERIFY(!script.overran());
-        QCOMPARE(f->boxes.texts().first(), QStringLiteral("Adding/Updating user choices for Zed to Postlyne!. Quit Setup?"));
+        QCOMPARE(f->boxes.texts().first(),
+            QStringLiteral("Adding/Updating user choices for Zed to Postlyne!. Quit Setup?"));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         if (answer == Answer::Cancel) {
@@ -340,7 +367,8 @@ private slots:
             QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
             QCOMPARE(f->sectionLines("Zed").size(), 10);
             QCOMPARE(d.cboUsers->currentText(), QString());
-            COMPARE_STATES(statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
+            COMPARE_STATES(statesOf(d),
+                (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
         } else {
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(config::SetupCancelled, false);
@@ -350,7 +378,8 @@ private slots:
             QCOMPARE(config::ArchivePath, f->programDir + "/");
             QCOMPARE(config::ProgramPath, f->clientDir + "/");
         }
-        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
+        QCOMPARE(d.lblSetupHelp->text(),
+            QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
     }
 
     void closingCheckMessages_data()
@@ -360,31 +389,46 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<Icon>("icon");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("no-program-path") << "program path" << "" << "Can't find waol.exe in '?/'! Please try again."
-                                         << Icon::Warning << 0;
-        QTest::newRow("program-path-without-client") << "program path" << "@archive"
-                                                     << "Can't find waol.exe in '@archive/'! Please try again."
-                                                     << Icon::Warning << 0;
-        QTest::newRow("archive-path-missing") << "archive path" << "@archive/gone"
-                                              << "The path to your archive files: \"@archive/gone\" is invalid!\n"
-                                                 "Please enter the correct information in the setup dialog boxes."
-                                              << Icon::Warning << 0;
-        QTest::newRow("archive-path-a-file") << "archive path" << "@client/waol.exe"
-                                             << "The path to your archive files: \"@client/waol.exe\" is invalid!\n"
-                                                "Please enter the correct information in the setup dialog boxes."
-                                             << Icon::Warning << 0;
-        QTest::newRow("incoming-device-name") << "incoming archive" << "con"
-                                              << "Your incoming archive's filename: \"pending-in.txt\" is not a valid "
-                                                 "DOS filename! Please try again."
-                                              << Icon::Information << 1;
-        QTest::newRow("outgoing-two-dots") << "outgoing archive" << "a.b.c"
-                                           << "Your outgoing archive's filename: \"pending-out.txt\" is not a valid "
-                                              "DOS filename. Please try again."
-                                           << Icon::Information << 1;
-        QTest::newRow("size-ten-digits") << "maximum archive size" << "9999999999"
-                                         << "The maximum archive filesize is invalid." << Icon::Warning << 0;
-        QTest::newRow("size-missing") << "maximum archive size" << ""
-                                      << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+        QTest::newRow("no-program-path")
+            << "program path"
+            << ""
+            << "Can't find waol.exe in '?/'! Please try again." << Icon::Warning << 0;
+        QTest::newRow("program-path-without-client")
+            << "program path"
+            << "@archive"
+            << "Can't find waol.exe in '@archive/'! Please try again." << Icon::Warning << 0;
+        QTest::newRow("archive-path-missing")
+            << "archive path"
+            << "@archive/gone"
+            << "The path to your archive files: \"@archive/gone\" is invalid!\n"
+               "Please enter the correct information in the setup dialog boxes."
+            << Icon::Warning << 0;
+        QTest::newRow("archive-path-a-file")
+            << "archive path"
+            << "@client/waol.exe"
+            << "The path to your archive files: \"@client/waol.exe\" is invalid!\n"
+               "Please enter the correct information in the setup dialog boxes."
+            << Icon::Warning << 0;
+        QTest::newRow("incoming-device-name")
+            << "incoming archive"
+            << "con"
+            << "Your incoming archive's filename: \"pending-in.txt\" is not a valid "
+               "DOS filename! Please try again."
+            << Icon::Information << 1;
+        QTest::newRow("outgoing-two-dots")
+            << "outgoing archive"
+            << "a.b.c"
+            << "Your outgoing archive's filename: \"pending-out.txt\" is not a valid "
+               "DOS filename. Please try again."
+            << Icon::Information << 1;
+        QTest::newRow("size-ten-digits")
+            << "maximum archive size"
+            << "9999999999"
+            << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+        QTest::newRow("size-missing")
+            << "maximum archive size"
+            << ""
+            << "The maximum archive filesize is invalid." << Icon::Warning << 0;
     }
     void closingCheckMessages()
     {
@@ -424,8 +468,10 @@ private slots:
         frmSetup d;
         d.setResult(-1);
         d.cmdOK_Click();
-        QCOMPARE(f->boxes.texts(), QStringList { "The path to your archive files: \"" + disk
-                                       + "\" is invalid!\nPlease enter the correct information in the setup dialog boxes." });
+        QCOMPARE(f->boxes.texts(),
+            QStringList { "The path to your archive files: \"" + disk
+                + "\" is invalid!\nPlease enter the correct information in the setup dialog "
+                  "boxes." });
         QCOMPARE(d.result(), -1);
         // Cancel still leaves.
         d.cmdCancel_Click();
@@ -444,7 +490,8 @@ private slots:
         f->boxes.script({ Answer::Retry });
         d.cmdOK_Click();
         platform::setFiles(nullptr);
-        QCOMPARE(f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(
+            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
@@ -457,9 +504,15 @@ private slots:
         QTest::addColumn<bool>("expectWaol20");
         QTest::addColumn<int>("expectButtons");
         // The shared values start as true and 5, so that "left unchanged" shows.
-        QTest::newRow("valid-values") << "FALSE" << "-1" << " 3" << false << true << 3;
-        QTest::newRow("invalid-boolean-keeps-value") << "yes" << "yes" << "7" << true << false << 7;
-        QTest::newRow("buttons-not-a-number") << "on" << " 0" << "left" << true << false << 0;
+        QTest::newRow("valid-values") << "FALSE"
+                                      << "-1"
+                                      << " 3" << false << true << 3;
+        QTest::newRow("invalid-boolean-keeps-value") << "yes"
+                                                     << "yes"
+                                                     << "7" << true << false << 7;
+        QTest::newRow("buttons-not-a-number") << "on"
+                                              << " 0"
+                                              << "left" << true << false << 0;
     }
     void reloadReadsTheStoredSettings()
     {
@@ -471,8 +524,10 @@ private slots:
         QFETCH(int, expectButtons);
         config::CurrentScreenName = QStringLiteral("Zed");
         f->storeValidUser("Zed");
-        f->store("Zed", { { "archive incoming", archiveIncoming }, { "waol20", waol20 }, { "Online Buttons", buttons },
-                            { "maximum archive size", "4711" }, { "incoming archive", "in.txt" } });
+        f->store("Zed",
+            { { "archive incoming", archiveIncoming }, { "waol20", waol20 },
+                { "Online Buttons", buttons }, { "maximum archive size", "4711" },
+                { "incoming archive", "in.txt" } });
         config::ArchiveIncoming = true;
         config::Waol20 = true;
         config::OnlineButtons = 5;
@@ -509,7 +564,8 @@ private slots:
         d.cmdCancel->setFocus();
         QTRY_COMPARE(d.lblSetupHelp->text(), QStringLiteral("Click here to cancel any changes"));
         d.cboUsers->setFocus();
-        QTRY_COMPARE(d.lblSetupHelp->text(), QStringLiteral("Type a new screen name or select one from the list"));
+        QTRY_COMPARE(d.lblSetupHelp->text(),
+            QStringLiteral("Type a new screen name or select one from the list"));
         QTest::keyClick(&d, Qt::Key_F1);
         QCOMPARE(f->help.calls, QStringList { "topic 160" });
         d.cmdCancel_Click();
