@@ -3,6 +3,7 @@
 
 int runFileDialogTests(int argc, char** argv);
 int runWriteWindowTests(int argc, char** argv);
+int runSettlingTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
     int failures = 0;
     failures += runFileDialogTests(argc, argv);
     failures += runWriteWindowTests(argc, argv);
+    failures += runSettlingTests(argc, argv);
     return failures;
 }
