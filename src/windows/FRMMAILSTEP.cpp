@@ -24,6 +24,30 @@
 
 namespace windows {
 
+namespace {
+
+// The letter text with '\n' line breaks for the body field, in one pass: a
+// captured letter can be very large, and repeated replacing took seconds there.
+QString bodyText(const QString& letterText)
+{
+    QString text;
+    text.reserve(letterText.size());
+    const QChar* p = letterText.constData();
+    const QChar* end = p + letterText.size();
+    for (; p != end; ++p) {
+        if (*p == QLatin1Char('\r')) {
+            text += QLatin1Char('\n');
+            if (p + 1 != end && p[1] == QLatin1Char('\n'))
+                ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 void frmMail::Form_Load()
 {
     // 1. The blank panel covers the window while it is filled.
@@ -72,7 +96,7 @@ bool frmMail::StepThroughMail()
     txtDate->setText(letter.Date);
     txtFrom->setText(letter.From);
     txtMail->setPlainText(outcome == mailtext::LoadOutcome::Corrupted ? store::CorruptedLetterText
-                                                                       : store::WindowLineEnds(letter.Body));
+                                                                       : bodyText(letter.Body));
     txtTo->setText(letter.To);
     txtCC->setText(letter.CC);
     txtSubject->setText(letter.Subject);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
@@ -212,6 +213,22 @@ private slots:
             // The focus went to Save to Archive while it was still enabled.
             QVERIFY(!w->cmdNext->hasFocus());
         }
+    }
+
+    void hugeLetter()
+    {
+        QByteArray huge = "Subj:\tHuge\r\nFrom:\tAnn\r\nTo:\tJoeUser\r\n\r\n";
+        const QByteArray line(78, 'x');
+        while (huge.size() < 100 * 1024 * 1024)
+            huge += line + "\r\n";
+        ReadFixture fx({ huge, Posting });
+        QElapsedTimer timer;
+        timer.start();
+        frmMail* w = fx.open();
+        qInfo() << "100 MB letter shown in" << timer.elapsed() << "ms";
+        QCOMPARE(w->txtFrom->text(), QStringLiteral("Ann"));
+        w->cmdNext->click();
+        QCOMPARE(w->txtFrom->text(), QStringLiteral("Bob"));
     }
 
     void backToTheFirst()
