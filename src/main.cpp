@@ -1,4 +1,5 @@
 // Postlyne: the off-line mail companion of the online service's desktop client.
+#include "platform/HelpViewer.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
 #include "windows/MDIWAOLM.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::installHelpViewer();
 
     // The platform's production backends are the accessors' defaults: the POSIX file layer,
     // the settings file in the configuration directory, Qt message boxes and system facts.

@@ -2,6 +2,8 @@
 
 #include "BorderLines.h"
 #include "DesignKit.h"
+#include "HelpContext.h"
+#include "MDIWAOLM.h"
 
 #include "addresses/AddressLists.h"
 #include "config/Settings.h"
@@ -54,6 +56,7 @@ AddressBook::AddressBook(QWidget* parent)
     connect(lstAddressLists, &QListWidget::itemDoubleClicked, this, [this] { cmdOK_Click(); });
 
     InstallBorderLines(this);
+    setHelpContext(this, HelpAddressBook);
     Form_Load();
 }
 
@@ -78,15 +81,6 @@ void AddressBook::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     lstAddressLists->setFocus();
-}
-
-void AddressBook::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        platform::help().showTopic(HelpAddressBook);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void AddressBook::cmdOK_Click()
@@ -117,7 +111,10 @@ void AddressBook::reject()
 
 void ShowAddressBook(const QString& caption)
 {
-    AddressBook chooser(QApplication::activeWindow());
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent)
+        parent = ExistingMainFrame();
+    AddressBook chooser(parent);
     chooser.setWindowTitle(caption);
     runModal(chooser);
 }

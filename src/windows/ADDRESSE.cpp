@@ -4,6 +4,10 @@
 #include "Commands.h"
 #include "BorderLines.h"
 #include "DesignKit.h"
+#include "ENTERSCR.h"
+#include "HelpContext.h"
+#include "MDIWAOLM.h"
+#include "REPLY.h"
 
 #include "addresses/AddressLists.h"
 #include "config/Settings.h"
@@ -105,6 +109,7 @@ Addresses::Addresses(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &Addresses::cmdCancel_Click);
 
     InstallBorderLines(this);
+    setHelpContext(this, HelpAddresses);
     Form_Load();
 }
 
@@ -306,6 +311,9 @@ void Addresses::cmdOkay_Click()
         if (picked.isEmpty())
             return;
         addresses::PickedAddresses = addresses::JoinPicked(picked);
+        // The write window may have been closed while the editor was open.
+        if (m_targetGuarded && !m_targetWindow)
+            store::AddressTarget = nullptr;
         if (store::AddressFields* target = store::AddressTarget) {
             target->setTo(addresses::AppendToField(target->to(), addresses::PickedAddresses));
             // The splitter runs when the To field has grown past its limit, however
@@ -360,15 +368,6 @@ void Addresses::mousePressEvent(QMouseEvent* event)
     Form_Click();
 }
 
-void Addresses::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        platform::help().showTopic(HelpAddresses);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void Addresses::closeEvent(QCloseEvent* event)
 {
     // The editor has no control box; a close from outside (the window manager)
@@ -395,6 +394,52 @@ void SetMenu(const AddressMenuItems& items)
         items.use->setEnabled(listsExist);
 }
 
+namespace {
+QWidget* editorParent()
+{
+    if (MDIWaolMail* frame = ExistingMainFrame())
+        return frame;
+    return QApplication::activeWindow();
+}
+}
+
+void Addresses::setTargetWindow(QObject* window)
+{
+    m_targetWindow = window;
+    m_targetGuarded = window != nullptr;
+}
+
+void NewAddressList()
+{
+    const QString name = EnterScreenName::AskNewAddressListName(editorParent());
+    if (config::DialogCancelled || name.isEmpty())
+        return;
+    addresses::AddressListMode = addresses::ModeNew;
+    addresses::AddressListName.clear();
+    addresses::AddressListFile.clear();
+    auto* editor = new Addresses(editorParent());
+    editor->setWindowTitle(name);
+    editor->show();
+}
+
+void UseAddressList(frmReply* writeWindow)
+{
+    store::AddressTarget = writeWindow;
+    addresses::AddressListName.clear();
+    addresses::AddressListFile.clear();
+    addresses::AddressListMode = addresses::ModeUse;
+    addresses::PickedAddresses.clear();
+    config::DialogCancelled = false;
+    ShowAddressBook(QStringLiteral("Postlyne! Address Books"));
+    if (config::DialogCancelled) {
+        store::AddressTarget = nullptr;
+        return;
+    }
+    auto* editor = new Addresses(editorParent());
+    editor->setTargetWindow(writeWindow);
+    editor->show();
+}
+
 void EditAddressList()
 {
     addresses::AddressListMode = addresses::ModeEdit;
@@ -404,7 +449,7 @@ void EditAddressList()
     ShowAddressBook(QStringLiteral("Edit Address Lists"));
     if (config::DialogCancelled)
         return;
-    auto* editor = new Addresses(QApplication::activeWindow());
+    auto* editor = new Addresses(editorParent());
     editor->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,10 @@ public:
     QPushButton* cmdDelete;
     QPushButton* cmdCancel;
 
+    // Use mode: the write window whose fields AddressTarget names, so that a window
+    // closed while the editor is open is not written to.
+    void setTargetWindow(QObject* window);
+
     // The entries in list order.
     QStringList entries() const;
 
@@ -51,7 +56,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -68,6 +72,8 @@ private:
     QString editedListFile() const;
 
     QListWidgetItem* m_editing = nullptr;
+    QPointer<QObject> m_targetWindow;
+    bool m_targetGuarded = false;
 };
 
 // The open editor, or nullptr.

@@ -59,8 +59,11 @@ public:
     int index() const { return Tag.toInt(); }
     QString Tag;
 
-    // Puts a file's text in without marking the window changed.
+    // Puts a file's text in without marking the window changed. A large text shows
+    // its beginning at once and the rest follows in pieces between events, so the
+    // window never freezes; until then fileContent() still gives the whole text.
     void setContent(const TextFileContent& content);
+    bool isLoading() const { return m_pendingAt < m_pending.size(); }
     // The bytes "&Save" writes, and that the file dialog writes for "Save &As...":
     // the text with one line end at its end (added only when it has none).
     QByteArray fileContent() const;
@@ -90,7 +93,11 @@ private:
     TextInfoRecord& info();
     const TextInfoRecord& info() const;
 
+    void loadMore();
+
     bool m_loading = false;
+    QString m_pending; // the part of a large file not yet in the field
+    qsizetype m_pendingAt = 0;
 };
 
 } // namespace windows

@@ -7,11 +7,19 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <climits>
+
 namespace windows {
 
 LimitedTextEdit::LimitedTextEdit(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+}
+
+void LimitedTextEdit::setProgramText(const QString& text)
+{
+    m_programLength = int(std::min<qsizetype>(text.size(), INT_MAX));
+    setPlainText(text);
 }
 
 int LimitedTextEdit::textLength() const
@@ -32,7 +40,7 @@ int LimitedTextEdit::roomForInsert() const
 {
     const QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
-    const int ceiling = std::max(m_maxLength, textLength());
+    const int ceiling = std::max(m_maxLength, m_programLength);
     return std::max(ceiling - (textLength() - selected), 0);
 }
 

@@ -17,6 +17,13 @@ public:
     void setMaxLength(int characters) { m_maxLength = characters; }
     int maxLength() const { return m_maxLength; }
 
+    // Puts in text from the program (a file): it may pass the limit, and typing may
+    // then fill it again up to the length it came with, but no further.
+    void setProgramText(const QString& text);
+    // The length the program's text will have once all of it is in (a file that is
+    // put in piece by piece).
+    void setProgramLength(int characters) { m_programLength = characters; }
+
     // Characters in the text, line ends counted as one.
     int textLength() const;
 
@@ -37,6 +44,7 @@ private:
     int roomForInsert() const;
 
     int m_maxLength = 32768;
+    int m_programLength = 0;
     QList<QKeySequence> m_menuKeys;
 };
 

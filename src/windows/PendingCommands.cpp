@@ -15,7 +15,5 @@ void notYetAvailable()
 }
 }
 
-void NewAddressList() { notYetAvailable(); }
-void UseAddressList(frmReply*) { notYetAvailable(); }
 
 } // namespace windows

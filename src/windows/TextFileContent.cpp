@@ -6,6 +6,55 @@
 
 namespace windows {
 
+namespace {
+
+// Every CR LF and every lone CR becomes LF, in one pass over the bytes (the
+// window's text is tens of megabytes for an archive, so no repeated replacing).
+QByteArray withLfLineEnds(const QByteArray& bytes)
+{
+    if (!bytes.contains('\r'))
+        return bytes;
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char* to = out.data();
+    const char* from = bytes.constData();
+    const char* end = from + bytes.size();
+    while (from < end) {
+        const char c = *from++;
+        if (c == '\r') {
+            *to++ = '\n';
+            if (from < end && *from == '\n')
+                ++from;
+        } else {
+            *to++ = c;
+        }
+    }
+    out.truncate(to - out.data());
+    return out;
+}
+
+// Each LF becomes the file's line end, in one pass.
+QByteArray withLineEnds(const QByteArray& bytes, LineEnd lineEnd)
+{
+    if (lineEnd == LineEnd::Lf)
+        return bytes;
+    if (lineEnd == LineEnd::Cr) {
+        QByteArray out = bytes;
+        out.replace('\n', '\r');
+        return out;
+    }
+    const qsizetype lines = bytes.count('\n');
+    QByteArray out(bytes.size() + lines, Qt::Uninitialized);
+    char* to = out.data();
+    for (const char c : bytes) {
+        if (c == '\n')
+            *to++ = '\r';
+        *to++ = c;
+    }
+    return out;
+}
+
+} // namespace
+
 int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
 {
     if (bytes.contains('\0'))
@@ -22,17 +71,15 @@ int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
     else
         content.lineEnd = LineEnd::CrLf;
 
+    const QByteArray lines = withLfLineEnds(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    QString text = utf8.decode(lines);
     if (utf8.hasError()) {
         content.encoding = TextEncoding::Latin1;
-        text = QString::fromLatin1(bytes);
+        text = QString::fromLatin1(lines);
     } else {
         content.encoding = TextEncoding::Utf8;
     }
-    // CR LF first, then the lone CRs that remain.
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     content.text = std::move(text);
     return platform::ErrNone;
 }
@@ -41,26 +88,20 @@ QByteArray EncodeTextFile(const QString& text, TextEncoding encoding, LineEnd li
 {
     if (text.isEmpty())
         return {};
-    QString withEnd = text;
-    if (!withEnd.endsWith(QLatin1Char('\n')))
-        withEnd += QLatin1Char('\n');
-    if (lineEnd == LineEnd::CrLf)
-        withEnd.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    else if (lineEnd == LineEnd::Cr)
-        withEnd.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-
-    if (encoding == TextEncoding::Latin1) {
-        bool fits = true;
-        for (QChar c : std::as_const(withEnd)) {
+    QByteArray bytes;
+    bool fitsLatin1 = encoding == TextEncoding::Latin1;
+    if (fitsLatin1) {
+        for (QChar c : text) {
             if (c.unicode() > 0xff) {
-                fits = false;
+                fitsLatin1 = false;
                 break;
             }
         }
-        if (fits)
-            return withEnd.toLatin1();
     }
-    return withEnd.toUtf8();
+    bytes = fitsLatin1 ? text.toLatin1() : text.toUtf8();
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+    return withLineEnds(bytes, lineEnd);
 }
 
 } // namespace windows

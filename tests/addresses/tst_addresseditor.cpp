@@ -6,6 +6,7 @@
 #include "windows/ADDRESSE.h"
 #include "windows/Commands.h"
 #include "windows/DesignKit.h"
+#include "windows/HelpContext.h"
 
 #include "store/Queue.h"
 
@@ -501,12 +502,16 @@ void AddressEditorTest::editAddressListOpensTheChosenList()
 void AddressEditorTest::helpKeys()
 {
     AddressFixture fx;
+    windows::InstallHelpKey();
     QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
     QTest::keyClick(editor->txtAddress, Qt::Key_F1);
     QCOMPARE(fx.help.calls, QStringList { "topic 120" });
     editor->cmdCancel->click();
     windows::setModalDriver([](QDialog& dialog) {
-        QTest::keyClick(&dialog, Qt::Key_F1);
+        auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
+        QVERIFY(chooser);
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QTest::keyClick(chooser->lstAddressLists, Qt::Key_F1);
         dialog.reject();
     });
     windows::ShowAddressBook(QStringLiteral("Postlyne! Address Books"));

@@ -1,0 +1,604 @@
+// The plain-text window in the frame: numbering, slots, opening, saving, the
+// closing decision, the typing limit and a 20 MB archive.
+#include "windows/FRMOLDMA.h"
+
+#include "windows/Commands.h"
+#include "windows/APPEND.h"
+#include "windows/DesignKit.h"
+#include "windows/LimitedTextEdit.h"
+#include "windows/MDIWAOLM.h"
+#include "windows/SAVOPEN.h"
+
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/FaultyFiles.h"
+#include "platform/Platform.h"
+#include "store/MailState.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace windows;
+using Op = platform::FaultyFileSystem::Op;
+using A = platform::Answer;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// What the user does in the file dialog when it comes up.
+struct DialogStep {
+    QString fileName; // typed into the name field; empty: Cancel
+    std::function<void()> afterOk; // runs once the dialog has closed with OK
+};
+
+} // namespace
+
+class TextWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void untitledNumbering();
+    void slotCompaction();
+    void closingDecisions_data();
+    void closingDecisions();
+    void quitStopsAtAChangedTextWindow();
+    void openAndSaveKeepsTheBytes_data();
+    void openAndSaveKeepsTheBytes();
+    void saveOnUntitledOpensSaveAs();
+    void saveAsAppendKeepsTheWindowsOwnFile();
+    void openFailures_data();
+    void openFailures();
+    void saveFailure();
+    void editMenuStates();
+    void menuKeysReachTheMenu();
+    void typingLimit();
+    void twentyMegabyteArchive();
+
+private:
+    // Runs `steps` in order against the file dialogs that open.
+    void driveDialogs(QList<DialogStep> steps);
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes) { QCOMPARE(m_real->writeAtomic(path(name), bytes), 0); }
+    QByteArray readFile(const QString& name)
+    {
+        QByteArray bytes;
+        m_real->readAll(path(name), bytes);
+        return bytes;
+    }
+    frmOldMail* openFile(const QString& name);
+    void typeAtEnd(frmOldMail* window, const QString& text);
+    void closeWindow(frmOldMail* window)
+    {
+        window->mnuFileClose->trigger();
+        settle();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<platform::FileSystem> m_real;
+    std::unique_ptr<platform::FaultyFileSystem> m_faulty;
+    platform::ScriptedMessageBoxes m_boxes;
+    platform::RecordingProcess m_process;
+    platform::FakeSystem m_system;
+    platform::RecordingHelp m_help;
+    QStringList m_dialogCaptions;
+};
+
+void TextWindowTest::initTestCase()
+{
+    m_real = platform::createPosixFileSystem();
+    platform::setMessageBoxes(&m_boxes);
+    platform::setProcess(&m_process);
+    platform::setSystem(&m_system);
+    platform::setHelp(&m_help);
+    MainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainFrame()));
+}
+
+void TextWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_real);
+    platform::setFiles(m_faulty.get());
+    config::ArchivePath = platform::withTrailingSeparator(m_dir->path());
+    m_boxes.clear();
+    m_system.beeps = 0;
+    m_dialogCaptions.clear();
+    ResetTextWindowState();
+}
+
+void TextWindowTest::cleanup()
+{
+    // Close what a test left open without asking.
+    for (frmOldMail* window : QVector<frmOldMail*>(TextWindows)) {
+        TextInfo[window->index()].Dirty = false;
+        window->closeDecided();
+    }
+    settle();
+    setModalDriver({});
+    QCOMPARE(TextWindowUpper, -1);
+    platform::setFiles(nullptr);
+}
+
+void TextWindowTest::driveDialogs(QList<DialogStep> steps)
+{
+    setModalDriver([this, steps](QDialog& dialog) mutable {
+        auto* files = qobject_cast<FileOpenSave*>(&dialog);
+        if (!files) {
+            dialog.reject();
+            return;
+        }
+        m_dialogCaptions.append(files->windowTitle());
+        if (steps.isEmpty()) {
+            files->cmdCancel_Click();
+            return;
+        }
+        const DialogStep step = steps.takeFirst();
+        if (step.fileName.isEmpty()) {
+            files->cmdCancel_Click();
+            return;
+        }
+        files->txtFile->setText(step.fileName);
+        files->cmdOkay_Click();
+        if (step.afterOk)
+            step.afterOk();
+    });
+}
+
+frmOldMail* TextWindowTest::openFile(const QString& name)
+{
+    const int before = TextWindowUpper;
+    driveDialogs({ { path(name), {} } });
+    OpenTextFile();
+    settle();
+    if (TextWindowUpper != before + 1)
+        return nullptr;
+    return TextWindows[TextWindowUpper];
+}
+
+void TextWindowTest::typeAtEnd(frmOldMail* window, const QString& text)
+{
+    QTextCursor cursor = window->txtOldMail->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    window->txtOldMail->setTextCursor(cursor);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(window->txtOldMail, Qt::Key_Return);
+        QTest::keyClicks(window->txtOldMail, lines[i]);
+    }
+}
+
+void TextWindowTest::untitledNumbering()
+{
+    NewUntitledTextWindow();
+    NewUntitledTextWindow();
+    QCOMPARE(TextWindowUpper, 1);
+    QCOMPARE(TextWindows[0]->windowTitle(), QStringLiteral("Untitled - 1"));
+    QCOMPARE(TextWindows[1]->windowTitle(), QStringLiteral("Untitled - 2"));
+    QCOMPARE(TextInfo[0].FileName, QString());
+    QVERIFY(!TextInfo[0].Dirty);
+    QCOMPARE(TextWindows[0]->helpContext(), 100);
+    closeWindow(TextWindows[0]);
+    QVERIFY(m_boxes.shown().isEmpty());
+    NewUntitledTextWindow();
+    // Numbers are never given twice.
+    QCOMPARE(TextWindows[TextWindowUpper]->windowTitle(), QStringLiteral("Untitled - 3"));
+}
+
+void TextWindowTest::slotCompaction()
+{
+    for (int i = 0; i < 4; ++i)
+        NewUntitledTextWindow();
+    for (int i = 0; i < 4; ++i)
+        TextInfo[i].FileName = QStringLiteral("marker %1").arg(i);
+    QPointer<frmOldMail> second = TextWindows[1];
+    closeWindow(second);
+    QVERIFY(second.isNull());
+    QCOMPARE(TextWindowUpper, 2);
+    QCOMPARE(TextWindows.size(), 3);
+    QCOMPARE(TextInfo.size(), 3);
+    const QStringList titles { "Untitled - 1", "Untitled - 3", "Untitled - 4" };
+    for (int i = 0; i <= TextWindowUpper; ++i) {
+        QCOMPARE(TextWindows[i]->windowTitle(), titles[i]);
+        QCOMPARE(TextWindows[i]->Tag, QString::number(i));
+        QCOMPARE(TextInfo[i].FileName, QStringLiteral("marker %1").arg(i == 0 ? 0 : i + 1));
+    }
+    closeWindow(TextWindows[2]);
+    closeWindow(TextWindows[0]);
+    closeWindow(TextWindows[0]);
+    QCOMPARE(TextWindowUpper, -1);
+    QVERIFY(TextWindows.isEmpty());
+    QVERIFY(TextInfo.isEmpty());
+}
+
+void TextWindowTest::closingDecisions_data()
+{
+    QTest::addColumn<bool>("untitled");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QVector<A>>("answers");
+    QTest::addColumn<QString>("dialogChoice"); // "save", "cancel" or "" (no dialog expected)
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::addColumn<int>("boxes");
+
+    const QByteArray before("old text\r\n");
+    const QByteArray after("old text\r\nnew\r\n");
+    QTest::newRow("unchanged-asks-nothing") << false << false << QVector<A> {} << "" << false << true << before << 0;
+    QTest::newRow("changed-cancel-keeps-window") << false << true << QVector<A> { A::Cancel } << "" << false << false
+                                                 << before << 1;
+    QTest::newRow("changed-no-closes-without-saving") << false << true << QVector<A> { A::No } << "" << false << true
+                                                      << before << 1;
+    QTest::newRow("changed-yes-saves-and-closes") << false << true << QVector<A> { A::Yes } << "" << false << true
+                                                  << after << 1;
+    QTest::newRow("changed-yes-failed-save-keeps-window")
+        << false << true << QVector<A> { A::Yes, A::Cancel } << "" << true << false << before << 2;
+    QTest::newRow("untitled-yes-dialog-saves-and-closes")
+        << true << true << QVector<A> { A::Yes } << "save" << false << true << QByteArray("new\r\n") << 1;
+    QTest::newRow("untitled-yes-dialog-cancelled-keeps-window")
+        << true << true << QVector<A> { A::Yes } << "cancel" << false << false << QByteArray() << 1;
+    QTest::newRow("untitled-no-closes") << true << true << QVector<A> { A::No } << "" << false << true << QByteArray()
+                                        << 1;
+}
+
+void TextWindowTest::closingDecisions()
+{
+    QFETCH(bool, untitled);
+    QFETCH(bool, changed);
+    QFETCH(QVector<A>, answers);
+    QFETCH(QString, dialogChoice);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(int, boxes);
+
+    QPointer<frmOldMail> window;
+    if (untitled) {
+        NewUntitledTextWindow();
+        window = TextWindows[0];
+    } else {
+        writeFile("letter.txt", "old text\r\n");
+        window = openFile("letter.txt");
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), path("letter.txt"));
+        m_dialogCaptions.clear();
+    }
+    QVERIFY(!TextInfo[0].Dirty);
+    if (changed) {
+        typeAtEnd(window, untitled ? "new" : "new\n");
+        QVERIFY(TextInfo[0].Dirty);
+    }
+    for (A answer : std::as_const(answers))
+        m_boxes.script({ answer });
+    if (saveFails)
+        m_faulty->fail(Op::WriteAtomic, platform::ErrDiskNotReady);
+    if (dialogChoice == QLatin1String("save"))
+        driveDialogs({ { path("saved.txt"), {} } });
+    else
+        driveDialogs({ { QString(), {} } });
+
+    closeWindow(window);
+    QCOMPARE(window.isNull(), closed);
+    QCOMPARE(TextWindowUpper, closed ? -1 : 0);
+    QCOMPARE(int(m_boxes.shown().size()), boxes);
+    if (boxes) {
+        const platform::MessageBox& box = m_boxes.shown().first();
+        QCOMPARE(box.text, QStringLiteral("This file has changed, do you want to save the changes?"));
+        QCOMPARE(box.title, config::MsgTitle);
+        QCOMPARE(box.icon, platform::Icon::Question);
+        QCOMPARE(box.buttons, platform::Buttons::YesNoCancel);
+    }
+    QCOMPARE(m_dialogCaptions, dialogChoice.isEmpty() ? QStringList {} : QStringList { "Save Mail As" });
+    if (untitled)
+        QCOMPARE(readFile("saved.txt"), fileAfter);
+    else
+        QCOMPARE(readFile("letter.txt"), fileAfter);
+    if (!closed) {
+        // Nothing of the text is lost, and it is still marked changed.
+        QVERIFY(window->txtOldMail->text().endsWith(untitled ? "new" : "new\n"));
+        QVERIFY(TextInfo[0].Dirty);
+    }
+}
+
+void TextWindowTest::quitStopsAtAChangedTextWindow()
+{
+    NewUntitledTextWindow();
+    typeAtEnd(TextWindows[0], "keep me");
+    m_boxes.script({ A::Cancel });
+    QVERIFY(!MainFrame()->closingDecisions());
+    QCOMPARE(TextWindowUpper, 0);
+    QVERIFY(TextInfo[0].Dirty);
+    // Yes, then a cancelled file dialog: the quit stops too, the text stays.
+    m_boxes.script({ A::Yes });
+    driveDialogs({ { QString(), {} } });
+    QVERIFY(!MainFrame()->closingDecisions());
+    QCOMPARE(TextWindows[0]->txtOldMail->text(), QStringLiteral("keep me"));
+}
+
+void TextWindowTest::openAndSaveKeepsTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("archive-ending-with-line-end") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("no-final-line-end-gains-one") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("lf-file-stays-lf") << QByteArray("a\nb\n") << QByteArray("a\nb\n");
+    QTest::newRow("latin1-stays-latin1") << QByteArray("Gr\xfc\xdf\r\n") << QByteArray("Gr\xfc\xdf\r\n");
+    QTest::newRow("non-breaking-space-kept") << QByteArray("a\xc2\xa0" "b\r\n") << QByteArray("a\xc2\xa0" "b\r\n");
+}
+
+void TextWindowTest::openAndSaveKeepsTheBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    writeFile("file.txt", bytes);
+    frmOldMail* window = openFile("file.txt");
+    QVERIFY(window);
+    QCOMPARE(m_dialogCaptions, QStringList { "Open Mail" });
+    QVERIFY(!TextInfo[0].Dirty);
+    QCOMPARE(TextInfo[0].FileName, path("file.txt"));
+    QVERIFY(window->Save());
+    QCOMPARE(readFile("file.txt"), saved);
+    // Every further save gives the same file: no empty line creeps in.
+    QVERIFY(window->Save());
+    QVERIFY(window->Save());
+    QCOMPARE(readFile("file.txt"), saved);
+    closeWindow(window);
+    QVERIFY(m_boxes.shown().isEmpty());
+}
+
+void TextWindowTest::saveOnUntitledOpensSaveAs()
+{
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    typeAtEnd(window, "hello");
+    driveDialogs({ { path("hello.txt"), {} } });
+    window->mnuFileSave->trigger();
+    QCOMPARE(m_dialogCaptions, QStringList { "Save Mail As" });
+    QCOMPARE(readFile("hello.txt"), QByteArray("hello\r\n"));
+    QCOMPARE(window->windowTitle(), path("hello.txt"));
+    QCOMPARE(TextInfo[0].FileName, path("hello.txt"));
+    QVERIFY(!TextInfo[0].Dirty);
+    QVERIFY(SaveAsTextWindow == nullptr);
+}
+
+void TextWindowTest::saveAsAppendKeepsTheWindowsOwnFile()
+{
+    writeFile("log.txt", "first\r\n");
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    typeAtEnd(window, "second");
+    setModalDriver([this](QDialog& dialog) {
+        if (auto* files = qobject_cast<FileOpenSave*>(&dialog)) {
+            files->txtFile->setText(path("log.txt"));
+            files->cmdOkay_Click();
+            return;
+        }
+        // The "File Already Exists!" strip: Append.
+        auto* strip = qobject_cast<frmAppend*>(&dialog);
+        QVERIFY(strip);
+        strip->cmdAppend_Click();
+    });
+    QVERIFY(window->SaveAs());
+    QCOMPARE(readFile("log.txt"), QByteArray("first\r\nsecond\r\n"));
+    // The window did not become log.txt: a later Save must not cut that file down.
+    QCOMPARE(TextInfo[0].FileName, QString());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - 1"));
+    QVERIFY(!TextInfo[0].Dirty);
+}
+
+void TextWindowTest::openFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("vanish");
+    QTest::addColumn<QString>("message"); // "%1" is the file's path
+    QTest::newRow("binary-file") << QByteArray("MZ\0\0\x90\0", 6) << false
+                                 << "File too large or not a text file.\nUse another editor.";
+    QTest::newRow("vanishes-between-dialog-and-open") << QByteArray("text\r\n") << true << "Can't open %1";
+}
+
+void TextWindowTest::openFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, vanish);
+    QFETCH(QString, message);
+    writeFile("file.txt", bytes);
+    const QString file = path("file.txt");
+    driveDialogs({ { file, vanish ? std::function<void()>([this, file] { m_real->remove(file); }) : nullptr } });
+    OpenTextFile();
+    settle();
+    QCOMPARE(TextWindowUpper, -1);
+    QCOMPARE(m_boxes.texts(), QStringList { message.contains("%1") ? message.arg(file) : message });
+    QCOMPARE(m_boxes.shown().first().title, config::ProgramTitle);
+    QCOMPARE(m_boxes.shown().first().icon, platform::Icon::Warning);
+    QVERIFY(!m_system.busyCursor);
+}
+
+void TextWindowTest::saveFailure()
+{
+    writeFile("file.txt", "a\r\n");
+    frmOldMail* window = openFile("file.txt");
+    QVERIFY(window);
+    typeAtEnd(window, "b");
+    m_faulty->fail(Op::WriteAtomic, platform::ErrPathFileAccess);
+    QVERIFY(!window->Save());
+    QCOMPARE(m_boxes.texts(), QStringList { QStringLiteral("Can't Save") + path("file.txt") });
+    QCOMPARE(readFile("file.txt"), QByteArray("a\r\n"));
+    QVERIFY(TextInfo[0].Dirty);
+}
+
+void TextWindowTest::editMenuStates()
+{
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    emit window->mnuEdit->aboutToShow();
+    QVERIFY(!window->mnuEditItem[0]->isEnabled());
+    QVERIFY(!window->mnuEditItem[1]->isEnabled());
+    QVERIFY(!window->mnuEditItem[3]->isEnabled());
+    typeAtEnd(window, "some text");
+    window->txtOldMail->selectAll();
+    emit window->mnuEdit->aboutToShow();
+    QVERIFY(window->mnuEditItem[0]->isEnabled());
+    QVERIFY(window->mnuEditItem[1]->isEnabled());
+    QVERIFY(window->mnuEditItem[3]->isEnabled());
+    window->mnuEditItem[1]->trigger();
+    emit window->mnuEdit->aboutToShow();
+    QVERIFY(window->mnuEditItem[2]->isEnabled());
+    QCOMPARE(window->mnuEditItem[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QCOMPARE(window->mnuFileSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+void TextWindowTest::menuKeysReachTheMenu()
+{
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainFrame()));
+    MainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
+    window->txtOldMail->setFocus();
+    QTRY_VERIFY(window->txtOldMail->hasFocus());
+    typeAtEnd(window, "x");
+    driveDialogs({ { QString(), {} } });
+    // Ctrl+A is "Save &As..." here, not the field's select-all.
+    QTest::keyClick(window->txtOldMail, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_dialogCaptions, QStringList { "Save Mail As" });
+    QVERIFY(!window->txtOldMail->textCursor().hasSelection());
+}
+
+void TextWindowTest::typingLimit()
+{
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    LimitedTextEdit* field = window->txtOldMail;
+    field->setPlainText(QString(32767, QLatin1Char('a')));
+    typeAtEnd(window, "bc");
+    QCOMPARE(field->textLength(), 32768);
+    QCOMPARE(m_system.beeps, 1);
+
+    // A file may bring more than the limit; all of it is shown, it can be shortened,
+    // but typing cannot make it longer.
+    writeFile("big.txt", QByteArray(40000, 'z'));
+    frmOldMail* big = openFile("big.txt");
+    QVERIFY(big);
+    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    typeAtEnd(big, "q");
+    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
+    QCOMPARE(big->txtOldMail->textLength(), 39999);
+    // Replacing a selection by something no longer works.
+    QTextCursor cursor = big->txtOldMail->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    big->txtOldMail->setTextCursor(cursor);
+    QTest::keyClicks(big->txtOldMail, "xy");
+    QCOMPARE(big->txtOldMail->textLength(), 39998);
+    QVERIFY(big->txtOldMail->text().startsWith("xyz"));
+    // What was deleted may be typed again, up to the length the file came with.
+    m_system.beeps = 0;
+    QTest::keyClicks(big->txtOldMail, "abc");
+    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    QCOMPARE(m_system.beeps, 1);
+    // A paste is cut to what fits.
+    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
+    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
+    big->txtOldMail->paste();
+    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    QVERIFY(big->txtOldMail->text().startsWith("xy12z"));
+}
+
+void TextWindowTest::twentyMegabyteArchive()
+{
+    // An outgoing archive of about 20 MB: entries of a header and a few lines each.
+    QByteArray archive;
+    archive.reserve(21 * 1024 * 1024);
+    int entry = 0;
+    while (archive.size() < 20 * 1024 * 1024) {
+        archive += "Date: 12/22/2026 11:42:05 AM\r\nTo: friend" + QByteArray::number(entry)
+            + "@example.com\r\nSubject: Letter number " + QByteArray::number(entry) + "\r\n\r\n";
+        for (int line = 0; line < 6; ++line)
+            archive += "This is line " + QByteArray::number(line) + " of a letter in the archive, kept for later.\r\n";
+        archive += "----------------------------------------------------------------------\r\n";
+        ++entry;
+    }
+    writeFile("outgoing.txt", archive);
+
+    QElapsedTimer timer;
+    timer.start();
+    frmOldMail* window = openFile("outgoing.txt");
+    QVERIFY(window);
+    const qint64 openMs = timer.restart();
+    // The beginning shows at once; the events keep flowing while the rest comes in,
+    // and the longest wait between two of them is what the user feels.
+    QVERIFY(window->isLoading());
+    QCOMPARE(window->fileContent(), archive);
+    qint64 longestPause = 0;
+    QElapsedTimer pause;
+    while (window->isLoading()) {
+        pause.start();
+        QCoreApplication::processEvents();
+        longestPause = std::max(longestPause, pause.elapsed());
+    }
+    const qint64 loadedMs = timer.restart();
+    QVERIFY(!TextInfo[window->index()].Dirty);
+    QVERIFY(window->txtOldMail->document()->blockCount() > 100000);
+    QCOMPARE(window->fileContent(), archive);
+
+    timer.restart();
+    QScrollBar* bar = window->txtOldMail->verticalScrollBar();
+    for (int step = 1; step <= 10; ++step) {
+        bar->setValue(bar->maximum() * step / 10);
+        window->txtOldMail->viewport()->repaint();
+    }
+    const qint64 scrollMs = timer.restart();
+
+    // A change at the end: the last two dashes become "PS" (a file this large cannot
+    // grow by typing, but it can be changed).
+    QTextCursor cursor = window->txtOldMail->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousCharacter);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, 2);
+    window->txtOldMail->setTextCursor(cursor);
+    QTest::keyClicks(window->txtOldMail, "PS");
+    const qint64 typeMs = timer.restart();
+    QVERIFY(TextInfo[window->index()].Dirty);
+    QVERIFY(window->Save());
+    const qint64 saveMs = timer.restart();
+    QByteArray expected = archive;
+    expected.replace(expected.size() - 4, 2, "PS");
+    QCOMPARE(readFile("outgoing.txt"), expected);
+
+    qInfo("20 MB archive (%lld bytes): first page %lld ms, rest loaded in %lld ms with the longest pause %lld ms, "
+          "ten scroll steps %lld ms, typing %lld ms, save %lld ms",
+        qint64(archive.size()), openMs, loadedMs, longestPause, scrollMs, typeMs, saveMs);
+    QVERIFY2(openMs < 3000, "opening froze the window");
+    QVERIFY2(longestPause < 1000, "loading froze the window");
+    QVERIFY2(scrollMs < 5000, "scrolling froze the window");
+    QVERIFY2(typeMs < 2000, "typing froze the window");
+    QVERIFY2(saveMs < 10000, "saving froze the window");
+}
+
+int runTextWindowTests(int argc, char** argv)
+{
+    TextWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_textwindow.moc"
