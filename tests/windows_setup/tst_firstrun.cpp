@@ -4,6 +4,8 @@
 
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "mailtext/ReadLetter.h"
+#include "store/MailState.h"
 #include "platform/FaultyFiles.h"
 #include "windows/Commands.h"
 #include "windows/FRMSETUP.h"
@@ -82,6 +84,19 @@ private slots:
             f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
         QCOMPARE(config::FirstRun, true);
+    }
+
+    void theShippedLetterReadsAsAWelcome()
+    {
+        // The letter that lies beside the program: a received letter addressed to the
+        // program's title, which the read window replaces with the user's screen name.
+        const QString shipped = QStringLiteral(POSTLYNE_SOURCE_DIR "/data/readme.txt");
+        store::CurrentLetter = {};
+        QCOMPARE(mailtext::ReadLetterFile(shipped), 0);
+        QCOMPARE(store::CurrentLetter.To, config::ProgramTitle);
+        QCOMPARE(store::CurrentLetter.Subject, QStringLiteral("Welcome to Postlyne!"));
+        QVERIFY(store::CurrentLetter.Body.contains(QStringLiteral("Write A Letter")));
+        QVERIFY(store::CurrentLetter.Body.endsWith(QStringLiteral("\r\n")));
     }
 
     void firstRunThroughBothDialogs()
