@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocumentFragment>
+
+#include <utility>
 
 namespace windows {
 
@@ -467,6 +470,7 @@ bool finishedWithIncomingMail()
 
 void frmMail::mnuFileClose_Click()
 {
+    m_atClose = AtClose::Nothing;
     if (!finishedWithIncomingMail())
         return;
     store::ForgetIncomingBatch();
@@ -475,6 +479,7 @@ void frmMail::mnuFileClose_Click()
 
 bool frmMail::closingDecision(CloseReason reason)
 {
+    m_atClose = AtClose::Nothing;
     if (store::AllMarkedForDeletion())
         return true;
     if (reason == CloseReason::Window) {
@@ -487,10 +492,20 @@ bool frmMail::closingDecision(CloseReason reason)
         config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel);
     if (answer == platform::Answer::Cancel)
         return false;
-    if (answer == platform::Answer::Yes)
-        store::SaveIncomingForNextSession();
-    store::EmptyIncomingFlags();
+    m_atClose = answer == platform::Answer::Yes ? AtClose::KeepForNextSession : AtClose::ForgetFlags;
     return true;
+}
+
+void frmMail::closeEvent(QCloseEvent* event)
+{
+    MdiChild::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    const AtClose atClose = std::exchange(m_atClose, AtClose::Nothing);
+    if (atClose == AtClose::KeepForNextSession)
+        store::SaveIncomingForNextSession();
+    if (atClose != AtClose::Nothing)
+        store::EmptyIncomingFlags();
 }
 
 void RecoverMail() { store::RecoverMail(); }
@@ -504,6 +519,8 @@ void CloseReadWindow()
 
 void ShowRecoveredMail()
 {
+    if (store::IncomingProcessed < 0)
+        return;
     frmMail* window = ReadWindow();
     if (!window) {
         window = new frmMail;

@@ -115,6 +115,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Carries out what the quit's decision chose, once the window really closes.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -127,6 +129,11 @@ private:
     bool isMinimisedWindow() const;
 
     QSize m_laidOutSize;
+    // The answer to "Save this incoming mail for next session?". The files are
+    // renamed only when the window closes: another window may still cancel the
+    // quit, and the read window must then go on finding its letters.
+    enum class AtClose { Nothing, KeepForNextSession, ForgetFlags };
+    AtClose m_atClose = AtClose::Nothing;
 };
 
 } // namespace windows

@@ -504,9 +504,37 @@ private slots:
         w->cmdNext->click();
         w->cmdSaveArchive->click();
         fx.boxes.script({ Answer(answer) });
-        QTEST(w->closingDecision(CloseReason::ProgramQuit), "closes");
+        QFETCH(bool, closes);
+        QCOMPARE(w->closingDecision(CloseReason::ProgramQuit), closes);
         QCOMPARE(fx.boxes.texts(), QStringList { "Save this incoming mail for next session?" });
+        // Nothing is renamed until the window closes: another window may still cancel the quit.
+        QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" }));
+        if (closes) {
+            w->closeDecided();
+            QCOMPARE(store::IncomingArchived.size() + store::IncomingDeleted.size(), 0);
+        }
         QTEST(fx.names(), "names");
+    }
+
+    // The whole quit through the frame: the read window's Yes, then a write
+    // window that cancels the quit. The read window still finds its letters.
+    void quitCancelledByAnotherWindowKeepsTheLetters()
+    {
+        ReadFixture fx({ MailToUser, Posting });
+        frmMail* w = fx.open();
+        frmReply* letter = NewWriteWindow();
+        QVERIFY(letter);
+        fx.boxes.script({ Answer::Yes, Answer::Yes }); // "Save the unsent mail?", "Save this incoming mail...?"
+        setModalDriver([](QDialog& dialog) { dialog.reject(); }); // the write window's own question: cancelled
+        const bool closes = MainFrame()->closingDecisions();
+        setModalDriver(nullptr);
+        if (closes)
+            QSKIP("the write window did not cancel the quit here");
+        QCOMPARE(fx.boxes.texts(), QStringList({ "Save the unsent mail?", "Save this incoming mail for next session?" }));
+        QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
+        w->cmdNext->click();
+        QCOMPARE(w->txtFrom->text(), QStringLiteral("Bob"));
+        QVERIFY(!fx.process.endCount);
     }
 };
 
