@@ -92,7 +92,7 @@ frmSetup::frmSetup(QWidget* parent)
     place(cmdOK, 240, 1170, 1140, 390);
     place(cmdCancel, 1500, 1170, 1140, 390);
     place(lblSetupHelp, 120, 1740, 5130, 270);
-    setFixedSize(pixelsX(5370), pixelsY(2130));
+    setFixedSize(twipsToPixelsX(5370), twipsToPixelsY(2130));
 
     auto* help = new HelpLine(this, lblSetupHelp);
     help->add(cboUsers, QStringLiteral("Type a new screen name or select one from the list"));
@@ -124,7 +124,6 @@ void frmSetup::Form_Load()
 {
     config::ReadUserList();
     if (config::UserCount == 0) {
-        config::UserCount = 0;
         setScreenName(config::CurrentScreenName);
         cmdAddUser->setText(addCaption(config::CurrentScreenName));
     } else {
@@ -250,7 +249,7 @@ void frmSetup::showModal()
                 lblSetupHelp->setText(
                     QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
         }
-        exec();
+        runModal(*this);
         if (m_next != Next::Preferences)
             return;
     }

@@ -181,7 +181,7 @@ void frmUserSetup::buildControls()
     lblGenericHelp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblGenericHelp->setAlignment(Qt::AlignCenter);
     place(lblGenericHelp, 7260, 6420, 2130, 300);
-    setFixedSize(pixelsX(9510), pixelsY(6840));
+    setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(6840));
 
     // Tab order of the design: the three frames in turn, then OK and Cancel.
     QWidget* order[] = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName,
@@ -326,7 +326,7 @@ void frmUserSetup::Form_Load()
     loadCheck("auto logon", chkAutoLogon);
 }
 
-bool frmUserSetup::showModal() { return exec() == QDialog::Accepted; }
+bool frmUserSetup::showModal() { return runModal(*this) == QDialog::Accepted; }
 
 bool frmUserSetup::eventFilter(QObject* watched, QEvent* event)
 {

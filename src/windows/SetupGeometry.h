@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/Settings.h"
+#include "DesignKit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,12 +10,9 @@
 // converted with the screen's twips per pixel.
 namespace windows {
 
-inline int pixelsX(int twips) { return twips / config::TwipsPerPixelX; }
-inline int pixelsY(int twips) { return twips / config::TwipsPerPixelY; }
-
 inline void place(QWidget* widget, int left, int top, int width, int height)
 {
-    widget->setGeometry(pixelsX(left), pixelsY(top), pixelsX(width), pixelsY(height));
+    widget->setGeometry(twipsRect(left, top, width, height));
 }
 
 inline void centreOnScreen(QWidget* window)
