@@ -417,26 +417,31 @@ void AddressEditorTest::setMenu()
 
 void AddressEditorTest::chooser_data()
 {
-    QTest::addColumn<QString>("action"); // "ok:ROW", "ok", "cancel", "double:ROW"
+    QTest::addColumn<bool>("lists");
+    QTest::addColumn<QString>("action"); // "ok:ROW", "ok", "enter", "cancel", "double:ROW"
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
-    QTest::newRow("ok-with-a-list") << "ok:1" << false << "Friends" << "Friends.ADR";
-    QTest::newRow("double-click") << "double:2" << false << "work" << "work.adr";
-    QTest::newRow("ok-without-selection-is-cancel") << "ok" << true << "" << "";
-    QTest::newRow("cancel") << "cancel" << true << "" << "";
+    QTest::newRow("ok-with-a-list") << true << "ok:1" << false << "Friends" << "Friends.ADR";
+    QTest::newRow("double-click") << true << "double:2" << false << "work" << "work.adr";
+    QTest::newRow("enter-opens-the-marked-first-list") << true << "enter" << false << "art" << "art.adr";
+    QTest::newRow("ok-without-a-list-is-cancel") << false << "ok" << true << "" << "";
+    QTest::newRow("cancel") << true << "cancel" << true << "" << "";
 }
 
 void AddressEditorTest::chooser()
 {
+    QFETCH(bool, lists);
     QFETCH(QString, action);
     QFETCH(bool, cancelled);
     QFETCH(QString, name);
     QFETCH(QString, file);
     AddressFixture fx;
-    fx.writeFile("work.adr", "a\r\n");
-    fx.writeFile("Friends.ADR", "a\r\n");
-    fx.writeFile("art.adr", "a\r\n");
+    if (lists) {
+        fx.writeFile("work.adr", "a\r\n");
+        fx.writeFile("Friends.ADR", "a\r\n");
+        fx.writeFile("art.adr", "a\r\n");
+    }
     fx.writeFile("notes.txt", "a\r\n");
     config::DialogCancelled = false;
     QStringList shown;
@@ -454,6 +459,10 @@ void AddressEditorTest::chooser()
             if (action.contains(QLatin1Char(':')))
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
             chooser->cmdOK->click();
+        } else if (verb == QLatin1String("enter")) {
+            QVERIFY(QTest::qWaitForWindowActive(chooser));
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Return);
         } else if (verb == QLatin1String("double")) {
             const QPoint at = list->visualItemRect(list->item(row)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -463,7 +472,7 @@ void AddressEditorTest::chooser()
         }
     });
     windows::ShowAddressBook(QStringLiteral("Edit Address Lists"));
-    QCOMPARE(shown, (QStringList { "art", "Friends", "work" }));
+    QCOMPARE(shown, lists ? (QStringList { "art", "Friends", "work" }) : QStringList {});
     QCOMPARE(config::DialogCancelled, cancelled);
     QCOMPARE(addresses::AddressListName, name);
     QCOMPARE(addresses::AddressListFile, file.isEmpty() ? QString() : fx.path(file));
