@@ -116,6 +116,15 @@ frmReply* NewWriteWindow()
     window->txtFrom->setCursorPosition(0);
 
     if (QMdiSubWindow* sub = window->subWindow()) {
+        // The sub-window's own Close answers Ctrl+W on this desktop; here Ctrl+W is
+        // "&Write A Letter" (Ctrl+F4 still closes).
+        if (QMenu* system = sub->systemMenu()) {
+            for (QAction* action : system->actions()) {
+                QList<QKeySequence> keys = action->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                    action->setShortcuts(keys);
+            }
+        }
         const bool placed = ReplyPlacement;
         sub->show();
         if (!placed) {

@@ -187,6 +187,15 @@ private slots:
         QCOMPARE(addressItems.first(), QStringLiteral("&Use an Address List..."));
     }
 
+    void ctrlWInAWriteWindowWritesAnotherLetter()
+    {
+        frmReply* w = NewWriteWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        QTest::keyClick(w->txtSubject, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(store::WriteWindowUpper, 1);
+        QVERIFY(w->txtSubject->text().isEmpty());
+    }
+
     void signatureItems_data()
     {
         QTest::addColumn<QStringList>("signatures"); // values for 1..5, "" for none
