@@ -250,6 +250,26 @@ private slots:
         QVERIFY(m_boxes.shown().isEmpty());
     }
 
+    // A real full disk: the archive is a link to /dev/full, whose every write fails with ENOSPC.
+    void fullDiskOnRealFiles()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("inmail.txt"))));
+        writeFile(QStringLiteral("~in000.bby"), "letter\r\n");
+        bool ended = false;
+        try {
+            ArchiveIn(0);
+        } catch (const platform::ProgramEnded&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(m_boxes.texts(),
+            QStringList { QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before restarting the program.") });
+        QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Stop);
+        QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter\r\n"));
+    }
+
     // The disk prompts of both appending routines: the error, the answers to the
     // prompts, what the user sees, and whether the program ends.
     void failures_data()
