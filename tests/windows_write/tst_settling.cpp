@@ -8,6 +8,7 @@
 #include "windows/Settling.h"
 
 #include "store/Queue.h"
+#include "platform/FaultyFiles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -201,6 +202,25 @@ private slots:
         QVERIFY(store::QueueCancelled);
         QVERIFY(!w->isMinimisedWindow());
         QCOMPARE(f->boxes.texts().last(), QStringLiteral("Can't read this file, it has been corrupted."));
+    }
+
+    void takingBackChangesFromAVanishedDiskEndsAfterThePrompts()
+    {
+        frmReply* w = letter(QStringLiteral("Plans"), QStringLiteral("old text"));
+        makeState(w, QStringLiteral("queued-changed"));
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Open, 71, QStringLiteral("~o$t000.bby"));
+        platform::setFiles(&faulty);
+        // "Save the changes?" No; the disk prompt Cancel; "really quit?" Yes.
+        f->boxes.script({ platform::Answer::No, platform::Answer::Cancel, platform::Answer::Yes });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, DirtyMail(w));
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.texts().last(), QStringLiteral("Shutting down."));
+        QCOMPARE(f->boxes.shown().last().icon, platform::Icon::Stop);
+        QCOMPARE(f->process.endCount, 1);
+        // The letter's file is still there for the next start.
+        QVERIFY(f->exists(QStringLiteral("~o$t000.bby")));
     }
 
     void closingDecision_data()
@@ -438,6 +458,41 @@ private slots:
         store::AddQueue(*fresh);
         QCOMPARE(QFileInfo(store::WriteInfo[fresh->index()].QueueFile).fileName(),
             QStringLiteral("~o$t%1.bby").arg(queueCounter + 1, 3, 10, QLatin1Char('0')));
+    }
+
+    void oldMailStopsWhenTheUserGivesUpOnTheDisk()
+    {
+        for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
+            QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Open, 71, QStringLiteral("~o$t001.bby"));
+        platform::setFiles(&faulty);
+        // The disk prompt Cancel, then No to "really quit?" would retry: Yes gives up.
+        f->boxes.script({ platform::Answer::Cancel, platform::Answer::No, platform::Answer::Cancel, platform::Answer::Yes });
+        OldMail();
+        platform::setFiles(nullptr);
+        QCOMPARE(f->process.endCount, 0);
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QVERIFY(QueueRestoreStop);
+        // Nothing is deleted: the files wait for the next start.
+        for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
+            QVERIFY(f->exists(QLatin1String(name)));
+        // The number of a file not restored is not handed out again.
+        QCOMPARE(store::QueueCounter, 2);
+    }
+
+    void oldMailWithAMissingArchiveDirectoryAsksForTheFloppy()
+    {
+        config::ArchivePath = f->path(QStringLiteral("gone/"));
+        f->boxes.script({ platform::Answer::Cancel });
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, OldMail());
+        QCOMPARE(f->boxes.texts(),
+            QStringList({ "If you're using a floppy check to make sure the right floppy's in the drive and that it's "
+                          "formatted.",
+                "Shutting down." }));
+        QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::OkCancel);
+        QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne!"));
     }
 
     void oldMailRestoresAttachmentAndEmptyText()

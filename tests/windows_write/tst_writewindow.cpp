@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "windows/APPEND.h"
+#include "windows/DesignKit.h"
 #include "windows/LimitedLineEdit.h"
 #include "windows/LimitedTextEdit.h"
 
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,25 @@ private slots:
             typeInto(w->txtSubject, subject);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->subWindow()->windowTitle(), caption);
+    }
+
+    void focusFrameFollowsTheHeaderField()
+    {
+        frmReply* w = NewWriteWindow();
+        w->txtTo->setFocus();
+        QVERIFY(w->focusFrame.linControlTop->isVisible());
+        QVERIFY(w->txtTo->font().bold());
+        QCOMPARE(w->focusFrame.linControlTop->geometry().top(), w->txtTo->y() - 1);
+        QCOMPARE(w->focusFrame.linControlLeft->x(), w->txtTo->x() - 1);
+        QCOMPARE(w->focusFrame.linControlRight->x(), w->txtTo->x() + w->txtTo->width());
+        w->txtMail->setFocus();
+        QVERIFY(!w->focusFrame.linControlTop->isVisible());
+        QVERIFY(!w->txtTo->font().bold());
+        // A menu opening takes nothing away.
+        w->txtCC->setFocus();
+        QFocusEvent menuOut(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(w->txtCC, &menuOut);
+        QVERIFY(w->txtCC->font().bold());
     }
 
     void fromAndDateChangesDoNotMarkTheLetter()
