@@ -46,6 +46,18 @@ namespace {
         return pseudo.contains(type);
     }
 
+    // The system's own mounts (devices, kernel tables, run-time state) are no place for
+    // letters either; removable media mounted under /run/media are.
+    bool isSystemPlace(const QString& root)
+    {
+        for (const char* place : { "/dev", "/proc", "/sys", "/run" }) {
+            const QString p = QString::fromLatin1(place);
+            if (root == p || root.startsWith(p + QLatin1Char('/')))
+                return !root.startsWith(QLatin1String("/run/media/"));
+        }
+        return false;
+    }
+
     QString withSlash(QString path)
     {
         if (!path.endsWith(QLatin1Char('/')))
@@ -60,7 +72,8 @@ namespace {
             QVector<Volume> result;
             const QList<QStorageInfo> all = QStorageInfo::mountedVolumes();
             for (const QStorageInfo& info : all) {
-                if (!info.isValid() || isPseudoFileSystem(info.fileSystemType()))
+                if (!info.isValid() || isPseudoFileSystem(info.fileSystemType())
+                    || isSystemPlace(info.rootPath()))
                     continue;
                 // Containers bind single files (/etc/hosts) as mounts; only directories are drives.
                 if (!QFileInfo(info.rootPath()).isDir())
