@@ -204,8 +204,12 @@ void OldInMail()
     // Names of the next-session form that are no letters of the program's own.
     QStringList rest;
     if (!platform::files().list(config::ArchivePath, LeftoverNextSessionPattern, rest)) {
-        for (const QString& name : std::as_const(rest))
-            platform::files().remove(config::ArchivePath + name);
+        for (const QString& name : std::as_const(rest)) {
+            // A letter that found no incoming number (past 999) waits for the next start.
+            NextSessionFile letter;
+            if (!parseNextSessionName(name, letter))
+                platform::files().remove(config::ArchivePath + name);
+        }
     }
 }
 
