@@ -167,6 +167,10 @@ private:
 #ifdef POSTLYNE_HAVE_QT_HELP
         m_browser = new HelpBrowser(m_opened ? m_engine : nullptr, splitter);
         if (m_opened) {
+            // The pages' style sheet, for every page the browser shows.
+            const QByteArray css
+                = m_engine->fileData(QUrl(QStringLiteral("qthelp://postlyne.help/doc/style.css")));
+            m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(css));
             QHelpContentWidget* contents = m_engine->contentWidget();
             m_tabs->addTab(contents, QStringLiteral("&Contents"));
             connect(contents, &QHelpContentWidget::linkActivated, this,

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,7 +69,12 @@ int NewTextWindow()
     auto* window = new frmOldMail;
     window->Tag = QString::number(TextWindowUpper);
     TextWindows[TextWindowUpper] = window;
-    MainFrame()->addChild(window);
+    if (QMdiSubWindow* sub = MainFrame()->addChild(window)) {
+        sub->show();
+        // The design size is the whole window, frame and caption included.
+        sub->resize(twipsToPixelsX(DesignWidth), twipsToPixelsY(DesignHeight));
+        MainFrame()->mdiArea()->setActiveSubWindow(sub);
+    }
     return TextWindowUpper;
 }
 
