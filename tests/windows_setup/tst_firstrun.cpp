@@ -4,15 +4,17 @@
 
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/StartUp.h"
 #include "mailtext/ReadLetter.h"
-#include "store/MailState.h"
 #include "platform/FaultyFiles.h"
+#include "store/MailState.h"
 #include "windows/Commands.h"
 #include "windows/FRMSETUP.h"
 #include "windows/FRMUSRST.h"
 #include "windows/SetupBoxes.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +148,80 @@ private slots:
         QCOMPARE(config::ArchivePath, f->archiveDir + "/");
         QCOMPARE(config::Waol20, true);
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
+    }
+
+    void logInOnAFirstRunGoesThroughTheDialogs_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("completed") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void logInOnAFirstRunGoesThroughTheDialogs()
+    {
+        QFETCH(bool, cancel);
+        int shown = 0, hidden = 0;
+        const config::NameDialogSteps steps { [&] { ++shown; }, [&] { ++hidden; } };
+        QList<ModalScript::Step> actions;
+        if (cancel) {
+            actions = { [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdCancel->click(); } };
+        } else {
+            actions = {
+                [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdAddUser->click(); },
+                [&](QWidget* w) {
+                    auto* d = qobject_cast<frmUserSetup*>(w);
+                    d->dirWAOLPath->setPath(f->clientDir);
+                    d->dirArchive->setPath(f->archiveDir);
+                    d->cmdOK->click();
+                },
+                [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            };
+        }
+        ModalScript script(actions);
+        const config::LogInResult result = config::LogIn(QStringLiteral("Jo"), steps);
+        QVERIFY(!script.overran());
+        QCOMPARE(f->boxes.texts().first(),
+            QStringLiteral(
+                "Welcome to Postlyne! Please take a moment to set your preferences. Click OK "
+                "to run setup."));
+        if (cancel) {
+            QCOMPARE(result, config::LogInResult::Stopped);
+            QCOMPARE(f->boxes.texts().last(),
+                QStringLiteral("You MUST complete the setup procedure to continue."));
+            QVERIFY(!QFile::exists(f->path("postlyne.ini")));
+            return;
+        }
+        QCOMPARE(result, config::LogInResult::OpenMainWindow);
+        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
+        QVERIFY(hidden >= 1);
+    }
+
+    void logInWithoutTheClientOpensThePreferences()
+    {
+        f->store("Users", { { "ScreenName1", "Jo Smith" } });
+        f->storeValidUser("Jo Smith");
+        f->store("Jo Smith", { { "program path", f->archiveDir } });
+        int shown = 0, hidden = 0;
+        const config::NameDialogSteps steps { [&] { ++shown; }, [&] { ++hidden; } };
+        ModalScript script({
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), QStringLiteral("Jo Smith"));
+                d->dirWAOLPath->setPath(f->clientDir);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        // Typed in other letter case and without the blank: the stored spelling is used.
+        const config::LogInResult result = config::LogIn(QStringLiteral("josmith"), steps);
+        QCOMPARE(script.done(), 2);
+        QCOMPARE(result, config::LogInResult::OpenMainWindow);
+        QCOMPARE(f->boxes.texts(),
+            (QStringList { "Can't find waol.exe in the directory specified",
+                "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" }));
+        QCOMPARE(config::GetIni("Jo Smith", "program path"), f->clientDir);
+        QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
     }
 
     void firstRunCancelled()
