@@ -13,6 +13,7 @@
 #include "windows/FRMUSRST.h"
 #include "windows/SetupBoxes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -287,6 +288,32 @@ private slots:
         QCOMPARE(config::GetIni("Zed", "incoming archive"), QStringLiteral("fixed.txt"));
         QCOMPARE(config::InArchiveName, QStringLiteral("fixed.txt"));
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
+    }
+
+    void verifyIniInfoRepairsThroughThePreferences()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        f->store("Zed", { { "archive incoming", "yes" } });
+        config::CurrentScreenName = QStringLiteral("Zed");
+        ModalScript script({
+            [](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                d->chkIncoming->setChecked(true);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        config::VerifyIniInfo();
+        QCOMPARE(script.done(), 2);
+        QCOMPARE(f->boxes.texts(),
+            (QStringList {
+                "Your preference for archiving the incoming mail is missing from the .ini File or "
+                "invalid\nPlease enter the correct information in the setup dialog box.",
+                "Adding/Updating user choices for Zed to Postlyne!. Quit Setup?" }));
+        QCOMPARE(config::GetIni("Zed", "archive incoming"), QStringLiteral("true"));
+        QCOMPARE(config::ArchiveIncoming, true);
     }
 
     void repairCancelled()
