@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -78,6 +79,9 @@ MDIWaolMail::MDIWaolMail(QWidget* parent)
 
 MDIWaolMail::~MDIWaolMail()
 {
+    // The children go after this body has run; their sub-windows' last activations must not
+    // reach a frame whose layout is gone.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
     if (g_frame == this)
         g_frame = nullptr;
 }
@@ -101,6 +105,13 @@ QMdiSubWindow* MDIWaolMail::addChild(MdiChild* child)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (child->windowIcon().isNull())
         sub->setWindowIcon(ProgramIcon());
+    // The sub-window closes on Ctrl+F4 only: Ctrl+W is "&Write A Letter" in every menu bar.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* action : system->actions()) {
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        }
+    }
     // A child that goes away may leave no active child behind: show the frame's menus again.
     connect(child, &QObject::destroyed, this, &MDIWaolMail::updateMenus, Qt::QueuedConnection);
     return sub;

@@ -1,0 +1,156 @@
+#include "windows/ENTERSCR.h"
+
+#include "config/Settings.h"
+#include "platform/Platform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace windows;
+
+class EnterScreenNameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        config::ResetSettingsState();
+        m_boxes.clear();
+        m_system.beeps = 0;
+        platform::setMessageBoxes(&m_boxes);
+        platform::setSystem(&m_system);
+    }
+    void cleanup()
+    {
+        platform::setMessageBoxes(nullptr);
+        platform::setSystem(nullptr);
+    }
+
+    void startUpDesign()
+    {
+        EnterScreenName dialog;
+        QVERIFY(dialog.inStartUpMode());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Welcome to Postlyne!"));
+        QCOMPARE(dialog.lblScreenName->text(), QStringLiteral("Please Enter Your Screen Name"));
+        QCOMPARE(dialog.cmdBegin->text(), QStringLiteral("&OK"));
+        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("&Cancel"));
+        QVERIFY(dialog.cmdBegin->isDefault());
+        QCOMPARE(dialog.txtScreenName->maxLength(), 10);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Every key is accepted in start-up mode.
+        QTest::keyClicks(dialog.txtScreenName, "Jo.Sm|th!xyz");
+        QCOMPARE(dialog.txtScreenName->text(), QStringLiteral("Jo.Sm|th!x"));
+        QCOMPARE(m_system.beeps, 0);
+        QVERIFY(m_boxes.shown().isEmpty());
+        // The border lines sit one pixel inside the client area.
+        auto* top = dialog.findChild<QWidget*>("linFormTop");
+        auto* right = dialog.findChild<QWidget*>("linFormRight");
+        QVERIFY(top && right);
+        QCOMPARE(top->geometry(), QRect(1, 1, dialog.width() - 1, 1));
+        QCOMPARE(right->geometry(), QRect(dialog.width() - 2, 2, 2, dialog.height() - 2));
+    }
+
+    void addressListTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("valid-characters") << "a!#$%&'()" << "a!#$%&'(" << 0; // at most 8
+        QTest::newRow("dot-refused") << "my.list" << "mylist" << 1;
+        QTest::newRow("blank-and-bar-refused") << "a b|c" << "abc" << 2;
+        QTest::newRow("braces-tilde-caret-underscore") << "{}~^_`@-" << "{}~^_`@-" << 0;
+    }
+    void addressListTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, beeps);
+        EnterScreenName dialog;
+        dialog.setAddressListMode();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("New Address List"));
+        QCOMPARE(dialog.lblScreenName->text(), QStringLiteral("Enter Name of New List"));
+        QCOMPARE(dialog.property("helpContext").toInt(), 110);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.txtScreenName, typed);
+        QCOMPARE(dialog.txtScreenName->text(), text);
+        QCOMPARE(m_system.beeps, beeps);
+        // The message comes once per use of the dialog.
+        QCOMPARE(m_boxes.texts(),
+            beeps ? QStringList { "The Address List's name can contain only valid DOS filename characters" }
+                  : QStringList {});
+    }
+
+    void addressListOk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("con-refused-silently") << "con" << false;
+        QTest::newRow("AUX-refused-silently") << "AUX" << false;
+        QTest::newRow("clock$-refused-silently") << "clock$" << false;
+        QTest::newRow("ordinary-name") << "friends" << true;
+        QTest::newRow("com5-is-allowed") << "com5" << true;
+    }
+    void addressListOk()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        EnterScreenName dialog;
+        dialog.setAddressListMode();
+        dialog.show();
+        dialog.txtScreenName->setText(name);
+        QSignalSpy spy(&dialog, &QDialog::accepted);
+        dialog.cmdBegin->click();
+        QCOMPARE(spy.count(), accepted ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QVERIFY(m_boxes.shown().isEmpty());
+    }
+
+    void askNewAddressListName()
+    {
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<EnterScreenName*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QTest::keyClicks(d->txtScreenName, "family");
+            d->cmdBegin->click();
+        });
+        QCOMPARE(EnterScreenName::AskNewAddressListName(), QStringLiteral("family"));
+        QVERIFY(!config::DialogCancelled);
+
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<EnterScreenName*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QTest::keyClicks(d->txtScreenName, "family");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(EnterScreenName::AskNewAddressListName(), QString());
+        QVERIFY(config::DialogCancelled);
+    }
+
+    void startUpCancelEndsTheProgram()
+    {
+        EnterScreenName dialog;
+        dialog.show();
+        QSignalSpy spy(&dialog, &EnterScreenName::programCancelled);
+        dialog.cmdCancel->click();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!config::DialogCancelled);
+    }
+
+private:
+    platform::ScriptedMessageBoxes m_boxes;
+    platform::FakeSystem m_system;
+};
+
+int runEnterScreenNameTests(int argc, char** argv)
+{
+    EnterScreenNameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_enterscreenname.moc"

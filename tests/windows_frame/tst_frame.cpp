@@ -1,0 +1,392 @@
+#include "windows/ABOUTBOX.h"
+#include "windows/CommonMenus.h"
+#include "windows/HelpContext.h"
+#include "windows/MDIWAOLM.h"
+#include "windows/MdiChild.h"
+
+#include "config/Settings.h"
+#include "platform/Platform.h"
+#include "platform/RecordingWindowSystem.h"
+#include "store/MailState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace windows;
+using platform::Answer;
+
+namespace {
+
+// A child window with a scripted closing decision that records its calls.
+class TestChild : public MdiChild {
+    Q_OBJECT
+public:
+    TestChild(const QString& title, MenuOwner owner, QStringList* log)
+        : m_log(log)
+    {
+        setWindowTitle(title);
+        FileMenu file = addFileMenu(m_menuBar, this, owner);
+        file.menu->insertAction(file.exit, new QAction(QStringLiteral("&Close ") + title, file.menu));
+        addMailMenu(m_menuBar, this);
+        addWindowMenu(m_menuBar, this, owner);
+        addConnectMenu(m_menuBar, this);
+        addAddressMenu(m_menuBar, this);
+        addHelpMenu(m_menuBar, this, owner);
+        resize(200, 100);
+    }
+    int helpContext() const override { return 90; }
+    bool closingDecision(CloseReason reason) override
+    {
+        if (m_log)
+            *m_log << windowTitle() + (reason == CloseReason::ProgramQuit ? " quit" : " close");
+        return allowClose;
+    }
+    bool allowClose = true;
+
+private:
+    QStringList* m_log;
+};
+
+QStringList titles(const QMenuBar* bar)
+{
+    QStringList result;
+    for (QAction* a : bar->actions())
+        result << a->text();
+    return result;
+}
+
+// A menu's items as "caption|shortcut|enabled", separators as "-".
+QStringList items(QMenu* menu)
+{
+    QStringList result;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            result << "-";
+        else
+            result << a->text() + "|" + a->shortcut().toString() + "|" + (a->isEnabled() ? "on" : "off");
+    }
+    return result;
+}
+
+QMenu* menuOf(const QMenuBar* bar, const QString& title)
+{
+    for (QAction* a : bar->actions()) {
+        if (a->text() == title)
+            return a->menu();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        config::ResetSettingsState();
+        store::WriteWindowUpper = -1;
+        store::SaveUnsent = true;
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_profile = platform::createProfileFile(m_dir->filePath("postlyne.ini"));
+        platform::setProfile(m_profile.get());
+        platform::setMessageBoxes(&m_boxes);
+        platform::setHelp(&m_help);
+        platform::setSystem(&m_system);
+        platform::setWindowSystem(&m_windows);
+        m_boxes.clear();
+        m_help.calls.clear();
+        m_windows.windows.clear();
+        config::CurrentScreenName = "Jo";
+        config::ArchivePath = m_dir->path() + '/';
+        m_frame = new MDIWaolMail;
+    }
+    void cleanup()
+    {
+        delete m_frame;
+        platform::setProfile(nullptr);
+        platform::setMessageBoxes(nullptr);
+        platform::setHelp(nullptr);
+        platform::setSystem(nullptr);
+        platform::setWindowSystem(nullptr);
+        config::ResetSettingsState();
+    }
+
+    void frameMenus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("helpContext");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("file") << "&File" << 10
+                              << QStringList { "&New||on", "&Open...||on", "-", "E&xit||on", "-", "Setup &Postlyne!||on" };
+        QTest::newRow("mail") << "&Mail" << 30 << QStringList { "&Write A Letter|Ctrl+W|on" };
+        QTest::newRow("window") << "&Window" << 40 << QStringList { "&Memorize Window Position||on" };
+        QTest::newRow("connect") << "C&onnect to AOL" << 50
+                                 << QStringList { "L&ogon|Ctrl+O|on", "Switch to WAOL (&Already Online)||off" };
+        QTest::newRow("address") << "Address &Books" << 60
+                                 << QStringList { "&Create an Address List||on", "&Edit an Address List||off" };
+        QTest::newRow("help") << "&Help" << 5
+                              << QStringList { "&Contents||on", "&Search for Help On...||on", "-", "&About Postlyne!||on" };
+    }
+    void frameMenus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, helpContext);
+        QFETCH(QStringList, entries);
+        QCOMPARE(titles(m_frame->menuBar()),
+            QStringList({ "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+        QMenu* m = menuOf(m_frame->menuBar(), menu);
+        QVERIFY(m);
+        QCOMPARE(items(m), entries);
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Postlyne!"));
+        // F1 while the menu is open asks for its topic.
+        QCOMPARE(m->property("helpContext").isValid() ? m->property("helpContext").toInt() : helpContextFor(m->parentWidget()),
+            helpContext);
+    }
+
+    void childMenusReplaceTheFrames_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QString>("vertical");
+        QTest::newRow("write-window") << int(MenuOwner::WriteWindow) << "Tile V&ertical";
+        QTest::newRow("read-window-without-blank") << int(MenuOwner::ReadWindow) << "TileV&ertical";
+    }
+    void childMenusReplaceTheFrames()
+    {
+        QFETCH(int, owner);
+        QFETCH(QString, vertical);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        auto* child = new TestChild("Letter", MenuOwner(owner), nullptr);
+        m_frame->addChild(child)->show();
+        m_frame->mdiArea()->setActiveSubWindow(child->subWindow());
+        QTRY_COMPARE(m_frame->activeChild(), child);
+        QCOMPARE(m_frame->menuBar()->actions(), child->childMenuBar()->actions());
+        QCOMPARE(items(menuOf(m_frame->menuBar(), "&File")),
+            QStringList({ "&New||on", "&Open...||on", "&Close Letter||on", "E&xit||on" }));
+        QMenu* window = menuOf(m_frame->menuBar(), "&Window");
+        QCOMPARE(items(window),
+            QStringList({ "&Cascade||on", "Tile &Horizontal|Ctrl+H|on", vertical + "||on", "Arrange &Icons||on", "-",
+                "&Memorize Window Position||on" }));
+        // Opening the menu lists the open child windows before the separator.
+        emit window->aboutToShow();
+        QCOMPARE(items(window).mid(4, 2), QStringList({ "-", "&1 Letter||on" }));
+        QVERIFY(window->actions().at(5)->isChecked());
+
+        child->closeDecided();
+        QTRY_COMPARE(titles(m_frame->menuBar()),
+            QStringList({ "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+        QCOMPARE(m_frame->menuBar()->actions(), m_frame->frameMenuBar()->actions());
+    }
+
+    void shortcutsOfTheShownBarOnly()
+    {
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QAction* frameWrite = m_frame->frameMenuBar()->findChild<QAction*>("mnuMailWrite");
+        QSignalSpy frameSpy(frameWrite, &QAction::triggered);
+        auto* child = new TestChild("Letter", MenuOwner::WriteWindow, nullptr);
+        m_frame->addChild(child)->show();
+        m_frame->mdiArea()->setActiveSubWindow(child->subWindow());
+        QTRY_COMPARE(m_frame->activeChild(), child);
+        QAction* childWrite = child->childMenuBar()->findChild<QAction*>("mnuMailWrite");
+        QSignalSpy childSpy(childWrite, &QAction::triggered);
+        QTest::keyClick(m_frame, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(childSpy.count(), 1);
+        QCOMPARE(frameSpy.count(), 0);
+    }
+
+    void connectMenuLooksForTheClient()
+    {
+        QMenu* connect = menuOf(m_frame->menuBar(), "C&onnect to AOL");
+        QAction* online = m_frame->frameMenuBar()->findChild<QAction*>("mnuConnectAlreadyOnline");
+        emit connect->aboutToShow();
+        QVERIFY(!online->isEnabled());
+        m_windows.windows.append(platform::ScriptedWindow { 7, "AOL Frame", "America Online", false, {} });
+        emit connect->aboutToShow();
+        QVERIFY(online->isEnabled());
+        m_windows.windows.clear();
+        emit connect->aboutToShow();
+        QVERIFY(!online->isEnabled());
+    }
+
+    void closingSequence_data()
+    {
+        QTest::addColumn<bool>("writeWindowOpen");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("secondAllows");
+        QTest::addColumn<QStringList>("decisions");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saveUnsent");
+        QTest::newRow("no-letters-no-question")
+            << false << QList<Answer> {} << true << QStringList { "A quit", "B quit" } << true << true;
+        QTest::newRow("letters-cancel-keeps-everything")
+            << true << QList<Answer> { Answer::Cancel } << true << QStringList {} << false << true;
+        QTest::newRow("letters-no-clears-save-unsent")
+            << true << QList<Answer> { Answer::No } << true << QStringList { "A quit", "B quit" } << true << false;
+        QTest::newRow("a-child-cancels-nothing-closes")
+            << true << QList<Answer> { Answer::Yes } << false << QStringList { "A quit", "B quit" } << false << true;
+    }
+    void closingSequence()
+    {
+        QFETCH(bool, writeWindowOpen);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, secondAllows);
+        QFETCH(QStringList, decisions);
+        QFETCH(bool, closes);
+        QFETCH(bool, saveUnsent);
+        QStringList log;
+        m_frame->show();
+        auto* a = new TestChild("A", MenuOwner::WriteWindow, &log);
+        auto* b = new TestChild("B", MenuOwner::TextWindow, &log);
+        b->allowClose = secondAllows;
+        m_frame->addChild(a)->show();
+        m_frame->addChild(b)->show();
+        store::WriteWindowUpper = writeWindowOpen ? 0 : -1;
+        store::SaveUnsent = true;
+        for (Answer ans : answers)
+            m_boxes.script({ ans });
+        for (const char* name : { "~in000.bby", "~in$n000.bby" })
+            QFile(m_dir->filePath(name)).open(QIODevice::WriteOnly);
+        QSignalSpy ended(m_frame, &MDIWaolMail::programClosed);
+
+        QCOMPARE(m_frame->close(), closes);
+
+        QCOMPARE(m_boxes.texts(), writeWindowOpen ? QStringList { "Save the unsent mail?" } : QStringList {});
+        if (writeWindowOpen) {
+            QCOMPARE(m_boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
+            QCOMPARE(m_boxes.shown().first().icon, platform::Icon::Question);
+            QCOMPARE(m_boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
+        }
+        QCOMPARE(log, decisions);
+        QCOMPARE(store::SaveUnsent, saveUnsent);
+        QCOMPARE(ended.count(), closes ? 1 : 0);
+        QCOMPARE(m_help.calls.contains("quit"), closes);
+        if (closes) {
+            QTRY_VERIFY(m_frame->childWindows().isEmpty());
+            QCOMPARE(QDir(m_dir->path()).entryList({ "*.bby" }, QDir::Files), QStringList { "~in$n000.bby" });
+        } else {
+            QCOMPARE(m_frame->childWindows().size(), 2);
+            QVERIFY(m_frame->isVisible());
+            QCOMPARE(QDir(m_dir->path()).entryList({ "*.bby" }, QDir::Files).size(), 2);
+        }
+    }
+
+    void memorize_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("file");
+        // The outer rectangle, border and caption included, in twips.
+        QTest::newRow("normal") << false << "[Jo]\nLeft= %1\nTop= %2\nWidth= %3\nHeight= %4\nState=0\n";
+        QTest::newRow("maximised-writes-only-state") << true << "[Jo]\nState=2\n";
+    }
+    void memorize()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(QString, file);
+        m_frame->setGeometry(100, 80, 400, 300);
+        if (maximised)
+            m_frame->showMaximized();
+        else
+            m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QTRY_COMPARE(m_frame->isMaximized(), maximised);
+        m_frame->frameMenuBar()->findChild<QAction*>("mnuWindowMemorize")->trigger();
+        const QRect outer = m_frame->frameGeometry();
+        if (!maximised)
+            file = file.arg(outer.left() * 15).arg(outer.top() * 15).arg(outer.width() * 15).arg(outer.height() * 15);
+        QFile f(m_dir->filePath("postlyne.ini"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), file);
+    }
+
+    void loadRestoresGeometryAndCaption()
+    {
+        QFile f(m_dir->filePath("postlyne.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
+                               "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
+                               "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
+                               "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
+                    .arg(m_dir->path())
+                    .toUtf8());
+        f.close();
+        store::QueueCounter = 5;
+        bool unloaded = false;
+        m_frame->MDIForm_Load([&] { unloaded = true; });
+        QVERIFY(unloaded);
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Postlyne! - Jo"));
+        QTRY_VERIFY(m_frame->isMaximized());
+        QCOMPARE(m_frame->normalGeometry().topLeft().x() >= 100 - 10, true);
+        QCOMPARE(m_boxes.texts(), QStringList {});
+        QCOMPARE(store::QueueCounter, -1);
+        QCOMPARE(config::OnlineButtons, qint16(2));
+        QCOMPARE(config::ArchivePath, m_dir->path() + '/');
+        QCOMPARE(config::TwipsPerPixelX, 15);
+        QCOMPARE(config::ScreenPixelsX, 1024);
+    }
+
+    void helpKeyAndCommands()
+    {
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        m_frame->activateWindow();
+        QTest::keyClick(m_frame, Qt::Key_F1);
+        auto* child = new TestChild("Letter", MenuOwner::WriteWindow, nullptr);
+        auto* field = new QLineEdit(child);
+        field->setText("forwarding letters");
+        m_frame->addChild(child)->show();
+        m_frame->mdiArea()->setActiveSubWindow(child->subWindow());
+        field->setFocus();
+        field->setSelection(0, 10);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_F1);
+        child->childMenuBar()->findChild<QAction*>("mnuHelpContents")->trigger();
+        child->childMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
+        m_frame->frameMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
+        QCOMPARE(m_help.calls, QStringList({ "topic 5", "topic 90", "contents", "search forwarding", "search " }));
+    }
+
+    void aboutBoxFacts()
+    {
+        QCOMPARE(AboutBox::InfoText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor),
+            QStringLiteral("386 Enhanced Mode\nFree Memory:\nMath Co-processor:"));
+        QCOMPARE(AboutBox::InfoValuesText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor, 3000000),
+            QStringLiteral("\n2929 KB\nPresent"));
+        QCOMPARE(AboutBox::InfoText(0), QStringLiteral("Standard Mode\nFree Memory:\nMath Co-processor:"));
+        QCOMPARE(AboutBox::InfoValuesText(0, 1023), QStringLiteral("\n0 KB\nNone"));
+        AboutBox box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("About Postlyne!"));
+        QCOMPARE(box.size(), QSize(367, 152));
+        QCOMPARE(box.Cmd_OK->geometry(), QRect(290, 120, 69, 24));
+        QVERIFY(box.Cmd_OK->isDefault());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<platform::ProfileStore> m_profile;
+    platform::ScriptedMessageBoxes m_boxes;
+    platform::RecordingHelp m_help;
+    platform::FakeSystem m_system;
+    platform::RecordingWindowSystem m_windows;
+    MDIWaolMail* m_frame = nullptr;
+};
+
+int runFrameTests(int argc, char** argv)
+{
+    FrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frame.moc"
