@@ -125,6 +125,21 @@ frmReply* NewWriteWindow()
                     action->setShortcuts(keys);
             }
         }
+        // A window coming back from its icon is laid out (and focused) again; so is
+        // a maximised one whose frame was resized while it was not active.
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, window,
+            [window](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+                    window->Form_Resize();
+            });
+        QObject::connect(sub, &QMdiSubWindow::aboutToActivate, window, [window] {
+            QMdiSubWindow* own = window->subWindow();
+            if (!own || !own->isMaximized())
+                return;
+            const QWidget* right = window->findChild<QWidget*>(QStringLiteral("linFormRight"), Qt::FindDirectChildrenOnly);
+            if (!right || right->x() + right->width() != window->width())
+                window->Form_Resize();
+        });
         const bool placed = ReplyPlacement;
         sub->show();
         if (!placed) {

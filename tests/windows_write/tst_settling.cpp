@@ -132,8 +132,8 @@ private slots:
 
         frmReply* w = letter(QStringLiteral("Plans"), QStringLiteral("old text"));
         makeState(w, state);
-        if (state == QLatin1String("queued-unchanged"))
-            w->minimise();
+        // Letters wait minimised: settling shows each one it asks about.
+        w->minimise();
         if (dropSubject)
             w->txtSubject->clear();
         DialogScript dialogs;
@@ -153,8 +153,10 @@ private slots:
         }
         if (!notDoneTexts.isEmpty())
             QCOMPARE(notDoneTexts.first(), QStringLiteral("About to log on! Are you done with this letter?"));
-        if (dropSubject)
+        if (dropSubject) {
             QVERIFY(f->boxes.texts().contains(store::RequiresSubjectAndTo));
+            QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        }
         QCOMPARE(store::QueueCancelled, cancelled);
         QCOMPARE(SavedForLater, savedForLater);
         QCOMPARE(w->isMinimisedWindow(), minimised);

@@ -125,6 +125,16 @@ private slots:
         QVERIFY(w->txtCC->font().bold());
     }
 
+    void restoredFromItsIconTheBodyTakesTheFocus()
+    {
+        frmReply* w = NewWriteWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        w->txtSubject->setText(QStringLiteral("Filled"));
+        w->minimise();
+        w->restoreNormal();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtMail));
+    }
+
     void fromAndDateChangesDoNotMarkTheLetter()
     {
         frmReply* w = NewWriteWindow();
