@@ -110,6 +110,7 @@ private slots:
     void newListReplacesSameNameInOtherCase();
     void useMode_data();
     void useMode();
+    void useModeAfterTheLetterWasClosed();
     void setMenu_data();
     void setMenu();
     void chooser_data();
@@ -376,6 +377,25 @@ void AddressEditorTest::useMode()
     QCOMPARE(addresses::PickedAddresses, picked);
     QVERIFY(store::AddressTarget == nullptr);
     QCOMPARE(fx.readFile("friends.adr"), QByteArray("cy\r\nann\r\nbob\r\n"));
+}
+
+void AddressEditorTest::useModeAfterTheLetterWasClosed()
+{
+    AddressFixture fx;
+    fx.writeFile("friends.adr", "ann\r\n");
+    auto* letter = new QObject;
+    FakeRecipients fields;
+    store::AddressTarget = &fields;
+    QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
+    editor->setTargetWindow(letter);
+    // The write window closes while the editor is open; its fields are gone with it.
+    delete letter;
+    runEvent(editor, "selectall");
+    runEvent(editor, "ok");
+    settle();
+    QVERIFY(editor.isNull());
+    QCOMPARE(fields.m_to, QString());
+    QVERIFY(store::AddressTarget == nullptr);
 }
 
 void AddressEditorTest::setMenu_data()
