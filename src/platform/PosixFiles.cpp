@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -293,9 +294,18 @@ public:
         struct stat st;
         if (int err = statPath(a, st))
             return err;
-        // The old rename refused to replace a file; renameat2's RENAME_NOREPLACE
-        // would be exact, but link + unlink gives the same on every file system
-        // that has hard links, and a plain check before rename elsewhere.
+        // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
+        // does exactly that in one atomic step, so that a program killed in the
+        // middle leaves a letter under one of its names, never under both. File
+        // systems without it get link + unlink, and a plain check before rename.
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) {
+            syncDirectoryOf(b);
+            return ErrNone;
+        }
+        if (errno == EEXIST)
+            return ErrFileAlreadyExists;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV)
+            return lastError(b);
         if (::link(a.constData(), b.constData()) == 0) {
             if (::unlink(a.constData()) != 0) {
                 int err = lastError(a);
