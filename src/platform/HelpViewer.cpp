@@ -106,6 +106,9 @@ public:
         bringForward();
         if (!m_opened)
             return;
+        // The contents page stands beside the index until a keyword is chosen.
+        if (m_browser->source().isEmpty())
+            showTopic(5);
         m_tabs->setCurrentIndex(1);
         m_search->setText(key);
         m_search->selectAll();

@@ -29,13 +29,21 @@ private:
     QString m_helpFile;
 };
 
+#ifdef POSTLYNE_NO_HELP_FILE
+// A build without Qt Help makes no help file; only the window's own page is there to test.
+#define REQUIRE_HELP_FILE() QSKIP("This build has no Qt Help; the help file was not made.")
+#else
+#define REQUIRE_HELP_FILE() \
+    do {                    \
+    } while (false)
+#endif
+
 void HelpTest::initTestCase()
 {
-#ifdef POSTLYNE_NO_HELP_FILE
-    QSKIP("This build has no Qt Help; the help file was not made.");
-#endif
     m_helpFile = QStringLiteral(POSTLYNE_HELP_FILE);
+#ifndef POSTLYNE_NO_HELP_FILE
     QVERIFY2(QFile::exists(m_helpFile), qPrintable(m_helpFile));
+#endif
 }
 
 void HelpTest::everyTopicOpensItsPage_data()
@@ -64,6 +72,7 @@ void HelpTest::everyTopicOpensItsPage_data()
 
 void HelpTest::everyTopicOpensItsPage()
 {
+    REQUIRE_HELP_FILE();
     QFETCH(int, topic);
     QFETCH(QString, page);
     QFETCH(QString, heading);
@@ -78,6 +87,7 @@ void HelpTest::everyTopicOpensItsPage()
 
 void HelpTest::unknownTopicSaysSo()
 {
+    REQUIRE_HELP_FILE();
     platform::HelpViewer viewer(m_helpFile);
     viewer.showTopic(999);
     QVERIFY(viewer.currentPageText().contains(QStringLiteral("no page for topic 999")));
@@ -85,6 +95,7 @@ void HelpTest::unknownTopicSaysSo()
 
 void HelpTest::contents()
 {
+    REQUIRE_HELP_FILE();
     platform::HelpViewer viewer(m_helpFile);
     viewer.showContents();
     QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
@@ -103,6 +114,7 @@ void HelpTest::searchByPartialKeyword_data()
 
 void HelpTest::searchByPartialKeyword()
 {
+    REQUIRE_HELP_FILE();
     QFETCH(QString, key);
     QFETCH(QString, mustShow);
     platform::HelpViewer viewer(m_helpFile);
@@ -117,6 +129,7 @@ void HelpTest::searchByPartialKeyword()
 
 void HelpTest::movedTogetherStillOpens()
 {
+    REQUIRE_HELP_FILE();
     // Installed elsewhere, the collection finds its pages beside itself.
     QTemporaryDir dir;
     const QString source = QFileInfo(m_helpFile).absolutePath();
@@ -139,7 +152,7 @@ void HelpTest::missingHelpFileIsReportedInTheWindow()
 {
     QFETCH(bool, collectionThere);
     QTemporaryDir dir;
-    if (collectionThere)
+    if (collectionThere && QFile::exists(m_helpFile))
         QVERIFY(QFile::copy(m_helpFile, dir.filePath("ply.hlp")));
     platform::HelpViewer viewer(dir.filePath("ply.hlp"));
     viewer.showTopic(90);
@@ -156,6 +169,7 @@ void HelpTest::missingHelpFileIsReportedInTheWindow()
 
 void HelpTest::quitClosesTheWindow()
 {
+    REQUIRE_HELP_FILE();
     platform::HelpViewer viewer(m_helpFile);
     viewer.showTopic(5);
     QVERIFY(viewer.window());
