@@ -97,7 +97,6 @@ void DirtyMail(frmReply* window)
         default:
             store::QueueCancelled = false;
             store::AddQueue(*window);
-            info = recordOf(window);
             if (!store::QueueCancelled)
                 window->minimise();
             return;
