@@ -14,9 +14,9 @@
 namespace windows {
 
 namespace {
-constexpr int StripHeightTwips = 795;
-constexpr int ButtonWidthTwips = 2055;
-constexpr int ButtonHeightTwips = 375;
+    constexpr int StripHeightTwips = 795;
+    constexpr int ButtonWidthTwips = 2055;
+    constexpr int ButtonHeightTwips = 375;
 }
 
 frmAppend::frmAppend(FileOpenSave* fileDialog)
@@ -75,7 +75,8 @@ frmAppend::frmAppend(FileOpenSave* fileDialog)
         m_fileDialog->setButtonsEnabled(false);
     }
 
-    const QRect dialog = m_fileDialog ? m_fileDialog->frameGeometry() : QRect(0, 0, twipsToPixelsX(6495), 0);
+    const QRect dialog
+        = m_fileDialog ? m_fileDialog->frameGeometry() : QRect(0, 0, twipsToPixelsX(6495), 0);
     const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
     setGeometry(placement(dialog, screen, twipsToPixelsY(StripHeightTwips)));
     placeControls();
@@ -91,8 +92,9 @@ QRect frmAppend::placement(const QRect& dialog, const QSize& screen, int height)
         left = 0;
     else if (dialog.left() > screen.width() - dialog.width())
         left = screen.width() - width;
-    const int top = dialog.top() < screen.height() - dialog.height() - height ? dialog.top() + dialog.height()
-                                                                             : dialog.top() - height;
+    const int top = dialog.top() < screen.height() - dialog.height() - height
+        ? dialog.top() + dialog.height()
+        : dialog.top() - height;
     return QRect(left, top, width, height);
 }
 

@@ -33,16 +33,18 @@ void PlaceBodyFrame(QWidget* window, QWidget* body, const BodyFrameLines& lines,
     const int h = window->height();
     const int bodyLeft = mx + 2 * p;
     const int bodyTop = body->y();
-    body->setGeometry(bodyLeft, bodyTop, qMax(0, w - 2 * bodyLeft), qMax(0, h - bodyTop - (my + p)));
+    body->setGeometry(
+        bodyLeft, bodyTop, qMax(0, w - 2 * bodyLeft), qMax(0, h - bodyTop - (my + p)));
 
     lines.linTop->setLine(QPoint(mx + p, my), QPoint(w - mx - p, my));
     lines.linLeft->setLine(QPoint(mx, my), QPoint(mx, h - my));
     lines.linRight->setLine(QPoint(w - mx - p, my), QPoint(w - mx - p, h - my));
     lines.linBottom->setLine(QPoint(mx + p, h - my), QPoint(w - mx - p, h - my));
     lines.linMidBlack->setLine(QPoint(mx + 2 * p, bodyTop - my), QPoint(w - mx - p, bodyTop - my));
-    lines.linMidWhite->setLine(QPoint(mx + p, bodyTop - my + 3), QPoint(w - mx - p, bodyTop - my + 3));
-    for (LineControl* line :
-        { lines.linTop, lines.linLeft, lines.linRight, lines.linBottom, lines.linMidBlack, lines.linMidWhite }) {
+    lines.linMidWhite->setLine(
+        QPoint(mx + p, bodyTop - my + 3), QPoint(w - mx - p, bodyTop - my + 3));
+    for (LineControl* line : { lines.linTop, lines.linLeft, lines.linRight, lines.linBottom,
+             lines.linMidBlack, lines.linMidWhite }) {
         line->show();
         line->raise();
     }
@@ -74,7 +76,8 @@ void ShowFocusFrame(const FocusFrameLines& lines, QWidget* field)
     lines.linControlLeft->setLine(r.topLeft(), QPoint(r.x(), bottom));
     lines.linControlRight->setLine(QPoint(right, r.y()), QPoint(right, bottom));
     lines.linControlBottom->setLine(QPoint(r.x(), bottom), QPoint(right, bottom));
-    for (LineControl* line : { lines.linControlTop, lines.linControlLeft, lines.linControlRight, lines.linControlBottom }) {
+    for (LineControl* line : { lines.linControlTop, lines.linControlLeft, lines.linControlRight,
+             lines.linControlBottom }) {
         line->show();
         line->raise();
     }
@@ -86,7 +89,8 @@ void ShowFocusFrame(const FocusFrameLines& lines, QWidget* field)
 
 void HideFocusLines(const FocusFrameLines& lines)
 {
-    for (LineControl* line : { lines.linControlTop, lines.linControlLeft, lines.linControlRight, lines.linControlBottom })
+    for (LineControl* line : { lines.linControlTop, lines.linControlLeft, lines.linControlRight,
+             lines.linControlBottom })
         if (line)
             line->hide();
 }

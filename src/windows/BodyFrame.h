@@ -20,7 +20,8 @@ BodyFrameLines CreateBodyFrameLines(QWidget* window);
 
 // Sizes `body` to the window's client area below its design top and places the
 // frame around it; margins in pixels (the letter windows use 5 and 5).
-void PlaceBodyFrame(QWidget* window, QWidget* body, const BodyFrameLines& lines, int marginX, int marginY);
+void PlaceBodyFrame(
+    QWidget* window, QWidget* body, const BodyFrameLines& lines, int marginX, int marginY);
 
 // The raised frame around the focused header field.
 struct FocusFrameLines {

@@ -11,9 +11,9 @@
 namespace windows {
 
 namespace {
-ModalDriver g_driver;
+    ModalDriver g_driver;
 
-int perPixel(int factor) { return factor > 0 ? factor : 15; }
+    int perPixel(int factor) { return factor > 0 ? factor : 15; }
 }
 
 int twipsToPixelsX(int twips) { return qRound(double(twips) / perPixel(config::TwipsPerPixelX)); }
@@ -23,7 +23,8 @@ int pixelsToTwipsY(int pixels) { return pixels * perPixel(config::TwipsPerPixelY
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    return QRect(
+        twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
 
 LineControl::LineControl(Shade shade, int width, QWidget* parent)
@@ -51,7 +52,8 @@ void LineControl::setLine(QPoint from, QPoint to)
 void LineControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_shade == Shade::White ? QColor(Qt::white) : palette().color(QPalette::Dark));
+    painter.fillRect(
+        rect(), m_shade == Shade::White ? QColor(Qt::white) : palette().color(QPalette::Dark));
 }
 
 QString GeneralDateText(const QDateTime& moment)
@@ -81,7 +83,8 @@ int runModal(QDialog& dialog)
             driver(*target);
             // A driver that left its dialog open would hang the test: close it plainly.
             if (target && target->isVisible()) {
-                qWarning("runModal: the driver left \"%s\" open", qPrintable(target->windowTitle()));
+                qWarning(
+                    "runModal: the driver left \"%s\" open", qPrintable(target->windowTitle()));
                 target->done(QDialog::Rejected);
             }
         });

@@ -15,7 +15,8 @@ namespace windows {
 
 frmNotDone::frmNotDone(QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow(),
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+            | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmNotDone"));
     setWindowTitle(config::MsgTitle);
@@ -25,7 +26,8 @@ frmNotDone::frmNotDone(QWidget* parent)
     setFont(font);
     setFixedSize(twipsToPixelsX(4215), twipsToPixelsY(1455));
 
-    lblDoneWriting = new QLabel(QStringLiteral("About to log on! Are you done with this letter?"), this);
+    lblDoneWriting
+        = new QLabel(QStringLiteral("About to log on! Are you done with this letter?"), this);
     lblDoneWriting->setObjectName(QStringLiteral("lblDoneWriting"));
     lblDoneWriting->setAlignment(Qt::AlignCenter);
     lblDoneWriting->setGeometry(twipsRect(150, 120, 3945, 195));
@@ -97,7 +99,8 @@ void frmNotDone::showEvent(QShowEvent* event)
     PlaceBorderLines(this);
     const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
     const QSize outer = frameGeometry().size();
-    move(qMax(0, (screen.width() - outer.width()) / 2), qMax(0, (screen.height() - outer.height()) / 2));
+    move(qMax(0, (screen.width() - outer.width()) / 2),
+        qMax(0, (screen.height() - outer.height()) / 2));
     cmdYesCopy->setFocus();
 }
 

@@ -21,29 +21,32 @@ namespace windows {
 
 namespace {
 
-// The queue files in the archive directory, with the start-up's disk prompts.
-QStringList FindQueueFiles()
-{
-    for (;;) {
-        QStringList names;
-        const int error = platform::files().list(config::ArchivePath, store::QueuePattern, names);
-        if (error == 0)
-            return names;
-        switch (config::DriveErrorAction(error)) {
-        case 1:
-            continue;
-        case 4:
-            if (platform::message(QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
-                                                 "the drive and that it's formatted."),
-                    config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel)
-                == platform::Answer::Ok)
+    // The queue files in the archive directory, with the start-up's disk prompts.
+    QStringList FindQueueFiles()
+    {
+        for (;;) {
+            QStringList names;
+            const int error
+                = platform::files().list(config::ArchivePath, store::QueuePattern, names);
+            if (error == 0)
+                return names;
+            switch (config::DriveErrorAction(error)) {
+            case 1:
                 continue;
-            config::ShutDownWith(QStringLiteral("Shutting down."));
-        default:
-            config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
+            case 4:
+                if (platform::message(
+                        QStringLiteral(
+                            "If you're using a floppy check to make sure the right floppy's in "
+                            "the drive and that it's formatted."),
+                        config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel)
+                    == platform::Answer::Ok)
+                    continue;
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            default:
+                config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
+            }
         }
     }
-}
 
 } // namespace
 
@@ -85,7 +88,8 @@ void RestoreQueueFile(const QString& name)
     ++store::QueueCounter;
     store::WriteInfo[slot].QueueFile = path;
     store::WriteInfo[slot].Dirty = false;
-    window->setWindowTitle(QStringLiteral("Mail to: ") + letter.To.left(20) + QStringLiteral("  Re: ") + letter.Subject);
+    window->setWindowTitle(QStringLiteral("Mail to: ") + letter.To.left(20)
+        + QStringLiteral("  Re: ") + letter.Subject);
     window->minimise();
 }
 

@@ -1,8 +1,8 @@
 #include "REPLY.h"
 
 #include "BorderLines.h"
-#include "CommonMenus.h"
 #include "Commands.h"
+#include "CommonMenus.h"
 #include "DesignKit.h"
 #include "HelpContext.h"
 #include "LimitedLineEdit.h"
@@ -33,21 +33,21 @@ namespace windows {
 
 namespace {
 
-QFont headerFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(8.25);
-    return font;
-}
+    QFont headerFont()
+    {
+        QFont font = QApplication::font();
+        font.setPointSizeF(8.25);
+        return font;
+    }
 
-// Fields and labels stand on the button face, as the design has them.
-void onButtonFace(QWidget* widget)
-{
-    QPalette face = widget->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    widget->setPalette(face);
-}
+    // Fields and labels stand on the button face, as the design has them.
+    void onButtonFace(QWidget* widget)
+    {
+        QPalette face = widget->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        face.setColor(QPalette::Window, face.color(QPalette::Button));
+        widget->setPalette(face);
+    }
 
 } // namespace
 
@@ -136,7 +136,8 @@ frmReply* NewWriteWindow()
             QMdiSubWindow* own = window->subWindow();
             if (!own || !own->isMaximized())
                 return;
-            const QWidget* right = window->findChild<QWidget*>(QStringLiteral("linFormRight"), Qt::FindDirectChildrenOnly);
+            const QWidget* right = window->findChild<QWidget*>(
+                QStringLiteral("linFormRight"), Qt::FindDirectChildrenOnly);
             if (!right || right->x() + right->width() != window->width())
                 window->Form_Resize();
         });
@@ -231,7 +232,8 @@ void frmReply::buildControls()
     txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMail->setTabChangesFocus(true);
     txtMail->setFrameShape(QFrame::NoFrame);
-    txtMail->setMenuKeys({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_T) });
+    txtMail->setMenuKeys(
+        { QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_T) });
     txtMail->installEventFilter(this);
 
     auto button = [&](const QString& caption, const char* name, QRect r) {
@@ -242,8 +244,10 @@ void frmReply::buildControls()
         b->setAutoDefault(false);
         return b;
     };
-    cmdAddtoQueue = button(QStringLiteral("&Done Writing"), "cmdAddtoQueue", twipsRect(7080, 100, 1815, 300));
-    cmdSaveArchive = button(QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(7080, 430, 1815, 300));
+    cmdAddtoQueue
+        = button(QStringLiteral("&Done Writing"), "cmdAddtoQueue", twipsRect(7080, 100, 1815, 300));
+    cmdSaveArchive = button(
+        QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(7080, 430, 1815, 300));
     cmdAttachFile = button(AttachCaption, "cmdAttachFile", twipsRect(7080, 750, 1815, 300));
 
     lblAttachFile = new QLabel(this);
@@ -284,7 +288,8 @@ void frmReply::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name, QKeySequence key = {}) {
+    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name,
+                    QKeySequence key = {}) {
         auto* action = new QAction(caption, menu);
         action->setObjectName(QLatin1String(name));
         if (!key.isEmpty())
@@ -297,12 +302,13 @@ void frmReply::buildMenus()
         hyphen->setObjectName(QLatin1String(name));
         return hyphen;
     };
-    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive"), "mnuFileSaveArchive",
-        QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive"),
+        "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
         QKeySequence(Qt::CTRL | Qt::Key_A));
     separator(file.menu, file.exit, "mnuFileHyphen");
-    mnuFileClose = item(file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
+    mnuFileClose
+        = item(file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
     separator(file.menu, file.exit, "mnuFileHyphen2");
     connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
     connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
@@ -312,10 +318,10 @@ void frmReply::buildMenus()
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     setHelpContext(mnuEdit, HelpEditMenu);
-    const QString editCaptions[4]
-        = { QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"), QStringLiteral("Select &All") };
-    const QKeySequence editKeys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_C),
-        QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
+    const QString editCaptions[4] = { QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
+        QStringLiteral("&Paste"), QStringLiteral("Select &All") };
+    const QKeySequence editKeys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
     for (int i = 0; i < 4; ++i) {
         mnuEditItem[i] = item(mnuEdit, nullptr, editCaptions[i], "mnuEditItem", editKeys[i]);
         mnuEditItem[i]->setProperty("index", i);
@@ -327,26 +333,31 @@ void frmReply::buildMenus()
     mnuEditPQMenu->setObjectName(QStringLiteral("mnuEditPQ"));
     mnuEditPQ = mnuEdit->addMenu(mnuEditPQMenu);
     mnuEditPQ->setObjectName(QStringLiteral("mnuEditPQ"));
-    const QString quoteCaptions[5] = { QStringLiteral("\"...    ...\""), QStringLiteral("&<<<    >>>"),
-        QStringLiteral("&>>>    <<<"), QStringLiteral("&\"    \""), QStringLiteral("&...    ...") };
+    const QString quoteCaptions[5] = { QStringLiteral("\"...    ...\""),
+        QStringLiteral("&<<<    >>>"), QStringLiteral("&>>>    <<<"), QStringLiteral("&\"    \""),
+        QStringLiteral("&...    ...") };
     for (int i = 0; i < 5; ++i) {
         mnuEditPQItem[i] = item(mnuEditPQMenu, nullptr, quoteCaptions[i], "mnuEditPQItem");
         mnuEditPQItem[i]->setProperty("index", i);
         connect(mnuEditPQItem[i], &QAction::triggered, this, [this, i] { mnuEditPQItem_Click(i); });
     }
     separator(mnuEdit, nullptr, "mnuEditHyphen");
-    mnuEditAddTime = item(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"), "mnuEditAddTime", QKeySequence(Qt::Key_F5));
-    mnuEditTab = item(mnuEdit, nullptr, QStringLiteral("Ta&b"), "mnuEditTab", QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuEditAddTime = item(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"), "mnuEditAddTime",
+        QKeySequence(Qt::Key_F5));
+    mnuEditTab = item(
+        mnuEdit, nullptr, QStringLiteral("Ta&b"), "mnuEditTab", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuEditTab->setVisible(false);
     mnuEditHyphen2 = separator(mnuEdit, nullptr, "mnuEditHyphen2");
     mnuEditHyphen2->setVisible(false);
     for (int i = 0; i < 5; ++i) {
-        mnuEditAddSigItem[i] = item(mnuEdit, nullptr, QStringLiteral("Add Signature &%1").arg(i + 1),
-            "mnuEditAddSigItem", QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
+        mnuEditAddSigItem[i]
+            = item(mnuEdit, nullptr, QStringLiteral("Add Signature &%1").arg(i + 1),
+                "mnuEditAddSigItem", QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
         mnuEditAddSigItem[i]->setProperty("index", i);
         mnuEditAddSigItem[i]->setVisible(false);
         mnuEditAddSigItem[i]->setEnabled(false);
-        connect(mnuEditAddSigItem[i], &QAction::triggered, this, [this, i] { mnuEditAddSigItem_Click(i); });
+        connect(mnuEditAddSigItem[i], &QAction::triggered, this,
+            [this, i] { mnuEditAddSigItem_Click(i); });
     }
     connect(mnuEditAddTime, &QAction::triggered, this, &frmReply::mnuEditAddTime_Click);
     connect(mnuEditTab, &QAction::triggered, this, &frmReply::mnuEditTab_Click);
@@ -384,7 +395,8 @@ void frmReply::Form_Load()
 
     // 3. The signatures of the settings file, read only now.
     for (int n = 1; n <= 5; ++n) {
-        const QString value = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
+        const QString value
+            = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
         if (value == QLatin1String("?"))
             continue;
         mnuEditHyphen2->setVisible(true);
@@ -484,8 +496,8 @@ void frmReply::mnuFileSaveAs_Click()
 
 void frmReply::mnuFileClose_Click()
 {
-    const platform::Answer answer = platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
-        platform::Icon::Question, platform::Buttons::YesNo, 1);
+    const platform::Answer answer = platform::message(QStringLiteral("Discard this letter?"),
+        config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo, 1);
     if (answer != platform::Answer::Yes)
         return;
     DeleteQueueFile(index());
@@ -516,7 +528,8 @@ void SaveMailAs()
     SaveAsContent = [window](platform::File& file) -> int {
         if (!window)
             return 5;
-        return file.write(store::LetterFileBytes(store::LetterOf(*window), store::LetterLayout::WriteWindow));
+        return file.write(
+            store::LetterFileBytes(store::LetterOf(*window), store::LetterLayout::WriteWindow));
     };
     ShowFileDialog(FileDialogSaveCaption);
     SaveAsContent = nullptr;
@@ -528,7 +541,8 @@ bool frmReply::closingDecision(CloseReason reason)
 {
     bool cancel = false;
     ClosingWindow = this;
-    CloseWriteWindowQuery(cancel, reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
+    CloseWriteWindowQuery(
+        cancel, reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
     ClosingWindow = nullptr;
     return !cancel;
 }

@@ -26,83 +26,105 @@ namespace windows {
 
 namespace {
 
-QString clipboardText()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() ? data->text() : QString();
-}
-
-bool clipboardHasText()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
-
-QString selectedTextOf(QWidget* field)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(field))
-        return line->selectedText();
-    if (auto* body = qobject_cast<QPlainTextEdit*>(field)) {
-        QString text = body->textCursor().selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        return text;
+    QString clipboardText()
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasText() ? data->text() : QString();
     }
-    return QString();
-}
 
-bool isEmptyField(QWidget* field)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(field))
-        return line->text().isEmpty();
-    if (auto* body = qobject_cast<LimitedTextEdit*>(field))
-        return body->textLength() == 0;
-    return true;
-}
+    bool clipboardHasText()
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasText();
+    }
 
-// The Qt key of a keystroke event, and the text it types.
-Qt::Key qtKeyOf(const platform::KeyEvent& event, QString& text)
-{
-    using platform::Key;
-    text.clear();
-    switch (event.key) {
-    case Key::Character: {
-        text = QString::fromUcs4(&event.character, 1);
-        const QChar first = text.isEmpty() ? QChar() : text.at(0);
-        if (first.isLetter() && first.toUpper().unicode() < 128)
-            return Qt::Key(Qt::Key_A + (first.toUpper().unicode() - 'A'));
-        if (event.character >= 0x20 && event.character < 0x7f)
-            return Qt::Key(event.character);
+    QString selectedTextOf(QWidget* field)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->selectedText();
+        if (auto* body = qobject_cast<QPlainTextEdit*>(field)) {
+            QString text = body->textCursor().selectedText();
+            text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            return text;
+        }
+        return QString();
+    }
+
+    bool isEmptyField(QWidget* field)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->text().isEmpty();
+        if (auto* body = qobject_cast<LimitedTextEdit*>(field))
+            return body->textLength() == 0;
+        return true;
+    }
+
+    // The Qt key of a keystroke event, and the text it types.
+    Qt::Key qtKeyOf(const platform::KeyEvent& event, QString& text)
+    {
+        using platform::Key;
+        text.clear();
+        switch (event.key) {
+        case Key::Character: {
+            text = QString::fromUcs4(&event.character, 1);
+            const QChar first = text.isEmpty() ? QChar() : text.at(0);
+            if (first.isLetter() && first.toUpper().unicode() < 128)
+                return Qt::Key(Qt::Key_A + (first.toUpper().unicode() - 'A'));
+            if (event.character >= 0x20 && event.character < 0x7f)
+                return Qt::Key(event.character);
+            return Qt::Key_unknown;
+        }
+        case Key::Backspace:
+            return Qt::Key_Backspace;
+        case Key::Break:
+            return Qt::Key_Pause;
+        case Key::CapsLock:
+            return Qt::Key_CapsLock;
+        case Key::Delete:
+            return Qt::Key_Delete;
+        case Key::Down:
+            return Qt::Key_Down;
+        case Key::End:
+            return Qt::Key_End;
+        case Key::Enter:
+            text = QStringLiteral("\r");
+            return Qt::Key_Return;
+        case Key::Escape:
+            return Qt::Key_Escape;
+        case Key::Help:
+            return Qt::Key_Help;
+        case Key::Home:
+            return Qt::Key_Home;
+        case Key::Insert:
+            return Qt::Key_Insert;
+        case Key::Left:
+            return Qt::Key_Left;
+        case Key::NumLock:
+            return Qt::Key_NumLock;
+        case Key::PageDown:
+            return Qt::Key_PageDown;
+        case Key::PageUp:
+            return Qt::Key_PageUp;
+        case Key::PrintScreen:
+            return Qt::Key_Print;
+        case Key::Right:
+            return Qt::Key_Right;
+        case Key::ScrollLock:
+            return Qt::Key_ScrollLock;
+        case Key::Tab:
+            text = QStringLiteral("\t");
+            return Qt::Key_Tab;
+        case Key::Up:
+            return Qt::Key_Up;
+        default:
+            break;
+        }
+        const int function = int(event.key) - int(Key::F1);
+        if (function >= 0 && function < 16)
+            return Qt::Key(Qt::Key_F1 + function);
         return Qt::Key_unknown;
     }
-    case Key::Backspace: return Qt::Key_Backspace;
-    case Key::Break: return Qt::Key_Pause;
-    case Key::CapsLock: return Qt::Key_CapsLock;
-    case Key::Delete: return Qt::Key_Delete;
-    case Key::Down: return Qt::Key_Down;
-    case Key::End: return Qt::Key_End;
-    case Key::Enter: text = QStringLiteral("\r"); return Qt::Key_Return;
-    case Key::Escape: return Qt::Key_Escape;
-    case Key::Help: return Qt::Key_Help;
-    case Key::Home: return Qt::Key_Home;
-    case Key::Insert: return Qt::Key_Insert;
-    case Key::Left: return Qt::Key_Left;
-    case Key::NumLock: return Qt::Key_NumLock;
-    case Key::PageDown: return Qt::Key_PageDown;
-    case Key::PageUp: return Qt::Key_PageUp;
-    case Key::PrintScreen: return Qt::Key_Print;
-    case Key::Right: return Qt::Key_Right;
-    case Key::ScrollLock: return Qt::Key_ScrollLock;
-    case Key::Tab: text = QStringLiteral("\t"); return Qt::Key_Tab;
-    case Key::Up: return Qt::Key_Up;
-    default:
-        break;
-    }
-    const int function = int(event.key) - int(Key::F1);
-    if (function >= 0 && function < 16)
-        return Qt::Key(Qt::Key_F1 + function);
-    return Qt::Key_unknown;
-}
 
 } // namespace
 
@@ -163,7 +185,8 @@ QuoteMarks PasteQuoteMarks(int item)
 QWidget* frmReply::activeTextField() const
 {
     QWidget* focused = focusWidget();
-    for (QWidget* field : std::initializer_list<QWidget*> { txtSubject, txtFrom, txtDate, txtTo, txtCC, txtMail })
+    for (QWidget* field :
+        std::initializer_list<QWidget*> { txtSubject, txtFrom, txtDate, txtTo, txtCC, txtMail })
         if (focused == field)
             return field;
     return nullptr;
@@ -200,8 +223,8 @@ void frmReply::replaceSelection(QWidget* field, const QString& text)
 
 void frmReply::mnuEdit_Click()
 {
-    QAction* const commands[] = { mnuEditItem[0], mnuEditItem[1], mnuEditItem[2], mnuEditItem[3], mnuEditPQ,
-        mnuEditAddTime };
+    QAction* const commands[] = { mnuEditItem[0], mnuEditItem[1], mnuEditItem[2], mnuEditItem[3],
+        mnuEditPQ, mnuEditAddTime };
     QWidget* field = activeTextField();
     if (isMinimisedWindow() || !field) {
         for (QAction* action : commands)
@@ -271,12 +294,15 @@ void frmReply::mnuEditTab_Click()
 void frmReply::mnuEditAddSigItem_Click(int item)
 {
     const int n = item + 1;
-    const QString value = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
+    const QString value
+        = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
     const platform::KeystrokeParse keys = platform::parseKeystrokes(value);
     if (value == QLatin1String("?") || !keys.ok()) {
-        platform::message(QStringLiteral("Signature %1 contains illegal characters or invalid syntax. It will not "
-                                         "play as written.")
-                              .arg(n),
+        platform::message(
+            QStringLiteral(
+                "Signature %1 contains illegal characters or invalid syntax. It will not "
+                "play as written.")
+                .arg(n),
             config::ProgramTitle, platform::Icon::Warning);
         mnuEditAddSigItem[item]->setVisible(false);
         cmdAttachFile->setFocus(Qt::OtherFocusReason);
@@ -297,8 +323,8 @@ bool frmReply::eventFilter(QObject* watched, QEvent* event)
         if (watched == txtMail) {
             if (!menu)
                 body_FocusChanged(in);
-        } else if (watched == txtSubject || watched == txtTo || watched == txtCC || watched == txtFrom
-            || watched == txtDate) {
+        } else if (watched == txtSubject || watched == txtTo || watched == txtCC
+            || watched == txtFrom || watched == txtDate) {
             auto* field = static_cast<QWidget*>(watched);
             if (!menu) {
                 if (in)

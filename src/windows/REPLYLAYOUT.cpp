@@ -21,10 +21,10 @@ namespace windows {
 
 namespace {
 
-// The layout thinks in whole pixels: margins of 5, gaps of 20, q of 3.
-constexpr int Margin = 5;
-constexpr int Gap = 20;
-constexpr int Q = 3;
+    // The layout thinks in whole pixels: margins of 5, gaps of 20, q of 3.
+    constexpr int Margin = 5;
+    constexpr int Gap = 20;
+    constexpr int Q = 3;
 
 } // namespace
 
@@ -81,14 +81,16 @@ void LayoutWriteWindow(frmReply* window)
 
     // 3. The button column keeps to the right edge.
     const int column = window->width() - window->cmdAddtoQueue->width() - Gap;
-    for (QPushButton* button : { window->cmdAddtoQueue, window->cmdSaveArchive, window->cmdAttachFile })
+    for (QPushButton* button :
+        { window->cmdAddtoQueue, window->cmdSaveArchive, window->cmdAttachFile })
         button->move(column, button->y());
 
     // 4. to 6. The fields end short of the column; CC also short of the attachment label.
     window->placeAttachmentLabel();
     const int fieldWidth = qMax(0, column - window->txtSubject->x() - Gap);
     window->txtSubject->resize(fieldWidth, window->txtSubject->height());
-    window->txtDate->resize(qMax(0, column - window->txtDate->x() - Gap), window->txtDate->height());
+    window->txtDate->resize(
+        qMax(0, column - window->txtDate->x() - Gap), window->txtDate->height());
     window->txtTo->resize(fieldWidth, window->txtTo->height());
 
     // 7. A letter not marked for the archive may be marked now.

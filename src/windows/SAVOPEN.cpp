@@ -29,74 +29,77 @@ namespace windows {
 
 namespace {
 
-FileOpenSave* g_openDialog = nullptr;
+    FileOpenSave* g_openDialog = nullptr;
 
-constexpr int PathRole = Qt::UserRole;
+    constexpr int PathRole = Qt::UserRole;
 
-const QString TextFilesEntry = QStringLiteral("*.TXT (Text Files)");
-const QString AllFilesEntry = QStringLiteral("*.*   (All Files)");
+    const QString TextFilesEntry = QStringLiteral("*.TXT (Text Files)");
+    const QString AllFilesEntry = QStringLiteral("*.*   (All Files)");
 
-// A path without its trailing '/', except the root itself.
-QString plainDirectory(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-QString parentOf(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-bool matchesPattern(const QString& name, const QString& pattern)
-{
-    // A pattern may hold several wildcards separated by ';', and the list's
-    // "*.*  " keeps the blanks of its entry, which do not take part in matching.
-    const QStringList parts = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const QString wildcard = part.trimmed();
-        if (!wildcard.isEmpty() && platform::matchesDosPattern(name, wildcard))
-            return true;
-    }
-    return false;
-}
-
-QFont designFont(double points)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(points);
-    return font;
-}
-
-// The tree indents each level as the old directory lists did.
-QString indented(const QString& name, int level) { return QString(level * 3, QLatin1Char(' ')) + name; }
-
-// Opens the tree's highlighted directory on Enter instead of pressing the default
-// button, and keeps the file list's Enter as "&OK".
-class TreeKeys : public QObject {
-public:
-    explicit TreeKeys(FileOpenSave* dialog)
-        : QObject(dialog)
-        , m_dialog(dialog)
+    // A path without its trailing '/', except the root itself.
+    QString plainDirectory(QString path)
     {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path.isEmpty() ? QStringLiteral("/") : path;
     }
-    bool eventFilter(QObject* watched, QEvent* event) override
+
+    QString parentOf(const QString& path)
     {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_dialog->cmdOkay_Click();
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    }
+
+    bool matchesPattern(const QString& name, const QString& pattern)
+    {
+        // A pattern may hold several wildcards separated by ';', and the list's
+        // "*.*  " keeps the blanks of its entry, which do not take part in matching.
+        const QStringList parts = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString& part : parts) {
+            const QString wildcard = part.trimmed();
+            if (!wildcard.isEmpty() && platform::matchesDosPattern(name, wildcard))
                 return true;
-            }
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
-private:
-    FileOpenSave* m_dialog;
-};
+    QFont designFont(double points)
+    {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        return font;
+    }
+
+    // The tree indents each level as the old directory lists did.
+    QString indented(const QString& name, int level)
+    {
+        return QString(level * 3, QLatin1Char(' ')) + name;
+    }
+
+    // Opens the tree's highlighted directory on Enter instead of pressing the default
+    // button, and keeps the file list's Enter as "&OK".
+    class TreeKeys : public QObject {
+    public:
+        explicit TreeKeys(FileOpenSave* dialog)
+            : QObject(dialog)
+            , m_dialog(dialog)
+        {
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    m_dialog->cmdOkay_Click();
+                    return true;
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        FileOpenSave* m_dialog;
+    };
 
 } // namespace
 
@@ -123,7 +126,9 @@ void ShowFileDialog(const QString& caption)
 }
 
 FileOpenSave::FileOpenSave(const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+            | Qt::WindowTitleHint)
     , m_caption(caption)
 {
     setObjectName(QStringLiteral("FileOpenSave"));
@@ -242,8 +247,9 @@ void FileOpenSave::fillDrives()
     const QVector<platform::Volume> list = platform::volumes().mounted();
     drvDrive->clear();
     for (const platform::Volume& volume : list) {
-        const QString text = volume.label.isEmpty() ? volume.rootPath
-                                                    : volume.rootPath + QStringLiteral(" [") + volume.label + QLatin1Char(']');
+        const QString text = volume.label.isEmpty()
+            ? volume.rootPath
+            : volume.rootPath + QStringLiteral(" [") + volume.label + QLatin1Char(']');
         drvDrive->addItem(text, volume.rootPath);
     }
     const int index = platform::volumeIndexOf(list, m_dirPath + QLatin1Char('/'));
@@ -261,7 +267,9 @@ void FileOpenSave::fillDirectoryTree()
     // The open directory and its ancestors down from the drive's root, each open,
     // then the open directory's subdirectories, closed.
     QString root = plainDirectory(drivePath());
-    if (root.isEmpty() || !(m_dirPath == root || m_dirPath.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'))))
+    if (root.isEmpty()
+        || !(m_dirPath == root
+            || m_dirPath.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'))))
         root = QStringLiteral("/");
     QStringList chain;
     for (QString path = m_dirPath;; path = parentOf(path)) {
@@ -358,7 +366,8 @@ void FileOpenSave::filFiles_PathChange()
         }
     }
     m_dirPath = m_filePath;
-    const int drive = platform::volumeIndexOf(platform::volumes().mounted(), m_dirPath + QLatin1Char('/'));
+    const int drive
+        = platform::volumeIndexOf(platform::volumes().mounted(), m_dirPath + QLatin1Char('/'));
     if (drive >= 0)
         drvDrive->setCurrentIndex(drive);
     fillDirectoryTree();
@@ -398,7 +407,8 @@ void FileOpenSave::drvDrive_Change()
         }
     }
     // No disk there: the drive list goes back to the tree's drive.
-    const int index = platform::volumeIndexOf(platform::volumes().mounted(), m_dirPath + QLatin1Char('/'));
+    const int index
+        = platform::volumeIndexOf(platform::volumes().mounted(), m_dirPath + QLatin1Char('/'));
     drvDrive->setCurrentIndex(index >= 0 ? index : 0);
 }
 
@@ -410,8 +420,8 @@ void FileOpenSave::filFiles_Click()
     txtFile->setText(item->text());
     platform::FileInfo info;
     if (platform::files().info(platform::joinPath(m_filePath, item->text()), info) == 0)
-        lblFileSizeDate->setText(QString::number(info.size) + QStringLiteral(" Bytes, Last Modified ")
-            + GeneralDateText(info.modified));
+        lblFileSizeDate->setText(QString::number(info.size)
+            + QStringLiteral(" Bytes, Last Modified ") + GeneralDateText(info.modified));
 }
 
 void FileOpenSave::cmdOkay_Click()
@@ -449,7 +459,8 @@ void FileOpenSave::cmdOkay_Click()
     FileDialogFileName = fullName;
 
     QPointer<FileOpenSave> self(this);
-    const bool mustExist = m_caption == FileDialogOpenCaption || m_caption == FileDialogAttachCaption;
+    const bool mustExist
+        = m_caption == FileDialogOpenCaption || m_caption == FileDialogAttachCaption;
     try {
         if (mustExist)
             ConfirmFileExists();
@@ -458,7 +469,8 @@ void FileOpenSave::cmdOkay_Click()
     } catch (const std::exception&) {
         // A failure that the save did not report itself (memory, most likely).
         platform::system().beep();
-        platform::message(QStringLiteral("Can't write to ") + FileDialogFileName + QStringLiteral(". File NOT saved!"),
+        platform::message(QStringLiteral("Can't write to ") + FileDialogFileName
+                + QStringLiteral(". File NOT saved!"),
             config::ProgramTitle, platform::Icon::Warning);
         if (self)
             setButtonsEnabled(true);
@@ -470,7 +482,8 @@ void FileOpenSave::cmdOkay_Click()
     if (m_caption != FileDialogAttachCaption) {
         // The next file dialog starts where this one ended.
         if (platform::files().setCurrentDirectory(m_dirPath) != 0) {
-            platform::message(QStringLiteral("Invalid Drive or Directory"), config::MsgTitle, platform::Icon::Warning);
+            platform::message(QStringLiteral("Invalid Drive or Directory"), config::MsgTitle,
+                platform::Icon::Warning);
             return;
         }
     }
@@ -508,7 +521,8 @@ void FileOpenSave::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
     const QSize outer = frameGeometry().size();
-    move(qMax(0, (screen.width() - outer.width()) / 2), qMax(0, (screen.height() - outer.height()) / 2));
+    move(qMax(0, (screen.width() - outer.width()) / 2),
+        qMax(0, (screen.height() - outer.height()) / 2));
     placeInfoLines();
     txtFile->setFocus();
     txtFile->selectAll();
@@ -543,15 +557,15 @@ void FileOpenSave::placeInfoLines()
 
 namespace {
 
-void cancelDialog()
-{
-    if (FileOpenSave* dialog = OpenFileDialog())
-        dialog->cmdCancel_Click();
-    else {
-        FileDialogCancelled = true;
-        FileDialogFileName.clear();
+    void cancelDialog()
+    {
+        if (FileOpenSave* dialog = OpenFileDialog())
+            dialog->cmdCancel_Click();
+        else {
+            FileDialogCancelled = true;
+            FileDialogFileName.clear();
+        }
     }
-}
 
 } // namespace
 
@@ -572,8 +586,9 @@ void ConfirmFileExists()
         }
         break;
     }
-    const platform::Answer answer = platform::message(FileDialogFileName + QStringLiteral(" Doesn't Exist. Try Again?"),
-        config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo);
+    const platform::Answer answer
+        = platform::message(FileDialogFileName + QStringLiteral(" Doesn't Exist. Try Again?"),
+            config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo);
     if (answer == platform::Answer::No)
         cancelDialog();
 }
@@ -584,7 +599,8 @@ int ReopenFile(std::unique_ptr<platform::File>& file)
         file->close();
         file.reset();
     }
-    const platform::OpenMode mode = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Output;
+    const platform::OpenMode mode
+        = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Output;
     return platform::files().open(FileDialogFileName, mode, file);
 }
 
@@ -640,14 +656,17 @@ void SaveTextFile()
         }
 
         if (error == platform::ErrDiskFull) {
-            platform::message(QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
+            platform::message(
+                QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
             file.reset();
             return;
         }
         if (error == platform::ErrPermissionDenied && !warnedWriteProtect) {
             warnedWriteProtect = true;
-            platform::message(QStringLiteral("Unable to write to disk--possibly write protected. Please check the disk "
-                                             "and undo write protection before clicking on OK."),
+            platform::message(
+                QStringLiteral(
+                    "Unable to write to disk--possibly write protected. Please check the disk "
+                    "and undo write protection before clicking on OK."),
                 config::MsgTitle, platform::Icon::Warning);
             // A write that failed halfway is started again from a fresh open,
             // so the file never holds the content twice.
@@ -665,7 +684,8 @@ void SaveTextFile()
         // A second write-protect failure and every other error. The file is let go
         // without another attempt to write.
         platform::system().beep();
-        platform::message(QStringLiteral("Can't write to ") + name + QStringLiteral("! File NOT Saved."),
+        platform::message(
+            QStringLiteral("Can't write to ") + name + QStringLiteral("! File NOT Saved."),
             config::ProgramTitle, platform::Icon::Information);
         file.reset();
         return;

@@ -18,59 +18,61 @@ namespace windows {
 
 namespace {
 
-// The wording of frmNotDone for the next DirtyMail: the closing decision asks
-// for the quit wording around its call.
-NotDoneWording g_notDoneWording = NotDoneWording::Logon;
+    // The wording of frmNotDone for the next DirtyMail: the closing decision asks
+    // for the quit wording around its call.
+    NotDoneWording g_notDoneWording = NotDoneWording::Logon;
 
-store::WriteInfoRecord* recordOf(frmReply* window)
-{
-    const int slot = window ? window->index() : -1;
-    if (slot < 0 || slot >= store::WriteInfo.size())
-        return nullptr;
-    return &store::WriteInfo[slot];
-}
-
-// "No" to "Save the changes?": the window shows its queued version again.
-void TakeBackChanges(frmReply* window, store::WriteInfoRecord& info)
-{
-    window->minimise();
-    for (;;) {
-        const int error = mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
-        if (error == 0)
-            break;
-        const int action = error == platform::ErrFileNotFound ? 3 : config::FileErrorAction(error);
-        if (action == 1)
-            continue;
-        if (action == 2 || action == 5)
-            config::ShutDownWith(QStringLiteral("Shutting down."));
-        if (action == 3) {
-            // The queued copy is gone or cannot be read as a letter. The window's
-            // text is now the only copy of the letter: keep it, take the letter
-            // off the queue, and leave the window open so that the user sees it.
-            platform::message(QStringLiteral("Can't read this file, it has been corrupted."), config::MsgTitle,
-                platform::Icon::Warning);
-            info.QueueFile.clear();
-            info.Dirty = true;
-            window->restoreNormal();
-            store::QueueCancelled = true;
-            return;
-        }
-        config::UnexpectedError(error, QStringLiteral("DirtyMail"));
+    store::WriteInfoRecord* recordOf(frmReply* window)
+    {
+        const int slot = window ? window->index() : -1;
+        if (slot < 0 || slot >= store::WriteInfo.size())
+            return nullptr;
+        return &store::WriteInfo[slot];
     }
 
-    const store::LetterRecord& letter = store::CurrentLetter;
-    window->txtDate->setText(letter.Date);
-    window->txtFrom->setText(letter.From);
-    window->txtMail->setPlainText(QueuedBodyText(letter.Body));
-    window->txtTo->setText(letter.To);
-    window->txtCC->setText(letter.CC);
-    window->txtSubject->setText(letter.Subject);
-    info.AttachedFile = letter.AttachedFile;
-    // The queued letter's attachment, or none: a file attached after queuing is
-    // taken back with the other changes.
-    window->showAttachment(letter.AttachedFile);
-    info.Dirty = false;
-}
+    // "No" to "Save the changes?": the window shows its queued version again.
+    void TakeBackChanges(frmReply* window, store::WriteInfoRecord& info)
+    {
+        window->minimise();
+        for (;;) {
+            const int error
+                = mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
+            if (error == 0)
+                break;
+            const int action
+                = error == platform::ErrFileNotFound ? 3 : config::FileErrorAction(error);
+            if (action == 1)
+                continue;
+            if (action == 2 || action == 5)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            if (action == 3) {
+                // The queued copy is gone or cannot be read as a letter. The window's
+                // text is now the only copy of the letter: keep it, take the letter
+                // off the queue, and leave the window open so that the user sees it.
+                platform::message(QStringLiteral("Can't read this file, it has been corrupted."),
+                    config::MsgTitle, platform::Icon::Warning);
+                info.QueueFile.clear();
+                info.Dirty = true;
+                window->restoreNormal();
+                store::QueueCancelled = true;
+                return;
+            }
+            config::UnexpectedError(error, QStringLiteral("DirtyMail"));
+        }
+
+        const store::LetterRecord& letter = store::CurrentLetter;
+        window->txtDate->setText(letter.Date);
+        window->txtFrom->setText(letter.From);
+        window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+        window->txtTo->setText(letter.To);
+        window->txtCC->setText(letter.CC);
+        window->txtSubject->setText(letter.Subject);
+        info.AttachedFile = letter.AttachedFile;
+        // The queued letter's attachment, or none: a file attached after queuing is
+        // taken back with the other changes.
+        window->showAttachment(letter.AttachedFile);
+        info.Dirty = false;
+    }
 
 } // namespace
 
@@ -104,8 +106,8 @@ void DirtyMail(frmReply* window)
     }
 
     // 3. Queued and changed since.
-    switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"), config::MsgTitle,
-        platform::Icon::Question, platform::Buttons::YesNoCancel)) {
+    switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"),
+        config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel)) {
     case platform::Answer::No:
         TakeBackChanges(window, *info);
         return;
@@ -145,8 +147,8 @@ void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
 
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
-        if (platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle, platform::Icon::Question,
-                platform::Buttons::YesNo, 1)
+        if (platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
+                platform::Icon::Question, platform::Buttons::YesNo, 1)
             == platform::Answer::Yes) {
             DeleteQueueFile(slot);
         } else {

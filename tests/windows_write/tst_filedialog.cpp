@@ -35,14 +35,17 @@ private:
         FileDialogFileName.clear();
         FileDialogPattern = pattern;
         DialogScript script;
-        script.on(QStringLiteral("FileOpenSave"), [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
+        script.on(QStringLiteral("FileOpenSave"),
+            [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
         script.install();
         ShowFileDialog(caption);
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 
-    // A save of `content` through the dialog, the strip answered with `choice` (-1: no strip expected).
-    void saveThrough(const QString& name, const QByteArray& content, int choice, QStringList* seen = nullptr)
+    // A save of `content` through the dialog, the strip answered with `choice` (-1: no strip
+    // expected).
+    void saveThrough(
+        const QString& name, const QByteArray& content, int choice, QStringList* seen = nullptr)
     {
         SaveAsContent = [content](platform::File& file) { return file.write(content); };
         platform::files().setCurrentDirectory(f->dir->path());
@@ -65,7 +68,9 @@ private:
                 QVERIFY(strip.cmdCancel->isDefault());
                 auto* dialog = OpenFileDialog();
                 QVERIFY(dialog && !dialog->cmdOkay->isEnabled() && !dialog->cmdCancel->isEnabled());
-                (choice == SaveAppend ? strip.cmdAppend : choice == SaveOverwrite ? strip.cmdOverwrite : strip.cmdCancel)
+                (choice == SaveAppend             ? strip.cmdAppend
+                        : choice == SaveOverwrite ? strip.cmdOverwrite
+                                                  : strip.cmdCancel)
                     ->click();
             });
         script.install();
@@ -147,7 +152,8 @@ private slots:
             // Clicking a file shows its name, size and date.
             d.filFiles->setCurrentRow(0);
             QCOMPARE(d.txtFile->text(), QStringLiteral("inner.txt"));
-            QVERIFY(d.lblFileSizeDate->text().startsWith(QStringLiteral("5 Bytes, Last Modified ")));
+            QVERIFY(
+                d.lblFileSizeDate->text().startsWith(QStringLiteral("5 Bytes, Last Modified ")));
             // A drive list of the mounted volumes.
             QCOMPARE(d.drvDrive->count(), 1);
             QCOMPARE(d.drivePath(), QStringLiteral("/"));
@@ -180,9 +186,15 @@ private slots:
         QTest::addColumn<QString>("directory"); // "" for the fixture's
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected"); // "@" stands for the fixture's directory
-        QTest::newRow("plain-name") << "" << "missing.txt" << "@/missing.txt";
-        QTest::newRow("typed-path-taken-whole") << "" << "/nowhere/x.txt" << "/nowhere/x.txt";
-        QTest::newRow("root-without-second-slash") << "/" << "nofile.xyz" << "/nofile.xyz";
+        QTest::newRow("plain-name") << ""
+                                    << "missing.txt"
+                                    << "@/missing.txt";
+        QTest::newRow("typed-path-taken-whole") << ""
+                                                << "/nowhere/x.txt"
+                                                << "/nowhere/x.txt";
+        QTest::newRow("root-without-second-slash") << "/"
+                                                   << "nofile.xyz"
+                                                   << "/nofile.xyz";
     }
     void fullNameOfTheTypedText()
     {
@@ -197,7 +209,8 @@ private slots:
             d.txtFile->setText(typed);
             d.cmdOkay_Click();
         });
-        QCOMPARE(f->boxes.texts(), QStringList({ expected + QStringLiteral(" Doesn't Exist. Try Again?") }));
+        QCOMPARE(f->boxes.texts(),
+            QStringList({ expected + QStringLiteral(" Doesn't Exist. Try Again?") }));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNo);
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Question);
         // No cancels the dialog.
@@ -273,11 +286,13 @@ private slots:
         QTest::addColumn<bool>("persistent");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("saved");
-        const QString warning = QStringLiteral("Unable to write to disk--possibly write protected. Please check the "
-                                               "disk and undo write protection before clicking on OK.");
+        const QString warning
+            = QStringLiteral("Unable to write to disk--possibly write protected. Please check the "
+                             "disk and undo write protection before clicking on OK.");
         QTest::newRow("protected-once-then-written") << false << QStringList({ warning }) << true;
         QTest::newRow("still-protected")
-            << true << QStringList({ warning, "Can't write to @/wp.txt! File NOT Saved." }) << false;
+            << true << QStringList({ warning, "Can't write to @/wp.txt! File NOT Saved." })
+            << false;
     }
     void writeProtection()
     {
@@ -288,13 +303,15 @@ private slots:
             m.replace(QLatin1Char('@'), f->dir->path());
         auto real = platform::createPosixFileSystem();
         platform::FaultyFileSystem faulty(*real);
-        faulty.fail(platform::FaultyFileSystem::Op::Open, 70, QStringLiteral("wp.txt"), 1, persistent);
+        faulty.fail(
+            platform::FaultyFileSystem::Op::Open, 70, QStringLiteral("wp.txt"), 1, persistent);
         platform::setFiles(&faulty);
         saveThrough(QStringLiteral("wp.txt"), "text", -1);
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.texts(), messages);
         QCOMPARE(FileDialogOK, saved);
-        QCOMPARE(f->contents(QStringLiteral("wp.txt")), saved ? QByteArray("text") : QByteArray("<missing>"));
+        QCOMPARE(f->contents(QStringLiteral("wp.txt")),
+            saved ? QByteArray("text") : QByteArray("<missing>"));
         QCOMPARE(f->system.beeps, saved ? 0 : 1);
         if (!saved)
             QCOMPARE(f->boxes.shown().last().title, QStringLiteral("Postlyne!"));
@@ -321,7 +338,8 @@ private slots:
         QTest::addColumn<QRect>("strip");
         const QSize dialog(440, 250);
         QTest::newRow("below") << QRect(QPoint(100, 100), dialog) << QRect(100, 350, 440, 53);
-        QTest::newRow("above-near-the-bottom") << QRect(QPoint(100, 500), dialog) << QRect(100, 447, 440, 53);
+        QTest::newRow("above-near-the-bottom")
+            << QRect(QPoint(100, 500), dialog) << QRect(100, 447, 440, 53);
         QTest::newRow("left-edge") << QRect(QPoint(-30, 100), dialog) << QRect(0, 350, 440, 53);
         QTest::newRow("right-edge") << QRect(QPoint(700, 100), dialog) << QRect(584, 350, 440, 53);
     }

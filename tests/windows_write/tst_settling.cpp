@@ -7,8 +7,8 @@
 #include "windows/OldMail.h"
 #include "windows/Settling.h"
 
-#include "store/Queue.h"
 #include "platform/FaultyFiles.h"
+#include "store/Queue.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -71,12 +71,13 @@ private:
             f->boxes.script({ Answer::No });
         else if (answer == QLatin1String("cancel"))
             f->boxes.script({ Answer::Cancel });
-        else if (answer == QLatin1String("copy") || answer == QLatin1String("later") || answer == QLatin1String("edit")) {
+        else if (answer == QLatin1String("copy") || answer == QLatin1String("later")
+            || answer == QLatin1String("edit")) {
             dialogs.on(QStringLiteral("frmNotDone"), [this, answer](QDialog& d) {
                 auto& dialog = static_cast<frmNotDone&>(d);
-                notDoneTexts = { dialog.lblDoneWriting->text(), dialog.cmdYesCopy->text(), dialog.cmdNoSave->text(),
-                    dialog.cmdNoEdit->text() };
-                (answer == QLatin1String("copy")       ? dialog.cmdYesCopy
+                notDoneTexts = { dialog.lblDoneWriting->text(), dialog.cmdYesCopy->text(),
+                    dialog.cmdNoSave->text(), dialog.cmdNoEdit->text() };
+                (answer == QLatin1String("copy")           ? dialog.cmdYesCopy
                         : answer == QLatin1String("later") ? dialog.cmdNoSave
                                                            : dialog.cmdNoEdit)
                     ->click();
@@ -147,12 +148,15 @@ private slots:
         QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(',')));
         if (answer == QLatin1String("none"))
             QVERIFY(f->boxes.shown().isEmpty() && dialogs.seen.isEmpty());
-        if (answer == QLatin1String("yes") || answer == QLatin1String("no") || answer == QLatin1String("cancel")) {
-            QCOMPARE(f->boxes.texts().first(), QStringLiteral("This letter has changed. Save the changes?"));
+        if (answer == QLatin1String("yes") || answer == QLatin1String("no")
+            || answer == QLatin1String("cancel")) {
+            QCOMPARE(f->boxes.texts().first(),
+                QStringLiteral("This letter has changed. Save the changes?"));
             QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         }
         if (!notDoneTexts.isEmpty())
-            QCOMPARE(notDoneTexts.first(), QStringLiteral("About to log on! Are you done with this letter?"));
+            QCOMPARE(notDoneTexts.first(),
+                QStringLiteral("About to log on! Are you done with this letter?"));
         if (dropSubject) {
             QVERIFY(f->boxes.texts().contains(store::RequiresSubjectAndTo));
             QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtSubject));
@@ -203,7 +207,8 @@ private slots:
         QVERIFY(store::WriteInfo[0].Dirty);
         QVERIFY(store::QueueCancelled);
         QVERIFY(!w->isMinimisedWindow());
-        QCOMPARE(f->boxes.texts().last(), QStringLiteral("Can't read this file, it has been corrupted."));
+        QCOMPARE(f->boxes.texts().last(),
+            QStringLiteral("Can't read this file, it has been corrupted."));
     }
 
     void takingBackChangesFromAVanishedDiskEndsAfterThePrompts()
@@ -262,7 +267,8 @@ private slots:
         store::SaveUnsent = saveUnsent;
         DialogScript dialogs;
         script(answer, dialogs);
-        const bool allowed = w->closingDecision(controlMenu ? CloseReason::Window : CloseReason::ProgramQuit);
+        const bool allowed
+            = w->closingDecision(controlMenu ? CloseReason::Window : CloseReason::ProgramQuit);
         QCOMPARE(allowed, closes);
         QVERIFY(dialogs.steps.isEmpty());
         QCOMPARE(f->exists(QStringLiteral("~o$t000.bby")), fileAfter);
@@ -277,8 +283,8 @@ private slots:
         }
         if (!notDoneTexts.isEmpty())
             QCOMPARE(notDoneTexts,
-                QStringList({ "About to quit, save this letter?", "&Save For Next Session", "&Discard Letter",
-                    "No, &Return to Editing" }));
+                QStringList({ "About to quit, save this letter?", "&Save For Next Session",
+                    "&Discard Letter", "No, &Return to Editing" }));
     }
 
     void quitWordingIsForgottenAfterwards()
@@ -291,7 +297,8 @@ private slots:
         DialogScript logon;
         script(QStringLiteral("edit"), logon);
         DirtyMail(w);
-        QCOMPARE(notDoneTexts.first(), QStringLiteral("About to log on! Are you done with this letter?"));
+        QCOMPARE(notDoneTexts.first(),
+            QStringLiteral("About to log on! Are you done with this letter?"));
         QCOMPARE(notDoneTexts.at(1), QStringLiteral("&Yes, Copy to WAOL"));
         QCOMPARE(notDoneTexts.at(2), QStringLiteral("No, &Save for Later"));
     }
@@ -374,7 +381,8 @@ private slots:
         QVERIFY(first->subWindow()->close());
         QCOMPARE(store::WriteWindowUpper, 0);
         QCOMPARE(third->Tag, QStringLiteral("0"));
-        QVERIFY(!f->exists(QStringLiteral("~o$t000.bby")) || store::WriteInfo[0].QueueFile.endsWith("~o$t000.bby"));
+        QVERIFY(!f->exists(QStringLiteral("~o$t000.bby"))
+            || store::WriteInfo[0].QueueFile.endsWith("~o$t000.bby"));
         f->boxes.script({ platform::Answer::Yes });
         QVERIFY(third->subWindow()->close());
         QCOMPARE(store::WriteWindowUpper, -1);
@@ -410,14 +418,17 @@ private slots:
         QTest::addColumn<int>("windows");
         QTest::addColumn<int>("queueCounter");
         QTest::addColumn<QStringList>("gone");
-        const QString good = QStringLiteral("Subj:  Hello %1\r\nDate:  1/2/2026\r\nFrom: Jo\r\nTo: al,bo\r\n\r\nText %1\r\n");
-        QTest::newRow("three-readable") << QStringList({ "000", "001", "002" }) << 3 << 2 << QStringList();
-        QTest::newRow("last-of-three-unreadable") << QStringList({ "000", "001", "002=BAD" }) << 2 << 1
-                                                 << QStringList({ "~o$t002.bby" });
+        const QString good = QStringLiteral(
+            "Subj:  Hello %1\r\nDate:  1/2/2026\r\nFrom: Jo\r\nTo: al,bo\r\n\r\nText %1\r\n");
+        QTest::newRow("three-readable")
+            << QStringList({ "000", "001", "002" }) << 3 << 2 << QStringList();
+        QTest::newRow("last-of-three-unreadable")
+            << QStringList({ "000", "001", "002=BAD" }) << 2 << 1 << QStringList({ "~o$t002.bby" });
         // The remaining files keep their names: new names continue above the highest.
         QTest::newRow("middle-of-three-unreadable")
             << QStringList({ "000", "001=BAD", "002" }) << 2 << 2 << QStringList({ "~o$t001.bby" });
-        QTest::newRow("gap-in-the-numbers") << QStringList({ "000", "007" }) << 2 << 7 << QStringList();
+        QTest::newRow("gap-in-the-numbers")
+            << QStringList({ "000", "007" }) << 2 << 7 << QStringList();
     }
     void oldMailRestoresEveryReadableQueueFile()
     {
@@ -429,7 +440,8 @@ private slots:
             const QString number = spec.left(3);
             const QByteArray content = spec.endsWith(QLatin1String("=BAD"))
                 ? QByteArray("Subj:  broken\r\nTo: al\r\n")
-                : QStringLiteral("Subj:  Hello %1\r\nDate:  1/2/2026\r\nFrom: Jo\r\nTo: al,bo\r\n\r\nText %1\r\n")
+                : QStringLiteral("Subj:  Hello %1\r\nDate:  1/2/2026\r\nFrom: Jo\r\nTo: "
+                                 "al,bo\r\n\r\nText %1\r\n")
                       .arg(number)
                       .toUtf8();
             QVERIFY(f->put(QStringLiteral("~o$t%1.bby").arg(number), content));
@@ -471,7 +483,8 @@ private slots:
         faulty.fail(platform::FaultyFileSystem::Op::Open, 71, QStringLiteral("~o$t001.bby"));
         platform::setFiles(&faulty);
         // The disk prompt Cancel, then No to "really quit?" would retry: Yes gives up.
-        f->boxes.script({ platform::Answer::Cancel, platform::Answer::No, platform::Answer::Cancel, platform::Answer::Yes });
+        f->boxes.script({ platform::Answer::Cancel, platform::Answer::No, platform::Answer::Cancel,
+            platform::Answer::Yes });
         OldMail();
         platform::setFiles(nullptr);
         QCOMPARE(f->process.endCount, 0);
@@ -490,7 +503,8 @@ private slots:
         f->boxes.script({ platform::Answer::Cancel });
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, OldMail());
         QCOMPARE(f->boxes.texts(),
-            QStringList({ "If you're using a floppy check to make sure the right floppy's in the drive and that it's "
+            QStringList({ "If you're using a floppy check to make sure the right floppy's in the "
+                          "drive and that it's "
                           "formatted.",
                 "Shutting down." }));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::OkCancel);
@@ -501,7 +515,8 @@ private slots:
     {
         QVERIFY(f->put(QStringLiteral("~o$t000.bby"),
             "Subj:  Pics\r\nFrom: Jo\r\nTo: al\r\nAttached File: /home/jo/a.gif\r\n\r\n\r\n"));
-        QVERIFY(f->put(QStringLiteral("~o$t001.bby"), "Subj:  Empty\r\nFrom: Jo\r\nTo: bo\r\n\r\n\r\n"));
+        QVERIFY(f->put(
+            QStringLiteral("~o$t001.bby"), "Subj:  Empty\r\nFrom: Jo\r\nTo: bo\r\n\r\n\r\n"));
         OldMail();
         QCOMPARE(store::WriteWindowUpper, 1);
         QCOMPARE(store::WriteInfo[0].AttachedFile, QStringLiteral("/home/jo/a.gif"));

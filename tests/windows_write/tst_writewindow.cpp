@@ -12,11 +12,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 using namespace windows;
@@ -87,10 +87,15 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("one-character-to") << "a" << "" << "Mail to: a Re: ";
-        QTest::newRow("long-to-and-subject")
-            << "abcdefghijklmnop" << "Meeting on Thursday at noon" << "Mail to: abcdefghijk Re: Meeting on Thursday";
-        QTest::newRow("subject-only") << "" << "Hi" << "Mail to:  Re: Hi";
+        QTest::newRow("one-character-to") << "a"
+                                          << ""
+                                          << "Mail to: a Re: ";
+        QTest::newRow("long-to-and-subject") << "abcdefghijklmnop"
+                                             << "Meeting on Thursday at noon"
+                                             << "Mail to: abcdefghijk Re: Meeting on Thursday";
+        QTest::newRow("subject-only") << ""
+                                      << "Hi"
+                                      << "Mail to:  Re: Hi";
     }
     void captionFollowsToAndSubject()
     {
@@ -205,13 +210,14 @@ private slots:
         for (QAction* a : w->childMenuBar()->actions())
             titles << a->text();
         QCOMPARE(titles,
-            QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+            QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books",
+                "&Help" }));
         QStringList fileItems;
         for (QAction* a : w->childMenuBar()->actions().first()->menu()->actions())
             fileItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(fileItems,
-            QStringList({ "&New", "&Open...", "&Save to Archive", "Save &As...", "-", "&Close Write Window", "-",
-                "E&xit" }));
+            QStringList({ "&New", "&Open...", "&Save to Archive", "Save &As...", "-",
+                "&Close Write Window", "-", "E&xit" }));
         QStringList addressItems;
         for (QAction* a : w->childMenuBar()->actions().at(5)->menu()->actions())
             addressItems << a->text();
@@ -231,12 +237,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("signatures"); // values for 1..5, "" for none
         QTest::addColumn<QList<bool>>("visible");
-        QTest::newRow("none") << QStringList({ "", "", "", "", "" }) << QList<bool>({ false, false, false, false, false });
+        QTest::newRow("none") << QStringList({ "", "", "", "", "" })
+                              << QList<bool>({ false, false, false, false, false });
         QTest::newRow("only-third")
             << QStringList({ "", "", "Yours truly, Jo Writer of Springfield{ENTER}", "", "" })
             << QList<bool>({ false, false, true, false, false });
-        QTest::newRow("first-and-fifth")
-            << QStringList({ "Jo", "", "", "", "Bye" }) << QList<bool>({ true, false, false, false, true });
+        QTest::newRow("first-and-fifth") << QStringList({ "Jo", "", "", "", "Bye" })
+                                         << QList<bool>({ true, false, false, false, true });
     }
     void signatureItems()
     {
@@ -244,21 +251,25 @@ private slots:
         QFETCH(QList<bool>, visible);
         for (int n = 1; n <= 5; ++n)
             if (!signatures.at(n - 1).isEmpty())
-                config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n), signatures.at(n - 1));
+                config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n),
+                    signatures.at(n - 1));
         frmReply* w = NewWriteWindow();
         QCOMPARE(w->mnuEditHyphen2->isVisible(), visible.contains(true));
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(w->mnuEditAddSigItem[i]->isVisible(), visible.at(i));
-            QCOMPARE(w->mnuEditAddSigItem[i]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
+            QCOMPARE(w->mnuEditAddSigItem[i]->shortcut(),
+                QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
             if (visible.at(i))
                 QCOMPARE(w->mnuEditAddSigItem[i]->text(),
-                    QStringLiteral("&%1 ").arg(i + 1) + signatures.at(i).left(25) + QStringLiteral(". . ."));
+                    QStringLiteral("&%1 ").arg(i + 1) + signatures.at(i).left(25)
+                        + QStringLiteral(". . ."));
         }
     }
 
     void bodyFocusEnablesSignaturesAndTab()
     {
-        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature2"), QStringLiteral("Jo"));
+        config::WriteIni(
+            config::CurrentScreenName, QStringLiteral("Signature2"), QStringLiteral("Jo"));
         frmReply* w = NewWriteWindow();
         w->txtSubject->setFocus();
         QVERIFY(!w->mnuEditAddSigItem[1]->isEnabled());
@@ -277,12 +288,24 @@ private slots:
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("body");
-        QTest::newRow("plain-with-enter") << "Best,{ENTER}Jo" << "Hi " << "Hi Best,\nJo";
-        QTest::newRow("tilde-is-enter") << "a~b" << "" << "a\nb";
-        QTest::newRow("shift-letter") << "+jo" << "" << "Jo";
-        QTest::newRow("braced-specials") << "{+}{^}{%}{~}{(}{)}" << "" << "+^%~()";
-        QTest::newRow("backspace") << "abc{BS}" << "" << "ab";
-        QTest::newRow("repeat") << "{LEFT 2}X" << "abc" << "aXbc";
+        QTest::newRow("plain-with-enter") << "Best,{ENTER}Jo"
+                                          << "Hi "
+                                          << "Hi Best,\nJo";
+        QTest::newRow("tilde-is-enter") << "a~b"
+                                        << ""
+                                        << "a\nb";
+        QTest::newRow("shift-letter") << "+jo"
+                                      << ""
+                                      << "Jo";
+        QTest::newRow("braced-specials") << "{+}{^}{%}{~}{(}{)}"
+                                         << ""
+                                         << "+^%~()";
+        QTest::newRow("backspace") << "abc{BS}"
+                                   << ""
+                                   << "ab";
+        QTest::newRow("repeat") << "{LEFT 2}X"
+                                << "abc"
+                                << "aXbc";
     }
     void signaturePlaysIntoTheBody()
     {
@@ -299,13 +322,15 @@ private slots:
 
     void brokenSignatureIsReportedAndHidden()
     {
-        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature4"), QStringLiteral("Jo{NOSUCHKEY}"));
+        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature4"),
+            QStringLiteral("Jo{NOSUCHKEY}"));
         frmReply* w = NewWriteWindow();
         QVERIFY(w->mnuEditAddSigItem[3]->isVisible());
         typeInto(w->txtMail, QStringLiteral("text"));
         w->mnuEditAddSigItem[3]->trigger();
         QCOMPARE(f->boxes.texts(),
-            QStringList({ "Signature 4 contains illegal characters or invalid syntax. It will not play as written." }));
+            QStringList({ "Signature 4 contains illegal characters or invalid syntax. It will not "
+                          "play as written." }));
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne!"));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
         QVERIFY(!w->mnuEditAddSigItem[3]->isVisible());
@@ -315,16 +340,20 @@ private slots:
 
     void editMenuStates_data()
     {
-        QTest::addColumn<QString>("focus"); // "button", "subject-selected", "subject-plain", "empty-body", "minimised"
+        QTest::addColumn<QString>(
+            "focus"); // "button", "subject-selected", "subject-plain", "empty-body", "minimised"
         QTest::addColumn<bool>("clipboard");
         QTest::addColumn<QList<bool>>("enabled"); // cut copy paste selectAll quote addTime
-        QTest::newRow("button-has-focus") << "button" << true << QList<bool>({ false, false, false, false, false, false });
+        QTest::newRow("button-has-focus")
+            << "button" << true << QList<bool>({ false, false, false, false, false, false });
         QTest::newRow("field-with-selection")
             << "subject-selected" << true << QList<bool>({ true, true, true, true, true, true });
         QTest::newRow("field-without-selection-no-clipboard")
             << "subject-plain" << false << QList<bool>({ false, false, false, true, false, true });
-        QTest::newRow("empty-body") << "empty-body" << true << QList<bool>({ false, false, true, false, true, true });
-        QTest::newRow("minimised") << "minimised" << true << QList<bool>({ false, false, false, false, false, false });
+        QTest::newRow("empty-body")
+            << "empty-body" << true << QList<bool>({ false, false, true, false, true, true });
+        QTest::newRow("minimised")
+            << "minimised" << true << QList<bool>({ false, false, false, false, false, false });
     }
     void editMenuStates()
     {
@@ -347,8 +376,8 @@ private slots:
             w->minimise();
         w->mnuEdit_Click();
         const QList<bool> actual { w->mnuEditItem[0]->isEnabled(), w->mnuEditItem[1]->isEnabled(),
-            w->mnuEditItem[2]->isEnabled(), w->mnuEditItem[3]->isEnabled(), w->mnuEditPQ->isEnabled(),
-            w->mnuEditAddTime->isEnabled() };
+            w->mnuEditItem[2]->isEnabled(), w->mnuEditItem[3]->isEnabled(),
+            w->mnuEditPQ->isEnabled(), w->mnuEditAddTime->isEnabled() };
         QCOMPARE(actual, enabled);
     }
 
@@ -377,7 +406,8 @@ private slots:
         // Add Date/Time replaces the selection of the active field.
         w->txtCC->setFocus();
         w->mnuEditAddTime_Click();
-        QCOMPARE(w->txtCC->text(), GeneralDateText(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
+        QCOMPARE(w->txtCC->text(),
+            GeneralDateText(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
         QVERIFY(!w->txtCC->text().isEmpty());
     }
 
@@ -435,8 +465,12 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty-subject") << "" << "jo@example.com" << "txtSubject";
-        QTest::newRow("two-character-to") << "Hi" << "jo" << "txtTo";
+        QTest::newRow("empty-subject") << ""
+                                       << "jo@example.com"
+                                       << "txtSubject";
+        QTest::newRow("two-character-to") << "Hi"
+                                          << "jo"
+                                          << "txtTo";
     }
     void doneWritingRefusesAnIncompleteLetter()
     {
@@ -463,13 +497,15 @@ private slots:
         w->txtMail->setPlainText(QStringLiteral("Noon?\nJo"));
         w->txtDate->setText(QStringLiteral("12/22/2026 11:00:00 AM"));
         w->cmdAddtoQueue->click();
-        QCOMPARE(f->boxes.texts(), QStringList({ "Your letter will be copied to AOL when you log on." }));
+        QCOMPARE(f->boxes.texts(),
+            QStringList({ "Your letter will be copied to AOL when you log on." }));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Information);
         QVERIFY(w->isMinimisedWindow());
         QCOMPARE(store::WriteInfo[0].QueueFile, f->path(QStringLiteral("~o$t000.bby")));
         QVERIFY(!store::WriteInfo[0].Dirty);
         QCOMPARE(f->contents(QStringLiteral("~o$t000.bby")),
-            QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00 AM\r\nFrom: Jo Writer\r\nTo: al@example.com\r\n"
+            QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00 AM\r\nFrom: Jo Writer\r\nTo: "
+                       "al@example.com\r\n"
                        "\r\nNoon?\r\nJo\r\n"));
     }
 
@@ -514,7 +550,8 @@ private slots:
     {
         frmReply* w = NewWriteWindow();
         DialogScript script;
-        script.on(QStringLiteral("FileOpenSave"), [](QDialog& d) { static_cast<FileOpenSave&>(d).cmdCancel_Click(); });
+        script.on(QStringLiteral("FileOpenSave"),
+            [](QDialog& d) { static_cast<FileOpenSave&>(d).cmdCancel_Click(); });
         script.install();
         w->cmdAttachFile->click();
         QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
@@ -542,7 +579,8 @@ private slots:
         script.install();
         w->mnuFileSaveAs->trigger();
         const QString path = f->path(QStringLiteral("notes.txt"));
-        QCOMPARE(f->contents(path), QByteArray("Subj:  Notes\r\nFrom: Jo Writer\r\nTo: al\r\n\r\none\r\n"));
+        QCOMPARE(f->contents(path),
+            QByteArray("Subj:  Notes\r\nFrom: Jo Writer\r\nTo: al\r\n\r\none\r\n"));
         QCOMPARE(w->windowTitle(), path);
         // The queue state is not changed.
         QVERIFY(store::WriteInfo[0].Dirty);
