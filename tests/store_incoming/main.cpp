@@ -1,3 +1,9 @@
+#include "config/Settings.h"
+#include "config/StartUp.h"
+#include "platform/Platform.h"
+#include "store/Incoming.h"
+#include "store/Recovery.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -5,9 +11,43 @@ int runIncomingTests(int argc, char** argv);
 int runRecoveryTests(int argc, char** argv);
 int runLetterKillTests(int argc, char** argv);
 
+namespace {
+
+// The child process of the kill tests: one step of a letter's life on the real
+// file layer, in the archive directory given, killed from outside at some call.
+int runChildStep(const QByteArray& step, const QString& archiveDir)
+{
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::FakeSystem system;
+    platform::setMessageBoxes(&boxes);
+    platform::setProcess(&process);
+    platform::setSystem(&system);
+    config::ResetSettingsState();
+    store::ResetMailState();
+    config::ArchivePath = archiveDir + QLatin1Char('/');
+    if (step == "--child-keep") {
+        // Quitting with letters 000 to 003, 001 marked and 002 archived, kept for the next session.
+        store::IncomingUpper = store::IncomingProcessed = 3;
+        store::EnlargeIncomingFlags();
+        store::IncomingDeleted[1] = true;
+        store::IncomingArchived[2] = true;
+        store::SaveIncomingForNextSession();
+        config::DeleteSessionIncomingFiles();
+    } else {
+        boxes.script({ platform::Answer::Yes });
+        config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]).startsWith("--child-"))
+        return runChildStep(argv[1], QString::fromLocal8Bit(argv[2]));
     int failures = 0;
     failures += runIncomingTests(argc, argv);
     failures += runRecoveryTests(argc, argv);

@@ -3,6 +3,9 @@
 // there exactly once.
 #include "Fixture.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 
@@ -172,10 +175,108 @@ private slots:
     }
 };
 
+// The same on the real file layer: a child process runs the step and is killed
+// with SIGKILL by strace just before its Nth call of one file system call.
+class TestLetterKillsOnDisk : public QObject {
+    Q_OBJECT
+
+    QString m_strace;
+
+    static void writeLetters(const QString& dir, const QStringList& entries)
+    {
+        for (const QString& entry : entries) {
+            QFile f(dir + QLatin1Char('/') + entry.section(QLatin1Char('='), 0, 0));
+            if (!f.open(QIODevice::WriteOnly) || f.write(entry.section(QLatin1Char('='), 1).toLatin1()) < 0)
+                qFatal("cannot write the fixture file");
+        }
+    }
+    static QStringList lettersIn(const QString& dir, QStringList* names = nullptr)
+    {
+        QStringList out;
+        const QStringList files = QDir(dir).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            QFile f(dir + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly))
+                out << QString::fromLatin1(f.readAll());
+        }
+        if (names)
+            *names = files;
+        out.sort();
+        return out;
+    }
+    static int run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, args);
+        if (!p.waitForFinished(30000))
+            return -1;
+        return p.exitStatus() == QProcess::CrashExit ? 137 : p.exitCode();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (m_strace.isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir probe;
+        if (run(m_strace, { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") }) != 0)
+            QSKIP("strace cannot trace here");
+    }
+
+    void killAtEveryCall_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("kept"); // the letters that may not be lost
+        QTest::addColumn<QStringList>("spare"); // the letter that may go (marked for deletion)
+        const QStringList keep { "~in000.bby=L0", "~in001.bby=L1", "~in002.bby=L2", "~in003.bby=L3" };
+        const QStringList start { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" };
+        for (const char* call : { "renameat2", "rename", "link", "unlink" }) {
+            QTest::addRow("keep-%s", call) << "--child-keep" << keep << call << QStringList { "L0", "L2", "L3" } << QStringList { "L1" };
+            QTest::addRow("start-%s", call) << "--child-start" << start << call
+                                            << QStringList { "C4", "C7", "K0", "K1", "K2" } << QStringList {};
+        }
+    }
+    void killAtEveryCall()
+    {
+        QFETCH(QString, step);
+        QFETCH(QStringList, before);
+        QFETCH(QString, call);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, spare);
+        const QString self = QCoreApplication::applicationFilePath();
+        for (int n = 1;; ++n) {
+            QTemporaryDir dir;
+            writeLetters(dir.path(), before);
+            const int rc = run(m_strace, { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                             QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                                             QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self,
+                                             step, dir.path() });
+            // The next start, not killed.
+            QCOMPARE(run(self, { QStringLiteral("--child-start"), dir.path() }), 0);
+            QStringList names;
+            QStringList got = lettersIn(dir.path(), &names);
+            for (const QString& letter : spare)
+                got.removeOne(letter);
+            QVERIFY2(got == kept, qPrintable(QStringLiteral("killed before %1 #%2: %3").arg(call).arg(n).arg(names.join(' '))));
+            QStringList expectedNames;
+            for (int i = 0; i < names.size(); ++i)
+                expectedNames << QStringLiteral("~in%1.bby").arg(i, 3, 10, QLatin1Char('0'));
+            QCOMPARE(names, expectedNames);
+            if (rc != 137 || n > 50)
+                break; // the step ran to its end: every call has been tried
+        }
+    }
+};
+
 int runLetterKillTests(int argc, char** argv)
 {
     TestLetterKills t;
-    return QTest::qExec(&t, argc, argv);
+    TestLetterKillsOnDisk onDisk;
+    return QTest::qExec(&t, argc, argv) + QTest::qExec(&onDisk, argc, argv);
 }
 
 #include "tst_letterkills.moc"
