@@ -1,6 +1,7 @@
 #include "MDIWAOLM.h"
 
 #include "CommonMenus.h"
+#include "FRMOLDMA.h"
 #include "Commands.h"
 #include "HelpContext.h"
 #include "MdiChild.h"
@@ -13,7 +14,9 @@
 #include "platform/Platform.h"
 #include "store/MailState.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QSessionManager>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -75,6 +78,22 @@ MDIWaolMail::MDIWaolMail(QWidget* parent)
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MDIWaolMail::updateMenus);
     updateMenus();
     InstallHelpKey();
+
+    // The desktop's session ending closes the program like its Exit; a cancel in any
+    // closing question asks the session to stay. Without a way to ask, nothing is settled
+    // and the letter files wait on the disk for the next start.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (m_closed || !isVisible() || !manager.allowsInteraction())
+            return;
+        const bool closing = closingDecisions();
+        manager.release();
+        if (!closing) {
+            manager.cancel();
+            return;
+        }
+        m_closed = true;
+        close();
+    });
 }
 
 MDIWaolMail::~MDIWaolMail()
@@ -178,12 +197,14 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // 5. The mail state's start values; the text windows' own start with the program.
+    // 5. The start values of the mail state and the window arrays.
     store::QueueCounter = -1;
     store::IncomingUpper = -1;
+    TextWindowUpper = -1;
     store::WriteWindowUpper = -1;
     store::QueueCancelled = false;
     store::SaveUnsent = true;
+    UntitledCounter = 1;
 
     // 6. and 7.
     config::VerifyIniInfo();
