@@ -220,7 +220,6 @@ private slots:
         m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (m_strace.isEmpty())
             QSKIP("strace is not installed");
-        QTemporaryDir probe;
         if (run(m_strace, { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") }) != 0)
             QSKIP("strace cannot trace here");
     }
