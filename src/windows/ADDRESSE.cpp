@@ -412,7 +412,8 @@ void Addresses::setTargetWindow(QObject* window)
 void NewAddressList()
 {
     const QString name = EnterScreenName::AskNewAddressListName(editorParent());
-    if (config::DialogCancelled || name.isEmpty())
+    // The dialog refuses device names already; a list must never be named after one.
+    if (config::DialogCancelled || name.isEmpty() || IsReservedDeviceName(name))
         return;
     addresses::AddressListMode = addresses::ModeNew;
     addresses::AddressListName.clear();

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using addresses::ModeEdit;
 using addresses::ModeNew;
@@ -111,6 +112,8 @@ private slots:
     void useMode_data();
     void useMode();
     void useModeAfterTheLetterWasClosed();
+    void newAddressList_data();
+    void newAddressList();
     void setMenu_data();
     void setMenu();
     void chooser_data();
@@ -396,6 +399,67 @@ void AddressEditorTest::useModeAfterTheLetterWasClosed()
     QVERIFY(editor.isNull());
     QCOMPARE(fields.m_to, QString());
     QVERIFY(store::AddressTarget == nullptr);
+}
+
+void AddressEditorTest::newAddressList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("editorCaption"); // empty: no editor
+    QTest::newRow("a-name-opens-the-editor") << "friends" << "friends";
+    QTest::newRow("device-name-is-refused") << "con" << "";
+    QTest::newRow("device-name-in-capitals-is-refused") << "AUX" << "";
+    QTest::newRow("clock-device-is-refused") << "clock$" << "";
+    QTest::newRow("cancel-opens-nothing") << "" << "";
+}
+
+void AddressEditorTest::newAddressList()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, editorCaption);
+    AddressFixture fx;
+    bool sawDialog = false;
+    // The name dialog runs its own loop; act in it once it is up.
+    std::function<void()> act = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, act);
+            return;
+        }
+        sawDialog = true;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("New Address List"));
+        auto* box = dialog->findChild<QLineEdit*>();
+        QVERIFY(box);
+        QCOMPARE(box->maxLength(), 8);
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        QPushButton* ok = nullptr;
+        QPushButton* cancel = nullptr;
+        for (QPushButton* button : buttons) {
+            if (button->text() == QLatin1String("&OK"))
+                ok = button;
+            if (button->text() == QLatin1String("&Cancel"))
+                cancel = button;
+        }
+        QVERIFY(ok && cancel);
+        if (typed.isEmpty()) {
+            cancel->click();
+            return;
+        }
+        box->setText(typed);
+        ok->click();
+        // A refused name leaves the dialog open: the user cancels then.
+        if (dialog->isVisible())
+            cancel->click();
+    };
+    QTimer::singleShot(0, act);
+    windows::NewAddressList();
+    QVERIFY(sawDialog);
+    windows::Addresses* editor = windows::AddressEditor();
+    QCOMPARE(editor ? editor->windowTitle() : QString(), editorCaption);
+    if (editor) {
+        QCOMPARE(addresses::AddressListMode, int(ModeNew));
+        QVERIFY(editor->entries().isEmpty());
+        QVERIFY(addresses::AddressesOpen);
+    }
 }
 
 void AddressEditorTest::setMenu_data()
