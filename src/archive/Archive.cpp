@@ -15,62 +15,63 @@ namespace archive {
 
 namespace {
 
-Clock g_clock = nullptr;
+    Clock g_clock = nullptr;
 
-const QByteArray CrLf = QByteArrayLiteral("\r\n");
+    const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-const QString DiskFullText = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
-                                            "files to another disk before restarting the program.");
+    const QString DiskFullText
+        = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
+                         "files to another disk before restarting the program.");
 
-// Window text to file bytes: UTF-8 with CR LF line ends.
-QByteArray fileText(const QString& text)
-{
-    return store::LetterBytes(store::LetterLineEnds(text));
-}
-
-// Runs one file step under FileErrorAction until it succeeds. `openFiles` are
-// closed before the full-disk message, so that what was written stays.
-class FileSteps {
-public:
-    explicit FileSteps(QString routine)
-        : m_routine(std::move(routine))
+    // Window text to file bytes: UTF-8 with CR LF line ends.
+    QByteArray fileText(const QString& text)
     {
+        return store::LetterBytes(store::LetterLineEnds(text));
     }
-    std::unique_ptr<platform::File> input;
-    std::unique_ptr<platform::File> output;
 
-    void run(const std::function<int()>& step)
-    {
-        for (;;) {
-            int err = step();
-            if (!err)
-                return;
-            int action = config::FileErrorAction(err);
-            if (action == 1)
-                continue;
-            if (action == 4) {
-                closeAll();
-                config::ShutDownWith(DiskFullText);
-            }
-            if (action == 2 || action == 5)
-                config::ShutDownWith(QStringLiteral("Shutting down."));
-            config::UnexpectedError(err, m_routine);
+    // Runs one file step under FileErrorAction until it succeeds. `openFiles` are
+    // closed before the full-disk message, so that what was written stays.
+    class FileSteps {
+    public:
+        explicit FileSteps(QString routine)
+            : m_routine(std::move(routine))
+        {
         }
-    }
+        std::unique_ptr<platform::File> input;
+        std::unique_ptr<platform::File> output;
 
-    void closeAll()
-    {
-        if (output)
-            output->close();
-        if (input)
-            input->close();
-        output.reset();
-        input.reset();
-    }
+        void run(const std::function<int()>& step)
+        {
+            for (;;) {
+                int err = step();
+                if (!err)
+                    return;
+                int action = config::FileErrorAction(err);
+                if (action == 1)
+                    continue;
+                if (action == 4) {
+                    closeAll();
+                    config::ShutDownWith(DiskFullText);
+                }
+                if (action == 2 || action == 5)
+                    config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::UnexpectedError(err, m_routine);
+            }
+        }
 
-private:
-    QString m_routine;
-};
+        void closeAll()
+        {
+            if (output)
+                output->close();
+            if (input)
+                input->close();
+            output.reset();
+            input.reset();
+        }
+
+    private:
+        QString m_routine;
+    };
 
 } // namespace
 
@@ -89,7 +90,8 @@ QString GeneralDateTime(const QDateTime& moment)
         if (minutes >= 0)
             time.insert(minutes + 2, QStringLiteral(":ss"));
     }
-    return locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
+    return locale.toString(
+        moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
 }
 
 QByteArray IncomingEntryHeading(const QDateTime& archived)
@@ -131,7 +133,8 @@ void ArchiveIn(int number)
     steps.run([&] { return fs.open(source, platform::OpenMode::Input, steps.input); });
     steps.run([&] { return fs.open(target, platform::OpenMode::Append, steps.output); });
 
-    const QByteArray heading = IncomingEntryHeading(g_clock ? g_clock() : QDateTime::currentDateTime());
+    const QByteArray heading
+        = IncomingEntryHeading(g_clock ? g_clock() : QDateTime::currentDateTime());
     steps.run([&] { return steps.output->write(heading); });
 
     // The letter goes over in pieces, so that no file is too large to archive.
@@ -156,7 +159,8 @@ void ArchiveSave(const store::LetterRecord& letter)
     FileSteps steps(QStringLiteral("ArchiveSave"));
     platform::FileSystem& fs = platform::files();
     const QByteArray entry = OutgoingEntry(letter);
-    steps.run([&] { return fs.open(OutgoingArchivePath(), platform::OpenMode::Append, steps.output); });
+    steps.run(
+        [&] { return fs.open(OutgoingArchivePath(), platform::OpenMode::Append, steps.output); });
     steps.run([&] { return steps.output->write(entry); });
     steps.run([&] { return steps.output->close(); });
     steps.output.reset();
@@ -178,7 +182,8 @@ void ArchiveCurrentIncoming()
 bool ArchiveExceedsLimit(ArchiveKind kind)
 {
     platform::FileInfo info;
-    const QString path = kind == ArchiveKind::Incoming ? IncomingArchivePath() : OutgoingArchivePath();
+    const QString path
+        = kind == ArchiveKind::Incoming ? IncomingArchivePath() : OutgoingArchivePath();
     if (platform::files().info(path, info))
         return false;
     return info.size > qint64(config::MaxArchiveSize);
@@ -188,8 +193,9 @@ void WarnIfArchiveLarge(ArchiveKind kind)
 {
     if (!ArchiveExceedsLimit(kind))
         return;
-    platform::message(kind == ArchiveKind::Incoming ? QStringLiteral("Your Incoming Archive File Is Quite Large")
-                                                    : QStringLiteral("Your Outgoing Archive File Is Quite Large"),
+    platform::message(kind == ArchiveKind::Incoming
+            ? QStringLiteral("Your Incoming Archive File Is Quite Large")
+            : QStringLiteral("Your Outgoing Archive File Is Quite Large"),
         config::MsgTitle, platform::Icon::Information);
 }
 

@@ -7,24 +7,26 @@ namespace mailtext {
 
 namespace {
 
-QString withoutLeadingSpaces(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
+    QString withoutLeadingSpaces(const QString& text)
+    {
+        qsizetype i = 0;
+        while (i < text.size() && text.at(i) == QLatin1Char(' '))
+            ++i;
+        return text.mid(i);
+    }
 
-bool isOwnName(const QString& item)
-{
-    return withoutLeadingSpaces(item).compare(config::CurrentScreenName, Qt::CaseInsensitive) == 0;
-}
+    bool isOwnName(const QString& item)
+    {
+        return withoutLeadingSpaces(item).compare(config::CurrentScreenName, Qt::CaseInsensitive)
+            == 0;
+    }
 
 } // namespace
 
 void LoadServiceMailSuffix()
 {
-    QString value = config::GetIni(config::CurrentScreenName, QStringLiteral("service mail suffix"));
+    QString value
+        = config::GetIni(config::CurrentScreenName, QStringLiteral("service mail suffix"));
     ServiceMailSuffix = value == QLatin1String("?") ? DefaultServiceMailSuffix : value.toLower();
 }
 
@@ -71,7 +73,8 @@ QString RemoveOwnName(const QString& list)
 bool AddressedToUserAlone(const QString& to)
 {
     const QString& own = config::CurrentScreenName;
-    return to.left(own.size()).compare(own, Qt::CaseInsensitive) == 0 && !to.contains(QLatin1Char(','));
+    return to.left(own.size()).compare(own, Qt::CaseInsensitive) == 0
+        && !to.contains(QLatin1Char(','));
 }
 
 ReplyRecipients ReplyRecipientsFor(const QString& from, const QString& to, const QString& cc)

@@ -10,10 +10,10 @@ namespace store {
 
 namespace {
 
-bool flagAt(const QVector<bool>& flags, int number)
-{
-    return number >= 0 && number < flags.size() && flags.at(number);
-}
+    bool flagAt(const QVector<bool>& flags, int number)
+    {
+        return number >= 0 && number < flags.size() && flags.at(number);
+    }
 
 } // namespace
 
@@ -57,15 +57,18 @@ bool AllMarkedForDeletion()
     return all;
 }
 
-QString LetterCaption(const QString& from, const QString& subject, const QString& to, const QString& cc)
+QString LetterCaption(
+    const QString& from, const QString& subject, const QString& to, const QString& cc)
 {
-    QString kind = to.isEmpty() && cc.isEmpty() ? QStringLiteral("Post from ") : QStringLiteral("Mail from ");
+    QString kind = to.isEmpty() && cc.isEmpty() ? QStringLiteral("Post from ")
+                                                : QStringLiteral("Mail from ");
     return kind + from.left(10) + QStringLiteral(" Re: ") + subject.left(19);
 }
 
 QString RestoredLetterCaption(const QString& from, const QString& subject)
 {
-    return QStringLiteral("Mail from ") + from.left(10) + QStringLiteral(" Re: ") + subject.left(25);
+    return QStringLiteral("Mail from ") + from.left(10) + QStringLiteral(" Re: ")
+        + subject.left(25);
 }
 
 void SaveIncomingForNextSession()
@@ -74,7 +77,8 @@ void SaveIncomingForNextSession()
     for (int n = 0; n <= IncomingProcessed; ++n) {
         if (IsIncomingDeleted(n))
             continue;
-        const NextSessionKind kind = IsIncomingArchived(n) ? NextSessionKind::Archived : NextSessionKind::NotArchived;
+        const NextSessionKind kind
+            = IsIncomingArchived(n) ? NextSessionKind::Archived : NextSessionKind::NotArchived;
         for (;;) {
             const QString target = NextSessionFileName(kind, next);
             if (target.isEmpty())

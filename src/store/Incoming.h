@@ -11,12 +11,15 @@
 namespace store {
 
 // Captions of the read window and of its Mail menu's delete command.
-inline const QString DeleteFromNextSessionCaption = QStringLiteral("D&elete from Next Session's Mail");
-inline const QString RestoreToNextSessionCaption = QStringLiteral("R&estore to Next Session's Mail");
+inline const QString DeleteFromNextSessionCaption
+    = QStringLiteral("D&elete from Next Session's Mail");
+inline const QString RestoreToNextSessionCaption
+    = QStringLiteral("R&estore to Next Session's Mail");
 inline const QString MarkedForDeletionCaption = QStringLiteral("Marked for Deletion");
 inline const QString DocumentCaption = QStringLiteral("Document");
 inline const QString DocumentMarkedCaption = QStringLiteral("Document - Marked for Deletion");
-inline const QString CorruptedLetterText = QStringLiteral("Can't read this file, it has been corrupted.");
+inline const QString CorruptedLetterText
+    = QStringLiteral("Can't read this file, it has been corrupted.");
 
 // ArchivePath + "~in" + number in the format "000" + ".bby" (empty past 999).
 QString IncomingPath(int number);
@@ -37,7 +40,8 @@ bool AllMarkedForDeletion();
 
 // "Mail from " (a letter with a To or CC list) or "Post from " (a posting), the
 // first 10 characters of the sender, " Re: " and the first 19 of the subject.
-QString LetterCaption(const QString& from, const QString& subject, const QString& to, const QString& cc);
+QString LetterCaption(
+    const QString& from, const QString& subject, const QString& to, const QString& cc);
 // The caption after restoring a mark: always "Mail from ", 25 characters of the subject.
 QString RestoredLetterCaption(const QString& from, const QString& subject);
 

@@ -14,99 +14,98 @@ namespace store {
 
 namespace {
 
-QString recoveryPath(int number)
-{
-    QString name = RecoveryFileName(number);
-    return name.isEmpty() ? QString() : ArchiveFile(name);
-}
+    QString recoveryPath(int number)
+    {
+        QString name = RecoveryFileName(number);
+        return name.isEmpty() ? QString() : ArchiveFile(name);
+    }
 
-bool isDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
+    bool isDigits(QStringView text)
+    {
+        if (text.isEmpty())
+            return false;
+        return std::all_of(text.begin(), text.end(),
+            [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    }
 
-bool isNumberedIncoming(const QString& name)
-{
-    return IsIncomingLetterName(name);
-}
+    bool isNumberedIncoming(const QString& name) { return IsIncomingLetterName(name); }
 
-const QString FloppyQuestion = QStringLiteral(
-    "If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
+    const QString FloppyQuestion
+        = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the "
+                         "drive and that it's formatted.");
 
-// Lists ArchivePath by `pattern` with the drive prompts. `routine` names the
-// handler in the fatal message.
-QStringList listArchive(const QString& pattern, const QString& routine)
-{
-    for (;;) {
-        QStringList names;
-        int err = platform::files().list(config::ArchivePath, pattern, names);
-        if (!err)
-            return names;
-        int action = config::DriveErrorAction(err);
-        if (action == 1)
-            continue;
-        if (action == 4) {
-            platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
-                platform::Icon::Warning, platform::Buttons::OkCancel);
-            if (answer == platform::Answer::Ok)
+    // Lists ArchivePath by `pattern` with the drive prompts. `routine` names the
+    // handler in the fatal message.
+    QStringList listArchive(const QString& pattern, const QString& routine)
+    {
+        for (;;) {
+            QStringList names;
+            int err = platform::files().list(config::ArchivePath, pattern, names);
+            if (!err)
+                return names;
+            int action = config::DriveErrorAction(err);
+            if (action == 1)
                 continue;
-            config::ShutDownWith(QStringLiteral("Shutting down."));
+            if (action == 4) {
+                platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
+                    platform::Icon::Warning, platform::Buttons::OkCancel);
+                if (answer == platform::Answer::Ok)
+                    continue;
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            }
+            config::UnexpectedError(err, routine);
         }
-        config::UnexpectedError(err, routine);
     }
-}
 
-enum class RenameOutcome { Renamed, TargetExists, SourceGone };
+    enum class RenameOutcome { Renamed, TargetExists, SourceGone };
 
-// One rename with RenameErrorAction's retry and shut-down codes. A target that
-// exists is reported to the caller, which never deletes it: at start-up every
-// name in the way holds a letter.
-RenameOutcome renameLetter(const QString& from, const QString& to, const QString& routine)
-{
-    for (;;) {
-        int err = platform::files().rename(from, to);
-        if (!err)
-            return RenameOutcome::Renamed;
-        int action = config::RenameErrorAction(err);
-        if (action == 1)
-            continue;
-        if (action == 2)
-            config::ShutDownWith(QStringLiteral("Shutting down."));
-        if (action == 4)
-            return RenameOutcome::TargetExists;
-        if (action == 5)
-            return RenameOutcome::SourceGone;
-        config::UnexpectedError(err, routine);
+    // One rename with RenameErrorAction's retry and shut-down codes. A target that
+    // exists is reported to the caller, which never deletes it: at start-up every
+    // name in the way holds a letter.
+    RenameOutcome renameLetter(const QString& from, const QString& to, const QString& routine)
+    {
+        for (;;) {
+            int err = platform::files().rename(from, to);
+            if (!err)
+                return RenameOutcome::Renamed;
+            int action = config::RenameErrorAction(err);
+            if (action == 1)
+                continue;
+            if (action == 2)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            if (action == 4)
+                return RenameOutcome::TargetExists;
+            if (action == 5)
+                return RenameOutcome::SourceGone;
+            config::UnexpectedError(err, routine);
+        }
     }
-}
 
-void countIncoming(int number)
-{
-    IncomingUpper = number;
-    EnlargeIncomingFlags();
-}
+    void countIncoming(int number)
+    {
+        IncomingUpper = number;
+        EnlargeIncomingFlags();
+    }
 
-struct NextSessionFile {
-    int number;
-    QString name;
-};
+    struct NextSessionFile {
+        int number;
+        QString name;
+    };
 
-// "~in$" + "a" or "n" + digits + ".bby".
-bool parseNextSessionName(const QString& name, NextSessionFile& file)
-{
-    if (name.size() < 10 || !name.endsWith(QLatin1String(".bby"), Qt::CaseInsensitive))
-        return false;
-    QChar kind = name.at(4).toLower();
-    if (kind != QLatin1Char('a') && kind != QLatin1Char('n'))
-        return false;
-    QStringView digits = QStringView(name).mid(5, name.size() - 9);
-    if (!isDigits(digits))
-        return false;
-    file = NextSessionFile { digits.toInt(), name };
-    return true;
-}
+    // "~in$" + "a" or "n" + digits + ".bby".
+    bool parseNextSessionName(const QString& name, NextSessionFile& file)
+    {
+        if (name.size() < 10 || !name.endsWith(QLatin1String(".bby"), Qt::CaseInsensitive))
+            return false;
+        QChar kind = name.at(4).toLower();
+        if (kind != QLatin1Char('a') && kind != QLatin1Char('n'))
+            return false;
+        QStringView digits = QStringView(name).mid(5, name.size() - 9);
+        if (!isDigits(digits))
+            return false;
+        file = NextSessionFile { digits.toInt(), name };
+        return true;
+    }
 
 } // namespace
 
@@ -124,8 +123,9 @@ void RecoverMail()
     QStringList vanished;
     for (;;) {
         const QStringList names = listArchive(IncomingPattern, searchRoutine);
-        auto found = std::find_if(names.begin(), names.end(),
-            [&](const QString& name) { return isNumberedIncoming(name) && !vanished.contains(name); });
+        auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+            return isNumberedIncoming(name) && !vanished.contains(name);
+        });
         if (found == names.end())
             break;
         RenameOutcome outcome = RenameOutcome::TargetExists;
@@ -149,7 +149,8 @@ void RecoverMail()
     int next = IncomingUpper + 1;
     for (const QString& name : std::as_const(recovered)) {
         while (IsLetterNumber(next)) {
-            RenameOutcome outcome = renameLetter(config::ArchivePath + name, IncomingPath(next), renameRoutine);
+            RenameOutcome outcome
+                = renameLetter(config::ArchivePath + name, IncomingPath(next), renameRoutine);
             if (outcome == RenameOutcome::TargetExists) {
                 // An incoming letter already has this number: it is part of the batch.
                 countIncoming(next++);

@@ -4,8 +4,8 @@
 #include "FRMMAIL.h"
 
 #include "BorderLines.h"
-#include "CommonMenus.h"
 #include "Commands.h"
+#include "CommonMenus.h"
 #include "DesignKit.h"
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
@@ -42,38 +42,38 @@ namespace windows {
 
 namespace {
 
-QPointer<frmMail> g_readWindow;
+    QPointer<frmMail> g_readWindow;
 
-QFont headerFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(8.25);
-    return font;
-}
-
-// Fields and labels stand on the button face, as the design has them.
-void onButtonFace(QWidget* widget)
-{
-    QPalette face = widget->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    widget->setPalette(face);
-}
-
-// The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
-QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
-{
-    QList<QKeySequence> keys;
-    for (QAction* action : actions) {
-        if (!action->shortcut().isEmpty())
-            keys.append(action->shortcut());
-        if (QMenu* menu = action->menu())
-            keys += shortcutsOf(menu->actions());
+    QFont headerFont()
+    {
+        QFont font = QApplication::font();
+        font.setPointSizeF(8.25);
+        return font;
     }
-    return keys;
-}
 
-QList<QKeySequence> g_menuKeys;
+    // Fields and labels stand on the button face, as the design has them.
+    void onButtonFace(QWidget* widget)
+    {
+        QPalette face = widget->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        face.setColor(QPalette::Window, face.color(QPalette::Button));
+        widget->setPalette(face);
+    }
+
+    // The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
+    QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
+    {
+        QList<QKeySequence> keys;
+        for (QAction* action : actions) {
+            if (!action->shortcut().isEmpty())
+                keys.append(action->shortcut());
+            if (QMenu* menu = action->menu())
+                keys += shortcutsOf(menu->actions());
+        }
+        return keys;
+    }
+
+    QList<QKeySequence> g_menuKeys;
 
 } // namespace
 
@@ -169,12 +169,14 @@ void frmMail::buildControls()
         b->setAutoDefault(false);
         return b;
     };
-    cmdPrevious = button(QStringLiteral("&Previous"), "cmdPrevious", twipsRect(6840, 100, 905, 300));
+    cmdPrevious
+        = button(QStringLiteral("&Previous"), "cmdPrevious", twipsRect(6840, 100, 905, 300));
     cmdPrevious->setEnabled(false);
     cmdNext = button(QStringLiteral("&Next"), "cmdNext", twipsRect(7745, 100, 905, 300));
     cmdNext->setEnabled(false);
     cmdReply = button(QStringLiteral("&Reply"), "cmdReply", twipsRect(6840, 430, 1815, 300));
-    cmdSaveArchive = button(QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(6840, 750, 1815, 300));
+    cmdSaveArchive = button(
+        QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(6840, 750, 1815, 300));
 
     PicHideMe = new QWidget(this);
     PicHideMe->setObjectName(QStringLiteral("PicHideMe"));
@@ -202,7 +204,8 @@ void frmMail::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name, QKeySequence key = {}) {
+    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name,
+                    QKeySequence key = {}) {
         auto* action = new QAction(caption, menu);
         action->setObjectName(QLatin1String(name));
         if (!key.isEmpty())
@@ -215,8 +218,8 @@ void frmMail::buildMenus()
         hyphen->setObjectName(QLatin1String(name));
         return hyphen;
     };
-    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive..."), "mnuFileSaveArchive",
-        QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive..."),
+        "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
         QKeySequence(Qt::CTRL | Qt::Key_A));
     separator(file.menu, file.exit, "mnuHyphen");
@@ -231,7 +234,8 @@ void frmMail::buildMenus()
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     setHelpContext(mnuEdit, HelpEditMenu);
     mnuEditItem[0] = mnuEditItem[2] = nullptr;
-    mnuEditItem[1] = item(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditItem[1] = item(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem",
+        QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuEditItem[3] = item(mnuEdit, nullptr, QStringLiteral("Select &All"), "mnuEditItem");
     for (int i : { 1, 3 }) {
         mnuEditItem[i]->setProperty("index", i);
@@ -281,8 +285,10 @@ bool frmMail::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();
         const bool shiftInsert = key->key() == Qt::Key_Insert && (mods & Qt::ShiftModifier);
-        const bool ctrlLetter = (mods & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
-        const bool character = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        const bool ctrlLetter
+            = (mods & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+        const bool character
+            = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
         // Every typed character (Backspace, Enter and Ctrl+letter among them) and
         // Shift+Insert are swallowed with a beep; movement and selection keys pass.
         if (shiftInsert || ctrlLetter || character || key->matches(QKeySequence::Paste)
@@ -295,7 +301,8 @@ bool frmMail::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         if (header) {
-            // The focused header field is highlighted, as in the write window but without the frame.
+            // The focused header field is highlighted, as in the write window but without the
+            // frame.
             QFont font = field->font();
             font.setBold(event->type() == QEvent::FocusIn);
             field->setFont(font);
@@ -310,7 +317,8 @@ bool frmMail::eventFilter(QObject* watched, QEvent* event)
 QWidget* frmMail::activeTextField() const
 {
     QWidget* focus = focusWidget();
-    for (QWidget* f : std::initializer_list<QWidget*> { txtSubject, txtFrom, txtDate, txtTo, txtCC, txtMail }) {
+    for (QWidget* f :
+        std::initializer_list<QWidget*> { txtSubject, txtFrom, txtDate, txtTo, txtCC, txtMail }) {
         if (focus == f)
             return f;
     }
@@ -350,7 +358,8 @@ void frmMail::mnuEditItem_Click(int item)
         return;
     if (item == 1) {
         auto* line = qobject_cast<QLineEdit*>(field);
-        const QString selected = line ? line->selectedText() : txtMail->textCursor().selection().toPlainText();
+        const QString selected
+            = line ? line->selectedText() : txtMail->textCursor().selection().toPlainText();
         if (selected.isEmpty())
             return;
         QGuiApplication::clipboard()->clear();
@@ -410,8 +419,8 @@ void LayoutReadWindow(frmMail* window)
     QPushButton* archive = window->cmdSaveArchive;
     const int column = window->width() - reply->width() - 4 * m;
     previous->move(column, previous->y());
-    next->setGeometry(column + previous->width() + m, next->y(), qMax(0, reply->width() - previous->width() - m),
-        next->height());
+    next->setGeometry(column + previous->width() + m, next->y(),
+        qMax(0, reply->width() - previous->width() - m), next->height());
     reply->move(column, reply->y());
     archive->move(column, archive->y());
     for (QPushButton* b : { previous, next, reply, archive })
@@ -419,7 +428,8 @@ void LayoutReadWindow(frmMail* window)
 
     const int fieldWidth = qMax(0, archive->x() - window->txtSubject->x() - 4 * m);
     window->txtSubject->resize(fieldWidth, window->txtSubject->height());
-    window->txtDate->resize(qMax(0, previous->x() - window->txtDate->x() - 4 * m), window->txtDate->height());
+    window->txtDate->resize(
+        qMax(0, previous->x() - window->txtDate->x() - 4 * m), window->txtDate->height());
     window->txtTo->resize(fieldWidth, window->txtTo->height());
     window->txtCC->resize(fieldWidth, window->txtCC->height());
 
@@ -459,12 +469,12 @@ void frmMail::mnuFileSaveAs_Click()
 
 namespace {
 
-bool finishedWithIncomingMail()
-{
-    return platform::message(QStringLiteral("Are you finished with the incoming mail?"), config::MsgTitle,
-               platform::Icon::Question, platform::Buttons::YesNo, 1)
-        == platform::Answer::Yes;
-}
+    bool finishedWithIncomingMail()
+    {
+        return platform::message(QStringLiteral("Are you finished with the incoming mail?"),
+                   config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo, 1)
+            == platform::Answer::Yes;
+    }
 
 } // namespace
 
@@ -488,11 +498,13 @@ bool frmMail::closingDecision(CloseReason reason)
         store::ForgetIncomingBatch();
         return true;
     }
-    const platform::Answer answer = platform::message(QStringLiteral("Save this incoming mail for next session?"),
-        config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel);
+    const platform::Answer answer
+        = platform::message(QStringLiteral("Save this incoming mail for next session?"),
+            config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel);
     if (answer == platform::Answer::Cancel)
         return false;
-    m_atClose = answer == platform::Answer::Yes ? AtClose::KeepForNextSession : AtClose::ForgetFlags;
+    m_atClose
+        = answer == platform::Answer::Yes ? AtClose::KeepForNextSession : AtClose::ForgetFlags;
     return true;
 }
 
@@ -526,10 +538,11 @@ void ShowRecoveredMail()
         window = new frmMail;
         MDIWaolMail* frame = MainFrame();
         QMdiSubWindow* sub = frame->addChild(window);
-        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window, [window](QMdiSubWindow* active) {
-            if (active == window->subWindow())
-                window->subWindowActivated();
-        });
+        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window,
+            [window](QMdiSubWindow* active) {
+                if (active == window->subWindow())
+                    window->subWindowActivated();
+            });
         window->Form_Load();
         // The design's place in the frame and its client area of 8730 x 4110 twips;
         // the sub-window's frame is known once it is shown.

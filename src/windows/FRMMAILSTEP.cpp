@@ -26,25 +26,25 @@ namespace windows {
 
 namespace {
 
-// The letter text with '\n' line breaks for the body field, in one pass: a
-// captured letter can be very large, and repeated replacing took seconds there.
-QString bodyText(const QString& letterText)
-{
-    QString text;
-    text.reserve(letterText.size());
-    const QChar* p = letterText.constData();
-    const QChar* end = p + letterText.size();
-    for (; p != end; ++p) {
-        if (*p == QLatin1Char('\r')) {
-            text += QLatin1Char('\n');
-            if (p + 1 != end && p[1] == QLatin1Char('\n'))
-                ++p;
-        } else {
-            text += *p;
+    // The letter text with '\n' line breaks for the body field, in one pass: a
+    // captured letter can be very large, and repeated replacing took seconds there.
+    QString bodyText(const QString& letterText)
+    {
+        QString text;
+        text.reserve(letterText.size());
+        const QChar* p = letterText.constData();
+        const QChar* end = p + letterText.size();
+        for (; p != end; ++p) {
+            if (*p == QLatin1Char('\r')) {
+                text += QLatin1Char('\n');
+                if (p + 1 != end && p[1] == QLatin1Char('\n'))
+                    ++p;
+            } else {
+                text += *p;
+            }
         }
+        return text;
     }
-    return text;
-}
 
 } // namespace
 
@@ -96,7 +96,7 @@ bool frmMail::StepThroughMail()
     txtDate->setText(letter.Date);
     txtFrom->setText(letter.From);
     txtMail->setPlainText(outcome == mailtext::LoadOutcome::Corrupted ? store::CorruptedLetterText
-                                                                       : bodyText(letter.Body));
+                                                                      : bodyText(letter.Body));
     txtTo->setText(letter.To);
     txtCC->setText(letter.CC);
     txtSubject->setText(letter.Subject);
@@ -109,7 +109,8 @@ bool frmMail::StepThroughMail()
         setWindowTitle(store::MarkedForDeletionCaption);
     } else {
         mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
-        setWindowTitle(store::LetterCaption(txtFrom->text(), txtSubject->text(), txtTo->text(), txtCC->text()));
+        setWindowTitle(store::LetterCaption(
+            txtFrom->text(), txtSubject->text(), txtTo->text(), txtCC->text()));
     }
     return true;
 }
@@ -118,8 +119,9 @@ void frmMail::SetDocumentState()
 {
     if (txtFrom->text().isEmpty()) {
         cmdReply->setEnabled(false);
-        setWindowTitle(store::IsIncomingDeleted(store::CurrentIncoming) ? store::DocumentMarkedCaption
-                                                                        : store::DocumentCaption);
+        setWindowTitle(store::IsIncomingDeleted(store::CurrentIncoming)
+                ? store::DocumentMarkedCaption
+                : store::DocumentCaption);
     } else {
         cmdReply->setEnabled(true);
     }
@@ -222,12 +224,12 @@ void ReplyToMail()
     reply->txtSubject->setText(subject);
 
     // 4. and 6. The recipients.
-    const mailtext::ReplyRecipients to
-        = mailtext::ReplyRecipientsFor(read->txtFrom->text(), read->txtTo->text(), read->txtCC->text());
+    const mailtext::ReplyRecipients to = mailtext::ReplyRecipientsFor(
+        read->txtFrom->text(), read->txtTo->text(), read->txtCC->text());
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
-    for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject), static_cast<QLineEdit*>(reply->txtTo),
-             static_cast<QLineEdit*>(reply->txtCC) })
+    for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),
+             static_cast<QLineEdit*>(reply->txtTo), static_cast<QLineEdit*>(reply->txtCC) })
         f->setCursorPosition(0);
 
     // 5. The letter text is where the user starts.

@@ -21,14 +21,12 @@ using Op = platform::FaultyFileSystem::Op;
 
 namespace {
 
-QDateTime fixedMoment()
-{
-    return QDateTime(QDate(2026, 12, 22), QTime(14, 5, 9));
-}
+QDateTime fixedMoment() { return QDateTime(QDate(2026, 12, 22), QTime(14, 5, 9)); }
 
 QByteArray heading()
 {
-    return "\r\nPostlyne! INCOMING MAIL\r\nDate/Time Archived  " + GeneralDateTime(fixedMoment()).toUtf8()
+    return "\r\nPostlyne! INCOMING MAIL\r\nDate/Time Archived  "
+        + GeneralDateTime(fixedMoment()).toUtf8()
         + "\r\n=======================================\r\n";
 }
 
@@ -88,13 +86,15 @@ private slots:
 
     void generalDateTimeShowsSeconds()
     {
-        QVERIFY2(GeneralDateTime(fixedMoment()).contains(QLatin1String("05:09")), qPrintable(GeneralDateTime(fixedMoment())));
+        QVERIFY2(GeneralDateTime(fixedMoment()).contains(QLatin1String("05:09")),
+            qPrintable(GeneralDateTime(fixedMoment())));
     }
 
     void incomingEntry_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("client-text-with-final-crlf") << QByteArray("Subj:\tHi\r\nFrom:\tann\r\n\r\nHello\r\n");
+        QTest::newRow("client-text-with-final-crlf")
+            << QByteArray("Subj:\tHi\r\nFrom:\tann\r\n\r\nHello\r\n");
         QTest::newRow("without-final-crlf") << QByteArray("Subj:\tHi\r\n\r\nHello");
         QTest::newRow("empty-file") << QByteArray();
         QTest::newRow("binary") << QByteArray("\x00\xff\x1a\r\n\x80\x00", 6);
@@ -117,7 +117,8 @@ private slots:
         writeFile(QStringLiteral("~in001.bby"), "second\r\n");
         ArchiveIn(0);
         ArchiveIn(1);
-        QCOMPARE(readFile(QStringLiteral("inmail.txt")), heading() + "first\r\n" + heading() + "second\r\n\r\n");
+        QCOMPARE(readFile(QStringLiteral("inmail.txt")),
+            heading() + "first\r\n" + heading() + "second\r\n\r\n");
     }
 
     void appendsToWhatIsThere()
@@ -156,18 +157,21 @@ private slots:
         QTest::addColumn<store::LetterRecord>("letter");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray top = "\r\nPostlyne! OUTGOING MAIL\r\n==============================\r\n";
-        store::LetterRecord full { QStringLiteral("12/22/2026 2:05:09 PM"), QStringLiteral("bob,cy"),
-            QStringLiteral("dee"), QStringLiteral("Lunch"), QStringLiteral("Joe"), QStringLiteral("/home/joe/a.txt"),
+        store::LetterRecord full { QStringLiteral("12/22/2026 2:05:09 PM"),
+            QStringLiteral("bob,cy"), QStringLiteral("dee"), QStringLiteral("Lunch"),
+            QStringLiteral("Joe"), QStringLiteral("/home/joe/a.txt"),
             QStringLiteral("Line one\nLine two") };
         QTest::newRow("every-line") << full
-                                    << top + "Subj:  Lunch\r\nDate:  12/22/2026 2:05:09 PM\r\nFrom: Joe\r\nTo: bob,cy\r\n"
-                                             "CC: dee\r\nAttached File: /home/joe/a.txt\r\n\r\nLine one\r\nLine two\r\n";
+                                    << top
+                + "Subj:  Lunch\r\nDate:  12/22/2026 2:05:09 PM\r\nFrom: Joe\r\nTo: bob,cy\r\n"
+                  "CC: dee\r\nAttached File: /home/joe/a.txt\r\n\r\nLine one\r\nLine two\r\n";
         store::LetterRecord noDateNoCc = full;
         noDateNoCc.Date.clear();
         noDateNoCc.CC.clear();
         noDateNoCc.AttachedFile.clear();
-        QTest::newRow("no-date-no-cc") << noDateNoCc
-                                       << top + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nLine one\r\nLine two\r\n";
+        QTest::newRow("no-date-no-cc")
+            << noDateNoCc
+            << top + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nLine one\r\nLine two\r\n";
         store::LetterRecord edited = noDateNoCc;
         edited.From.clear();
         edited.Subject = QStringLiteral(" ");
@@ -177,7 +181,9 @@ private slots:
         store::LetterRecord umlaut = noDateNoCc;
         umlaut.Body = QStringLiteral("Gr\u00fc\u00dfe\r\nand more");
         QTest::newRow("utf8-and-crlf-already") << umlaut
-                                               << top + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nGr\xc3\xbc\xc3\x9f" "e\r\nand more\r\n";
+                                               << top
+                + "Subj:  Lunch\r\nFrom: Joe\r\nTo: bob,cy\r\n\r\nGr\xc3\xbc\xc3\x9f"
+                  "e\r\nand more\r\n";
     }
     void outgoingEntry()
     {
@@ -211,7 +217,8 @@ private slots:
         QCOMPARE(readFile(QStringLiteral("inmail.txt")).size(), size);
         QStringList expected;
         if (warned)
-            expected << QStringLiteral("Your incoming archive file has exceeded %1 bytes.").arg(size - limitBelowSize);
+            expected << QStringLiteral("Your incoming archive file has exceeded %1 bytes.")
+                            .arg(size - limitBelowSize);
         QCOMPARE(m_boxes.texts(), expected);
         if (warned) {
             QCOMPARE(m_boxes.shown().at(0).title, config::MsgTitle);
@@ -242,7 +249,8 @@ private slots:
         config::MaxArchiveSize = 10;
         WarnIfArchiveLarge(ArchiveKind::Incoming);
         WarnIfArchiveLarge(ArchiveKind::Outgoing);
-        QCOMPARE(m_boxes.texts(), QStringList { QStringLiteral("Your Outgoing Archive File Is Quite Large") });
+        QCOMPARE(m_boxes.texts(),
+            QStringList { QStringLiteral("Your Outgoing Archive File Is Quite Large") });
         // An archive that cannot be measured gives no message.
         m_boxes.clear();
         QFile::remove(path(QStringLiteral("outmail.txt")));
@@ -265,7 +273,9 @@ private slots:
         }
         QVERIFY(ended);
         QCOMPARE(m_boxes.texts(),
-            QStringList { QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before restarting the program.") });
+            QStringList {
+                QStringLiteral("Disk is full. Please make room on the disk or copy all the "
+                               "\"*.bby\" files to another disk before restarting the program.") });
         QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Stop);
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter\r\n"));
     }
@@ -283,34 +293,59 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
 
-        const QString retryDisk = QStringLiteral("Insert the disk with your archive dir in the drive and close the door.");
-        const QString quitDisk = QStringLiteral("Are you sure you want to quit the program? If not put the disk with your archive dir in the drive before clicking on 'No'");
-        const QString protectedDisk = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
-        const QString quitProtected = QStringLiteral("Are you sure you want to quit the program? If not take the write-protection off the disk before clicking on 'No'");
-        const QString full = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files to another disk before restarting the program.");
+        const QString retryDisk = QStringLiteral(
+            "Insert the disk with your archive dir in the drive and close the door.");
+        const QString quitDisk
+            = QStringLiteral("Are you sure you want to quit the program? If not put the disk with "
+                             "your archive dir in the drive before clicking on 'No'");
+        const QString protectedDisk
+            = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
+        const QString quitProtected
+            = QStringLiteral("Are you sure you want to quit the program? If not take the "
+                             "write-protection off the disk before clicking on 'No'");
+        const QString full
+            = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
+                             "files to another disk before restarting the program.");
         const QString down = QStringLiteral("Shutting down.");
 
-        QTest::newRow("in-no-disk-retry") << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << false
-                                          << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
-        QTest::newRow("in-no-disk-cancel-then-no-retries") << false << int(Op::Open) << "~in000" << int(platform::ErrDiskNotReady) << false
-                                          << QList<Answer> { Answer::Cancel, Answer::No } << QStringList { retryDisk, quitDisk } << false;
-        QTest::newRow("in-no-disk-quit") << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << true
-                                         << QList<Answer> { Answer::Cancel, Answer::Yes } << QStringList { retryDisk, quitDisk, down } << true;
-        QTest::newRow("in-read-only-quit") << false << int(Op::Write) << "inmail" << int(platform::ErrPermissionDenied) << true
-                                           << QList<Answer> { Answer::Retry, Answer::Cancel, Answer::Yes }
-                                           << QStringList { protectedDisk, protectedDisk, quitProtected, down } << true;
-        QTest::newRow("in-full") << false << int(Op::Write) << "inmail" << int(platform::ErrDiskFull) << true
-                                 << QList<Answer> {} << QStringList { full } << true;
-        QTest::newRow("in-late-full-at-close") << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
-                                               << QList<Answer> {} << QStringList { full } << true;
-        QTest::newRow("in-missing-incoming-file") << false << int(Op::Open) << "~in000" << int(platform::ErrFileNotFound) << true
-                                                  << QList<Answer> {} << QStringList { QStringLiteral("Unexpected Error # 53 in ArchiveIn. Shutting down.") } << true;
-        QTest::newRow("out-full") << true << int(Op::Write) << "outmail" << int(platform::ErrDiskFull) << true
-                                  << QList<Answer> {} << QStringList { full } << true;
-        QTest::newRow("out-no-disk-retry") << true << int(Op::Open) << "outmail" << int(platform::ErrDiskNotReady) << false
-                                           << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
-        QTest::newRow("out-unexpected") << true << int(Op::Open) << "outmail" << int(platform::ErrPathNotFound) << true
-                                        << QList<Answer> {} << QStringList { QStringLiteral("Unexpected Error # 76 in ArchiveSave. Shutting down.") } << true;
+        QTest::newRow("in-no-disk-retry")
+            << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
+        QTest::newRow("in-no-disk-cancel-then-no-retries")
+            << false << int(Op::Open) << "~in000" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Cancel, Answer::No } << QStringList { retryDisk, quitDisk }
+            << false;
+        QTest::newRow("in-no-disk-quit")
+            << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << true
+            << QList<Answer> { Answer::Cancel, Answer::Yes }
+            << QStringList { retryDisk, quitDisk, down } << true;
+        QTest::newRow("in-read-only-quit")
+            << false << int(Op::Write) << "inmail" << int(platform::ErrPermissionDenied) << true
+            << QList<Answer> { Answer::Retry, Answer::Cancel, Answer::Yes }
+            << QStringList { protectedDisk, protectedDisk, quitProtected, down } << true;
+        QTest::newRow("in-full") << false << int(Op::Write) << "inmail"
+                                 << int(platform::ErrDiskFull) << true << QList<Answer> {}
+                                 << QStringList { full } << true;
+        QTest::newRow("in-late-full-at-close")
+            << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
+            << QList<Answer> {} << QStringList { full } << true;
+        QTest::newRow("in-missing-incoming-file")
+            << false << int(Op::Open) << "~in000" << int(platform::ErrFileNotFound) << true
+            << QList<Answer> {}
+            << QStringList { QStringLiteral("Unexpected Error # 53 in ArchiveIn. Shutting down.") }
+            << true;
+        QTest::newRow("out-full") << true << int(Op::Write) << "outmail"
+                                  << int(platform::ErrDiskFull) << true << QList<Answer> {}
+                                  << QStringList { full } << true;
+        QTest::newRow("out-no-disk-retry")
+            << true << int(Op::Open) << "outmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
+        QTest::newRow("out-unexpected")
+            << true << int(Op::Open) << "outmail" << int(platform::ErrPathNotFound) << true
+            << QList<Answer> {}
+            << QStringList { QStringLiteral(
+                   "Unexpected Error # 76 in ArchiveSave. Shutting down.") }
+            << true;
     }
     void failures()
     {
@@ -330,7 +365,8 @@ private slots:
         bool ended = false;
         try {
             if (outgoing)
-                ArchiveSave(store::LetterRecord { {}, QStringLiteral("bob"), {}, QStringLiteral("s"), {}, {}, QStringLiteral("t") });
+                ArchiveSave(store::LetterRecord { {}, QStringLiteral("bob"), {},
+                    QStringLiteral("s"), {}, {}, QStringLiteral("t") });
             else
                 ArchiveIn(0);
         } catch (const platform::ProgramEnded&) {
@@ -339,8 +375,10 @@ private slots:
         QCOMPARE(m_boxes.texts(), texts);
         QCOMPARE(ended, ends);
         if (!ends) {
-            QByteArray archive = readFile(outgoing ? QStringLiteral("outmail.txt") : QStringLiteral("inmail.txt"));
-            QVERIFY(archive.endsWith(outgoing ? QByteArray("\r\nt\r\n") : QByteArray("letter\r\n")));
+            QByteArray archive
+                = readFile(outgoing ? QStringLiteral("outmail.txt") : QStringLiteral("inmail.txt"));
+            QVERIFY(
+                archive.endsWith(outgoing ? QByteArray("\r\nt\r\n") : QByteArray("letter\r\n")));
             QCOMPARE(archive.count("MAIL\r\n"), 1);
         }
         // The incoming letter itself is never touched.

@@ -24,12 +24,18 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two-members") << "ann@aol.com,bob@aol.com" << "ann,bob";
-        QTest::newRow("other-domain-unchanged") << "ann@example.org" << "ann@example.org";
-        QTest::newRow("upper-case-suffix-kept") << "ann@AOL.COM" << "ann@AOL.COM";
-        QTest::newRow("suffix-inside-longer-domain") << "ann@aol.com.au" << "ann.au";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("suffix-built-by-the-cut") << "a@aol@aol.com.com" << "a";
+        QTest::newRow("two-members") << "ann@aol.com,bob@aol.com"
+                                     << "ann,bob";
+        QTest::newRow("other-domain-unchanged") << "ann@example.org"
+                                                << "ann@example.org";
+        QTest::newRow("upper-case-suffix-kept") << "ann@AOL.COM"
+                                                << "ann@AOL.COM";
+        QTest::newRow("suffix-inside-longer-domain") << "ann@aol.com.au"
+                                                     << "ann.au";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("suffix-built-by-the-cut") << "a@aol@aol.com.com"
+                                                 << "a";
     }
     void stripDomain()
     {
@@ -42,20 +48,34 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("own-name-alone") << "Joe User" << "";
-        QTest::newRow("own-name-first") << "Joe User,bob" << "bob";
-        QTest::newRow("own-name-second") << "bob,Joe User" << "bob";
-        QTest::newRow("own-name-middle") << "bob,Joe User,cy" << "bob,cy";
-        QTest::newRow("only-first-occurrence") << "Joe User,bob,joe user" << "bob,joe user";
-        QTest::newRow("other-letter-case") << "bob,JOE USER" << "bob";
-        QTest::newRow("extra-space-inside-is-another-name") << "bob,Joe  User" << "bob,Joe  User";
-        QTest::newRow("leading-space-after-comma") << "bob, Joe User, cy" << "bob, cy";
-        QTest::newRow("spaces-of-others-kept") << "bob, cy" << "bob, cy";
-        QTest::newRow("with-suffix") << "JoeUser@aol.com,bob@aol.com" << "JoeUser,bob";
-        QTest::newRow("own-name-with-suffix") << "Joe User@aol.com,bob@aol.com" << "bob";
-        QTest::newRow("own-name-then-comma") << "Joe User," << "";
-        QTest::newRow("trailing-comma-dropped") << "bob," << "bob";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("own-name-alone") << "Joe User"
+                                        << "";
+        QTest::newRow("own-name-first") << "Joe User,bob"
+                                        << "bob";
+        QTest::newRow("own-name-second") << "bob,Joe User"
+                                         << "bob";
+        QTest::newRow("own-name-middle") << "bob,Joe User,cy"
+                                         << "bob,cy";
+        QTest::newRow("only-first-occurrence") << "Joe User,bob,joe user"
+                                               << "bob,joe user";
+        QTest::newRow("other-letter-case") << "bob,JOE USER"
+                                           << "bob";
+        QTest::newRow("extra-space-inside-is-another-name") << "bob,Joe  User"
+                                                            << "bob,Joe  User";
+        QTest::newRow("leading-space-after-comma") << "bob, Joe User, cy"
+                                                   << "bob, cy";
+        QTest::newRow("spaces-of-others-kept") << "bob, cy"
+                                               << "bob, cy";
+        QTest::newRow("with-suffix") << "JoeUser@aol.com,bob@aol.com"
+                                     << "JoeUser,bob";
+        QTest::newRow("own-name-with-suffix") << "Joe User@aol.com,bob@aol.com"
+                                              << "bob";
+        QTest::newRow("own-name-then-comma") << "Joe User,"
+                                             << "";
+        QTest::newRow("trailing-comma-dropped") << "bob,"
+                                                << "bob";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void removeOwnName()
     {
@@ -72,17 +92,72 @@ private slots:
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("replyTo");
         QTest::addColumn<QString>("replyCc");
-        QTest::newRow("to-user-alone-cc-stays") << "JoeUser" << "Ann@aol.com" << "JoeUser" << "JoeUser,cy@aol.com" << "Ann" << "JoeUser,cy";
-        QTest::newRow("to-user-and-b") << "JoeUser" << "Ann" << "JoeUser,Bob" << "cy,JoeUser" << "Ann,Bob" << "cy";
-        QTest::newRow("user-second") << "JoeUser" << "Ann" << "Bob,JoeUser" << "" << "Ann,Bob" << "";
-        QTest::newRow("own-name-and-comma-only") << "JoeUser" << "Ann" << "JoeUser," << "" << "Ann" << "";
-        QTest::newRow("longer-name-counts-as-alone") << "JoeUser" << "Ann" << "JoeUserTwo" << "" << "Ann" << "";
-        QTest::newRow("other-letter-case-is-own-name") << "JoeUser" << "Ann" << "Bob,joeuser" << "" << "Ann,Bob" << "";
-        QTest::newRow("extra-space-is-not-own-name") << "JoeUser" << "Ann" << "Bob,Joe User" << "" << "Ann,Bob,Joe User" << "";
-        QTest::newRow("internet-sender") << "JoeUser" << "ann@example.org" << "joeuser@aol.com" << "" << "ann@example.org" << "";
-        QTest::newRow("no-to-and-no-cc") << "JoeUser" << "Ann" << "" << "" << "Ann" << "";
-        QTest::newRow("suffix-in-to-list") << "JoeUser" << "Ann@aol.com" << "Bob@aol.com,JoeUser@aol.com" << "" << "Ann,Bob" << "";
-        QTest::newRow("no-sender") << "JoeUser" << "" << "Bob,JoeUser" << "" << ",Bob" << "";
+        QTest::newRow("to-user-alone-cc-stays") << "JoeUser"
+                                                << "Ann@aol.com"
+                                                << "JoeUser"
+                                                << "JoeUser,cy@aol.com"
+                                                << "Ann"
+                                                << "JoeUser,cy";
+        QTest::newRow("to-user-and-b") << "JoeUser"
+                                       << "Ann"
+                                       << "JoeUser,Bob"
+                                       << "cy,JoeUser"
+                                       << "Ann,Bob"
+                                       << "cy";
+        QTest::newRow("user-second") << "JoeUser"
+                                     << "Ann"
+                                     << "Bob,JoeUser"
+                                     << ""
+                                     << "Ann,Bob"
+                                     << "";
+        QTest::newRow("own-name-and-comma-only") << "JoeUser"
+                                                 << "Ann"
+                                                 << "JoeUser,"
+                                                 << ""
+                                                 << "Ann"
+                                                 << "";
+        QTest::newRow("longer-name-counts-as-alone") << "JoeUser"
+                                                     << "Ann"
+                                                     << "JoeUserTwo"
+                                                     << ""
+                                                     << "Ann"
+                                                     << "";
+        QTest::newRow("other-letter-case-is-own-name") << "JoeUser"
+                                                       << "Ann"
+                                                       << "Bob,joeuser"
+                                                       << ""
+                                                       << "Ann,Bob"
+                                                       << "";
+        QTest::newRow("extra-space-is-not-own-name") << "JoeUser"
+                                                     << "Ann"
+                                                     << "Bob,Joe User"
+                                                     << ""
+                                                     << "Ann,Bob,Joe User"
+                                                     << "";
+        QTest::newRow("internet-sender") << "JoeUser"
+                                         << "ann@example.org"
+                                         << "joeuser@aol.com"
+                                         << ""
+                                         << "ann@example.org"
+                                         << "";
+        QTest::newRow("no-to-and-no-cc") << "JoeUser"
+                                         << "Ann"
+                                         << ""
+                                         << ""
+                                         << "Ann"
+                                         << "";
+        QTest::newRow("suffix-in-to-list") << "JoeUser"
+                                           << "Ann@aol.com"
+                                           << "Bob@aol.com,JoeUser@aol.com"
+                                           << ""
+                                           << "Ann,Bob"
+                                           << "";
+        QTest::newRow("no-sender") << "JoeUser"
+                                   << ""
+                                   << "Bob,JoeUser"
+                                   << ""
+                                   << ",Bob"
+                                   << "";
     }
     void replyRecipients()
     {
@@ -98,7 +173,8 @@ private slots:
 
     void replyCaption()
     {
-        QCOMPARE(ReplyCaption(QStringLiteral("Ann,Bob,Cy,Dee"), QStringLiteral("A subject of more than nineteen")),
+        QCOMPARE(ReplyCaption(QStringLiteral("Ann,Bob,Cy,Dee"),
+                     QStringLiteral("A subject of more than nineteen")),
             QStringLiteral("Reply to: Ann,Bob,Cy Re: A subject of more t"));
         QCOMPARE(ReplyCaption(QString(), QString()), QStringLiteral("Reply to:  Re: "));
     }
@@ -110,10 +186,12 @@ private slots:
         platform::setProfile(store.get());
         LoadServiceMailSuffix();
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@aol.com"));
-        store->write(QStringLiteral("Joe User"), QStringLiteral("service mail suffix"), QStringLiteral("@Example.NET"));
+        store->write(QStringLiteral("Joe User"), QStringLiteral("service mail suffix"),
+            QStringLiteral("@Example.NET"));
         LoadServiceMailSuffix();
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@example.net"));
-        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com")), QStringLiteral("ann,bob@aol.com"));
+        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com")),
+            QStringLiteral("ann,bob@aol.com"));
         platform::setProfile(nullptr);
     }
 };

@@ -63,8 +63,7 @@ struct ArchiveDirFixture {
         return out;
     }
     // Runs `step`, true when it ended the program.
-    template<typename F>
-    bool ends(F step)
+    template <typename F> bool ends(F step)
     {
         try {
             step();

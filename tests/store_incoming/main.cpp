@@ -36,7 +36,7 @@ int runChildStep(const QByteArray& step, const QString& archiveDir)
         config::DeleteSessionIncomingFiles();
     } else {
         boxes.script({ platform::Answer::Yes });
-        config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
+        config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
     }
     return 0;
 }

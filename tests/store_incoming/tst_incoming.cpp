@@ -41,10 +41,25 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("mail") << "Ann" << "Hi" << "JoeUser" << "" << "Mail from Ann Re: Hi";
-        QTest::newRow("cc-only-is-mail") << "Ann" << "Hi" << "" << "JoeUser" << "Mail from Ann Re: Hi";
-        QTest::newRow("posting-addressed-to-nobody") << "Ann" << "Hi" << "" << "" << "Post from Ann Re: Hi";
-        QTest::newRow("cut-10-and-19") << "Annabelle Lee" << "A subject of more than nineteen" << "x" << ""
+        QTest::newRow("mail") << "Ann"
+                              << "Hi"
+                              << "JoeUser"
+                              << ""
+                              << "Mail from Ann Re: Hi";
+        QTest::newRow("cc-only-is-mail") << "Ann"
+                                         << "Hi"
+                                         << ""
+                                         << "JoeUser"
+                                         << "Mail from Ann Re: Hi";
+        QTest::newRow("posting-addressed-to-nobody") << "Ann"
+                                                     << "Hi"
+                                                     << ""
+                                                     << ""
+                                                     << "Post from Ann Re: Hi";
+        QTest::newRow("cut-10-and-19") << "Annabelle Lee"
+                                       << "A subject of more than nineteen"
+                                       << "x"
+                                       << ""
                                        << "Mail from Annabelle  Re: A subject of more t";
     }
     void captions()
@@ -57,7 +72,8 @@ private slots:
     }
     void restoredCaptionTakes25()
     {
-        QCOMPARE(store::RestoredLetterCaption(QStringLiteral("Annabelle Lee"), QStringLiteral("A subject of more than nineteen")),
+        QCOMPARE(store::RestoredLetterCaption(QStringLiteral("Annabelle Lee"),
+                     QStringLiteral("A subject of more than nineteen")),
             QStringLiteral("Mail from Annabelle  Re: A subject of more than ni"));
     }
 
@@ -72,9 +88,12 @@ private slots:
         store::IncomingDeleted[1] = true;
         store::IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
-        QCOMPARE(fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3", "~in001.bby=L1" }));
+        QCOMPARE(fx.listing(),
+            QStringList(
+                { "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3", "~in001.bby=L1" }));
         config::DeleteSessionIncomingFiles();
-        QCOMPARE(fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3" }));
+        QCOMPARE(
+            fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3" }));
         QVERIFY(fx.boxes.shown().isEmpty());
     }
 
@@ -99,19 +118,26 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
         const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
-        QTest::newRow("target-exists-is-kept") << "~in$n000.bby" << 0 << "" << QList<Answer> {}
-                                               << QStringList { "~in$n000.bby=OLD", "~in$n001.bby=L0", "~in$n002.bby=L1" }
-                                               << QStringList {} << false;
-        QTest::newRow("incoming-file-gone-uses-no-number") << "" << int(platform::ErrFileNotFound) << "~in000.bby" << QList<Answer> {}
-                                                           << QStringList { "~in$n000.bby=L1" } << QStringList {} << false;
-        QTest::newRow("no-disk-retry") << "" << int(platform::ErrDiskNotReady) << "~in000.bby" << QList<Answer> { Answer::Retry }
-                                       << QStringList { "~in$n000.bby=L0", "~in$n001.bby=L1" } << QStringList { insert } << false;
-        QTest::newRow("no-disk-cancel") << "" << int(platform::ErrDiskNotReady) << "~in000.bby" << QList<Answer> { Answer::Cancel }
-                                        << QStringList { "~in000.bby=L0", "~in001.bby=L1" }
-                                        << QStringList { insert, "Shutting down." } << true;
-        QTest::newRow("unexpected") << "" << int(platform::ErrPathFileAccess) << "~in001.bby" << QList<Answer> {}
-                                    << QStringList { "~in$n000.bby=L0", "~in001.bby=L1" }
-                                    << QStringList { "Unexpected Error # 75 in SaveIncomingForNextSession. Shutting down." } << true;
+        QTest::newRow("target-exists-is-kept")
+            << "~in$n000.bby" << 0 << "" << QList<Answer> {}
+            << QStringList { "~in$n000.bby=OLD", "~in$n001.bby=L0", "~in$n002.bby=L1" }
+            << QStringList {} << false;
+        QTest::newRow("incoming-file-gone-uses-no-number")
+            << "" << int(platform::ErrFileNotFound) << "~in000.bby" << QList<Answer> {}
+            << QStringList { "~in$n000.bby=L1" } << QStringList {} << false;
+        QTest::newRow("no-disk-retry") << "" << int(platform::ErrDiskNotReady) << "~in000.bby"
+                                       << QList<Answer> { Answer::Retry }
+                                       << QStringList { "~in$n000.bby=L0", "~in$n001.bby=L1" }
+                                       << QStringList { insert } << false;
+        QTest::newRow("no-disk-cancel")
+            << "" << int(platform::ErrDiskNotReady) << "~in000.bby"
+            << QList<Answer> { Answer::Cancel } << QStringList { "~in000.bby=L0", "~in001.bby=L1" }
+            << QStringList { insert, "Shutting down." } << true;
+        QTest::newRow("unexpected")
+            << "" << int(platform::ErrPathFileAccess) << "~in001.bby" << QList<Answer> {}
+            << QStringList { "~in$n000.bby=L0", "~in001.bby=L1" }
+            << QStringList { "Unexpected Error # 75 in SaveIncomingForNextSession. Shutting down." }
+            << true;
     }
     void saveForNextSessionFailures()
     {
@@ -127,7 +153,8 @@ private slots:
         if (error == int(platform::ErrFileNotFound))
             QFile::remove(fx.path(QStringLiteral("~in000.bby")));
         if (error)
-            fx.faulty.fail(Op::Rename, error, pathPart, 1, answers.isEmpty() || answers.first() != Answer::Retry);
+            fx.faulty.fail(Op::Rename, error, pathPart, 1,
+                answers.isEmpty() || answers.first() != Answer::Retry);
         for (Answer a : answers)
             fx.boxes.script({ a });
         store::IncomingUpper = store::IncomingProcessed = 1;
@@ -144,17 +171,26 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("subject");
-        QTest::newRow("client-text") << QByteArray("Subj:\tHi\r\nFrom:\tAnn\r\nTo:\tJoeUser\r\n\r\nHello\r\n")
-                                     << int(mailtext::LoadOutcome::Loaded) << "Ann" << "Hi";
+        QTest::newRow("client-text")
+            << QByteArray("Subj:\tHi\r\nFrom:\tAnn\r\nTo:\tJoeUser\r\n\r\nHello\r\n")
+            << int(mailtext::LoadOutcome::Loaded) << "Ann"
+            << "Hi";
         QTest::newRow("no-line-after-the-header") << QByteArray("Subj:\tHi\r\nFrom:\tAnn\r\n\r\n")
-                                                  << int(mailtext::LoadOutcome::Corrupted) << "Ann" << "Hi";
-        QTest::newRow("empty") << QByteArray() << int(mailtext::LoadOutcome::Corrupted) << "" << "";
-        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\r\n\x00", 7) << int(mailtext::LoadOutcome::Loaded) << "" << "";
-        QTest::newRow("lf-line-ends") << QByteArray("Subj:\tHi\nFrom:\tAnn\n\nHello\n") << -1 << "" << "";
+                                                  << int(mailtext::LoadOutcome::Corrupted) << "Ann"
+                                                  << "Hi";
+        QTest::newRow("empty") << QByteArray() << int(mailtext::LoadOutcome::Corrupted) << ""
+                               << "";
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\r\n\x00", 7)
+                                << int(mailtext::LoadOutcome::Loaded) << ""
+                                << "";
+        QTest::newRow("lf-line-ends") << QByteArray("Subj:\tHi\nFrom:\tAnn\n\nHello\n") << -1 << ""
+                                      << "";
         QByteArray many;
         for (int i = 0; i < 10000; ++i)
             many += "To:\tperson" + QByteArray::number(i) + "\r\n";
-        QTest::newRow("ten-thousand-header-lines") << many + "Hello\r\n" << -1 << "" << "";
+        QTest::newRow("ten-thousand-header-lines") << many + "Hello\r\n"
+                                                   << -1 << ""
+                                                   << "";
     }
     void loadIncomingLetter()
     {
@@ -204,7 +240,8 @@ private slots:
         fx.boxes.clear();
         fx.faulty.fail(Op::Open, platform::ErrPathFileAccess, QStringLiteral("~in000"));
         QVERIFY(fx.ends([] { mailtext::LoadIncomingLetter(0); }));
-        QCOMPARE(fx.boxes.texts(), QStringList { "Unexpected Error # 75 in StepThroughMail. Shutting down." });
+        QCOMPARE(fx.boxes.texts(),
+            QStringList { "Unexpected Error # 75 in StepThroughMail. Shutting down." });
     }
 
     void saveShownLetterRoundTrip()
@@ -218,11 +255,13 @@ private slots:
         shown.To = config::CurrentScreenName;
         shown.Body = QStringLiteral("Hello\r\n");
         QVERIFY(store::SaveShownLetter(shown));
-        QCOMPARE(fx.read(QStringLiteral("~in000.bby")), QByteArray("Subj:  Welcome\r\nTo: JoeUser\r\n\r\nHello\r\n\r\n"));
+        QCOMPARE(fx.read(QStringLiteral("~in000.bby")),
+            QByteArray("Subj:  Welcome\r\nTo: JoeUser\r\n\r\nHello\r\n\r\n"));
         // A disk that stays full leaves the letter as it was.
         fx.faulty.fail(Op::WriteAtomic, platform::ErrDiskFull);
         QVERIFY(!store::SaveShownLetter(shown));
-        QCOMPARE(fx.read(QStringLiteral("~in000.bby")), QByteArray("Subj:  Welcome\r\nTo: JoeUser\r\n\r\nHello\r\n\r\n"));
+        QCOMPARE(fx.read(QStringLiteral("~in000.bby")),
+            QByteArray("Subj:  Welcome\r\nTo: JoeUser\r\n\r\nHello\r\n\r\n"));
     }
 };
 

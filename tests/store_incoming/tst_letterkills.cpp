@@ -28,25 +28,53 @@ public:
     int killAt = 0; // 0: never
     int changes = 0;
 
-    int open(const QString& path, platform::OpenMode mode, std::unique_ptr<platform::File>& file) override
+    int open(const QString& path, platform::OpenMode mode,
+        std::unique_ptr<platform::File>& file) override
     {
         if (mode != platform::OpenMode::Input)
             change();
         return m_real.open(path, mode, file);
     }
-    int readAll(const QString& path, QByteArray& bytes) override { return m_real.readAll(path, bytes); }
-    int writeAtomic(const QString& path, const QByteArray& bytes) override { return change(), m_real.writeAtomic(path, bytes); }
-    int append(const QString& path, const QByteArray& bytes) override { return change(), m_real.append(path, bytes); }
-    int rename(const QString& from, const QString& to) override { return change(), m_real.rename(from, to); }
+    int readAll(const QString& path, QByteArray& bytes) override
+    {
+        return m_real.readAll(path, bytes);
+    }
+    int writeAtomic(const QString& path, const QByteArray& bytes) override
+    {
+        return change(), m_real.writeAtomic(path, bytes);
+    }
+    int append(const QString& path, const QByteArray& bytes) override
+    {
+        return change(), m_real.append(path, bytes);
+    }
+    int rename(const QString& from, const QString& to) override
+    {
+        return change(), m_real.rename(from, to);
+    }
     int remove(const QString& path) override { return change(), m_real.remove(path); }
-    int copy(const QString& from, const QString& to) override { return change(), m_real.copy(from, to); }
+    int copy(const QString& from, const QString& to) override
+    {
+        return change(), m_real.copy(from, to);
+    }
     int exists(const QString& path, bool& found) override { return m_real.exists(path, found); }
-    int info(const QString& path, platform::FileInfo& info) override { return m_real.info(path, info); }
-    int list(const QString& d, const QString& p, QStringList& names) override { return m_real.list(d, p, names); }
-    int listDirectories(const QString& d, QStringList& names) override { return m_real.listDirectories(d, names); }
+    int info(const QString& path, platform::FileInfo& info) override
+    {
+        return m_real.info(path, info);
+    }
+    int list(const QString& d, const QString& p, QStringList& names) override
+    {
+        return m_real.list(d, p, names);
+    }
+    int listDirectories(const QString& d, QStringList& names) override
+    {
+        return m_real.listDirectories(d, names);
+    }
     int makeDirectory(const QString& path) override { return change(), m_real.makeDirectory(path); }
     QString currentDirectory() override { return m_real.currentDirectory(); }
-    int setCurrentDirectory(const QString& path) override { return m_real.setCurrentDirectory(path); }
+    int setCurrentDirectory(const QString& path) override
+    {
+        return m_real.setCurrentDirectory(path);
+    }
 
 private:
     void change()
@@ -74,7 +102,7 @@ void restart(ArchiveDirFixture& fx)
 {
     store::ResetMailState();
     fx.boxes.script({ Answer::Yes });
-    config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
+    config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
 }
 
 // After a start every letter is an incoming file, numbered 000 to IncomingUpper.
@@ -105,7 +133,8 @@ private slots:
             KillingFiles killing(*fx.posix);
             platform::setFiles(&killing);
             for (int n = 0; n < 4; ++n)
-                fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), "L" + QByteArray::number(n));
+                fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')),
+                    "L" + QByteArray::number(n));
             store::IncomingUpper = store::IncomingProcessed = 3;
             store::EnlargeIncomingFlags();
             store::IncomingDeleted[1] = true;
@@ -121,7 +150,8 @@ private slots:
             killing.killAt = 0;
             restart(fx);
             const QStringList got = letters(fx);
-            // The letter marked for deletion may survive a kill before its deletion; no other change.
+            // The letter marked for deletion may survive a kill before its deletion; no other
+            // change.
             if (got.contains(QStringLiteral("L1")))
                 QCOMPARE(got, QStringList({ "L0", "L1", "L2", "L3" }));
             else
@@ -139,10 +169,12 @@ private slots:
     void killWhileRecovering_data()
     {
         QTest::addColumn<QStringList>("before");
-        QTest::newRow("kept-and-crashed") << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2",
-            "~in004.bby=C4", "~in007.bby=C7" };
-        QTest::newRow("with-a-stale-recovery-name") << QStringList { "~in000.byy=S", "~in001.bby=C1", "~in$n000.bby=K0" };
-        QTest::newRow("crashed-under-their-own-numbers") << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
+        QTest::newRow("kept-and-crashed") << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1",
+            "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" };
+        QTest::newRow("with-a-stale-recovery-name")
+            << QStringList { "~in000.byy=S", "~in001.bby=C1", "~in$n000.bby=K0" };
+        QTest::newRow("crashed-under-their-own-numbers")
+            << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
     }
     void killWhileRecovering()
     {
@@ -156,7 +188,8 @@ private slots:
             KillingFiles killing(*fx.posix);
             platform::setFiles(&killing);
             for (const QString& entry : before)
-                fx.write(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1).toLatin1());
+                fx.write(entry.section(QLatin1Char('='), 0, 0),
+                    entry.section(QLatin1Char('='), 1).toLatin1());
             killing.killAt = killAt;
             bool killed = false;
             try {
@@ -186,14 +219,16 @@ class TestLetterKillsOnDisk : public QObject {
     {
         for (const QString& entry : entries) {
             QFile f(dir + QLatin1Char('/') + entry.section(QLatin1Char('='), 0, 0));
-            if (!f.open(QIODevice::WriteOnly) || f.write(entry.section(QLatin1Char('='), 1).toLatin1()) < 0)
+            if (!f.open(QIODevice::WriteOnly)
+                || f.write(entry.section(QLatin1Char('='), 1).toLatin1()) < 0)
                 qFatal("cannot write the fixture file");
         }
     }
     static QStringList lettersIn(const QString& dir, QStringList* names = nullptr)
     {
         QStringList out;
-        const QStringList files = QDir(dir).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name);
+        const QStringList files
+            = QDir(dir).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name);
         for (const QString& name : files) {
             QFile f(dir + QLatin1Char('/') + name);
             if (f.open(QIODevice::ReadOnly))
@@ -220,7 +255,9 @@ private slots:
         m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (m_strace.isEmpty())
             QSKIP("strace is not installed");
-        if (run(m_strace, { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") }) != 0)
+        if (run(m_strace,
+                { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") })
+            != 0)
             QSKIP("strace cannot trace here");
     }
 
@@ -231,12 +268,17 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QStringList>("kept"); // the letters that may not be lost
         QTest::addColumn<QStringList>("spare"); // the letter that may go (marked for deletion)
-        const QStringList keep { "~in000.bby=L0", "~in001.bby=L1", "~in002.bby=L2", "~in003.bby=L3" };
-        const QStringList start { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" };
+        const QStringList keep { "~in000.bby=L0", "~in001.bby=L1", "~in002.bby=L2",
+            "~in003.bby=L3" };
+        const QStringList start { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2",
+            "~in004.bby=C4", "~in007.bby=C7" };
         for (const char* call : { "renameat2", "rename", "link", "unlink" }) {
-            QTest::addRow("keep-%s", call) << "--child-keep" << keep << call << QStringList { "L0", "L2", "L3" } << QStringList { "L1" };
-            QTest::addRow("start-%s", call) << "--child-start" << start << call
-                                            << QStringList { "C4", "C7", "K0", "K1", "K2" } << QStringList {};
+            QTest::addRow("keep-%s", call)
+                << "--child-keep" << keep << call << QStringList { "L0", "L2", "L3" }
+                << QStringList { "L1" };
+            QTest::addRow("start-%s", call)
+                << "--child-start" << start << call << QStringList { "C4", "C7", "K0", "K1", "K2" }
+                << QStringList {};
         }
     }
     void killAtEveryCall()
@@ -250,17 +292,22 @@ private slots:
         for (int n = 1;; ++n) {
             QTemporaryDir dir;
             writeLetters(dir.path(), before);
-            const int rc = run(m_strace, { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                             QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                                             QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self,
-                                             step, dir.path() });
+            const int rc = run(m_strace,
+                { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self, step,
+                    dir.path() });
             // The next start, not killed.
             QCOMPARE(run(self, { QStringLiteral("--child-start"), dir.path() }), 0);
             QStringList names;
             QStringList got = lettersIn(dir.path(), &names);
             for (const QString& letter : spare)
                 got.removeOne(letter);
-            QVERIFY2(got == kept, qPrintable(QStringLiteral("killed before %1 #%2: %3").arg(call).arg(n).arg(names.join(' '))));
+            QVERIFY2(got == kept,
+                qPrintable(QStringLiteral("killed before %1 #%2: %3")
+                               .arg(call)
+                               .arg(n)
+                               .arg(names.join(' '))));
             QStringList expectedNames;
             for (int i = 0; i < names.size(); ++i)
                 expectedNames << QStringLiteral("~in%1.bby").arg(i, 3, 10, QLatin1Char('0'));

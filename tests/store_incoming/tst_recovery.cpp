@@ -22,7 +22,7 @@ void writeAll(ArchiveDirFixture& fx, const QStringList& files)
 // The main window's look for leftover mail, with the store's routines.
 void startUp()
 {
-    config::LookForLeftoverMail({ [] { }, store::RecoverMail, store::OldInMail });
+    config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
 }
 }
 
@@ -38,17 +38,20 @@ private slots:
         QTest::addColumn<int>("upper");
         QTest::addColumn<QVector<bool>>("archived");
         QTest::addColumn<QStringList>("texts");
-        const QString question = QStringLiteral("Old incoming mail detected! Attempt to recover it?");
+        const QString question
+            = QStringLiteral("Old incoming mail detected! Attempt to recover it?");
 
         QTest::newRow("example-kept-and-crashed")
-            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" }
+            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in$n002.bby=K2",
+                   "~in004.bby=C4", "~in007.bby=C7" }
             << QList<Answer> { Answer::Yes }
-            << QStringList { "~in000.bby=C4", "~in001.bby=C7", "~in002.bby=K0", "~in003.bby=K1", "~in004.bby=K2" } << 4
-            << QVector<bool> { false, false, false, true, false } << QStringList { question };
+            << QStringList { "~in000.bby=C4", "~in001.bby=C7", "~in002.bby=K0", "~in003.bby=K1",
+                   "~in004.bby=K2" }
+            << 4 << QVector<bool> { false, false, false, true, false } << QStringList { question };
         QTest::newRow("example-answered-no")
-            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in004.bby=C4" } << QList<Answer> { Answer::No }
-            << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1 << QVector<bool> { false, true }
-            << QStringList { question };
+            << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1", "~in004.bby=C4" }
+            << QList<Answer> { Answer::No } << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1
+            << QVector<bool> { false, true } << QStringList { question };
         QTest::newRow("leftovers-000-and-003")
             << QStringList { "~in000.bby=A", "~in003.bby=B" } << QList<Answer> { Answer::Yes }
             << QStringList { "~in000.bby=A", "~in001.bby=B" } << 1 << QVector<bool> { false, false }
@@ -66,23 +69,28 @@ private slots:
             << QStringList { "~in000.bby=A", "~inabc.bby=X" } << 0 << QVector<bool> { false }
             << QStringList { question };
         QTest::newRow("inabc-alone-recovers-nothing")
-            << QStringList { "~inabc.bby=X" } << QList<Answer> { Answer::Yes } << QStringList { "~inabc.bby=X" } << -1
-            << QVector<bool> {} << QStringList { question };
+            << QStringList { "~inabc.bby=X" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~inabc.bby=X" } << -1 << QVector<bool> {} << QStringList { question };
         QTest::newRow("next-session-from-000-without-leftovers")
             << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1" } << QList<Answer> {}
-            << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1 << QVector<bool> { false, true } << QStringList {};
+            << QStringList { "~in000.bby=K0", "~in001.bby=K1" } << 1
+            << QVector<bool> { false, true } << QStringList {};
         QTest::newRow("gap-in-series-loses-nothing")
             << QStringList { "~in$n000.bby=K0", "~in$a002.bby=K2" } << QList<Answer> {}
-            << QStringList { "~in000.bby=K0", "~in001.bby=K2" } << 1 << QVector<bool> { false, true } << QStringList {};
+            << QStringList { "~in000.bby=K0", "~in001.bby=K2" } << 1
+            << QVector<bool> { false, true } << QStringList {};
         QTest::newRow("series-not-from-000")
             << QStringList { "~in$n001.bby=K1", "~in$a002.bby=K2" } << QList<Answer> {}
-            << QStringList { "~in000.bby=K1", "~in001.bby=K2" } << 1 << QVector<bool> { false, true } << QStringList {};
+            << QStringList { "~in000.bby=K1", "~in001.bby=K2" } << 1
+            << QVector<bool> { false, true } << QStringList {};
         // "~in$abc.bby" does not have the form of a leftover next-session name and stays.
         QTest::newRow("foreign-next-session-names-deleted")
-            << QStringList { "~in$n000.bby=K0", "~in$x001.bby=J", "~in$abc.bby=J" } << QList<Answer> {}
-            << QStringList { "~in$abc.bby=J", "~in000.bby=K0" } << 0 << QVector<bool> { false } << QStringList {};
-        QTest::newRow("nothing") << QStringList { "inmail.txt=I" } << QList<Answer> {} << QStringList { "inmail.txt=I" }
-                                 << -1 << QVector<bool> {} << QStringList {};
+            << QStringList { "~in$n000.bby=K0", "~in$x001.bby=J", "~in$abc.bby=J" }
+            << QList<Answer> {} << QStringList { "~in$abc.bby=J", "~in000.bby=K0" } << 0
+            << QVector<bool> { false } << QStringList {};
+        QTest::newRow("nothing") << QStringList { "inmail.txt=I" } << QList<Answer> {}
+                                 << QStringList { "inmail.txt=I" } << -1 << QVector<bool> {}
+                                 << QStringList {};
     }
     void startUp()
     {
@@ -119,32 +127,57 @@ private slots:
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
-        const QString floppy = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
+        const QString floppy
+            = QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
+                             "the drive and that it's formatted.");
         const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
         // The start-up looks three times (queue files, recovery names, incoming files);
         // the fourth search is RecoverMail's.
-        QTest::newRow("search-no-disk-retry") << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 4 << false
-                                              << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
-        QTest::newRow("search-path-gone-ok-retries") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << false
-                                                     << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
-        QTest::newRow("search-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << true
-                                                 << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
-        QTest::newRow("search-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 4 << true
-                                           << QList<Answer> {} << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." } << true;
-        QTest::newRow("startup-look-path-gone-cancel") << int(Op::List) << "" << int(platform::ErrPathNotFound) << 1 << true
-                                                       << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." } << true;
-        QTest::newRow("startup-look-unexpected") << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 1 << true
-                                                 << QList<Answer> {} << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." } << true;
-        QTest::newRow("rename-no-disk-retry") << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << false
-                                              << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
-        QTest::newRow("rename-no-disk-cancel") << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << true
-                                               << QList<Answer> { Answer::Cancel } << QStringList { insert, "Shutting down." } << true;
-        QTest::newRow("rename-unexpected") << int(Op::Rename) << ".byy" << int(platform::ErrPathFileAccess) << 1 << true
-                                           << QList<Answer> {} << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting down." } << true;
-        QTest::newRow("rename-back-unexpected") << int(Op::Rename) << "" << int(platform::ErrPathFileAccess) << 3 << true
-                                                << QList<Answer> {} << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting down." } << true;
-        QTest::newRow("next-session-rename-unexpected") << int(Op::Rename) << "~in$n" << int(platform::ErrPathFileAccess) << 1 << true
-                                                        << QList<Answer> {} << QStringList { "Unexpected Error # 75 in OldInMail/OldMailRenameError. Shutting down." } << true;
+        QTest::newRow("search-no-disk-retry")
+            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 4 << false
+            << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
+        QTest::newRow("search-path-gone-ok-retries")
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << false
+            << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
+        QTest::newRow("search-path-gone-cancel")
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << true
+            << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
+        QTest::newRow("search-unexpected")
+            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 4 << true
+            << QList<Answer> {}
+            << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." }
+            << true;
+        QTest::newRow("startup-look-path-gone-cancel")
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 1 << true
+            << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." } << true;
+        QTest::newRow("startup-look-unexpected")
+            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 1 << true
+            << QList<Answer> {}
+            << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." } << true;
+        QTest::newRow("rename-no-disk-retry")
+            << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << false
+            << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
+        QTest::newRow("rename-no-disk-cancel")
+            << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << true
+            << QList<Answer> { Answer::Cancel } << QStringList { insert, "Shutting down." } << true;
+        QTest::newRow("rename-unexpected")
+            << int(Op::Rename) << ".byy" << int(platform::ErrPathFileAccess) << 1 << true
+            << QList<Answer> {}
+            << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting "
+                             "down." }
+            << true;
+        QTest::newRow("rename-back-unexpected")
+            << int(Op::Rename) << "" << int(platform::ErrPathFileAccess) << 3 << true
+            << QList<Answer> {}
+            << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting "
+                             "down." }
+            << true;
+        QTest::newRow("next-session-rename-unexpected")
+            << int(Op::Rename) << "~in$n" << int(platform::ErrPathFileAccess) << 1 << true
+            << QList<Answer> {}
+            << QStringList { "Unexpected Error # 75 in OldInMail/OldMailRenameError. Shutting "
+                             "down." }
+            << true;
     }
     void failures()
     {

@@ -28,10 +28,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,8 +42,9 @@ using platform::Answer;
 
 namespace {
 
-const QByteArray MailToUser = "Subj:\tLunch on Friday at noon, if you can\r\nDate:\t12/20/2026 9:00:00 AM\r\n"
-                              "From:\tAnnabelle Lee\r\nTo:\tJoeUser\r\nCC:\tcy@aol.com\r\n\r\nSee you there.\r\nAnn\r\n";
+const QByteArray MailToUser
+    = "Subj:\tLunch on Friday at noon, if you can\r\nDate:\t12/20/2026 9:00:00 AM\r\n"
+      "From:\tAnnabelle Lee\r\nTo:\tJoeUser\r\nCC:\tcy@aol.com\r\n\r\nSee you there.\r\nAnn\r\n";
 const QByteArray Posting = "Subj:\tNews\r\nFrom:\tBob\r\n\r\nA posting.\r\n";
 const QByteArray Document = "Subj:\tA document\r\n\r\nNo sender here.\r\n";
 const QByteArray Corrupted = "Subj:\tBroken\r\nFrom:\tDee\r\n";
@@ -117,7 +118,10 @@ struct ReadFixture {
         QFile f(name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    QStringList names() const { return QDir(dir.path()).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name); }
+    QStringList names() const
+    {
+        return QDir(dir.path()).entryList({ QStringLiteral("~in*") }, QDir::Files, QDir::Name);
+    }
 };
 
 } // namespace
@@ -141,7 +145,8 @@ private slots:
         QCOMPARE(w->cmdSaveArchive->text(), QStringLiteral("&Save to Archive"));
         QCOMPARE(w->lblCC->text(), QStringLiteral("cc:"));
         QCOMPARE(w->txtSubject->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(w->txtMail->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(w->txtMail->font().family(),
+            QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QCOMPARE(w->txtMail->font().pointSize(), 9);
         QCOMPARE(w->helpContext(), 80);
         QCOMPARE(w->mnuFileSaveArchive->text(), QStringLiteral("&Save to Archive..."));
@@ -155,7 +160,9 @@ private slots:
         QStringList menus;
         for (QAction* a : w->childMenuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+        QCOMPARE(menus,
+            QStringList({ "&File", "&Edit", "&Mail", "&Window", "C&onnect to AOL", "Address &Books",
+                "&Help" }));
 
         // The layout: Previous and Next share the column's top row 5 pixels apart,
         // as wide together as Reply; the fields end 4m short of the column.
@@ -182,12 +189,15 @@ private slots:
         QTest::addColumn<bool>("reply");
         QTest::addColumn<bool>("archive");
         QTest::addColumn<QString>("body");
-        QTest::newRow("letter-0-mail") << 0 << "Mail from Annabelle  Re: Lunch on Friday at " << false << true << true << true
-                                       << "See you there.\nAnn\n";
-        QTest::newRow("letter-1-posting") << 1 << "Post from Bob Re: News" << true << true << true << true << "A posting.\n";
-        QTest::newRow("letter-2-document") << 2 << "Document" << true << true << false << true << "No sender here.\n";
-        QTest::newRow("letter-3-corrupted") << 3 << "Post from Dee Re: Broken" << true << false << true << false
-                                            << "Can't read this file, it has been corrupted.";
+        QTest::newRow("letter-0-mail") << 0 << "Mail from Annabelle  Re: Lunch on Friday at "
+                                       << false << true << true << true << "See you there.\nAnn\n";
+        QTest::newRow("letter-1-posting")
+            << 1 << "Post from Bob Re: News" << true << true << true << true << "A posting.\n";
+        QTest::newRow("letter-2-document")
+            << 2 << "Document" << true << true << false << true << "No sender here.\n";
+        QTest::newRow("letter-3-corrupted")
+            << 3 << "Post from Dee Re: Broken" << true << false << true << false
+            << "Can't read this file, it has been corrupted.";
     }
     void throughTheBatch()
     {
@@ -258,7 +268,8 @@ private slots:
     {
         ReadFixture fx({ MailToUser, Posting });
         frmMail* w = fx.open();
-        fx.faulty.fail(platform::FaultyFileSystem::Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in001"));
+        fx.faulty.fail(platform::FaultyFileSystem::Op::Open, platform::ErrDiskNotReady,
+            QStringLiteral("~in001"));
         fx.boxes.script({ Answer::Cancel, Answer::Yes });
         w->cmdNext->click();
         QCOMPARE(store::CurrentIncoming, 0);
@@ -279,7 +290,8 @@ private slots:
         QVERIFY(!store::IncomingDeleted.at(0));
         QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
         // The caption after a restore takes 25 characters of the subject.
-        QCOMPARE(w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at noon, "));
+        QCOMPARE(
+            w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at noon, "));
 
         // An item without sender: the mark says "Marked for Deletion"; the next
         // document state says "Document - Marked for Deletion".
@@ -407,7 +419,8 @@ private slots:
         }
         QCOMPARE(w->windowTitle(), target);
         QCOMPARE(fx.contents(target),
-            QByteArray("Subj:  Lunch on Friday at noon, if you can\r\nDate:  12/20/2026 9:00:00 AM\r\nFrom: Annabelle Lee\r\n"
+            QByteArray("Subj:  Lunch on Friday at noon, if you can\r\nDate:  12/20/2026 9:00:00 "
+                       "AM\r\nFrom: Annabelle Lee\r\n"
                        "To: JoeUser\r\nCC: cy@aol.com\r\n\r\nSee you there.\r\nAnn\r\n\r\n"));
     }
 
@@ -436,7 +449,8 @@ private slots:
         QVERIFY(r->txtMail->hasFocus() || !QApplication::activeWindow());
         // The read window holds the upper three sevenths, the reply the lower four.
         const QSize client = MainFrame()->mdiArea()->viewport()->size();
-        QCOMPARE(w->subWindow()->geometry(), QRect(0, 0, client.width(), (client.height() / 7) * 3));
+        QCOMPARE(
+            w->subWindow()->geometry(), QRect(0, 0, client.width(), (client.height() / 7) * 3));
         QCOMPARE(r->subWindow()->y(), (client.height() / 7) * 3);
         QVERIFY(w->layoutIsCurrent());
     }
@@ -489,9 +503,15 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("yes") << int(Answer::Yes) << true << QStringList { "~in$a001.bby", "~in$n000.bby", "~in$n002.bby", "~in001.bby" };
-        QTest::newRow("no") << int(Answer::No) << true << QStringList { "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" };
-        QTest::newRow("cancel") << int(Answer::Cancel) << false << QStringList { "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" };
+        QTest::newRow("yes") << int(Answer::Yes) << true
+                             << QStringList { "~in$a001.bby", "~in$n000.bby", "~in$n002.bby",
+                                    "~in001.bby" };
+        QTest::newRow("no") << int(Answer::No) << true
+                            << QStringList { "~in000.bby", "~in001.bby", "~in002.bby",
+                                   "~in003.bby" };
+        QTest::newRow("cancel") << int(Answer::Cancel) << false
+                                << QStringList { "~in000.bby", "~in001.bby", "~in002.bby",
+                                       "~in003.bby" };
     }
     void quitKeepsTheMail()
     {
@@ -508,7 +528,8 @@ private slots:
         QCOMPARE(w->closingDecision(CloseReason::ProgramQuit), closes);
         QCOMPARE(fx.boxes.texts(), QStringList { "Save this incoming mail for next session?" });
         // Nothing is renamed until the window closes: another window may still cancel the quit.
-        QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" }));
+        QCOMPARE(
+            fx.names(), QStringList({ "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" }));
         if (closes) {
             w->closeDecided();
             QCOMPARE(store::IncomingArchived.size() + store::IncomingDeleted.size(), 0);
@@ -524,13 +545,16 @@ private slots:
         frmMail* w = fx.open();
         frmReply* letter = NewWriteWindow();
         QVERIFY(letter);
-        fx.boxes.script({ Answer::Yes, Answer::Yes }); // "Save the unsent mail?", "Save this incoming mail...?"
-        setModalDriver([](QDialog& dialog) { dialog.reject(); }); // the write window's own question: cancelled
+        fx.boxes.script(
+            { Answer::Yes, Answer::Yes }); // "Save the unsent mail?", "Save this incoming mail...?"
+        setModalDriver(
+            [](QDialog& dialog) { dialog.reject(); }); // the write window's own question: cancelled
         const bool closes = MainFrame()->closingDecisions();
         setModalDriver(nullptr);
         if (closes)
             QSKIP("the write window did not cancel the quit here");
-        QCOMPARE(fx.boxes.texts(), QStringList({ "Save the unsent mail?", "Save this incoming mail for next session?" }));
+        QCOMPARE(fx.boxes.texts(),
+            QStringList({ "Save the unsent mail?", "Save this incoming mail for next session?" }));
         QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
         w->cmdNext->click();
         QCOMPARE(w->txtFrom->text(), QStringLiteral("Bob"));
