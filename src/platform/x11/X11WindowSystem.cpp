@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -28,12 +29,23 @@ namespace {
 constexpr int PingTimeoutMs = 2000;
 // Targets that do not take part in the ping protocol get this long per key.
 constexpr int UnpingableWaitMs = 30;
-// How long a window opened by a key may take to get the focus.
-constexpr int NewWindowFocusMs = 500;
+// How long a window opened by a key may take to get the focus; a client busy
+// with a long text took over half a second for its file dialog.
+constexpr int NewWindowFocusMs = 2000;
+// How long a window created by a key may stay off the screen before it counts
+// as one that is not meant to be shown.
+constexpr int UnmappedGraceMs = 300;
 // How long an activation may take with a window manager.
 constexpr int ActivationTimeoutMs = 1500;
 // How long the owner of the clipboard may take to hand its text over.
 constexpr int SelectionTimeoutMs = 2000;
+
+// POSTLYNE_X11_TRACE=1 writes what the key player waits for to stderr.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("POSTLYNE_X11_TRACE");
+    return on;
+}
 
 constexpr long WithdrawnStateValue = 0;
 constexpr long IconicStateValue = 3;
@@ -294,6 +306,8 @@ struct X11WindowSystem::Impl {
         return clientOf(focus);
     }
 
+    // Whether the focus is in the target or in a dialog that belongs to it (a
+    // window manager hands the focus on to the target's modal dialog).
     bool focusInside(Window target)
     {
         Window focus = 0;
@@ -301,8 +315,21 @@ struct X11WindowSystem::Impl {
         XGetInputFocus(dpy, &focus, &revert);
         if (focus == 0 || focus == PointerRoot || focus == root)
             return false;
-        Window a = frameOf(focus);
-        return a && a == frameOf(target);
+        Window frame = frameOf(focus);
+        if (!frame)
+            return false;
+        if (frame == frameOf(target))
+            return true;
+        Window client = clientOf(focus);
+        for (int depth = 0; client && depth < 8; ++depth) {
+            Window owner = 0;
+            if (!XGetTransientForHint(dpy, client, &owner) || !owner)
+                return false;
+            if (owner == target)
+                return true;
+            client = owner;
+        }
+        return false;
     }
 
     // ---- Events
@@ -331,10 +358,12 @@ struct X11WindowSystem::Impl {
         }
     }
 
-    // While keys are sent: windows that the target maps, and whether it is destroyed.
+    // While keys are sent: top-level windows created or mapped, and whether the
+    // target is destroyed.
     Window watched = 0;
     bool watchedDestroyed = false;
     std::vector<Window> newlyMapped;
+    std::vector<Window> newlyCreated;
 
     void noteEvent(const XEvent& ev)
     {
@@ -342,6 +371,8 @@ struct X11WindowSystem::Impl {
             watchedDestroyed = true;
         if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
             newlyMapped.push_back(ev.xmap.window);
+        if (ev.type == CreateNotify && ev.xcreatewindow.parent == root && !ev.xcreatewindow.override_redirect)
+            newlyCreated.push_back(ev.xcreatewindow.window);
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(const_cast<XMappingEvent*>(&ev.xmapping));
             loadKeymap();
@@ -584,23 +615,44 @@ struct X11WindowSystem::Impl {
     }
 
     // A key that opened a window (a dialog, a confirmation) is followed by a wait
-    // until that window has the focus, so that the next key reaches it.
+    // until that window has the focus, so that the next key reaches it. With a
+    // window manager the window appears only after the manager has framed it,
+    // which can be after the target answered the pings: so windows the target
+    // created count too, as long as they are on their way to the screen.
     void awaitFocusOfNewWindow()
     {
-        if (newlyMapped.empty())
+        if (tracing())
+            fprintf(stderr, "x11: %zu windows created, %zu mapped by the key\n", newlyCreated.size(), newlyMapped.size());
+        if (newlyMapped.empty() && newlyCreated.empty())
             return;
-        std::vector<Window> mapped;
-        mapped.swap(newlyMapped);
+        std::vector<Window> waiting = newlyMapped;
+        waiting.insert(waiting.end(), newlyCreated.begin(), newlyCreated.end());
+        newlyMapped.clear();
+        newlyCreated.clear();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < NewWindowFocusMs && !connectionDead(dpy)) {
+        while (clock.elapsed() < NewWindowFocusMs && !connectionDead(dpy) && !waiting.empty()) {
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(dpy, &focus, &revert);
-            Window frame = focus > PointerRoot ? frameOf(focus) : 0;
-            for (Window m : mapped) {
-                if (frame && frame == m)
+            Window focusFrame = focus > PointerRoot ? frameOf(focus) : 0;
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                XWindowAttributes a;
+                ErrorTrap trap(dpy);
+                bool exists = XGetWindowAttributes(dpy, *it, &a) && !trap.failed();
+                Window frame = exists ? frameOf(*it) : 0;
+                if (frame && frame == focusFrame) {
+                    if (tracing())
+                        fprintf(stderr, "x11: focus reached the new window 0x%lx after %lld ms\n", *it, clock.elapsed());
                     return;
+                }
+                // A window that is not on its way to the screen within a moment
+                // (a helper window) is not waited for.
+                bool managed = exists && (a.map_state != IsUnmapped || hasWmState(*it));
+                if (!exists || (!managed && clock.elapsed() > UnmappedGraceMs))
+                    it = waiting.erase(it);
+                else
+                    ++it;
             }
             pump(2, [](const XEvent&) { return false; });
         }
@@ -627,9 +679,12 @@ struct X11WindowSystem::Impl {
         ErrorTrap trap(dpy);
         watchRoot(true);
         newlyMapped.clear();
+        newlyCreated.clear();
         KeysResult result = KeysResult::Delivered;
         for (size_t i = 0; i < strokes.size(); ++i) {
             Window target = focusedTopLevel();
+            if (tracing())
+                fprintf(stderr, "x11: key %zu to 0x%lx\n", i, target);
             if (!target) {
                 result = KeysResult::NotDelivered;
                 break;
@@ -743,11 +798,11 @@ struct X11WindowSystem::Impl {
 
     QString readClipboard()
     {
+        if (!alive())
+            return {};
         QByteArray own;
         if (clipboard.ownedText(own))
             return QString::fromUtf8(own);
-        if (!alive())
-            return {};
         if (XGetSelectionOwner(dpy, atoms.clipboard) == 0)
             return {};
         QByteArray bytes;

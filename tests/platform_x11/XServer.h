@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An X server of the test's own on a free display number, optionally with
+// openbox configured to leave Alt+F4 and Alt+Space to the applications.
+class XServer {
+public:
+    enum class WindowManager { None, Openbox };
+
+    ~XServer();
+    static bool available(WindowManager wm);
+    // Starts the server (and the window manager) and points $DISPLAY at it.
+    bool start(WindowManager wm, QString* why);
+    void stop();
+    QString display() const { return m_display; }
+    // Stops the server without telling anyone, as a crashed server would.
+    void kill();
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_wm;
+    QTemporaryDir m_config;
+    QString m_display;
+    QByteArray m_oldDisplay;
+};

@@ -1,0 +1,435 @@
+#include "tst_x11driver.h"
+
+#include "UserInput.h"
+
+#include "client/ClientDriver.h"
+#include "config/Settings.h"
+#include "platform/ErrorNumbers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+
+using platform::Activation;
+using platform::KeysResult;
+using platform::WindowRect;
+
+namespace {
+
+const QString Caption = QStringLiteral("America Online");
+const QString Letter = QStringLiteral("Subj:\tLunch on Friday?\r\nDate:\tTue, Mar 5, 1996 12:40 PM\r\nFrom:\tBobW\r\n"
+                                      "To:\tGuest\r\nCC:\t\r\n\r\nAre we still on for Friday?\r\n\r\n-- Bob\r\n");
+
+QString escaped(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    out.replace(QLatin1String("\r"), QLatin1String("\\r"));
+    out.replace(QLatin1String("\n"), QLatin1String("\\n"));
+    out.replace(QLatin1String("\t"), QLatin1String("\\t"));
+    return out;
+}
+
+} // namespace
+
+X11DriverTests::X11DriverTests(XServer::WindowManager wm)
+    : m_wm(wm)
+{
+}
+
+QStringList X11DriverTests::logLines() const
+{
+    QFile f(m_log);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList X11DriverTests::logSince(int mark) const { return logLines().mid(mark); }
+
+int X11DriverTests::logMark() const { return int(logLines().size()); }
+
+void X11DriverTests::initTestCase()
+{
+    if (!XServer::available(m_wm))
+        QSKIP("Xvfb (or openbox) is not installed");
+#ifndef WAOL_EXE
+    QSKIP("the stand-in client is not part of this build");
+#else
+    m_program = QStringLiteral(WAOL_EXE);
+#endif
+    QString why;
+    QVERIFY2(m_server.start(m_wm, &why), qPrintable(why));
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).mkpath(QStringLiteral("service/mailbox"));
+    QFile letter(m_dir.filePath(QStringLiteral("service/mailbox/001.txt")));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.write(Letter.toUtf8());
+    letter.close();
+    m_log = m_dir.filePath(QStringLiteral("events.log"));
+    // The stand-in takes these from the environment, also when the driver starts it.
+    qputenv("WAOL_EVENT_LOG", m_log.toLocal8Bit());
+    qputenv("WAOL_SERVICE_DIR", m_dir.filePath(QStringLiteral("service")).toLocal8Bit());
+    qputenv("WAOL_VERSION", "2.x");
+    m_ws = std::make_unique<platform::X11WindowSystem>();
+    QVERIFY(m_ws->connected());
+    QCOMPARE(m_ws->windowManagerRunning(), m_wm == XServer::WindowManager::Openbox);
+}
+
+void X11DriverTests::cleanupTestCase()
+{
+    m_ws.reset();
+    if (m_client && m_client->state() == QProcess::Running) {
+        m_client->kill();
+        m_client->waitForFinished(3000);
+    }
+    m_client.reset();
+    m_server.stop();
+    qunsetenv("WAOL_EVENT_LOG");
+    qunsetenv("WAOL_SERVICE_DIR");
+    qunsetenv("WAOL_VERSION");
+}
+
+void X11DriverTests::init()
+{
+    if (!m_ws)
+        return;
+    m_window = m_ws->findWindow(client::ClientWindowClass);
+    if (!m_window) {
+        // Started by hand, as a user would: FindWindow must find it as well.
+        if (m_client)
+            m_client->waitForFinished(3000);
+        m_client = std::make_unique<QProcess>();
+        m_client->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_client->start(m_program, {});
+        QVERIFY(m_client->waitForStarted(5000));
+        m_window = m_ws->waitForWindow(client::ClientWindowClass, 10000);
+        QVERIFY(m_window);
+    }
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+}
+
+void X11DriverTests::cleanup()
+{
+    if (m_ws)
+        m_ws->releaseCursorClip();
+    if (QTest::currentTestFailed())
+    {
+        QStringList last = logLines().mid(logMark() - 25);
+        for (QString& line : last)
+            line.truncate(160);
+        qInfo().noquote() << "The client's last events:\n" << last.join(QLatin1Char('\n'));
+    }
+}
+
+void X11DriverTests::findByClassAndReadCaption()
+{
+    QCOMPARE(m_ws->findWindow(QStringLiteral("AOL Frame")), m_window);
+    // The class is compared exactly: not a part of it, not the instance name.
+    QCOMPARE(m_ws->findWindow(QStringLiteral("AOL")), platform::WindowHandle(0));
+    QCOMPARE(m_ws->findWindow(QStringLiteral("waol.exe")), platform::WindowHandle(0));
+    QCOMPARE(m_ws->windowText(m_window, 256), Caption);
+    QCOMPARE(m_ws->windowText(m_window, 5), QStringLiteral("Amer"));
+    QCOMPARE(m_ws->windowText(0, 256), QString());
+}
+
+void X11DriverTests::activationOutcomes()
+{
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    QCOMPARE(m_ws->activate(QStringLiteral("America Onlin")), Activation::NoSuchCaption);
+    QCOMPARE(m_ws->activate(QString()), Activation::NoSuchCaption);
+}
+
+void X11DriverTests::windowRectIncludesFrame()
+{
+    WindowRect r;
+    QVERIFY(m_ws->windowRect(m_window, r));
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (m_wm == XServer::WindowManager::Openbox) {
+        // openbox adds a title bar and borders around the client's 800 x 600.
+        QVERIFY2(height > 600 && width >= 800, qPrintable(QStringLiteral("%1 x %2").arg(width).arg(height)));
+    } else {
+        QCOMPARE(width, 800);
+        QCOMPARE(height, 600);
+    }
+    QVERIFY(!m_ws->windowRect(0x7fffffe, r));
+}
+
+void X11DriverTests::keysArriveWholeAndInOrder()
+{
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("Hello{TAB}w0rld")), KeysResult::Delivered);
+    // Read at once: the call returns only after the client has handled each key.
+    QStringList keys;
+    for (const QString& line : logSince(mark)) {
+        if (line.startsWith(QLatin1String("key ")))
+            keys << line.mid(4);
+    }
+    QCOMPARE(keys, (QStringList { "Shift+H", "E", "L", "L", "O", "Tab", "W", "0", "R", "L", "D" }));
+}
+
+void X11DriverTests::brokenStringSendsNothing()
+{
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("abc{NOSUCHKEY}")), KeysResult::InvalidNotation);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("abc(")), KeysResult::InvalidNotation);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("abc^")), KeysResult::InvalidNotation);
+    QTest::qWait(100);
+    QCOMPARE(logSince(mark), QStringList());
+}
+
+void X11DriverTests::pasteExactly_data()
+{
+    QTest::addColumn<QString>("tabs");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("crlf-into-text") << "{TAB}{TAB}{TAB}" << "Text" << "hello\r\nworld";
+    QTest::newRow("non-ascii-into-text") << "{TAB 3}" << "Text" << QString::fromUtf8("Grüße, Zoë ☺\r\n");
+    QTest::newRow("address-into-to") << "" << "To" << "BobW, CarolT";
+    QTest::newRow("empty-cc") << "{TAB}" << "CC" << "";
+}
+
+void X11DriverTests::pasteExactly()
+{
+    QFETCH(QString, tabs);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+    if (!tabs.isEmpty())
+        QCOMPARE(m_ws->sendKeys(tabs), KeysResult::Delivered);
+    m_ws->clearClipboard();
+    QVERIFY(m_ws->setClipboardText(text));
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QStringList pastes = logSince(mark).filter(QRegularExpression(QStringLiteral("^paste ")));
+    QCOMPARE(pastes, QStringList { QStringLiteral("paste ") + field + QStringLiteral(" ") + escaped(text) });
+}
+
+void X11DriverTests::letterCopiedOutExactly()
+{
+    m_ws->clearClipboard();
+    QVERIFY(!m_ws->clipboardHasText());
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^R)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{ENTER}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^A)(^C)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->clipboardText(), Letter);
+    QVERIFY(m_ws->clipboardHasText());
+}
+
+void X11DriverTests::largeTextBothWays()
+{
+    // Well above one request, so the clipboard hands it over in pieces.
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += QStringLiteral("Line %1 of a long letter, with umlauts äöü.\r\n").arg(i);
+    QVERIFY(m_ws->setClipboardText(text));
+    // A second connection reads it through the X server like any other program.
+    platform::X11WindowSystem reader;
+    QCOMPARE(reader.clipboardText(), text);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M){TAB 3}")), KeysResult::Delivered);
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QStringList pastes = logSince(mark).filter(QRegularExpression(QStringLiteral("^paste ")));
+    QCOMPARE(pastes.size(), 1);
+    QCOMPARE(pastes.first().size(), QStringLiteral("paste Text ").size() + escaped(text).size());
+    // The long letter goes, so that it does not slow the cases after it.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^{F4})")), KeysResult::Delivered);
+}
+
+void X11DriverTests::composeWithAttachmentAndSend()
+{
+    QFile attachment(m_dir.filePath(QStringLiteral("minutes.txt")));
+    QVERIFY(attachment.open(QIODevice::WriteOnly));
+    attachment.write("minutes\r\n");
+    attachment.close();
+    const QString outbox = m_dir.filePath(QStringLiteral("service/outbox"));
+    const int before = int(QDir(outbox).entryList(QDir::Files).size());
+
+    // The copying sequence for one letter, version 2.x, not signed on: two Tabs
+    // from the letter text to the attach button.
+    auto put = [this](const QString& text) {
+        m_ws->clearClipboard();
+        QVERIFY(m_ws->setClipboardText(text));
+    };
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+    put(QStringLiteral("BobW"));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}")), KeysResult::Delivered);
+    put(QString());
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}")), KeysResult::Delivered);
+    put(QStringLiteral("Minutes"));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}")), KeysResult::Delivered);
+    put(QStringLiteral("Here they are.\r\nCarol"));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}")), KeysResult::Delivered);
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("( )")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("open Attach File")));
+    put(attachment.fileName());
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{Enter}")), KeysResult::Delivered);
+    // The dialog's nested event loop can answer the pings before the button's
+    // handler, which ran it, has finished.
+    QTRY_VERIFY(logSince(mark).contains(QStringLiteral("attach ") + attachment.fileName()));
+    // The attach button keeps the focus; the send button follows it. The
+    // client gives its window the focus back on its own after the dialog.
+    QTest::qWait(300);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}( )")), KeysResult::Delivered);
+
+    QStringList sent = QDir(outbox).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(sent.size(), before + 1);
+    QFile f(QDir(outbox).filePath(sent.last()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY2(written.startsWith(QStringLiteral("Subj:\tMinutes\r\n")), qPrintable(written));
+    QVERIFY(written.contains(QStringLiteral("\r\nTo:\tBobW\r\nCC:\t\r\nFile:\t") + attachment.fileName() + QStringLiteral("\r\n\r\n")));
+    QVERIFY(written.endsWith(QStringLiteral("\r\n\r\nHere they are.\r\nCarol")));
+}
+
+void X11DriverTests::systemMenuRestores()
+{
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(% )(R)")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("restore")));
+}
+
+void X11DriverTests::restoredFromMinimised()
+{
+    QVERIFY(userinput::iconify(m_window));
+    if (m_wm == XServer::WindowManager::None) {
+        // Nothing minimises a window without a window manager.
+        QTest::qWait(200);
+        QVERIFY(!m_ws->isIconic(m_window));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_ws->isIconic(m_window), 3000);
+    // Minimised windows still count: found by class, activated by caption.
+    QCOMPARE(m_ws->findWindow(client::ClientWindowClass), m_window);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ws->isIconic(m_window), 3000);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+}
+
+void X11DriverTests::pointerConfinedAndReleased()
+{
+    m_ws->setCursorPos(500, 500);
+    QCOMPARE(m_ws->cursorPos(), QPoint(500, 500));
+    QVERIFY(m_ws->clipCursor(WindowRect { 100, 100, 300, 200 }));
+    // Confining moves the pointer into the rectangle.
+    QCOMPARE(m_ws->cursorPos(), QPoint(299, 199));
+    QVERIFY(userinput::moveMouseBy(-400, -300));
+    QCOMPARE(m_ws->cursorPos(), QPoint(100, 100));
+    QVERIFY(userinput::moveMouseBy(500, 500));
+    QCOMPARE(m_ws->cursorPos(), QPoint(299, 199));
+    // Our own moves keep to the rectangle as well.
+    m_ws->setCursorPos(10, 700);
+    QCOMPARE(m_ws->cursorPos(), QPoint(100, 199));
+    m_ws->releaseCursorClip();
+    QVERIFY(userinput::moveMouseBy(-60, 300));
+    QCOMPARE(m_ws->cursorPos(), QPoint(40, 499));
+}
+
+void X11DriverTests::unusualCaptions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("300-characters") << QStringLiteral("America Online - ") + QString(283, QChar(u'x'));
+    QTest::newRow("non-ascii") << QString::fromUtf8("América Online – Jürgen ☺");
+}
+
+void X11DriverTests::unusualCaptions()
+{
+    QFETCH(QString, caption);
+    QTemporaryDir service;
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAOL_CAPTION"), caption);
+    env.insert(QStringLiteral("WAOL_SERVICE_DIR"), service.path());
+    env.insert(QStringLiteral("WAOL_EVENT_LOG"), service.filePath(QStringLiteral("events.log")));
+    other.setProcessEnvironment(env);
+    other.start(m_program, {});
+    QVERIFY(other.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ws->activate(caption.left(255)) == Activation::Done, 10000);
+
+    platform::WindowHandle w = m_ws->findWindow(client::ClientWindowClass);
+    QVERIFY(w && w != m_window);
+    QCOMPARE(m_ws->caption(w), caption);
+    QCOMPARE(m_ws->windowText(w, 256), caption.left(255));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+    QFile log(service.filePath(QStringLiteral("events.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("open Compose Mail")));
+    other.kill();
+    other.waitForFinished(3000);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+}
+
+void X11DriverTests::secondStartBringsFirstForward()
+{
+    const int mark = logMark();
+    QProcess second;
+    second.start(m_program, {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(logSince(mark).contains(QStringLiteral("brought-forward")));
+    QVERIFY(logSince(mark).contains(QStringLiteral("second-start")));
+    QCOMPARE(m_ws->findWindow(client::ClientWindowClass), m_window);
+}
+
+void X11DriverTests::hungClientIsAFailure()
+{
+    if (!m_client || m_client->state() != QProcess::Running)
+        QSKIP("the client was not started by this test");
+    ::kill(pid_t(m_client->processId()), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    KeysResult r = m_ws->sendKeys(QStringLiteral("a"));
+    qint64 took = clock.elapsed();
+    ::kill(pid_t(m_client->processId()), SIGCONT);
+    QCOMPARE(r, KeysResult::NotDelivered);
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+}
+
+void X11DriverTests::closedInTheMiddleIsAFailure()
+{
+    // The confirmation's Yes ends the client; the keys after it have no window.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(%{F4})yabc")), KeysResult::NotDelivered);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
+    QCOMPARE(m_ws->activate(Caption), Activation::NoSuchCaption);
+}
+
+void X11DriverTests::closeThenActivateAolStartsIt()
+{
+    const int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(%{F4})y")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("exit")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
+
+    platform::setWindowSystem(m_ws.get());
+    config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
+    client::ResetClientState();
+    QCOMPARE(client::ActivateAol(), 0);
+    QVERIFY(client::ClientHwnd != 0);
+    QCOMPARE(client::ClientTitleText(), Caption);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+    // The first activation of a run always starts the program: the second copy
+    // hands over to the first, and the one window is activated.
+    const int again = logMark();
+    client::ClientTitle.clear();
+    QCOMPARE(client::ActivateAol(), 0);
+    QTRY_VERIFY(logSince(again).contains(QStringLiteral("second-start")));
+    QCOMPARE(m_ws->findWindow(client::ClientWindowClass), client::ClientHwnd);
+    platform::setWindowSystem(nullptr);
+}

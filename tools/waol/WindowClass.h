@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace waol {
+
+// Gives one top-level window the window class "AOL Frame" (the class part of
+// WM_CLASS). Qt writes the application's name into every window it creates, so
+// this is written on the native window after it exists and before it is shown.
+void setFrameWindowClass(QWidget* window);
+
+} // namespace waol
