@@ -72,7 +72,9 @@ int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
         content.lineEnd = LineEnd::CrLf;
 
     const QByteArray lines = withLfLineEnds(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte order mark stays in the text, so that saving gives it back.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(lines);
     if (utf8.hasError()) {
         content.encoding = TextEncoding::Latin1;

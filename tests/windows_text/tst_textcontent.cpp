@@ -66,6 +66,8 @@ void TextContentTest::unchangedTextSavesTheSameBytes_data()
     QTest::newRow("lf-file") << QByteArray("one\ntwo\n");
     QTest::newRow("latin1") << QByteArray("Gr\xfc\xdf Gott\r\n");
     QTest::newRow("utf8") << QByteArray("\xe6\x9d\x8e\r\n");
+    QTest::newRow("utf8-with-byte-order-mark") << QByteArray("\xef\xbb\xbfhello\r\n");
+    QTest::newRow("latin1-control-range") << QByteArray("a\x85\x9f\xff\n");
     QTest::newRow("ends-with-empty-line") << QByteArray("a\r\n\r\n");
     QTest::newRow("empty") << QByteArray();
 }
