@@ -38,14 +38,14 @@ int ListAddressFiles(QStringList& fileNames)
 
 namespace {
 
-QString textOfLine(const QByteArray& line)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(line);
-    if (utf8.hasError())
-        return QString::fromLatin1(line);
-    return text;
-}
+    QString textOfLine(const QByteArray& line)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(line);
+        if (utf8.hasError())
+            return QString::fromLatin1(line);
+        return text;
+    }
 
 } // namespace
 
@@ -90,8 +90,8 @@ QStringList SortedEntries(QStringList entries)
 
 int SortedInsertPosition(const QStringList& entries, const QString& entry)
 {
-    return int(std::upper_bound(entries.begin(), entries.end(), entry, EntryLessThan)
-        - entries.begin());
+    return int(
+        std::upper_bound(entries.begin(), entries.end(), entry, EntryLessThan) - entries.begin());
 }
 
 int ReadAddressList(const QString& path, QStringList& entries)
@@ -109,10 +109,7 @@ int WriteAddressList(const QString& path, const QStringList& entries)
     return platform::files().writeAtomic(path, FormatAddressList(entries));
 }
 
-QString JoinPicked(const QStringList& picked)
-{
-    return picked.join(QLatin1Char(','));
-}
+QString JoinPicked(const QStringList& picked) { return picked.join(QLatin1Char(',')); }
 
 QString AppendToField(const QString& to, const QString& picked)
 {
@@ -181,8 +178,8 @@ bool SaveAddressList(const QString& path, const QStringList& entries)
             // The old file is untouched (the list is written to a new file first), and
             // the open letters must not go down with an address list: report and let
             // the user make room or cancel.
-            platform::message(QStringLiteral("Disk is Full"), config::MsgTitle,
-                platform::Icon::Warning);
+            platform::message(
+                QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
             return false;
         }
         if (action == 2 || action == 5)

@@ -28,12 +28,9 @@ namespace platform {
 
 namespace {
 
-const QString WindowTitle = QStringLiteral("Postlyne! Help");
+    const QString WindowTitle = QStringLiteral("Postlyne! Help");
 
-QString escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
+    QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 } // namespace
 
@@ -152,7 +149,8 @@ private:
         for (const QString& name : pages)
             pagesThere = pagesThere && QFileInfo(m_engine->documentationFileName(name)).isFile();
         if (!pagesThere) {
-            m_problem = QStringLiteral("The help pages (\"ply.qch\") that belong beside it are missing.");
+            m_problem
+                = QStringLiteral("The help pages (\"ply.qch\") that belong beside it are missing.");
             return;
         }
         m_opened = true;
@@ -246,23 +244,20 @@ private:
 #endif
     }
 
-    void showOwnPage(const QString& html)
-    {
-        m_browser->setHtml(html);
-    }
+    void showOwnPage(const QString& html) { m_browser->setHtml(html); }
 
     void showMissingFile(const QString& collectionFile)
     {
         const QFileInfo file(collectionFile);
-        showOwnPage(QStringLiteral("<h2>Help is not available</h2>"
-                                   "<p>Postlyne could not open its help file <b>%1</b>.</p>"
-                                   "<p>%2</p>"
-                                   "<p>It was looked for in the folder <tt>%3</tt>, beside the program. "
-                                   "The help file is made when Postlyne is built; building or "
-                                   "installing Postlyne again brings it back.</p>"
-                                   "<p>Everything else in Postlyne works without it.</p>")
-                        .arg(escaped(file.fileName()), escaped(m_problem),
-                            escaped(file.absolutePath())));
+        showOwnPage(
+            QStringLiteral("<h2>Help is not available</h2>"
+                           "<p>Postlyne could not open its help file <b>%1</b>.</p>"
+                           "<p>%2</p>"
+                           "<p>It was looked for in the folder <tt>%3</tt>, beside the program. "
+                           "The help file is made when Postlyne is built; building or "
+                           "installing Postlyne again brings it back.</p>"
+                           "<p>Everything else in Postlyne works without it.</p>")
+                .arg(escaped(file.fileName()), escaped(m_problem), escaped(file.absolutePath())));
     }
 
     void bringForward()
@@ -309,10 +304,7 @@ void HelpViewer::showTopic(int topic) { ensureWindow().showTopic(topic); }
 void HelpViewer::showContents() { ensureWindow().showContents(); }
 void HelpViewer::searchKeyword(const QString& key) { ensureWindow().searchKeyword(key); }
 
-void HelpViewer::quit()
-{
-    m_window.reset();
-}
+void HelpViewer::quit() { m_window.reset(); }
 
 QWidget* HelpViewer::window() const { return m_window.get(); }
 QUrl HelpViewer::currentPage() const { return m_window ? m_window->currentPage() : QUrl(); }

@@ -18,12 +18,12 @@
 namespace windows {
 
 namespace {
-// Design of the chooser, in twips (client area 4215 x 2775).
-constexpr int ClientWidth = 4215, ClientHeight = 2775;
+    // Design of the chooser, in twips (client area 4215 x 2775).
+    constexpr int ClientWidth = 4215, ClientHeight = 2775;
 
-// The listed file behind a list entry, so the right file is opened whatever the
-// case of its ".adr".
-constexpr int FileNameRole = Qt::UserRole + 1;
+    // The listed file behind a list entry, so the right file is opened whatever the
+    // case of its ".adr".
+    constexpr int FileNameRole = Qt::UserRole + 1;
 }
 
 AddressBook::AddressBook(QWidget* parent)
@@ -56,11 +56,10 @@ AddressBook::AddressBook(QWidget* parent)
     connect(lstAddressLists, &QListWidget::itemDoubleClicked, this, [this] { cmdOK_Click(); });
     // The entry with the focus mark is the selected one, also when the focus alone
     // put the mark there, so that Enter opens the list the user sees marked.
-    connect(lstAddressLists, &QListWidget::currentItemChanged, this,
-        [](QListWidgetItem* current) {
-            if (current)
-                current->setSelected(true);
-        });
+    connect(lstAddressLists, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
+        if (current)
+            current->setSelected(true);
+    });
 
     InstallBorderLines(this);
     setHelpContext(this, HelpAddressBook);
@@ -111,10 +110,7 @@ void AddressBook::cmdCancel_Click()
     QDialog::reject();
 }
 
-void AddressBook::reject()
-{
-    cmdCancel_Click();
-}
+void AddressBook::reject() { cmdCancel_Click(); }
 
 void ShowAddressBook(const QString& caption)
 {

@@ -1,8 +1,8 @@
 #include "ADDRESSE.h"
 
 #include "ADDRESSB.h"
-#include "Commands.h"
 #include "BorderLines.h"
+#include "Commands.h"
 #include "DesignKit.h"
 #include "ENTERSCR.h"
 #include "HelpContext.h"
@@ -31,30 +31,31 @@ namespace windows {
 
 namespace {
 
-// Design of the editor, in twips (client area 5055 x 3255).
-constexpr int ClientWidth = 5055, ClientHeight = 3255;
+    // Design of the editor, in twips (client area 5055 x 3255).
+    constexpr int ClientWidth = 5055, ClientHeight = 3255;
 
-const QString CaptionAdd = QStringLiteral("&Add");
-const QString CaptionReplace = QStringLiteral("&Replace");
-const QString CaptionSelectAll = QStringLiteral("&Select All");
-const QString CaptionAddSender = QStringLiteral("Add &Sender");
+    const QString CaptionAdd = QStringLiteral("&Add");
+    const QString CaptionReplace = QStringLiteral("&Replace");
+    const QString CaptionSelectAll = QStringLiteral("&Select All");
+    const QString CaptionAddSender = QStringLiteral("Add &Sender");
 
-QPointer<Addresses> g_editor;
+    QPointer<Addresses> g_editor;
 
-QPushButton* makeButton(const QString& caption, const char* name, int top, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(twipsRect(3720, top, 1095, 375));
-    return button;
-}
+    QPushButton* makeButton(const QString& caption, const char* name, int top, QWidget* parent)
+    {
+        auto* button = new QPushButton(caption, parent);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(twipsRect(3720, top, 1095, 375));
+        return button;
+    }
 
 } // namespace
 
 Addresses* AddressEditor() { return g_editor.data(); }
 
 Addresses::Addresses(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -248,10 +249,7 @@ void Addresses::cmdAdd_Click()
     txtAddress->setFocus();
 }
 
-void Addresses::lstAddresses_Click()
-{
-    cmdEditName->setEnabled(true);
-}
+void Addresses::lstAddresses_Click() { cmdEditName->setEnabled(true); }
 
 void Addresses::cmdEditName_Click()
 {
@@ -294,10 +292,7 @@ void Addresses::cmdSelectAll_Click()
     cmdOkay->setFocus();
 }
 
-void Addresses::Form_Click()
-{
-    focusTarget()->setFocus();
-}
+void Addresses::Form_Click() { focusTarget()->setFocus(); }
 
 void Addresses::cmdOkay_Click()
 {
@@ -395,12 +390,12 @@ void SetMenu(const AddressMenuItems& items)
 }
 
 namespace {
-QWidget* editorParent()
-{
-    if (MDIWaolMail* frame = ExistingMainFrame())
-        return frame;
-    return QApplication::activeWindow();
-}
+    QWidget* editorParent()
+    {
+        if (MDIWaolMail* frame = ExistingMainFrame())
+            return frame;
+        return QApplication::activeWindow();
+    }
 }
 
 void Addresses::setTargetWindow(QObject* window)

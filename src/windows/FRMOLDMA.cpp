@@ -28,27 +28,28 @@ namespace windows {
 
 namespace {
 
-// Design size of the window, in twips.
-constexpr int DesignWidth = 7575, DesignHeight = 3975;
-constexpr int MaxTypedCharacters = 32768;
+    // Design size of the window, in twips.
+    constexpr int DesignWidth = 7575, DesignHeight = 3975;
+    constexpr int MaxTypedCharacters = 32768;
 
-const QString ChangedQuestion = QStringLiteral("This file has changed, do you want to save the changes?");
+    const QString ChangedQuestion
+        = QStringLiteral("This file has changed, do you want to save the changes?");
 
-// Reads a file the user chose, refusing what cannot be a text for the window.
-int readTextFile(const QString& path, TextFileContent& content)
-{
-    platform::FileInfo facts;
-    if (int error = platform::files().info(path, facts))
-        return error;
-    if (facts.isDirectory)
-        return platform::ErrBadFileName;
-    if (facts.size > MaxTextFileBytes)
-        return platform::ErrOutOfStringSpace;
-    QByteArray bytes;
-    if (int error = platform::files().readAll(path, bytes))
-        return error;
-    return DecodeTextFile(bytes, content);
-}
+    // Reads a file the user chose, refusing what cannot be a text for the window.
+    int readTextFile(const QString& path, TextFileContent& content)
+    {
+        platform::FileInfo facts;
+        if (int error = platform::files().info(path, facts))
+            return error;
+        if (facts.isDirectory)
+            return platform::ErrBadFileName;
+        if (facts.size > MaxTextFileBytes)
+            return platform::ErrOutOfStringSpace;
+        QByteArray bytes;
+        if (int error = platform::files().readAll(path, bytes))
+            return error;
+        return DecodeTextFile(bytes, content);
+    }
 
 } // namespace
 
@@ -162,7 +163,8 @@ frmOldMail::frmOldMail(QWidget* parent)
     txtOldMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOldMail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtOldMail->setGeometry(rect());
-    txtOldMail->setMenuKeys({ QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_A) });
+    txtOldMail->setMenuKeys(
+        { QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_A) });
     setFocusProxy(txtOldMail);
 
     buildMenus();
@@ -232,23 +234,20 @@ TextInfoRecord& frmOldMail::info()
     return TextInfo[slot];
 }
 
-const TextInfoRecord& frmOldMail::info() const
-{
-    return const_cast<frmOldMail*>(this)->info();
-}
+const TextInfoRecord& frmOldMail::info() const { return const_cast<frmOldMail*>(this)->info(); }
 
 namespace {
-// A text up to this many characters goes in at once; a larger one in pieces of
-// about this size, each ending after a line end.
-constexpr qsizetype LoadPiece = 256 * 1024;
+    // A text up to this many characters goes in at once; a larger one in pieces of
+    // about this size, each ending after a line end.
+    constexpr qsizetype LoadPiece = 256 * 1024;
 
-qsizetype pieceEnd(const QString& text, qsizetype from)
-{
-    if (text.size() - from <= LoadPiece)
-        return text.size();
-    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from + LoadPiece);
-    return lineEnd < 0 ? text.size() : lineEnd + 1;
-}
+    qsizetype pieceEnd(const QString& text, qsizetype from)
+    {
+        if (text.size() - from <= LoadPiece)
+            return text.size();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from + LoadPiece);
+        return lineEnd < 0 ? text.size() : lineEnd + 1;
+    }
 }
 
 void frmOldMail::setContent(const TextFileContent& content)

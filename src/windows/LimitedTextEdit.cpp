@@ -65,8 +65,8 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool inserts = !isReadOnly() && !typed.isEmpty()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        && (typed.at(0).isPrint() || event->key() == Qt::Key_Return
-            || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab);
+        && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+            || event->key() == Qt::Key_Tab);
     if (inserts && roomForInsert() < 1) {
         platform::system().beep();
         event->accept();

@@ -8,50 +8,50 @@ namespace windows {
 
 namespace {
 
-// Every CR LF and every lone CR becomes LF, in one pass over the bytes (the
-// window's text is tens of megabytes for an archive, so no repeated replacing).
-QByteArray withLfLineEnds(const QByteArray& bytes)
-{
-    if (!bytes.contains('\r'))
-        return bytes;
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    char* to = out.data();
-    const char* from = bytes.constData();
-    const char* end = from + bytes.size();
-    while (from < end) {
-        const char c = *from++;
-        if (c == '\r') {
-            *to++ = '\n';
-            if (from < end && *from == '\n')
-                ++from;
-        } else {
-            *to++ = c;
+    // Every CR LF and every lone CR becomes LF, in one pass over the bytes (the
+    // window's text is tens of megabytes for an archive, so no repeated replacing).
+    QByteArray withLfLineEnds(const QByteArray& bytes)
+    {
+        if (!bytes.contains('\r'))
+            return bytes;
+        QByteArray out(bytes.size(), Qt::Uninitialized);
+        char* to = out.data();
+        const char* from = bytes.constData();
+        const char* end = from + bytes.size();
+        while (from < end) {
+            const char c = *from++;
+            if (c == '\r') {
+                *to++ = '\n';
+                if (from < end && *from == '\n')
+                    ++from;
+            } else {
+                *to++ = c;
+            }
         }
-    }
-    out.truncate(to - out.data());
-    return out;
-}
-
-// Each LF becomes the file's line end, in one pass.
-QByteArray withLineEnds(const QByteArray& bytes, LineEnd lineEnd)
-{
-    if (lineEnd == LineEnd::Lf)
-        return bytes;
-    if (lineEnd == LineEnd::Cr) {
-        QByteArray out = bytes;
-        out.replace('\n', '\r');
+        out.truncate(to - out.data());
         return out;
     }
-    const qsizetype lines = bytes.count('\n');
-    QByteArray out(bytes.size() + lines, Qt::Uninitialized);
-    char* to = out.data();
-    for (const char c : bytes) {
-        if (c == '\n')
-            *to++ = '\r';
-        *to++ = c;
+
+    // Each LF becomes the file's line end, in one pass.
+    QByteArray withLineEnds(const QByteArray& bytes, LineEnd lineEnd)
+    {
+        if (lineEnd == LineEnd::Lf)
+            return bytes;
+        if (lineEnd == LineEnd::Cr) {
+            QByteArray out = bytes;
+            out.replace('\n', '\r');
+            return out;
+        }
+        const qsizetype lines = bytes.count('\n');
+        QByteArray out(bytes.size() + lines, Qt::Uninitialized);
+        char* to = out.data();
+        for (const char c : bytes) {
+            if (c == '\n')
+                *to++ = '\r';
+            *to++ = c;
+        }
+        return out;
     }
-    return out;
-}
 
 } // namespace
 
@@ -63,9 +63,8 @@ int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
     const qsizetype firstEnd = bytes.indexOf('\n');
     const qsizetype firstCr = bytes.indexOf('\r');
     if (firstCr >= 0 && (firstEnd < 0 || firstCr < firstEnd))
-        content.lineEnd = firstCr + 1 < bytes.size() && bytes[firstCr + 1] == '\n'
-            ? LineEnd::CrLf
-            : LineEnd::Cr;
+        content.lineEnd = firstCr + 1 < bytes.size() && bytes[firstCr + 1] == '\n' ? LineEnd::CrLf
+                                                                                   : LineEnd::Cr;
     else if (firstEnd >= 0)
         content.lineEnd = LineEnd::Lf;
     else

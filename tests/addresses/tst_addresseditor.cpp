@@ -40,7 +40,8 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-QPointer<windows::Addresses> openEditor(int mode, const QString& listName, const QString& caption = QString())
+QPointer<windows::Addresses> openEditor(
+    int mode, const QString& listName, const QString& caption = QString())
 {
     addresses::AddressListMode = mode;
     addresses::AddressListName = mode == ModeNew ? QString() : listName;
@@ -139,11 +140,16 @@ void AddressEditorTest::modeControls_data()
     QTest::addColumn<bool>("editAddDeleteShown");
     QTest::addColumn<QString>("selectAllCaption"); // "" when hidden
     QTest::addColumn<QString>("focus");
-    QTest::newRow("new-without-incoming") << int(ModeNew) << -1 << true << true << "" << "txtAddress";
-    QTest::newRow("new-with-incoming") << int(ModeNew) << 0 << true << true << "Add &Sender" << "txtAddress";
-    QTest::newRow("edit-without-incoming") << int(ModeEdit) << -1 << true << true << "" << "txtAddress";
-    QTest::newRow("edit-with-incoming") << int(ModeEdit) << 2 << true << true << "Add &Sender" << "txtAddress";
-    QTest::newRow("use") << int(ModeUse) << 0 << false << false << "&Select All" << "lstAddresses";
+    QTest::newRow("new-without-incoming") << int(ModeNew) << -1 << true << true << ""
+                                          << "txtAddress";
+    QTest::newRow("new-with-incoming") << int(ModeNew) << 0 << true << true << "Add &Sender"
+                                       << "txtAddress";
+    QTest::newRow("edit-without-incoming") << int(ModeEdit) << -1 << true << true << ""
+                                           << "txtAddress";
+    QTest::newRow("edit-with-incoming") << int(ModeEdit) << 2 << true << true << "Add &Sender"
+                                        << "txtAddress";
+    QTest::newRow("use") << int(ModeUse) << 0 << false << false << "&Select All"
+                         << "lstAddresses";
 }
 
 void AddressEditorTest::modeControls()
@@ -171,7 +177,9 @@ void AddressEditorTest::modeControls()
     QCOMPARE(editor->cmdSelectAll->isVisible(), !selectAllCaption.isEmpty());
     if (!selectAllCaption.isEmpty())
         QCOMPARE(editor->cmdSelectAll->text(), selectAllCaption);
-    QTRY_COMPARE((QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()), focus);
+    QTRY_COMPARE(
+        (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()),
+        focus);
     QCOMPARE(editor->entries(), mode == ModeNew ? QStringList {} : (QStringList { "ann", "bob" }));
     editor->cmdCancel->click();
     settle();
@@ -213,19 +221,21 @@ void AddressEditorTest::events_data()
     const QStringList deleteQuestion { "Do you want to delete this address list?" };
 
     QTest::newRow("new-add-three-then-ok-writes-sorted")
-        << int(ModeNew) << QByteArray() << QStringList { "type:cy", "add", "type:ann", "add", "type:bob", "add", "ok" }
-        << "" << QStringList {} << false << abc << noMessages;
+        << int(ModeNew) << QByteArray()
+        << QStringList { "type:cy", "add", "type:ann", "add", "type:bob", "add", "ok" } << ""
+        << QStringList {} << false << abc << noMessages;
     QTest::newRow("new-empty-box-adds-nothing")
         << int(ModeNew) << QByteArray() << QStringList { "add", "type:ann", "add", "add" } << ""
         << QStringList { "ann" } << true << none << noMessages;
     QTest::newRow("new-empty-list-ok-stays-open")
-        << int(ModeNew) << QByteArray() << QStringList { "ok" } << "" << QStringList {} << true << none << noMessages;
+        << int(ModeNew) << QByteArray() << QStringList { "ok" } << "" << QStringList {} << true
+        << none << noMessages;
     QTest::newRow("new-name-of-existing-list-replaces-it")
         << int(ModeNew) << QByteArray("old@x\r\n") << QStringList { "type:zed", "add", "ok" } << ""
         << QStringList {} << false << QByteArray("zed\r\n") << noMessages;
     QTest::newRow("new-cancel-writes-nothing")
-        << int(ModeNew) << QByteArray() << QStringList { "type:ann", "add", "cancel" } << "" << QStringList {}
-        << false << none << noMessages;
+        << int(ModeNew) << QByteArray() << QStringList { "type:ann", "add", "cancel" } << ""
+        << QStringList {} << false << none << noMessages;
     QTest::newRow("edit-replace-entry-keeps-order")
         << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "type:aaron", "add" } << ""
         << QStringList { "aaron", "ann", "cy" } << true << abc << noMessages;
@@ -233,8 +243,8 @@ void AddressEditorTest::events_data()
         << int(ModeEdit) << abc << QStringList { "pick:2", "edit", "type:dan", "add", "ok" } << ""
         << QStringList {} << false << QByteArray("ann\r\nbob\r\ndan\r\n") << noMessages;
     QTest::newRow("edit-replace-after-the-entry-was-deleted-adds")
-        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "delete", "type:dan", "add" } << ""
-        << QStringList { "ann", "cy", "dan" } << true << abc << noMessages;
+        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "delete", "type:dan", "add" }
+        << "" << QStringList { "ann", "cy", "dan" } << true << abc << noMessages;
     QTest::newRow("edit-replace-with-empty-box-keeps-entry")
         << int(ModeEdit) << abc << QStringList { "pick:0", "edit", "type:", "add" } << ""
         << QStringList { "ann", "bob", "cy" } << true << abc << noMessages;
@@ -242,29 +252,30 @@ void AddressEditorTest::events_data()
         << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "edit" } << ""
         << QStringList { "bob", "cy" } << true << abc << noMessages;
     QTest::newRow("edit-delete-two-of-three")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:2", "delete", "ok" } << "" << QStringList {}
-        << false << QByteArray("bob\r\n") << noMessages;
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:2", "delete", "ok" } << ""
+        << QStringList {} << false << QByteArray("bob\r\n") << noMessages;
     QTest::newRow("edit-empty-list-yes-deletes-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "Yes"
-        << QStringList {} << false << none << deleteQuestion;
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
+        << "Yes" << QStringList {} << false << none << deleteQuestion;
     QTest::newRow("edit-empty-list-no-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "No"
-        << QStringList {} << false << abc << deleteQuestion;
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
+        << "No" << QStringList {} << false << abc << deleteQuestion;
     QTest::newRow("edit-empty-list-cancel-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "Cancel"
-        << QStringList {} << false << abc << deleteQuestion;
+        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
+        << "Cancel" << QStringList {} << false << abc << deleteQuestion;
     QTest::newRow("edit-double-click-is-ok")
-        << int(ModeEdit) << abc << QStringList { "type:dan", "add", "double:0" } << "" << QStringList {} << false
-        << QByteArray("ann\r\nbob\r\ncy\r\ndan\r\n") << noMessages;
+        << int(ModeEdit) << abc << QStringList { "type:dan", "add", "double:0" } << ""
+        << QStringList {} << false << QByteArray("ann\r\nbob\r\ncy\r\ndan\r\n") << noMessages;
     QTest::newRow("edit-cancel-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "cancel" } << "" << QStringList {} << false
-        << abc << noMessages;
+        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "cancel" } << ""
+        << QStringList {} << false << abc << noMessages;
     QTest::newRow("edit-empty-lines-become-entries")
         << int(ModeEdit) << QByteArray("bob\r\n\r\nann\r\n") << QStringList {} << ""
-        << QStringList { "", "ann", "bob" } << true << QByteArray("bob\r\n\r\nann\r\n") << noMessages;
-    QTest::newRow("use-nothing-selected-ok-stays-open")
-        << int(ModeUse) << abc << QStringList { "ok" } << "" << QStringList { "ann", "bob", "cy" } << true << abc
+        << QStringList { "", "ann", "bob" } << true << QByteArray("bob\r\n\r\nann\r\n")
         << noMessages;
+    QTest::newRow("use-nothing-selected-ok-stays-open")
+        << int(ModeUse) << abc << QStringList { "ok" } << "" << QStringList { "ann", "bob", "cy" }
+        << true << abc << noMessages;
 }
 
 void AddressEditorTest::events()
@@ -299,7 +310,8 @@ void AddressEditorTest::events()
     QCOMPARE(addresses::AddressesOpen, openAfter);
     if (openAfter)
         QCOMPARE(editor->entries(), entriesAfter);
-    QCOMPARE(fx.fileExists("friends.adr") ? fx.readFile("friends.adr") : QByteArray("<none>"), fileAfter);
+    QCOMPARE(fx.fileExists("friends.adr") ? fx.readFile("friends.adr") : QByteArray("<none>"),
+        fileAfter);
     QCOMPARE(fx.boxes.texts(), messages);
     if (!messages.isEmpty()) {
         const platform::MessageBox& box = fx.boxes.shown().first();
@@ -333,13 +345,22 @@ void AddressEditorTest::useMode_data()
     QTest::addColumn<QString>("picked");
 
     QTest::newRow("three-picked-to-holds-one")
-        << "x@y" << "" << QStringList { "pick:0", "ctrl:1", "ctrl:2", "ok" } << "x@y,ann,bob,cy" << ""
+        << "x@y"
+        << "" << QStringList { "pick:0", "ctrl:1", "ctrl:2", "ok" } << "x@y,ann,bob,cy"
+        << ""
         << "ann,bob,cy";
-    QTest::newRow("two-picked-empty-to") << "" << "" << QStringList { "pick:2", "ctrl:0", "ok" } << "ann,cy" << ""
-                                         << "ann,cy";
-    QTest::newRow("select-all") << "" << "" << QStringList { "selectall", "ok" } << "ann,bob,cy" << ""
+    QTest::newRow("two-picked-empty-to")
+        << ""
+        << "" << QStringList { "pick:2", "ctrl:0", "ok" } << "ann,cy"
+        << ""
+        << "ann,cy";
+    QTest::newRow("select-all") << ""
+                                << "" << QStringList { "selectall", "ok" } << "ann,bob,cy"
+                                << ""
                                 << "ann,bob,cy";
-    QTest::newRow("double-click-picks-and-closes") << "a@b" << "" << QStringList { "double:1" } << "a@b,bob" << ""
+    QTest::newRow("double-click-picks-and-closes") << "a@b"
+                                                   << "" << QStringList { "double:1" } << "a@b,bob"
+                                                   << ""
                                                    << "bob";
 
     // 23 addresses of ten characters already in To (252 characters): To grows past 256,
@@ -349,11 +370,15 @@ void AddressEditorTest::useMode_data()
         held.append(QStringLiteral("addr%1@x.y").arg(i, 2, 10, QLatin1Char('0')));
     const QString longTo = held.join(QLatin1Char(','));
     QTest::newRow("to-grows-past-256-splits-into-cc")
-        << longTo << "" << QStringList { "pick:0", "ctrl:1", "ok" } << longTo << "ann,bob" << "ann,bob";
+        << longTo << "" << QStringList { "pick:0", "ctrl:1", "ok" } << longTo << "ann,bob"
+        << "ann,bob";
     QTest::newRow("split-appends-to-existing-cc")
-        << longTo << "c@c" << QStringList { "pick:1", "ctrl:2", "ok" } << longTo << "c@c,bob,cy" << "bob,cy";
+        << longTo << "c@c" << QStringList { "pick:1", "ctrl:2", "ok" } << longTo << "c@c,bob,cy"
+        << "bob,cy";
     QTest::newRow("to-reaching-256-exactly-is-not-split")
-        << longTo << "" << QStringList { "pick:0", "ok" } << longTo + ",ann" << "" << "ann";
+        << longTo << "" << QStringList { "pick:0", "ok" } << longTo + ",ann"
+        << ""
+        << "ann";
 }
 
 void AddressEditorTest::useMode()
@@ -405,11 +430,16 @@ void AddressEditorTest::newAddressList_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("editorCaption"); // empty: no editor
-    QTest::newRow("a-name-opens-the-editor") << "friends" << "friends";
-    QTest::newRow("device-name-is-refused") << "con" << "";
-    QTest::newRow("device-name-in-capitals-is-refused") << "AUX" << "";
-    QTest::newRow("clock-device-is-refused") << "clock$" << "";
-    QTest::newRow("cancel-opens-nothing") << "" << "";
+    QTest::newRow("a-name-opens-the-editor") << "friends"
+                                             << "friends";
+    QTest::newRow("device-name-is-refused") << "con"
+                                            << "";
+    QTest::newRow("device-name-in-capitals-is-refused") << "AUX"
+                                                        << "";
+    QTest::newRow("clock-device-is-refused") << "clock$"
+                                             << "";
+    QTest::newRow("cancel-opens-nothing") << ""
+                                          << "";
 }
 
 void AddressEditorTest::newAddressList()
@@ -506,11 +536,16 @@ void AddressEditorTest::chooser_data()
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
-    QTest::newRow("ok-with-a-list") << true << "ok:1" << false << "Friends" << "Friends.ADR";
-    QTest::newRow("double-click") << true << "double:2" << false << "work" << "work.adr";
-    QTest::newRow("enter-opens-the-marked-first-list") << true << "enter" << false << "art" << "art.adr";
-    QTest::newRow("ok-without-a-list-is-cancel") << false << "ok" << true << "" << "";
-    QTest::newRow("cancel") << true << "cancel" << true << "" << "";
+    QTest::newRow("ok-with-a-list") << true << "ok:1" << false << "Friends"
+                                    << "Friends.ADR";
+    QTest::newRow("double-click") << true << "double:2" << false << "work"
+                                  << "work.adr";
+    QTest::newRow("enter-opens-the-marked-first-list") << true << "enter" << false << "art"
+                                                       << "art.adr";
+    QTest::newRow("ok-without-a-list-is-cancel") << false << "ok" << true << ""
+                                                 << "";
+    QTest::newRow("cancel") << true << "cancel" << true << ""
+                            << "";
 }
 
 void AddressEditorTest::chooser()
@@ -541,7 +576,8 @@ void AddressEditorTest::chooser()
         QListWidget* list = chooser->lstAddressLists;
         if (verb == QLatin1String("ok")) {
             if (action.contains(QLatin1Char(':')))
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(row)).center());
             chooser->cmdOK->click();
         } else if (verb == QLatin1String("enter")) {
             QVERIFY(QTest::qWaitForWindowActive(chooser));

@@ -41,12 +41,14 @@ void AddressListFilesTest::parse_data()
     QTest::newRow("lf-lines") << QByteArray("a@x\nb@y\n") << QStringList { "a@x", "b@y" };
     QTest::newRow("lone-cr-lines") << QByteArray("a@x\rb@y\r") << QStringList { "a@x", "b@y" };
     QTest::newRow("no-final-line-end") << QByteArray("a@x\r\nb@y") << QStringList { "a@x", "b@y" };
-    QTest::newRow("empty-line-is-an-entry") << QByteArray("a@x\r\n\r\nb@y\r\n")
-                                            << QStringList { "a@x", "", "b@y" };
+    QTest::newRow("empty-line-is-an-entry")
+        << QByteArray("a@x\r\n\r\nb@y\r\n") << QStringList { "a@x", "", "b@y" };
     QTest::newRow("only-a-line-end") << QByteArray("\r\n") << QStringList { "" };
     QTest::newRow("empty-file") << QByteArray() << QStringList {};
-    QTest::newRow("utf8") << QByteArray("J\xc3\xb6rg@x\r\n") << QStringList { QStringLiteral("Jörg@x") };
-    QTest::newRow("latin1-junk") << QByteArray("J\xf6rg@x\r\n") << QStringList { QStringLiteral("Jörg@x") };
+    QTest::newRow("utf8") << QByteArray("J\xc3\xb6rg@x\r\n")
+                          << QStringList { QStringLiteral("Jörg@x") };
+    QTest::newRow("latin1-junk") << QByteArray("J\xf6rg@x\r\n")
+                                 << QStringList { QStringLiteral("Jörg@x") };
     QTest::newRow("binary-junk-with-nul")
         << QByteArray("a\0b\xff\r\n", 6) << QStringList { QString::fromLatin1("a\0b\xff", 4) };
 }
@@ -63,7 +65,8 @@ void AddressListFilesTest::roundTrip_data()
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("three-addresses") << QStringList { "ann@x.com", "bob@y.org", "Cy Smith" };
     QTest::newRow("unicode") << QStringList { QStringLiteral("Jörg@x"), QStringLiteral("李@y") };
-    QTest::newRow("line-of-5000-characters") << QStringList { QString(5000, QLatin1Char('q')), "z" };
+    QTest::newRow("line-of-5000-characters")
+        << QStringList { QString(5000, QLatin1Char('q')), "z" };
     QTest::newRow("empty-entry-kept") << QStringList { "", "a" };
 }
 
@@ -88,7 +91,8 @@ void AddressListFilesTest::sortOrder_data()
     QTest::newRow("alphabetical") << QStringList { "c", "a", "b" } << QStringList { "a", "b", "c" };
     QTest::newRow("case-does-not-count") << QStringList { "bob", "Anna", "alan", "Bea" }
                                          << QStringList { "alan", "Anna", "Bea", "bob" };
-    QTest::newRow("equals-keep-their-order") << QStringList { "X", "a", "x" } << QStringList { "a", "X", "x" };
+    QTest::newRow("equals-keep-their-order")
+        << QStringList { "X", "a", "x" } << QStringList { "a", "X", "x" };
     QTest::newRow("empty-first") << QStringList { "a", "" } << QStringList { "", "a" };
 }
 
@@ -113,7 +117,8 @@ void AddressListFilesTest::tenThousandEntries()
     fx.writeFile("big.adr", bytes);
     QElapsedTimer timer;
     timer.start();
-    const QStringList entries = addresses::SortedEntries(addresses::LoadAddressList(fx.path("big.adr")));
+    const QStringList entries
+        = addresses::SortedEntries(addresses::LoadAddressList(fx.path("big.adr")));
     QCOMPARE(entries.size(), 10000);
     QCOMPARE(entries.first(), QStringLiteral("user0@example.com"));
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
@@ -124,7 +129,8 @@ void AddressListFilesTest::joinAndAppend_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("picked");
     QTest::addColumn<QString>("result");
-    QTest::newRow("to-holds-one-three-picked") << "x@y" << QStringList { "a", "b", "c" } << "x@y,a,b,c";
+    QTest::newRow("to-holds-one-three-picked")
+        << "x@y" << QStringList { "a", "b", "c" } << "x@y,a,b,c";
     QTest::newRow("empty-to") << "" << QStringList { "a", "b" } << "a,b";
     QTest::newRow("one-picked") << "" << QStringList { "a" } << "a";
 }
@@ -193,7 +199,8 @@ void AddressListFilesTest::listsExistDiskMissing()
     QCOMPARE(fx.process.endCount, ended ? 1 : 0);
     QCOMPARE(exist, !ended);
     QCOMPARE(int(fx.boxes.shown().size()), boxes);
-    QCOMPARE(fx.boxes.texts().first(), QStringLiteral("Insert a disk in the drive and close the door."));
+    QCOMPARE(
+        fx.boxes.texts().first(), QStringLiteral("Insert a disk in the drive and close the door."));
     if (boxes > 1)
         QVERIFY(fx.boxes.texts().at(1).startsWith("Are you sure you wish to quit the program?"));
     if (ended)
@@ -208,16 +215,17 @@ void AddressListFilesTest::loadFailures_data()
     QTest::addColumn<QString>("lastMessage");
     QTest::addColumn<bool>("ended");
     using A = platform::Answer;
-    QTest::newRow("vanished-file-gives-empty-list") << int(platform::ErrFileNotFound) << QVector<A> {}
-                                                     << QStringList {} << QString() << false;
-    QTest::newRow("disk-missing-retry-loads") << int(platform::ErrDiskNotReady) << QVector<A> { A::Retry }
-                                               << QStringList { "a" }
-                                               << "Insert the disk with your archive dir in the drive and close the door."
-                                               << false;
-    QTest::newRow("disk-missing-quit") << int(platform::ErrDiskNotReady) << QVector<A> { A::Cancel, A::Yes }
-                                        << QStringList {} << "Shutting down." << true;
-    QTest::newRow("unknown-error-ends") << int(platform::ErrPathFileAccess) << QVector<A> {} << QStringList {}
-                                         << "Unexpected Error # 75 in Addresses Load. Shutting down." << true;
+    QTest::newRow("vanished-file-gives-empty-list")
+        << int(platform::ErrFileNotFound) << QVector<A> {} << QStringList {} << QString() << false;
+    QTest::newRow("disk-missing-retry-loads")
+        << int(platform::ErrDiskNotReady) << QVector<A> { A::Retry } << QStringList { "a" }
+        << "Insert the disk with your archive dir in the drive and close the door." << false;
+    QTest::newRow("disk-missing-quit")
+        << int(platform::ErrDiskNotReady) << QVector<A> { A::Cancel, A::Yes } << QStringList {}
+        << "Shutting down." << true;
+    QTest::newRow("unknown-error-ends")
+        << int(platform::ErrPathFileAccess) << QVector<A> {} << QStringList {}
+        << "Unexpected Error # 75 in Addresses Load. Shutting down." << true;
 }
 
 void AddressListFilesTest::loadFailures()
@@ -256,10 +264,12 @@ void AddressListFilesTest::saveFailures_data()
     QTest::newRow("write-protected-retry-saves")
         << int(platform::ErrPermissionDenied) << QVector<A> { A::Retry } << true
         << "Unable to write to disk--possibly write protected.BFE" << false;
-    QTest::newRow("write-protected-quit") << int(platform::ErrPermissionDenied)
-                                          << QVector<A> { A::Cancel, A::Yes } << false << "Shutting down." << true;
-    QTest::newRow("unknown-error-ends") << int(platform::ErrPathFileAccess) << QVector<A> {} << false
-                                         << "Unexpected Error # 75 in Addresses Okay. Shutting down." << true;
+    QTest::newRow("write-protected-quit")
+        << int(platform::ErrPermissionDenied) << QVector<A> { A::Cancel, A::Yes } << false
+        << "Shutting down." << true;
+    QTest::newRow("unknown-error-ends")
+        << int(platform::ErrPathFileAccess) << QVector<A> {} << false
+        << "Unexpected Error # 75 in Addresses Okay. Shutting down." << true;
 }
 
 void AddressListFilesTest::saveFailures()

@@ -33,8 +33,8 @@ private:
 // A build without Qt Help makes no help file; only the window's own page is there to test.
 #define REQUIRE_HELP_FILE() QSKIP("This build has no Qt Help; the help file was not made.")
 #else
-#define REQUIRE_HELP_FILE() \
-    do {                    \
+#define REQUIRE_HELP_FILE()                                                                        \
+    do {                                                                                           \
     } while (false)
 #endif
 
@@ -51,23 +51,40 @@ void HelpTest::everyTopicOpensItsPage_data()
     QTest::addColumn<int>("topic");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("5-main-frame-and-contents") << 5 << "index.html" << "Postlyne! Help";
-    QTest::newRow("10-file-menu") << 10 << "menu-file.html" << "File menu";
-    QTest::newRow("20-edit-menu") << 20 << "menu-edit.html" << "Edit menu";
-    QTest::newRow("30-mail-menu") << 30 << "menu-mail.html" << "Mail menu";
-    QTest::newRow("40-window-menu") << 40 << "menu-window.html" << "Window menu";
-    QTest::newRow("50-connect-menu") << 50 << "menu-connect.html" << "Connect to AOL menu";
-    QTest::newRow("60-address-books-menu") << 60 << "menu-address.html" << "Address Books menu";
-    QTest::newRow("80-read-window") << 80 << "read-window.html" << "Your Mail";
-    QTest::newRow("90-write-window") << 90 << "write-window.html" << "Writing a letter";
-    QTest::newRow("100-plain-text-window") << 100 << "text-window.html" << "plain-text window";
-    QTest::newRow("110-address-chooser-and-new-list-name") << 110 << "address-chooser.html" << "New Address List";
-    QTest::newRow("120-address-editor") << 120 << "address-editor.html" << "Editing an address list";
-    QTest::newRow("130-file-dialog-and-overwrite-prompt") << 130 << "file-dialog.html" << "File Already Exists!";
-    QTest::newRow("140-screen-name-dialog") << 140 << "screen-name.html" << "Please Enter Your Screen Name";
-    QTest::newRow("150-on-line-panel") << 150 << "online-panel.html" << "Log Off";
-    QTest::newRow("160-setup-dialog") << 160 << "setup.html" << "Setup Postlyne!";
-    QTest::newRow("170-preferences-dialog") << 170 << "user-setup.html" << "Auto-Archiving";
+    QTest::newRow("5-main-frame-and-contents") << 5 << "index.html"
+                                               << "Postlyne! Help";
+    QTest::newRow("10-file-menu") << 10 << "menu-file.html"
+                                  << "File menu";
+    QTest::newRow("20-edit-menu") << 20 << "menu-edit.html"
+                                  << "Edit menu";
+    QTest::newRow("30-mail-menu") << 30 << "menu-mail.html"
+                                  << "Mail menu";
+    QTest::newRow("40-window-menu") << 40 << "menu-window.html"
+                                    << "Window menu";
+    QTest::newRow("50-connect-menu") << 50 << "menu-connect.html"
+                                     << "Connect to AOL menu";
+    QTest::newRow("60-address-books-menu") << 60 << "menu-address.html"
+                                           << "Address Books menu";
+    QTest::newRow("80-read-window") << 80 << "read-window.html"
+                                    << "Your Mail";
+    QTest::newRow("90-write-window") << 90 << "write-window.html"
+                                     << "Writing a letter";
+    QTest::newRow("100-plain-text-window") << 100 << "text-window.html"
+                                           << "plain-text window";
+    QTest::newRow("110-address-chooser-and-new-list-name") << 110 << "address-chooser.html"
+                                                           << "New Address List";
+    QTest::newRow("120-address-editor") << 120 << "address-editor.html"
+                                        << "Editing an address list";
+    QTest::newRow("130-file-dialog-and-overwrite-prompt") << 130 << "file-dialog.html"
+                                                          << "File Already Exists!";
+    QTest::newRow("140-screen-name-dialog") << 140 << "screen-name.html"
+                                            << "Please Enter Your Screen Name";
+    QTest::newRow("150-on-line-panel") << 150 << "online-panel.html"
+                                       << "Log Off";
+    QTest::newRow("160-setup-dialog") << 160 << "setup.html"
+                                      << "Setup Postlyne!";
+    QTest::newRow("170-preferences-dialog") << 170 << "user-setup.html"
+                                            << "Auto-Archiving";
 }
 
 void HelpTest::everyTopicOpensItsPage()
@@ -82,7 +99,8 @@ void HelpTest::everyTopicOpensItsPage()
     QVERIFY(viewer.window()->isVisible());
     QCOMPARE(viewer.window()->windowTitle(), QStringLiteral("Postlyne! Help"));
     QCOMPARE(viewer.currentPage().fileName(), page);
-    QVERIFY2(viewer.currentPageText().contains(heading), qPrintable(viewer.currentPageText().left(200)));
+    QVERIFY2(
+        viewer.currentPageText().contains(heading), qPrintable(viewer.currentPageText().left(200)));
 }
 
 void HelpTest::unknownTopicSaysSo()
@@ -106,10 +124,14 @@ void HelpTest::searchByPartialKeyword_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("mustShow");
-    QTest::newRow("part-of-a-word") << "addr" << "address lists, editing";
-    QTest::newRow("case-does-not-matter") << "LOG OFF" << "Log Off";
-    QTest::newRow("a-message") << "has changed" << "This file has changed, do you want to save the changes?";
-    QTest::newRow("empty-key-whole-index") << "" << "Your Mail";
+    QTest::newRow("part-of-a-word") << "addr"
+                                    << "address lists, editing";
+    QTest::newRow("case-does-not-matter") << "LOG OFF"
+                                          << "Log Off";
+    QTest::newRow("a-message") << "has changed"
+                               << "This file has changed, do you want to save the changes?";
+    QTest::newRow("empty-key-whole-index") << ""
+                                           << "Your Mail";
 }
 
 void HelpTest::searchByPartialKeyword()
@@ -159,7 +181,8 @@ void HelpTest::missingHelpFileIsReportedInTheWindow()
     QVERIFY(!viewer.helpFileOpened());
     QVERIFY(viewer.window()->isVisible());
     const QString text = viewer.currentPageText();
-    QVERIFY2(text.contains(QStringLiteral("Postlyne could not open its help file ply.hlp")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Postlyne could not open its help file ply.hlp")),
+        qPrintable(text));
     QVERIFY(text.contains(QDir::toNativeSeparators(dir.path())));
     // Every other request keeps the same page and nothing fails.
     viewer.searchKeyword(QStringLiteral("mail"));

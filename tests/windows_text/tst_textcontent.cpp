@@ -30,17 +30,21 @@ void TextContentTest::decode_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("encoding");
     QTest::addColumn<int>("lineEnd");
-    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << 0 << "a\nb\n" << int(TextEncoding::Utf8) << int(LineEnd::CrLf);
-    QTest::newRow("lf") << QByteArray("a\nb\n") << 0 << "a\nb\n" << int(TextEncoding::Utf8) << int(LineEnd::Lf);
-    QTest::newRow("cr") << QByteArray("a\rb") << 0 << "a\nb" << int(TextEncoding::Utf8) << int(LineEnd::Cr);
-    QTest::newRow("no-line-end-is-crlf") << QByteArray("abc") << 0 << "abc" << int(TextEncoding::Utf8)
-                                         << int(LineEnd::CrLf);
-    QTest::newRow("utf8") << QByteArray("J\xc3\xb6rg\r\n") << 0 << QStringLiteral("Jörg\n") << int(TextEncoding::Utf8)
-                          << int(LineEnd::CrLf);
-    QTest::newRow("not-utf8-is-latin1") << QByteArray("J\xf6rg\r\n") << 0 << QStringLiteral("Jörg\n")
-                                        << int(TextEncoding::Latin1) << int(LineEnd::CrLf);
-    QTest::newRow("nul-byte-is-not-text") << QByteArray("ab\0cd", 5) << int(platform::ErrIllegalFunctionCall) << ""
-                                          << 0 << 0;
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << 0 << "a\nb\n"
+                          << int(TextEncoding::Utf8) << int(LineEnd::CrLf);
+    QTest::newRow("lf") << QByteArray("a\nb\n") << 0 << "a\nb\n"
+                        << int(TextEncoding::Utf8) << int(LineEnd::Lf);
+    QTest::newRow("cr") << QByteArray("a\rb") << 0 << "a\nb" << int(TextEncoding::Utf8)
+                        << int(LineEnd::Cr);
+    QTest::newRow("no-line-end-is-crlf")
+        << QByteArray("abc") << 0 << "abc" << int(TextEncoding::Utf8) << int(LineEnd::CrLf);
+    QTest::newRow("utf8") << QByteArray("J\xc3\xb6rg\r\n") << 0 << QStringLiteral("Jörg\n")
+                          << int(TextEncoding::Utf8) << int(LineEnd::CrLf);
+    QTest::newRow("not-utf8-is-latin1")
+        << QByteArray("J\xf6rg\r\n") << 0 << QStringLiteral("Jörg\n") << int(TextEncoding::Latin1)
+        << int(LineEnd::CrLf);
+    QTest::newRow("nul-byte-is-not-text")
+        << QByteArray("ab\0cd", 5) << int(platform::ErrIllegalFunctionCall) << "" << 0 << 0;
 }
 
 void TextContentTest::decode()
@@ -103,7 +107,8 @@ void TextContentTest::oneLineEndAtTheEnd()
 
 void TextContentTest::latin1FileGetsUtf8WhenTextLeavesLatin1()
 {
-    QCOMPARE(EncodeTextFile(QStringLiteral("\u00fc\n"), TextEncoding::Latin1, LineEnd::CrLf), QByteArray("\xfc\r\n"));
+    QCOMPARE(EncodeTextFile(QStringLiteral("\u00fc\n"), TextEncoding::Latin1, LineEnd::CrLf),
+        QByteArray("\xfc\r\n"));
     QCOMPARE(EncodeTextFile(QStringLiteral("\u00fc\u20ac\n"), TextEncoding::Latin1, LineEnd::CrLf),
         QByteArray("\xc3\xbc\xe2\x82\xac\r\n"));
 }

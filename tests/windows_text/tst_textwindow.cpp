@@ -2,8 +2,8 @@
 // closing decision, the typing limit and a 20 MB archive.
 #include "windows/FRMOLDMA.h"
 
-#include "windows/Commands.h"
 #include "windows/APPEND.h"
+#include "windows/Commands.h"
 #include "windows/DesignKit.h"
 #include "windows/LimitedTextEdit.h"
 #include "windows/MDIWAOLM.h"
@@ -76,7 +76,10 @@ private:
     // Runs `steps` in order against the file dialogs that open.
     void driveDialogs(QList<DialogStep> steps);
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    void writeFile(const QString& name, const QByteArray& bytes) { QCOMPARE(m_real->writeAtomic(path(name), bytes), 0); }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QCOMPARE(m_real->writeAtomic(path(name), bytes), 0);
+    }
     QByteArray readFile(const QString& name)
     {
         QByteArray bytes;
@@ -242,21 +245,23 @@ void TextWindowTest::closingDecisions_data()
 
     const QByteArray before("old text\r\n");
     const QByteArray after("old text\r\nnew\r\n");
-    QTest::newRow("unchanged-asks-nothing") << false << false << QVector<A> {} << "" << false << true << before << 0;
-    QTest::newRow("changed-cancel-keeps-window") << false << true << QVector<A> { A::Cancel } << "" << false << false
-                                                 << before << 1;
-    QTest::newRow("changed-no-closes-without-saving") << false << true << QVector<A> { A::No } << "" << false << true
-                                                      << before << 1;
-    QTest::newRow("changed-yes-saves-and-closes") << false << true << QVector<A> { A::Yes } << "" << false << true
-                                                  << after << 1;
+    QTest::newRow("unchanged-asks-nothing")
+        << false << false << QVector<A> {} << "" << false << true << before << 0;
+    QTest::newRow("changed-cancel-keeps-window")
+        << false << true << QVector<A> { A::Cancel } << "" << false << false << before << 1;
+    QTest::newRow("changed-no-closes-without-saving")
+        << false << true << QVector<A> { A::No } << "" << false << true << before << 1;
+    QTest::newRow("changed-yes-saves-and-closes")
+        << false << true << QVector<A> { A::Yes } << "" << false << true << after << 1;
     QTest::newRow("changed-yes-failed-save-keeps-window")
         << false << true << QVector<A> { A::Yes, A::Cancel } << "" << true << false << before << 2;
     QTest::newRow("untitled-yes-dialog-saves-and-closes")
-        << true << true << QVector<A> { A::Yes } << "save" << false << true << QByteArray("new\r\n") << 1;
+        << true << true << QVector<A> { A::Yes } << "save" << false << true << QByteArray("new\r\n")
+        << 1;
     QTest::newRow("untitled-yes-dialog-cancelled-keeps-window")
         << true << true << QVector<A> { A::Yes } << "cancel" << false << false << QByteArray() << 1;
-    QTest::newRow("untitled-no-closes") << true << true << QVector<A> { A::No } << "" << false << true << QByteArray()
-                                        << 1;
+    QTest::newRow("untitled-no-closes")
+        << true << true << QVector<A> { A::No } << "" << false << true << QByteArray() << 1;
 }
 
 void TextWindowTest::closingDecisions()
@@ -301,12 +306,14 @@ void TextWindowTest::closingDecisions()
     QCOMPARE(int(m_boxes.shown().size()), boxes);
     if (boxes) {
         const platform::MessageBox& box = m_boxes.shown().first();
-        QCOMPARE(box.text, QStringLiteral("This file has changed, do you want to save the changes?"));
+        QCOMPARE(
+            box.text, QStringLiteral("This file has changed, do you want to save the changes?"));
         QCOMPARE(box.title, config::MsgTitle);
         QCOMPARE(box.icon, platform::Icon::Question);
         QCOMPARE(box.buttons, platform::Buttons::YesNoCancel);
     }
-    QCOMPARE(m_dialogCaptions, dialogChoice.isEmpty() ? QStringList {} : QStringList { "Save Mail As" });
+    QCOMPARE(
+        m_dialogCaptions, dialogChoice.isEmpty() ? QStringList {} : QStringList { "Save Mail As" });
     if (untitled)
         QCOMPARE(readFile("saved.txt"), fileAfter);
     else
@@ -337,11 +344,17 @@ void TextWindowTest::openAndSaveKeepsTheBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("archive-ending-with-line-end") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("no-final-line-end-gains-one") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("archive-ending-with-line-end")
+        << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("no-final-line-end-gains-one")
+        << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("lf-file-stays-lf") << QByteArray("a\nb\n") << QByteArray("a\nb\n");
-    QTest::newRow("latin1-stays-latin1") << QByteArray("Gr\xfc\xdf\r\n") << QByteArray("Gr\xfc\xdf\r\n");
-    QTest::newRow("non-breaking-space-kept") << QByteArray("a\xc2\xa0" "b\r\n") << QByteArray("a\xc2\xa0" "b\r\n");
+    QTest::newRow("latin1-stays-latin1")
+        << QByteArray("Gr\xfc\xdf\r\n") << QByteArray("Gr\xfc\xdf\r\n");
+    QTest::newRow("non-breaking-space-kept") << QByteArray("a\xc2\xa0"
+                                                           "b\r\n")
+                                             << QByteArray("a\xc2\xa0"
+                                                           "b\r\n");
 }
 
 void TextWindowTest::openAndSaveKeepsTheBytes()
@@ -411,7 +424,8 @@ void TextWindowTest::openFailures_data()
     QTest::addColumn<QString>("message"); // "%1" is the file's path
     QTest::newRow("binary-file") << QByteArray("MZ\0\0\x90\0", 6) << false
                                  << "File too large or not a text file.\nUse another editor.";
-    QTest::newRow("vanishes-between-dialog-and-open") << QByteArray("text\r\n") << true << "Can't open %1";
+    QTest::newRow("vanishes-between-dialog-and-open")
+        << QByteArray("text\r\n") << true << "Can't open %1";
 }
 
 void TextWindowTest::openFailures()
@@ -421,7 +435,8 @@ void TextWindowTest::openFailures()
     QFETCH(QString, message);
     writeFile("file.txt", bytes);
     const QString file = path("file.txt");
-    driveDialogs({ { file, vanish ? std::function<void()>([this, file] { m_real->remove(file); }) : nullptr } });
+    driveDialogs({ { file,
+        vanish ? std::function<void()>([this, file] { m_real->remove(file); }) : nullptr } });
     OpenTextFile();
     settle();
     QCOMPARE(TextWindowUpper, -1);
@@ -534,7 +549,8 @@ void TextWindowTest::twentyMegabyteArchive()
         archive += "Date: 12/22/2026 11:42:05 AM\r\nTo: friend" + QByteArray::number(entry)
             + "@example.com\r\nSubject: Letter number " + QByteArray::number(entry) + "\r\n\r\n";
         for (int line = 0; line < 6; ++line)
-            archive += "This is line " + QByteArray::number(line) + " of a letter in the archive, kept for later.\r\n";
+            archive += "This is line " + QByteArray::number(line)
+                + " of a letter in the archive, kept for later.\r\n";
         archive += "----------------------------------------------------------------------\r\n";
         ++entry;
     }
@@ -585,7 +601,8 @@ void TextWindowTest::twentyMegabyteArchive()
     expected.replace(expected.size() - 4, 2, "PS");
     QCOMPARE(readFile("outgoing.txt"), expected);
 
-    qInfo("20 MB archive (%lld bytes): first page %lld ms, rest loaded in %lld ms with the longest pause %lld ms, "
+    qInfo("20 MB archive (%lld bytes): first page %lld ms, rest loaded in %lld ms with the longest "
+          "pause %lld ms, "
           "ten scroll steps %lld ms, typing %lld ms, save %lld ms",
         qint64(archive.size()), openMs, loadedMs, longestPause, scrollMs, typeMs, saveMs);
     QVERIFY2(openMs < 3000, "opening froze the window");
