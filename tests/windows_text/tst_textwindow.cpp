@@ -2,6 +2,8 @@
 // closing decision, the typing limit and a 20 MB archive.
 #include "windows/FRMOLDMA.h"
 
+#include "windows/HelpContext.h"
+
 #include "windows/APPEND.h"
 #include "windows/Commands.h"
 #include "windows/DesignKit.h"
@@ -69,6 +71,7 @@ private slots:
     void saveFailure();
     void editMenuStates();
     void menuKeysReachTheMenu();
+    void helpKeyShowsTheTextWindowTopic();
     void typingLimit();
     void twentyMegabyteArchive();
 
@@ -495,6 +498,22 @@ void TextWindowTest::menuKeysReachTheMenu()
     QTest::keyClick(window->txtOldMail, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_dialogCaptions, QStringList { "Save Mail As" });
     QVERIFY(!window->txtOldMail->textCursor().hasSelection());
+}
+
+void TextWindowTest::helpKeyShowsTheTextWindowTopic()
+{
+    InstallHelpKey();
+    NewUntitledTextWindow();
+    frmOldMail* window = TextWindows[0];
+    MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainFrame()));
+    MainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
+    window->txtOldMail->setFocus();
+    QTRY_VERIFY(window->txtOldMail->hasFocus());
+    m_help.calls.clear();
+    QTest::keyClick(window->txtOldMail, Qt::Key_F1);
+    QCOMPARE(m_help.calls, QStringList { "topic 100" });
+    QCOMPARE(window->mnuEdit->property("helpContext").toInt(), 20);
 }
 
 void TextWindowTest::typingLimit()
