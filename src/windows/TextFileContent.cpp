@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace windows {
 
 namespace {
@@ -53,11 +55,27 @@ namespace {
         return out;
     }
 
+qsizetype longestLine(const QByteArray& bytes)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        const char* data = bytes.constData();
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
 } // namespace
 
 int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
 {
-    if (bytes.contains('\0'))
+    if (bytes.contains('\0') || longestLine(bytes) > MaxTextLineBytes)
         return platform::ErrIllegalFunctionCall;
 
     const qsizetype firstEnd = bytes.indexOf('\n');

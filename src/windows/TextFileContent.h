@@ -22,7 +22,12 @@ struct TextFileContent {
 // Files larger than this are refused as "too large" (error 14) before they are read.
 inline constexpr qint64 MaxTextFileBytes = 256LL * 1024 * 1024;
 
-// Error 5 (not a text file) when the bytes hold a NUL byte, else 0 and `content` filled.
+// A line longer than this is laid out whole at every keystroke, which would freeze
+// the window for seconds: such a file is refused as not a text for this editor.
+inline constexpr qsizetype MaxTextLineBytes = 256 * 1024;
+
+// Error 5 (not a text file) when the bytes hold a NUL byte or a line longer than
+// MaxTextLineBytes, else 0 and `content` filled.
 int DecodeTextFile(const QByteArray& bytes, TextFileContent& content);
 
 // The bytes for `text` (line ends "\n"): each line end in the file's style, one line
