@@ -6,8 +6,11 @@
 #include "windows/ADDRESSE.h"
 #include "windows/Commands.h"
 #include "windows/DesignKit.h"
+#include "windows/FRMMAIL.h"
 #include "windows/HelpContext.h"
+#include "windows/MDIWAOLM.h"
 
+#include "store/Incoming.h"
 #include "store/Queue.h"
 
 #include <QAction>
@@ -112,6 +115,7 @@ private slots:
     void newListReplacesSameNameInOtherCase();
     void useMode_data();
     void useMode();
+    void addSenderTakesTheReadWindowsSender();
     void useModeAfterTheLetterWasClosed();
     void newAddressList_data();
     void newAddressList();
@@ -405,6 +409,38 @@ void AddressEditorTest::useMode()
     QCOMPARE(addresses::PickedAddresses, picked);
     QVERIFY(store::AddressTarget == nullptr);
     QCOMPARE(fx.readFile("friends.adr"), QByteArray("cy\r\nann\r\nbob\r\n"));
+}
+
+void AddressEditorTest::addSenderTakesTheReadWindowsSender()
+{
+    AddressFixture fx;
+    fx.writeFile(
+        "~in000.bby", "Subj:\tLunch\r\nFrom:\tHalElm@example.org\r\nTo:\tDemo\r\n\r\nSee you.\r\n");
+    store::IncomingUpper = store::IncomingProcessed = 0;
+    store::EnlargeIncomingFlags();
+    windows::MainFrame()->show();
+    windows::ShowRecoveredMail();
+    QVERIFY(windows::ReadWindow());
+
+    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
+    QVERIFY(editor->cmdSelectAll->isVisible());
+    QCOMPARE(editor->cmdSelectAll->text(), QStringLiteral("Add &Sender"));
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->cmdSelectAll->click();
+    QCOMPARE(editor->txtAddress->text(), QStringLiteral("HalElm@example.org"));
+    QTRY_VERIFY(editor->cmdAdd->hasFocus());
+    editor->cmdAdd->click();
+    QCOMPARE(editor->entries(), QStringList { "HalElm@example.org" });
+
+    // Without a read window the box stays empty and keeps the focus.
+    windows::ReadWindow()->closeDecided();
+    settle();
+    QVERIFY(!windows::ReadWindow());
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->cmdSelectAll->click();
+    QVERIFY(editor->txtAddress->text().isEmpty());
+    QTRY_VERIFY(editor->txtAddress->hasFocus());
 }
 
 void AddressEditorTest::useModeAfterTheLetterWasClosed()
