@@ -422,6 +422,8 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     client::ResetClientState();
     QCOMPARE(client::ActivateAol(), 0);
     QVERIFY(client::ClientHwnd != 0);
+    // Started in its own directory, where it keeps its files.
+    QVERIFY(logSince(mark).contains(QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
     QCOMPARE(client::ClientTitleText(), Caption);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
     // The first activation of a run always starts the program: the second copy

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -68,5 +69,6 @@ int main(int argc, char** argv)
     waol::setFrameWindowClass(&window);
     window.show();
     service.log(QStringLiteral("start"), service.settings().version2 ? QStringLiteral("2.x") : QStringLiteral("1.x"));
+    service.log(QStringLiteral("directory"), QDir::currentPath());
     return app.exec();
 }

@@ -227,7 +227,9 @@ struct ClipboardServer::Impl {
             answer(ev.xselectionrequest);
             break;
         case SelectionClear:
-            if (ev.xselectionclear.selection == atoms.clipboard) {
+            // A clear can be stale: giving the clipboard up ourselves sends one
+            // too, and it may arrive after the next text has taken it over.
+            if (ev.xselectionclear.selection == atoms.clipboard && XGetSelectionOwner(dpy, atoms.clipboard) != win) {
                 std::lock_guard lock(mutex);
                 owned = false;
                 text.clear();
