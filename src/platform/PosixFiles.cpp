@@ -262,6 +262,10 @@ public:
         int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
         if (fd < 0)
             return lastError(target);
+        // A file the user already has keeps its permissions; new files are owner-only.
+        struct stat existing;
+        if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+            ::fchmod(fd, existing.st_mode & 07777);
         int err = writeAllBytes(fd, bytes.constData(), bytes.size());
         if (!err && ::fsync(fd) != 0 && errno != EINVAL)
             err = errorNumberFromErrno(errno);

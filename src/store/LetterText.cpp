@@ -107,9 +107,22 @@ QString LetterLineEnds(const QString& windowText)
 
 QString WindowLineEnds(const QString& letterText)
 {
-    QString text = letterText;
-    text.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // One pass: a letter of a hundred megabytes must not take seconds here.
+    QString text(letterText.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    const QChar* in = letterText.constData();
+    const QChar* end = in + letterText.size();
+    while (in < end) {
+        if (*in == QLatin1Char('\r')) {
+            *out++ = QLatin1Char('\n');
+            if (in + 1 < end && in[1] == QLatin1Char('\n'))
+                ++in;
+        } else {
+            *out++ = *in;
+        }
+        ++in;
+    }
+    text.truncate(out - text.constData());
     return text;
 }
 

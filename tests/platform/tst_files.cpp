@@ -113,6 +113,16 @@ private slots:
         QCOMPARE(all, QStringList({ "letter.bby" }));
     }
 
+    void atomicWriteKeepsTheModeOfAnExistingFile()
+    {
+        QCOMPARE(m_fs->writeAtomic(path("notes.txt"), "v1"), 0);
+        QVERIFY(::chmod(QFile::encodeName(path("notes.txt")).constData(), 0644) == 0);
+        QCOMPARE(m_fs->writeAtomic(path("notes.txt"), "v2"), 0);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path("notes.txt")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0644);
+    }
+
     void renameRefusesToReplace()
     {
         QCOMPARE(m_fs->writeAtomic(path("a.bby"), "a"), 0);
