@@ -306,6 +306,41 @@ void X11DriverTests::systemMenuRestores()
     QVERIFY(logSince(mark).contains(QStringLiteral("restore")));
 }
 
+void X11DriverTests::charactersBeyondTheKeyboard()
+{
+    // A signature may hold letters that the keyboard has no key for; they are
+    // typed all the same.
+    const QString text = QString::fromUtf8("Grüße, Zoë — 5 € ☺");
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M){TAB 3}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(text), KeysResult::Delivered);
+    m_ws->clearClipboard();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^A)(^C)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->clipboardText(), text);
+}
+
+void X11DriverTests::signOnThenComposeWhileOnline()
+{
+    int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(%G{ENTER})")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("open Sign On")));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{ENTER}")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("signed-on Guest")));
+    // While signed on, a 2.x composition window has two controls between the
+    // letter text and the attach button.
+    mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M){TAB 3}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{TAB}{TAB}{TAB}( )")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("open Attach File")));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{ESC}")), KeysResult::Delivered);
+    QTRY_VERIFY(logSince(mark).contains(QStringLiteral("attach-cancelled")));
+    mark = logMark();
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(%WC)")), KeysResult::Delivered);
+    QVERIFY(!logSince(mark).filter(QRegularExpression(QStringLiteral("^close-all"))).isEmpty());
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(%GF)")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("signed-off")));
+}
+
 void X11DriverTests::restoredFromMinimised()
 {
     QVERIFY(userinput::iconify(m_window));

@@ -35,6 +35,8 @@ private slots:
     void largeTextBothWays();
     void composeWithAttachmentAndSend();
     void systemMenuRestores();
+    void charactersBeyondTheKeyboard();
+    void signOnThenComposeWhileOnline();
     void restoredFromMinimised();
     void pointerConfinedAndReleased();
     void unusualCaptions_data();
