@@ -263,7 +263,8 @@ void MDIWaolMail::arrange(int item)
             continue;
         (sub->isMinimized() ? icons : normal).append(sub);
     }
-    const QRect area = m_mdiArea->viewport()->rect();
+    // The whole client area: the scroll bars that windows outside it caused go away once they are arranged.
+    const QRect area(QPoint(0, 0), m_mdiArea->contentsRect().size());
     const int iconRow = icons.isEmpty() ? 0 : icons.first()->height();
 
     switch (item) {

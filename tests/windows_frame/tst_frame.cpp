@@ -207,6 +207,35 @@ private slots:
         QCOMPARE(frameSpy.count(), 0);
     }
 
+    void arrangements()
+    {
+        m_frame->resize(600, 400);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        auto* a = new TestChild("A", MenuOwner::WriteWindow, nullptr);
+        auto* b = new TestChild("B", MenuOwner::WriteWindow, nullptr);
+        auto* c = new TestChild("C", MenuOwner::WriteWindow, nullptr);
+        for (auto* child : { a, b, c })
+            m_frame->addChild(child)->show();
+        c->subWindow()->showMinimized();
+        const QSize area = m_frame->mdiArea()->contentsRect().size();
+        const int iconRow = c->subWindow()->height();
+
+        m_frame->arrange(1); // one above the other, the icons' row left free
+        QCOMPARE(a->subWindow()->geometry(), QRect(0, 0, area.width(), (area.height() - iconRow) / 2));
+        QCOMPARE(b->subWindow()->geometry().top(), (area.height() - iconRow) / 2);
+        QCOMPARE(b->subWindow()->geometry().bottom(), area.height() - iconRow - 1);
+
+        m_frame->arrange(2); // side by side
+        QCOMPARE(a->subWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height() - iconRow));
+        QCOMPARE(b->subWindow()->geometry().left(), area.width() / 2);
+
+        c->subWindow()->move(200, 10);
+        m_frame->arrange(3); // the icon back to the bottom left
+        QCOMPARE(c->subWindow()->pos(), QPoint(0, area.height() - iconRow));
+        QVERIFY(c->subWindow()->isMinimized());
+    }
+
     void connectMenuLooksForTheClient()
     {
         QMenu* connect = menuOf(m_frame->menuBar(), "C&onnect to AOL");
