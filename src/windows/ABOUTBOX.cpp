@@ -48,8 +48,9 @@ AboutBox::AboutBox(QWidget* parent)
     // Fixed border, no control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(px(5505), py(2280));
-    // "System" 9.75 point: the desktop's font at that size, bold as the system font was.
-    setFont(uiFont(9.75, true));
+    // "System" 9.75 point was a small bitmap font; the desktop's font in its plain face at
+    // 8 points takes the same room, so that the three lines of facts fit their labels.
+    setFont(uiFont(8, false));
 
     Pic_ApplicationIcon = new QLabel(this);
     Pic_ApplicationIcon->setObjectName(QStringLiteral("Pic_ApplicationIcon"));
