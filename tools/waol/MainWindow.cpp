@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace waol {
 
@@ -83,8 +84,13 @@ void MainWindow::showSystemMenu()
 
 QMdiSubWindow* MainWindow::addWindow(QWidget* w)
 {
+    const QSize wanted = w->size();
     QMdiSubWindow* sub = m_area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    // The document's own size, plus the subwindow's frame and title.
+    sub->resize(wanted + QSize(2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
+        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight) + sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth)));
     service().log(QStringLiteral("open"), w->windowTitle());
     sub->show();
     m_area->setActiveSubWindow(sub);

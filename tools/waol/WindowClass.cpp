@@ -1,6 +1,9 @@
 #include "WindowClass.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -18,6 +21,26 @@ void setFrameWindowClass(QWidget* window)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
         8, sizeof value, value);
     xcb_flush(c);
+}
+
+QIcon clientIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 32, 48 }) {
+        QPixmap pm(size, size);
+        pm.fill(QColor(0, 64, 128));
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath triangle;
+        triangle.moveTo(size * 0.5, size * 0.15);
+        triangle.lineTo(size * 0.85, size * 0.85);
+        triangle.lineTo(size * 0.15, size * 0.85);
+        triangle.closeSubpath();
+        p.fillPath(triangle, Qt::white);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace waol

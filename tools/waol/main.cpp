@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     // Every window but the main one carries this class; the main one gets "AOL Frame".
     QApplication::setApplicationName(QStringLiteral("waol"));
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(waol::clientIcon());
 
     waol::Service service(waol::loadSettings());
     waol::setService(&service);
