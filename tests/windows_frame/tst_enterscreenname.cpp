@@ -1,13 +1,18 @@
 #include "windows/ENTERSCR.h"
+#include "windows/MDIWAOLM.h"
 
 #include "config/Settings.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace windows;
@@ -130,6 +135,57 @@ private slots:
         });
         QCOMPARE(EnterScreenName::AskNewAddressListName(), QString());
         QVERIFY(config::DialogCancelled);
+    }
+
+    void commandLineName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mainWindow");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("configured-name-logs-in-without-the-dialog") << "big dog" << true << QStringList {};
+        QTest::newRow("unknown-name-shows-the-dialog-and-the-question")
+            << "Stranger" << false
+            << QStringList { "This Screen Name - Stranger hasn't been established. \nDo you want to set up a new one?" };
+    }
+    void commandLineName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, mainWindow);
+        QFETCH(QStringList, texts);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("client");
+        QFile(dir.filePath("client/waol.exe")).open(QIODevice::WriteOnly);
+        auto profile = platform::createProfileFile(dir.filePath("postlyne.ini"));
+        platform::setProfile(profile.get());
+        profile->write("Users", "ScreenName1", "BigDog");
+        for (const auto& [key, value] : QList<QPair<QString, QString>> { { "program path", dir.filePath("client") },
+                 { "archive path", dir.path() }, { "incoming archive", "inmail.txt" }, { "outgoing archive", "outmail.txt" },
+                 { "Online Buttons", " 0" }, { "maximum archive size", "30000" }, { "archive incoming", "true" },
+                 { "archive outgoing", "true" }, { "auto logon", "false" }, { "waol20", " 0" } })
+            profile->write("BigDog", key, value);
+        m_boxes.script({ platform::Answer::No });
+
+        StartProgram(name);
+
+        QCOMPARE(m_boxes.texts(), texts);
+        EnterScreenName* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<EnterScreenName*>(w))
+                dialog = d;
+        }
+        MDIWaolMail* frame = ExistingMainFrame();
+        if (mainWindow) {
+            QVERIFY(frame && frame->isVisible());
+            QCOMPARE(frame->windowTitle(), QStringLiteral("Postlyne! - BigDog"));
+            QTRY_VERIFY(!dialog || !dialog->isVisible());
+        } else {
+            QVERIFY(!frame || !frame->isVisible());
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->txtScreenName->text(), name);
+        }
+        delete dialog;
+        delete frame;
+        platform::setProfile(nullptr);
     }
 
     void startUpCancelEndsTheProgram()
