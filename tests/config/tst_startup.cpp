@@ -102,6 +102,25 @@ private slots:
         QCOMPARE(g_setupDialogRuns + g_userSetupRuns, 0);
     }
 
+    void everyConfiguredNameIsSeen()
+    {
+        // Thirty names need far more than the 255 characters the old key list passed through.
+        ConfigFixture fixture;
+        const QString client = fixture.makeDirectory("client");
+        ConfigFixture::writeFile(client + "/waol.exe", "");
+        QByteArray settings = "[Users]\n";
+        for (int i = 1; i <= 30; ++i)
+            settings += "ScreenName" + QByteArray::number(i) + "=Member " + QByteArray::number(i) + "\n";
+        settings += "[Member 30]\nprogram path=" + client.toUtf8() + "\n";
+        fixture.writeSettings(settings);
+        DialogLog dialog;
+        QCOMPARE(LogIn("member30", dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(CurrentScreenName, QStringLiteral("Member 30"));
+        ReadUserList();
+        QCOMPARE(UserCount, 30);
+        QCOMPARE(UserList.last(), QStringLiteral("Member 30"));
+    }
+
     void unknownName_data()
     {
         QTest::addColumn<QString>("typed");
