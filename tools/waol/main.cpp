@@ -28,6 +28,10 @@ QString instanceKey(const waol::Settings& settings)
 
 int main(int argc, char** argv)
 {
+    // The client exists to be found and driven on the X11 desktop; a platform
+    // inherited from a test run (offscreen) would make it invisible to the driver.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // Every window but the main one carries this class; the main one gets "AOL Frame".
     QApplication::setApplicationName(QStringLiteral("waol"));

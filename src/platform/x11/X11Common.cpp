@@ -54,6 +54,7 @@ Atoms::Atoms(Display* dpy)
     netWmState = a("_NET_WM_STATE");
     netWmStateHidden = a("_NET_WM_STATE_HIDDEN");
     netFrameExtents = a("_NET_FRAME_EXTENTS");
+    netWmPid = a("_NET_WM_PID");
 }
 
 Display* openDisplay()

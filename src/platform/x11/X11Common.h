@@ -35,6 +35,7 @@ struct Atoms {
     Atom netWmState = 0;
     Atom netWmStateHidden = 0;
     Atom netFrameExtents = 0;
+    Atom netWmPid = 0;
 };
 
 // Opens the display of $DISPLAY with handlers that turn X errors into values and

@@ -3,6 +3,7 @@
 #include "platform/KeyNotation.h"
 #include "X11Clipboard.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -354,9 +355,24 @@ struct X11WindowSystem::Impl {
             qint64 left = timeoutMs - clock.elapsed();
             if (left <= 0)
                 return false;
-            pollDisplay(dpy, int(left));
+            if (ownTarget) {
+                // Keys for one of our own windows: our event loop must run for
+                // them to be handled (and the ping to be answered).
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                pollDisplay(dpy, 1);
+            } else {
+                pollDisplay(dpy, int(left));
+            }
         }
     }
+
+    // Whether the window belongs to this process.
+    bool ownWindow(Window w)
+    {
+        QVector<long> pid = readLongs(dpy, w, atoms.netWmPid);
+        return !pid.isEmpty() && pid[0] == long(QCoreApplication::applicationPid());
+    }
+    bool ownTarget = false;
 
     // While keys are sent: top-level windows created or mapped, and whether the
     // target is destroyed.
@@ -691,6 +707,7 @@ struct X11WindowSystem::Impl {
             }
             watchTarget(target);
             bool pingable = answersPing(target);
+            ownTarget = QCoreApplication::instance() && ownWindow(target);
             if (watchedDestroyed || connectionDead(dpy)) {
                 result = KeysResult::NotDelivered;
                 break;
@@ -719,6 +736,7 @@ struct X11WindowSystem::Impl {
         }
         watched = 0;
         watchedDestroyed = false;
+        ownTarget = false;
         return connectionDead(dpy) ? KeysResult::NotDelivered : result;
     }
 
