@@ -15,6 +15,7 @@
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
 
+#include <QThread>
 #include <QVector>
 
 #include <optional>
@@ -26,6 +27,9 @@ using platform::Icon;
 namespace client {
 
 namespace {
+
+// How long the client is given to close its file dialog after an attachment.
+constexpr unsigned long AttachDialogSettleMs = 100;
 
 // The centre of a rectangle as the classic pointer call has it: integer halves.
 QPoint centreOf(const platform::WindowRect& r)
@@ -99,6 +103,12 @@ void typeLetter(const store::LetterRecord& letter)
     putOnClipboard(letter.AttachedFile);
     sendToClient(QStringLiteral("(^V)"));
     sendToClient(QStringLiteral("{Enter}"));
+    // The client has just closed its file dialog. For a moment after that it
+    // still routes keys to the closed dialog, and the next letter's "(^M)" (or
+    // the sign-on keys) would be lost and the letter typed into this one's
+    // fields; it needs about 30 ms on an idle machine. No event of Postlyne's
+    // runs meanwhile: the copying is one step for the user.
+    QThread::msleep(AttachDialogSettleMs);
 }
 
 void reportCopyFailure()

@@ -78,6 +78,22 @@ const QByteArray LetterTwo = "Subj:\tMinutes\r\nDate:\tTue, Mar 5, 1996 4:40 PM\
 
 } // namespace
 
+// POSTLYNE_E2E_KEYS=1: every key press that reaches Postlyne's own windows is
+// printed, to see keys meant for the client that went astray.
+class StrayKeys : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            std::fprintf(stderr, "postlyne got key %s in %s\n",
+                qPrintable(QKeySequence(key->keyCombination()).toString()),
+                qPrintable(static_cast<QWidget*>(watched)->window()->objectName()));
+        }
+        return false;
+    }
+};
+
 class SessionTest : public QObject {
     Q_OBJECT
 
@@ -122,7 +138,7 @@ private:
     {
         const QStringList lines = events();
         int open = -1;
-        for (int i = lines.size() - 1; i >= 0; --i) {
+        for (int i = 0; i < lines.size(); ++i) {
             if (lines[i] == QLatin1String("open Attach File")) {
                 open = i;
                 break;
@@ -154,14 +170,16 @@ private:
     {
         if (store::WriteWindowUpper < 0)
             writeLetter(QStringLiteral("dee@example.com"), QString(), QStringLiteral("Not yet"), QStringLiteral("A draft"));
-        windows::frmReply* queued = writeLetter(
-            QStringLiteral("ann@example.com"), QString(), QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
-        queued->cmdAddtoQueue_Click();
+        // The letter with the attachment goes first, so that the next letter has to
+        // reach a client that has just closed its file dialog.
         windows::frmReply* attached = writeLetter(QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com"),
             QStringLiteral("Plans"), QString::fromUtf8("See the plan — Grüße."));
         attached->showAttachment(m_attachment);
         store::WriteInfo[attached->index()].AttachedFile = m_attachment;
         attached->cmdAddtoQueue_Click();
+        windows::frmReply* queued = writeLetter(
+            QStringLiteral("ann@example.com"), QString(), QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
+        queued->cmdAddtoQueue_Click();
         QCOMPARE(store::WriteWindowUpper, 2);
     }
 
@@ -203,9 +221,11 @@ private:
     void checkCopiedLetters(int tabs)
     {
         QCOMPARE(pastedFields(),
-            (QStringList { "To=ann@example.com", "CC=", "Subject=Lunch on Friday", "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n",
-                "To=bob@example.com", "CC=cy@example.com", "Subject=Plans",
-                QString::fromUtf8("Text=See the plan — Grüße.\r\n") }));
+            (QStringList { "To=bob@example.com", "CC=cy@example.com", "Subject=Plans",
+                QString::fromUtf8("Text=See the plan — Grüße.\r\n"), "To=ann@example.com", "CC=", "Subject=Lunch on Friday",
+                "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n" }));
+        // Each letter in a composition window of its own.
+        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 2);
         QCOMPARE(eventDetails(QStringLiteral("attach")), QStringList { m_attachment });
         QCOMPARE(tabsBeforeAttach(), tabs);
         QVERIFY(!pastedFields().join(' ').contains(QLatin1String("Not yet")));
@@ -327,6 +347,8 @@ private slots:
         QVERIFY2(!m_boxes.shown.contains(client::UnableToCopyText), qPrintable(m_boxes.shown.join('|')));
         QVERIFY(!m_boxes.shown.contains(QStringLiteral("Problem with WAOL -- Aborting Logon")));
         checkCopiedLetters(1);
+        // "(%WC)": the client's windows closed but for the letters, then the sign-on.
+        QCOMPARE(eventDetails(QStringLiteral("close-all")), QStringList { "kept 2 composition windows" });
         QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
         windows::frmOnLine* panel = windows::OnlinePanel();
         QVERIFY(panel && panel->isVisible());
@@ -406,6 +428,7 @@ private slots:
         windows::AolLogon();
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(2);
+        QCOMPARE(eventDetails(QStringLiteral("close-all")), QStringList { "kept 2 composition windows" });
         QCOMPARE(store::IncomingUpper, -1);
         logOffWithYes();
         checkQueueEmptied();
@@ -462,7 +485,10 @@ int main(int argc, char** argv)
 {
     XServer server;
     QString why;
-    const XServer::WindowManager wm = XServer::available(XServer::WindowManager::Openbox)
+    // openbox when it is there, as on a user's desktop; POSTLYNE_E2E_WM=none runs
+    // the session on the bare server.
+    const XServer::WindowManager wm
+        = XServer::available(XServer::WindowManager::Openbox) && qEnvironmentVariable("POSTLYNE_E2E_WM") != QLatin1String("none")
         ? XServer::WindowManager::Openbox
         : XServer::WindowManager::None;
     const bool haveServer = XServer::available(XServer::WindowManager::None) && server.start(wm, &why);
@@ -476,6 +502,9 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        StrayKeys strays;
+        if (qEnvironmentVariableIsSet("POSTLYNE_E2E_KEYS"))
+            app.installEventFilter(&strays);
         SessionTest test(&server);
         result = QTest::qExec(&test, argc, argv);
         // The client of a failed step may still run; it belongs to this server.
