@@ -1,7 +1,8 @@
 #pragma once
 
 // The one seam between Postlyne's logic and the machine. Logic reaches files,
-// settings, message boxes, help and system facts only through these accessors;
+// settings, message boxes, help, system facts and the window system (WindowSystem.h:
+// platform::windowSystem()) only through these accessors;
 // tests install doubles with the setters (ownership stays with the caller).
 #include "Files.h"
 #include "Help.h"
@@ -9,6 +10,7 @@
 #include "Process.h"
 #include "ProfileStore.h"
 #include "System.h"
+#include "WindowSystem.h"
 
 namespace platform {
 

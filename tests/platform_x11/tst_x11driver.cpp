@@ -318,6 +318,18 @@ void X11DriverTests::charactersBeyondTheKeyboard()
     QCOMPARE(m_ws->clipboardText(), text);
 }
 
+void X11DriverTests::capsLockDoesNotChangeLetters()
+{
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M){TAB 3}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{CAPSLOCK}")), KeysResult::Delivered);
+    const KeysResult typed = m_ws->sendKeys(QStringLiteral("Best, Ann"));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{CAPSLOCK}")), KeysResult::Delivered);
+    QCOMPARE(typed, KeysResult::Delivered);
+    m_ws->clearClipboard();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^A)(^C)")), KeysResult::Delivered);
+    QCOMPARE(m_ws->clipboardText(), QStringLiteral("Best, Ann"));
+}
+
 void X11DriverTests::signOnThenComposeWhileOnline()
 {
     int mark = logMark();

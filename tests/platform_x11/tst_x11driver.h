@@ -36,6 +36,7 @@ private slots:
     void composeWithAttachmentAndSend();
     void systemMenuRestores();
     void charactersBeyondTheKeyboard();
+    void capsLockDoesNotChangeLetters();
     void signOnThenComposeWhileOnline();
     void restoredFromMinimised();
     void pointerConfinedAndReleased();

@@ -15,7 +15,6 @@
 
 #include "X11Common.h"
 
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -557,6 +556,8 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    bool capsLocked = false;
+
     struct Stroke {
         KeyCode code = 0;
         std::vector<KeyCode> held; // modifiers, in the order they go down
@@ -582,6 +583,12 @@ struct X11WindowSystem::Impl {
                 return false;
             shift = false;
         }
+        // With Caps Lock on, Shift gives the small letter: a letter is typed as
+        // written whatever the lock's state.
+        KeySym lower, upper;
+        XConvertCase(sym, &lower, &upper);
+        if (lower != upper && capsLocked && !(mods & (CtrlModifier | AltModifier)))
+            shift = !shift;
         if (shift)
             mods |= ShiftModifier;
         KeyCode c;
@@ -684,6 +691,14 @@ struct X11WindowSystem::Impl {
 
         // Every stroke is worked out before the first key goes down, so that a
         // key the keyboard cannot type stops the string before any of it is sent.
+        {
+            // The pointer query also gives the modifier state, Caps Lock included.
+            Window r, child;
+            int rx, ry, wx, wy;
+            unsigned mask = 0;
+            XQueryPointer(dpy, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
+            capsLocked = mask & LockMask;
+        }
         std::vector<Stroke> strokes;
         for (const KeyEvent& e : parsed.events) {
             Stroke s;
