@@ -34,7 +34,8 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(0, &app, [screenName] {
         windows::StartProgram(screenName);
-        QObject::connect(windows::MainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
+        QObject::connect(
+            windows::MainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
     });
     return app.exec();
 }

@@ -19,62 +19,62 @@ namespace config {
 
 namespace {
 
-// The old profile functions read through a buffer of 255 characters, one of them the NUL.
-constexpr int ValueBufferLength = 255;
+    // The old profile functions read through a buffer of 255 characters, one of them the NUL.
+    constexpr int ValueBufferLength = 255;
 
-// Until the setup dialogs install their handlers, a repair cannot be offered: say so,
-// name the file to correct by hand, and count the setup as not completed.
-void setupNotAvailable()
-{
-    platform::message(QStringLiteral("The setup dialog is not available in this copy of %1\n"
-                                     "Please correct the settings in %2 by hand.")
-                          .arg(ProgramTitle, SettingsFilePath()),
-        MsgTitle, Icon::Warning);
-    SetupCancelled = true;
-}
-
-RunUserSetupHandler g_runUserSetup = setupNotAvailable;
-RunUserSetupHandler g_runSetupDialog = setupNotAvailable;
-
-void report(const QString& firstLine)
-{
-    platform::message(SetupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
-}
-
-void reportAndRepair(const QString& firstLine)
-{
-    report(firstLine);
-    RunUserSetup();
-}
-
-// Looks the archive path up as a directory. Returns 0 and sets `found`, or the disk
-// error of the look-up. A path that leads nowhere is no error: it is simply not found.
-int lookUpDirectory(const QString& path, bool& found)
-{
-    found = false;
-    if (path == QLatin1String("?"))
-        return 0;
-    platform::FileInfo info;
-    const int error = platform::files().info(path, info);
-    if (error == platform::ErrFileNotFound || error == platform::ErrPathNotFound)
-        return 0;
-    if (error != 0)
-        return error;
-    found = info.isDirectory;
-    return 0;
-}
-
-// Reads a boolean key into `value`; invalid text is reported and repaired.
-void readBoolean(const QString& key, bool& value, const QString& reportLine)
-{
-    const int parsed = BooleanValue(GetIni(CurrentScreenName, key));
-    if (parsed < 0) {
-        value = false;
-        reportAndRepair(reportLine);
-    } else {
-        value = parsed == 1;
+    // Until the setup dialogs install their handlers, a repair cannot be offered: say so,
+    // name the file to correct by hand, and count the setup as not completed.
+    void setupNotAvailable()
+    {
+        platform::message(QStringLiteral("The setup dialog is not available in this copy of %1\n"
+                                         "Please correct the settings in %2 by hand.")
+                              .arg(ProgramTitle, SettingsFilePath()),
+            MsgTitle, Icon::Warning);
+        SetupCancelled = true;
     }
-}
+
+    RunUserSetupHandler g_runUserSetup = setupNotAvailable;
+    RunUserSetupHandler g_runSetupDialog = setupNotAvailable;
+
+    void report(const QString& firstLine)
+    {
+        platform::message(SetupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
+    }
+
+    void reportAndRepair(const QString& firstLine)
+    {
+        report(firstLine);
+        RunUserSetup();
+    }
+
+    // Looks the archive path up as a directory. Returns 0 and sets `found`, or the disk
+    // error of the look-up. A path that leads nowhere is no error: it is simply not found.
+    int lookUpDirectory(const QString& path, bool& found)
+    {
+        found = false;
+        if (path == QLatin1String("?"))
+            return 0;
+        platform::FileInfo info;
+        const int error = platform::files().info(path, info);
+        if (error == platform::ErrFileNotFound || error == platform::ErrPathNotFound)
+            return 0;
+        if (error != 0)
+            return error;
+        found = info.isDirectory;
+        return 0;
+    }
+
+    // Reads a boolean key into `value`; invalid text is reported and repaired.
+    void readBoolean(const QString& key, bool& value, const QString& reportLine)
+    {
+        const int parsed = BooleanValue(GetIni(CurrentScreenName, key));
+        if (parsed < 0) {
+            value = false;
+            reportAndRepair(reportLine);
+        } else {
+            value = parsed == 1;
+        }
+    }
 
 } // namespace
 
@@ -89,10 +89,7 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
     platform::profile().write(section, key, value);
 }
 
-void DeleteIniSection(const QString& section)
-{
-    platform::profile().removeSection(section);
-}
+void DeleteIniSection(const QString& section) { platform::profile().removeSection(section); }
 
 // The old key list passed through 255 characters, so that about twenty screen names
 // were the most the program could see and a setup that added more overwrote the
@@ -118,9 +115,10 @@ void LoadUserList(const QStringList& keyList)
 
 void ValidDosName(const QString& name)
 {
-    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"), QStringLiteral("aux"),
-        QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
-        QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3") };
+    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"),
+        QStringLiteral("aux"), QStringLiteral("com1"), QStringLiteral("com2"),
+        QStringLiteral("com3"), QStringLiteral("com4"), QStringLiteral("lpt1"),
+        QStringLiteral("lpt2"), QStringLiteral("lpt3") };
     if (devices.contains(name.toLower())) {
         NameIsValid = false;
         return;
@@ -133,8 +131,8 @@ void ValidDosName(const QString& name)
     }
     const QString base = name.left(dot);
     const QString extension = name.mid(dot + 1);
-    if (extension.contains(QLatin1Char('.')) || base.size() > 8 || base.isEmpty() || extension.size() > 3
-        || extension.isEmpty())
+    if (extension.contains(QLatin1Char('.')) || base.size() > 8 || base.isEmpty()
+        || extension.size() > 3 || extension.isEmpty())
         NameIsValid = false;
 }
 
@@ -155,10 +153,11 @@ bool ArchiveNameIsValid(const QString& name)
 int BooleanValue(const QString& text)
 {
     const QString lower = text.toLower();
-    if (lower == QLatin1String("true") || lower == QLatin1String("-1") || lower == QLatin1String("1")
-        || lower == QLatin1String("on"))
+    if (lower == QLatin1String("true") || lower == QLatin1String("-1")
+        || lower == QLatin1String("1") || lower == QLatin1String("on"))
         return 1;
-    if (lower == QLatin1String("false") || lower == QLatin1String("0") || lower == QLatin1String("off"))
+    if (lower == QLatin1String("false") || lower == QLatin1String("0")
+        || lower == QLatin1String("off"))
         return 0;
     return -1;
 }
@@ -177,7 +176,8 @@ QString RemoveSpaces(const QString& text)
 
 std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString trimmed = text.trimmed();
     if (!number.match(trimmed).hasMatch())
         return std::nullopt;
@@ -195,30 +195,22 @@ std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
     return qint64(rounded);
 }
 
-QString SettingsFilePath()
-{
-    return platform::profile().filePath();
-}
+QString SettingsFilePath() { return platform::profile().filePath(); }
 
 QString SetupReportText(const QString& firstLine)
 {
-    return firstLine + QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
+    return firstLine
+        + QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
 }
 
-void RunUserSetup()
-{
-    g_runUserSetup();
-}
+void RunUserSetup() { g_runUserSetup(); }
 
 void SetRunUserSetupHandler(RunUserSetupHandler handler)
 {
     g_runUserSetup = handler ? handler : setupNotAvailable;
 }
 
-void RunSetupDialog()
-{
-    g_runSetupDialog();
-}
+void RunSetupDialog() { g_runSetupDialog(); }
 
 void SetRunSetupDialogHandler(RunUserSetupHandler handler)
 {
@@ -262,13 +254,15 @@ void VerifyIniInfo()
     // 3. and 4. The archive file names.
     InArchiveName = GetIni(CurrentScreenName, QStringLiteral("incoming archive"));
     if (InArchiveName == QLatin1String("?") || !ArchiveNameIsValid(InArchiveName)) {
-        reportAndRepair(QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
+        reportAndRepair(
+            QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
         if (InArchiveName == QLatin1String("?"))
             InArchiveName = QStringLiteral("inmail.txt");
     }
     OutArchiveName = GetIni(CurrentScreenName, QStringLiteral("outgoing archive"));
     if (OutArchiveName == QLatin1String("?") || !ArchiveNameIsValid(OutArchiveName)) {
-        reportAndRepair(QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
+        reportAndRepair(
+            QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
         if (OutArchiveName == QLatin1String("?"))
             OutArchiveName = QStringLiteral("outmail.txt");
     }
@@ -277,13 +271,15 @@ void VerifyIniInfo()
     // size outside 0 to 7 is reported (the old conversion let a huge one pass unseen).
     const QString buttons = GetIni(CurrentScreenName, QStringLiteral("Online Buttons"));
     if (buttons == QLatin1String("?")) {
-        reportAndRepair(QStringLiteral("Your selection for the online buttons location is missing."));
+        reportAndRepair(
+            QStringLiteral("Your selection for the online buttons location is missing."));
     } else {
-        const qint64 location = NumericValue(buttons, std::numeric_limits<qint64>::min(),
-            std::numeric_limits<qint64>::max())
+        const qint64 location = NumericValue(
+            buttons, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
                                     .value_or(0);
         if (location < 0 || location > 7)
-            reportAndRepair(QStringLiteral("Your selection for the online buttons location is missing or invalid."));
+            reportAndRepair(QStringLiteral(
+                "Your selection for the online buttons location is missing or invalid."));
         else
             OnlineButtons = qint16(location);
     }
@@ -303,9 +299,11 @@ void VerifyIniInfo()
 
     // 7. to 9.
     readBoolean(QStringLiteral("archive incoming"), ArchiveIncoming,
-        QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini File or invalid"));
+        QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
+                       "File or invalid"));
     readBoolean(QStringLiteral("archive outgoing"), ArchiveOutgoing,
-        QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini File or invalid"));
+        QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini "
+                       "File or invalid"));
     readBoolean(QStringLiteral("auto logon"), AutoLogon,
         QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
 

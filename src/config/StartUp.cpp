@@ -13,37 +13,40 @@ namespace config {
 
 namespace {
 
-const QString MustCompleteSetup = QStringLiteral("You MUST complete the setup procedure to continue.");
+    const QString MustCompleteSetup
+        = QStringLiteral("You MUST complete the setup procedure to continue.");
 
-LogInResult stop(const NameDialogSteps& dialog)
-{
-    dialog.show();
-    return LogInResult::Stopped;
-}
-
-// One look at ArchivePath for a pattern, under the load's error handling: the user may
-// retry a drive that is not ready; anything else ends the program in its words.
-QStringList lookInArchivePath(const QString& pattern)
-{
-    for (;;) {
-        QStringList names;
-        const int error = platform::files().list(ArchivePath, pattern, names);
-        if (error == 0)
-            return names;
-        const int action = DriveErrorAction(error);
-        if (action == 1)
-            continue;
-        if (action == 4) {
-            if (platform::message(QStringLiteral("If you're using a floppy check to make sure the right floppy's "
-                                                 "in the drive and that it's formatted."),
-                    ProgramTitle, Icon::Warning, Buttons::RetryCancel, 0)
-                == Answer::Retry)
-                continue;
-            ShutDownWith(QStringLiteral("Shutting Down."));
-        }
-        UnexpectedError(error, QStringLiteral("MDIForm_Load"));
+    LogInResult stop(const NameDialogSteps& dialog)
+    {
+        dialog.show();
+        return LogInResult::Stopped;
     }
-}
+
+    // One look at ArchivePath for a pattern, under the load's error handling: the user may
+    // retry a drive that is not ready; anything else ends the program in its words.
+    QStringList lookInArchivePath(const QString& pattern)
+    {
+        for (;;) {
+            QStringList names;
+            const int error = platform::files().list(ArchivePath, pattern, names);
+            if (error == 0)
+                return names;
+            const int action = DriveErrorAction(error);
+            if (action == 1)
+                continue;
+            if (action == 4) {
+                if (platform::message(
+                        QStringLiteral(
+                            "If you're using a floppy check to make sure the right floppy's "
+                            "in the drive and that it's formatted."),
+                        ProgramTitle, Icon::Warning, Buttons::RetryCancel, 0)
+                    == Answer::Retry)
+                    continue;
+                ShutDownWith(QStringLiteral("Shutting Down."));
+            }
+            UnexpectedError(error, QStringLiteral("MDIForm_Load"));
+        }
+    }
 
 } // namespace
 
@@ -66,7 +69,9 @@ bool SettingsFileExists()
 bool ClientProgramFound(const QString& programPath)
 {
     QStringList names;
-    return platform::files().list(platform::withTrailingSeparator(programPath), QStringLiteral("waol.exe"), names) == 0
+    return platform::files().list(
+               platform::withTrailingSeparator(programPath), QStringLiteral("waol.exe"), names)
+        == 0
         && !names.isEmpty();
 }
 
@@ -79,9 +84,10 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     if (!SettingsFileExists()) {
         // 3. The first run.
         FirstRun = true;
-        platform::message(QStringLiteral("Welcome to %1 Please take a moment to set your preferences. "
-                                         "Click OK to run setup.")
-                              .arg(ProgramTitle),
+        platform::message(
+            QStringLiteral("Welcome to %1 Please take a moment to set your preferences. "
+                           "Click OK to run setup.")
+                .arg(ProgramTitle),
             MsgTitle, Icon::Information);
         dialog.hide();
         SetupCancelled = false;
@@ -99,10 +105,11 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
         UserList.clear();
         if (match < 0) {
             dialog.show();
-            const Answer answer = platform::message(
-                QStringLiteral("This Screen Name - %1 hasn't been established. \nDo you want to set up a new one?")
-                    .arg(CurrentScreenName),
-                ProgramTitle, Icon::Question, Buttons::YesNoCancel, 0);
+            const Answer answer
+                = platform::message(QStringLiteral("This Screen Name - %1 hasn't been established. "
+                                                   "\nDo you want to set up a new one?")
+                                        .arg(CurrentScreenName),
+                    ProgramTitle, Icon::Question, Buttons::YesNoCancel, 0);
             if (answer != Answer::Yes)
                 return LogInResult::Stopped;
             dialog.hide();
@@ -115,9 +122,11 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     }
 
     // 5. The client program's directory.
-    ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, QStringLiteral("program path")));
+    ProgramPath = platform::withTrailingSeparator(
+        GetIni(CurrentScreenName, QStringLiteral("program path")));
     if (!ClientProgramFound(ProgramPath)) {
-        platform::message(QStringLiteral("Can't find waol.exe in the directory specified"), MsgTitle, Icon::Warning);
+        platform::message(QStringLiteral("Can't find waol.exe in the directory specified"),
+            MsgTitle, Icon::Warning);
         SetupCancelled = false;
         dialog.hide();
         RunUserSetup();
@@ -139,8 +148,8 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
     // letters as well; the recovery takes them back with the rest.
     const QStringList recoveryNames = lookInArchivePath(QStringLiteral("~in???.byy"));
     if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty() || !recoveryNames.isEmpty()) {
-        if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"), ProgramTitle,
-                Icon::Question, Buttons::YesNo, 0)
+        if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"),
+                ProgramTitle, Icon::Question, Buttons::YesNo, 0)
             == Answer::Yes)
             steps.recoverMail();
         else {
@@ -156,7 +165,8 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
 void DeleteSessionIncomingFiles()
 {
     QStringList names;
-    if (ArchivePath.isEmpty() || platform::files().list(ArchivePath, QStringLiteral("~in???.bby"), names) != 0)
+    if (ArchivePath.isEmpty()
+        || platform::files().list(ArchivePath, QStringLiteral("~in???.bby"), names) != 0)
         return;
     for (const QString& name : names)
         platform::files().remove(platform::joinPath(ArchivePath, name));

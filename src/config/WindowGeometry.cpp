@@ -9,20 +9,21 @@ namespace config {
 
 namespace {
 
-// X11 refuses windows above this size; a stored size beyond it is a corrupt value.
-constexpr qint64 LargestWindowPixels = 32767;
+    // X11 refuses windows above this size; a stored size beyond it is a corrupt value.
+    constexpr qint64 LargestWindowPixels = 32767;
 
-std::optional<qint64> twipsValue(const QString& text)
-{
-    if (text == QLatin1String("?"))
-        return std::nullopt;
-    return NumericValue(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
-}
+    std::optional<qint64> twipsValue(const QString& text)
+    {
+        if (text == QLatin1String("?"))
+            return std::nullopt;
+        return NumericValue(
+            text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    }
 
 } // namespace
 
-MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX, int screenPixelsY,
-    int twipsPerPixelX, int twipsPerPixelY)
+MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX,
+    int screenPixelsY, int twipsPerPixelX, int twipsPerPixelY)
 {
     const qint64 screenTwipsX = qint64(screenPixelsX) * twipsPerPixelX;
     const qint64 screenTwipsY = qint64(screenPixelsY) * twipsPerPixelY;
@@ -44,15 +45,18 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
         height = *v;
 
     MainWindowGeometry geometry;
-    const auto toPixels = [](qint64 twips, int perPixel) { return qRound(double(twips) / perPixel); };
+    const auto toPixels
+        = [](qint64 twips, int perPixel) { return qRound(double(twips) / perPixel); };
     geometry.outer = QRect(toPixels(left, twipsPerPixelX), toPixels(top, twipsPerPixelY),
         int(qBound<qint64>(qint64(1), toPixels(width, twipsPerPixelX), LargestWindowPixels)),
         int(qBound<qint64>(qint64(1), toPixels(height, twipsPerPixelY), LargestWindowPixels)));
 
-    // 3. The state; text that is no number is the normal state, a number that is no state is ignored.
+    // 3. The state; text that is no number is the normal state, a number that is no state is
+    // ignored.
     const qint64 state = stored.state == QLatin1String("?")
         ? 0
-        : NumericValue(stored.state, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
+        : NumericValue(
+            stored.state, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
               .value_or(0);
     if (state == 1)
         geometry.state = WindowState::Minimised;
@@ -72,8 +76,8 @@ MainWindowGeometry RestoreMainWindowGeometry()
     return RestoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
 }
 
-QList<QPair<QString, QString>> WindowPositionValues(bool maximised, const QRect& outerPixels,
-    int twipsPerPixelX, int twipsPerPixelY)
+QList<QPair<QString, QString>> WindowPositionValues(
+    bool maximised, const QRect& outerPixels, int twipsPerPixelX, int twipsPerPixelY)
 {
     if (maximised)
         return { { QStringLiteral("State"), QStringLiteral("2") } };
@@ -88,7 +92,8 @@ QList<QPair<QString, QString>> WindowPositionValues(bool maximised, const QRect&
 
 void MemorizeWindowPosition(bool maximised, const QRect& outerPixels)
 {
-    for (const auto& [key, value] : WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY))
+    for (const auto& [key, value] :
+        WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY))
         WriteIni(CurrentScreenName, key, value);
 }
 

@@ -26,16 +26,16 @@ struct StoredGeometry {
 // The restore rules on their own: a default of 0.9 by 0.85 of the screen, centred; then each
 // key applied only when its rule holds ("Left" below the screen width in twips, "Top" below
 // its height, "Width" and "Height" above 0; unreadable keys are skipped); then the state.
-MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX, int screenPixelsY,
-    int twipsPerPixelX, int twipsPerPixelY);
+MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX,
+    int screenPixelsY, int twipsPerPixelX, int twipsPerPixelY);
 
 // The same with the stored values of CurrentScreenName and the recorded screen measures.
 MainWindowGeometry RestoreMainWindowGeometry();
 
 // What the Memorize command writes: the four keys in the signed decimal form and "State" "0";
 // for a maximised window only "State" "2".
-QList<QPair<QString, QString>> WindowPositionValues(bool maximised, const QRect& outerPixels,
-    int twipsPerPixelX, int twipsPerPixelY);
+QList<QPair<QString, QString>> WindowPositionValues(
+    bool maximised, const QRect& outerPixels, int twipsPerPixelX, int twipsPerPixelY);
 
 // Writes those values to the section of CurrentScreenName.
 void MemorizeWindowPosition(bool maximised, const QRect& outerPixels);

@@ -19,24 +19,27 @@ namespace windows {
 
 namespace {
 
-int px(int twips) { return twips / config::TwipsPerPixelX; }
-int py(int twips) { return twips / config::TwipsPerPixelY; }
+    int px(int twips) { return twips / config::TwipsPerPixelX; }
+    int py(int twips) { return twips / config::TwipsPerPixelY; }
 
-QFont uiFont(double points, bool bold)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
+    QFont uiFont(double points, bool bold)
+    {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        return font;
+    }
 
-class DarkLine : public QWidget {
-public:
-    using QWidget::QWidget;
+    class DarkLine : public QWidget {
+    public:
+        using QWidget::QWidget;
 
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(128, 128, 128)); }
-};
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter(this).fillRect(rect(), QColor(128, 128, 128));
+        }
+    };
 
 } // namespace
 
@@ -101,15 +104,16 @@ AboutBox::AboutBox(QWidget* parent)
 
 QString AboutBox::InfoText(unsigned winFlags)
 {
-    const QString mode = winFlags & platform::WinFlagEnhancedMode ? QStringLiteral("386 Enhanced Mode")
-                                                                   : QStringLiteral("Standard Mode");
+    const QString mode = winFlags & platform::WinFlagEnhancedMode
+        ? QStringLiteral("386 Enhanced Mode")
+        : QStringLiteral("Standard Mode");
     return mode + QStringLiteral("\nFree Memory:\nMath Co-processor:");
 }
 
 QString AboutBox::InfoValuesText(unsigned winFlags, qint64 freeBytes)
 {
-    const QString coprocessor
-        = winFlags & platform::WinFlagCoprocessor ? QStringLiteral("Present") : QStringLiteral("None");
+    const QString coprocessor = winFlags & platform::WinFlagCoprocessor ? QStringLiteral("Present")
+                                                                        : QStringLiteral("None");
     return QStringLiteral("\n%1 KB\n").arg(freeBytes / 1024) + coprocessor;
 }
 
@@ -118,7 +122,8 @@ void AboutBox::Form_Load()
     // 1. Centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+            area.top() + (area.height() - height()) / 2);
     }
     // 2. to 4.
     const unsigned flags = platform::system().winFlags();

@@ -1,6 +1,5 @@
 #include "BorderLines.h"
 
-
 #include <QEvent>
 #include <QObject>
 #include <QPainter>
@@ -10,50 +9,51 @@ namespace windows {
 
 namespace {
 
-const char* const LineNames[4] = { "linFormTop", "linFormLeft", "linFormRight", "linFormBottom" };
+    const char* const LineNames[4]
+        = { "linFormTop", "linFormLeft", "linFormRight", "linFormBottom" };
 
-class BorderLineWidget : public QWidget {
-public:
-    BorderLineWidget(bool white, QWidget* parent)
-        : QWidget(parent)
-        , m_white(white)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
+    class BorderLineWidget : public QWidget {
+    public:
+        BorderLineWidget(bool white, QWidget* parent)
+            : QWidget(parent)
+            , m_white(white)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setFocusPolicy(Qt::NoFocus);
+        }
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_white ? QColor(Qt::white) : QColor(128, 128, 128));
-    }
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), m_white ? QColor(Qt::white) : QColor(128, 128, 128));
+        }
 
-private:
-    bool m_white;
-};
+    private:
+        bool m_white;
+    };
 
-class BorderLinesOnResize : public QObject {
-public:
-    explicit BorderLinesOnResize(QWidget* window)
-        : QObject(window)
-    {
-        createBorderLines(window, m_lines);
-        window->installEventFilter(this);
-        placeBorderLines(window, m_lines);
-    }
+    class BorderLinesOnResize : public QObject {
+    public:
+        explicit BorderLinesOnResize(QWidget* window)
+            : QObject(window)
+        {
+            createBorderLines(window, m_lines);
+            window->installEventFilter(this);
+            placeBorderLines(window, m_lines);
+        }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            placeBorderLines(static_cast<QWidget*>(watched), m_lines);
-        return false;
-    }
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+                placeBorderLines(static_cast<QWidget*>(watched), m_lines);
+            return false;
+        }
 
-private:
-    QWidget* m_lines[4] {};
-};
+    private:
+        QWidget* m_lines[4] {};
+    };
 
 } // namespace
 
@@ -88,15 +88,13 @@ void PlaceBorderLines(QWidget* window)
 {
     QWidget* lines[4] {};
     for (int i = 0; i < 4; ++i)
-        lines[i] = window->findChild<QWidget*>(QLatin1String(LineNames[i]), Qt::FindDirectChildrenOnly);
+        lines[i]
+            = window->findChild<QWidget*>(QLatin1String(LineNames[i]), Qt::FindDirectChildrenOnly);
     if (!lines[0] || !lines[1] || !lines[2] || !lines[3])
         createBorderLines(window, lines);
     placeBorderLines(window, lines);
 }
 
-void InstallBorderLines(QWidget* window)
-{
-    new BorderLinesOnResize(window);
-}
+void InstallBorderLines(QWidget* window) { new BorderLinesOnResize(window); }
 
 } // namespace windows

@@ -24,109 +24,103 @@ namespace windows {
 
 namespace {
 
-// The read window's topic, which also tells the read window apart.
-constexpr int HelpReadWindow = 80;
+    // The read window's topic, which also tells the read window apart.
+    constexpr int HelpReadWindow = 80;
 
-// Help search keys are cut to this length, as the help engine's keyword box holds no more.
-constexpr int HelpSearchKeyLength = 48;
+    // Help search keys are cut to this length, as the help engine's keyword box holds no more.
+    constexpr int HelpSearchKeyLength = 48;
 
-QMenu* addMenu(QMenuBar* bar, const QString& title, const char* name, int helpTopic)
-{
-    QMenu* menu = bar->addMenu(title);
-    menu->setObjectName(QLatin1String(name));
-    if (helpTopic > 0)
-        setHelpContext(menu, helpTopic);
-    return menu;
-}
+    QMenu* addMenu(QMenuBar* bar, const QString& title, const char* name, int helpTopic)
+    {
+        QMenu* menu = bar->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        if (helpTopic > 0)
+            setHelpContext(menu, helpTopic);
+        return menu;
+    }
 
-QAction* addItem(QMenu* menu, const QString& caption, const char* name, QKeySequence shortcut = {})
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
+    QAction* addItem(
+        QMenu* menu, const QString& caption, const char* name, QKeySequence shortcut = {})
+    {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        return action;
+    }
 
-void addSeparator(QMenu* menu, const char* name)
-{
-    menu->addSeparator()->setObjectName(QLatin1String(name));
-}
+    void addSeparator(QMenu* menu, const char* name)
+    {
+        menu->addSeparator()->setObjectName(QLatin1String(name));
+    }
 
-// Commands that close or replace windows run once the menu has gone away, so that the
-// menu whose item was chosen is not deleted under its own signal.
-template<typename F>
-void later(F command)
-{
-    QTimer::singleShot(0, QCoreApplication::instance(), command);
-}
+    // Commands that close or replace windows run once the menu has gone away, so that the
+    // menu whose item was chosen is not deleted under its own signal.
+    template <typename F> void later(F command)
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), command);
+    }
 
-// The selected text of the window's active text field, for the help search.
-QString selectedText(QWidget* window)
-{
-    QWidget* field = window ? window->focusWidget() : nullptr;
-    QString text;
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        text = edit->selectedText();
-    else if (auto* edit = qobject_cast<QTextEdit*>(field))
-        text = edit->textCursor().selectedText();
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
-        text = edit->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text.left(HelpSearchKeyLength);
-}
+    // The selected text of the window's active text field, for the help search.
+    QString selectedText(QWidget* window)
+    {
+        QWidget* field = window ? window->focusWidget() : nullptr;
+        QString text;
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            text = edit->selectedText();
+        else if (auto* edit = qobject_cast<QTextEdit*>(field))
+            text = edit->textCursor().selectedText();
+        else if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
+            text = edit->textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return text.left(HelpSearchKeyLength);
+    }
 
-// The client's main window, looked for afresh each time the Connect menu opens;
-// the lookup also leaves its handle in ClientHwnd.
-bool lookForClientWindow()
-{
-    return ConnectMenuLookUp();
-}
+    // The client's main window, looked for afresh each time the Connect menu opens;
+    // the lookup also leaves its handle in ClientHwnd.
+    bool lookForClientWindow() { return ConnectMenuLookUp(); }
 
-// "Switch to WAOL (&Already Online)": the log-on with AlreadyOnline set around it.
-void switchToClient()
-{
-    AolLogonAlreadyOnline();
-}
+    // "Switch to WAOL (&Already Online)": the log-on with AlreadyOnline set around it.
+    void switchToClient() { AolLogonAlreadyOnline(); }
 
-void fillWindowList(QMenu* menu, QAction* before)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->property("windowListEntry").toBool()) {
-            menu->removeAction(action);
-            action->deleteLater();
+    void fillWindowList(QMenu* menu, QAction* before)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->property("windowListEntry").toBool()) {
+                menu->removeAction(action);
+                action->deleteLater();
+            }
+        }
+        MDIWaolMail* frame = ExistingMainFrame();
+        if (!frame)
+            return;
+        const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QMdiSubWindow* current = frame->mdiArea()->currentSubWindow();
+        int number = 0;
+        for (QMdiSubWindow* sub : subs) {
+            ++number;
+            if (number == 1) {
+                QAction* separator = new QAction(menu);
+                separator->setSeparator(true);
+                separator->setProperty("windowListEntry", true);
+                menu->insertAction(before, separator);
+            }
+            QString title = sub->windowTitle();
+            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                                : QStringLiteral("%1 %2").arg(number).arg(title);
+            auto* entry = new QAction(caption, menu);
+            entry->setProperty("windowListEntry", true);
+            entry->setCheckable(true);
+            entry->setChecked(sub == current);
+            QPointer<QMdiSubWindow> target(sub);
+            QObject::connect(entry, &QAction::triggered, frame, [frame, target] {
+                if (target)
+                    frame->mdiArea()->setActiveSubWindow(target);
+            });
+            menu->insertAction(before, entry);
         }
     }
-    MDIWaolMail* frame = ExistingMainFrame();
-    if (!frame)
-        return;
-    const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
-    QMdiSubWindow* current = frame->mdiArea()->currentSubWindow();
-    int number = 0;
-    for (QMdiSubWindow* sub : subs) {
-        ++number;
-        if (number == 1) {
-            QAction* separator = new QAction(menu);
-            separator->setSeparator(true);
-            separator->setProperty("windowListEntry", true);
-            menu->insertAction(before, separator);
-        }
-        QString title = sub->windowTitle();
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
-                                            : QStringLiteral("%1 %2").arg(number).arg(title);
-        auto* entry = new QAction(caption, menu);
-        entry->setProperty("windowListEntry", true);
-        entry->setCheckable(true);
-        entry->setChecked(sub == current);
-        QPointer<QMdiSubWindow> target(sub);
-        QObject::connect(entry, &QAction::triggered, frame, [frame, target] {
-            if (target)
-                frame->mdiArea()->setActiveSubWindow(target);
-        });
-        menu->insertAction(before, entry);
-    }
-}
 
 } // namespace
 
@@ -155,7 +149,8 @@ QMenu* addMailMenu(QMenuBar* bar, QWidget* window)
 {
     Q_UNUSED(window);
     QMenu* menu = addMenu(bar, QStringLiteral("&Mail"), "mnuMail", HelpMailMenu);
-    QAction* write = addItem(menu, QStringLiteral("&Write A Letter"), "mnuMailWrite", QKeySequence(Qt::CTRL | Qt::Key_W));
+    QAction* write = addItem(menu, QStringLiteral("&Write A Letter"), "mnuMailWrite",
+        QKeySequence(Qt::CTRL | Qt::Key_W));
     QObject::connect(write, &QAction::triggered, [] { NewWriteWindow(); });
     return menu;
 }
@@ -166,10 +161,10 @@ QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     QMenu* menu = addMenu(bar, QStringLiteral("&Window"), "mnuWindow", HelpWindowMenu);
     QAction* memorize = nullptr;
     if (owner != MenuOwner::Frame) {
-        const QString vertical
-            = owner == MenuOwner::ReadWindow ? QStringLiteral("TileV&ertical") : QStringLiteral("Tile V&ertical");
-        const QString captions[4] = { QStringLiteral("&Cascade"), QStringLiteral("Tile &Horizontal"), vertical,
-            QStringLiteral("Arrange &Icons") };
+        const QString vertical = owner == MenuOwner::ReadWindow ? QStringLiteral("TileV&ertical")
+                                                                : QStringLiteral("Tile V&ertical");
+        const QString captions[4] = { QStringLiteral("&Cascade"),
+            QStringLiteral("Tile &Horizontal"), vertical, QStringLiteral("Arrange &Icons") };
         for (int i = 0; i < 4; ++i) {
             QAction* item = addItem(menu, captions[i], "mnuWindowItem",
                 i == 1 ? QKeySequence(Qt::CTRL | Qt::Key_H) : QKeySequence());
@@ -182,7 +177,8 @@ QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     QObject::connect(memorize, &QAction::triggered, [] { MainFrame()->SaveWindowPosition(); });
     if (owner != MenuOwner::Frame) {
         QAction* hyphen = menu->actions().at(menu->actions().size() - 2);
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, hyphen] { fillWindowList(menu, hyphen); });
+        QObject::connect(
+            menu, &QMenu::aboutToShow, menu, [menu, hyphen] { fillWindowList(menu, hyphen); });
     }
     return menu;
 }
@@ -190,8 +186,10 @@ QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
 QMenu* addConnectMenu(QMenuBar* bar, QWidget* window)
 {
     QMenu* menu = addMenu(bar, QStringLiteral("C&onnect to AOL"), "mnuConnect", HelpConnectMenu);
-    QAction* logon = addItem(menu, QStringLiteral("L&ogon"), "mnuConnectLogon", QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* online = addItem(menu, QStringLiteral("Switch to WAOL (&Already Online)"), "mnuConnectAlreadyOnline");
+    QAction* logon = addItem(
+        menu, QStringLiteral("L&ogon"), "mnuConnectLogon", QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* online = addItem(
+        menu, QStringLiteral("Switch to WAOL (&Already Online)"), "mnuConnectAlreadyOnline");
     online->setEnabled(false);
     QPointer<QWidget> owner(window);
     QObject::connect(logon, &QAction::triggered, [owner] {
@@ -202,7 +200,8 @@ QMenu* addConnectMenu(QMenuBar* bar, QWidget* window)
         AolLogon();
     });
     QObject::connect(online, &QAction::triggered, [] { switchToClient(); });
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [online] { online->setEnabled(lookForClientWindow()); });
+    QObject::connect(
+        menu, &QMenu::aboutToShow, menu, [online] { online->setEnabled(lookForClientWindow()); });
     return menu;
 }
 
@@ -235,7 +234,8 @@ QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     addSeparator(menu, "mnuHelpHyphen");
     QAction* about = addItem(menu, QStringLiteral("&About Postlyne!"), "mnuHelpAbout");
     QObject::connect(contents, &QAction::triggered, [] { platform::help().showContents(); });
-    const bool searchesSelection = owner == MenuOwner::ReadWindow || owner == MenuOwner::WriteWindow;
+    const bool searchesSelection
+        = owner == MenuOwner::ReadWindow || owner == MenuOwner::WriteWindow;
     QPointer<QWidget> source(window);
     QObject::connect(search, &QAction::triggered, [source, searchesSelection] {
         platform::help().searchKeyword(searchesSelection ? selectedText(source) : QString());

@@ -24,32 +24,33 @@ namespace windows {
 
 namespace {
 
-// The design in twips (client area 4080 x 1500).
-constexpr int DialogWidth = 4080, DialogHeight = 1500;
+    // The design in twips (client area 4080 x 1500).
+    constexpr int DialogWidth = 4080, DialogHeight = 1500;
 
-int px(int twips) { return twips / config::TwipsPerPixelX; }
-int py(int twips) { return twips / config::TwipsPerPixelY; }
+    int px(int twips) { return twips / config::TwipsPerPixelX; }
+    int py(int twips) { return twips / config::TwipsPerPixelY; }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), py(top), px(width), py(height));
-}
+    void place(QWidget* w, int left, int top, int width, int height)
+    {
+        w->setGeometry(px(left), py(top), px(width), py(height));
+    }
 
 } // namespace
 
 bool IsReservedDeviceName(const QString& name)
 {
-    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"), QStringLiteral("aux"),
-        QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
-        QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3") };
+    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"),
+        QStringLiteral("aux"), QStringLiteral("com1"), QStringLiteral("com2"),
+        QStringLiteral("com3"), QStringLiteral("com4"), QStringLiteral("lpt1"),
+        QStringLiteral("lpt2"), QStringLiteral("lpt3") };
     return devices.contains(name.toLower());
 }
 
 bool IsAddressListNameCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == 33 || (u >= 35 && u <= 41) || u == 45 || (u >= 48 && u <= 57) || (u >= 64 && u <= 90)
-        || (u >= 94 && u <= 122) || u == 123 || u == 125 || u == 126;
+    return u == 33 || (u >= 35 && u <= 41) || u == 45 || (u >= 48 && u <= 57)
+        || (u >= 64 && u <= 90) || (u >= 94 && u <= 122) || u == 123 || u == 125 || u == 126;
 }
 
 EnterScreenName::EnterScreenName(QWidget* parent)
@@ -101,7 +102,8 @@ void EnterScreenName::placeOnScreen()
     // Centred across, a third of the free height above.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 3);
+        move(area.left() + (area.width() - width()) / 2,
+            area.top() + (area.height() - height()) / 3);
     }
 }
 
@@ -223,8 +225,9 @@ bool EnterScreenName::eventFilter(QObject* watched, QEvent* event)
     const QString text = key->text();
     // Keys that carry no character (arrows, Home, the buttons' Enter and Escape) are not typing.
     if (text.isEmpty() || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-        || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backspace
-        || key->key() == Qt::Key_Delete || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab
+        || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     bool accepted = true;
     for (QChar c : text)
@@ -234,7 +237,9 @@ bool EnterScreenName::eventFilter(QObject* watched, QEvent* event)
     platform::system().beep();
     if (!m_characterMessageShown) {
         m_characterMessageShown = true;
-        platform::message(QStringLiteral("The Address List's name can contain only valid DOS filename characters"),
+        platform::message(
+            QStringLiteral(
+                "The Address List's name can contain only valid DOS filename characters"),
             config::MsgTitle, platform::Icon::Information);
     }
     return true;

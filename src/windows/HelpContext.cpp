@@ -12,31 +12,28 @@ namespace windows {
 
 namespace {
 
-const char* const HelpContextProperty = "helpContext";
+    const char* const HelpContextProperty = "helpContext";
 
-class HelpKeyFilter : public QObject {
-public:
-    using QObject::QObject;
+    class HelpKeyFilter : public QObject {
+    public:
+        using QObject::QObject;
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
-            return false;
-        platform::help().showTopic(currentHelpContext());
-        return true;
-    }
-};
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+                return false;
+            platform::help().showTopic(currentHelpContext());
+            return true;
+        }
+    };
 
 } // namespace
 
-void setHelpContext(QWidget* widget, int topic)
-{
-    widget->setProperty(HelpContextProperty, topic);
-}
+void setHelpContext(QWidget* widget, int topic) { widget->setProperty(HelpContextProperty, topic); }
 
 int helpContextFor(QWidget* widget)
 {

@@ -1,8 +1,8 @@
 #include "MDIWAOLM.h"
 
+#include "Commands.h"
 #include "CommonMenus.h"
 #include "FRMOLDMA.h"
-#include "Commands.h"
 #include "HelpContext.h"
 #include "MdiChild.h"
 #include "ProgramIcon.h"
@@ -16,31 +16,31 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSessionManager>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace windows {
 
 namespace {
 
-MDIWaolMail* g_frame = nullptr;
+    MDIWaolMail* g_frame = nullptr;
 
-// The frame of a top-level window as the window manager drew it, or the estimate from the
-// system's metrics while it has not been framed yet.
-QMargins frameMargins(const QWidget* window)
-{
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (window->isVisible() && outer != inner)
-        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom());
-    return QMargins(config::FrameWidth, config::FrameHeight + config::CaptionHeight, config::FrameWidth,
-        config::FrameHeight);
-}
+    // The frame of a top-level window as the window manager drew it, or the estimate from the
+    // system's metrics while it has not been framed yet.
+    QMargins frameMargins(const QWidget* window)
+    {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        if (window->isVisible() && outer != inner)
+            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        return QMargins(config::FrameWidth, config::FrameHeight + config::CaptionHeight,
+            config::FrameWidth, config::FrameHeight);
+    }
 
 } // namespace
 
@@ -51,10 +51,7 @@ MDIWaolMail* MainFrame()
     return g_frame;
 }
 
-MDIWaolMail* ExistingMainFrame()
-{
-    return g_frame;
-}
+MDIWaolMail* ExistingMainFrame() { return g_frame; }
 
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
@@ -155,7 +152,8 @@ MdiChild* MDIWaolMail::activeChild() const
 void MDIWaolMail::updateMenus()
 {
     MdiChild* child = activeChild();
-    const QList<QAction*> wanted = child ? child->childMenuBar()->actions() : m_frameMenus->actions();
+    const QList<QAction*> wanted
+        = child ? child->childMenuBar()->actions() : m_frameMenus->actions();
     QMenuBar* bar = menuBar();
     if (bar->actions() == wanted)
         return;
@@ -240,7 +238,8 @@ void MDIWaolMail::fitOuterGeometry()
 {
     const QRect wanted = m_wantedOuter;
     m_wantedOuter = QRect();
-    if (wanted.isNull() || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (wanted.isNull()
+        || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     if (frameGeometry() == wanted)
         return;
@@ -263,7 +262,8 @@ void MDIWaolMail::arrange(int item)
             continue;
         (sub->isMinimized() ? icons : normal).append(sub);
     }
-    // The whole client area: the scroll bars that windows outside it caused go away once they are arranged.
+    // The whole client area: the scroll bars that windows outside it caused go away once they are
+    // arranged.
     const QRect area(QPoint(0, 0), m_mdiArea->contentsRect().size());
     const int iconRow = icons.isEmpty() ? 0 : icons.first()->height();
 
@@ -314,8 +314,8 @@ bool MDIWaolMail::closingDecisions()
 {
     // 1. The frame's own question, only when letters are open.
     if (store::WriteWindowUpper >= 0) {
-        switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle, platform::Icon::Question,
-            platform::Buttons::YesNoCancel, 0)) {
+        switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
+            platform::Icon::Question, platform::Buttons::YesNoCancel, 0)) {
         case platform::Answer::Yes:
             store::SaveUnsent = true;
             break;

@@ -43,7 +43,8 @@ public:
     void SaveWindowPosition();
     // mnuWindowItem 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
     void arrange(int item);
-    // Applies a restored geometry: the outer rectangle (border and caption included), then the state.
+    // Applies a restored geometry: the outer rectangle (border and caption included), then the
+    // state.
     void applyGeometry(const config::MainWindowGeometry& geometry);
 
     // Steps 1 and 2 of the closing: the frame's question and each child's decision.
@@ -71,7 +72,8 @@ private:
 
     QMdiArea* m_mdiArea;
     QMenuBar* m_frameMenus;
-    QRect m_wantedOuter; // the restored outer rectangle, until the window manager has framed the window
+    QRect m_wantedOuter; // the restored outer rectangle, until the window manager has framed the
+                         // window
     bool m_closed = false;
 };
 

@@ -18,10 +18,7 @@ MdiChild::MdiChild(QWidget* parent)
 
 MdiChild::~MdiChild() = default;
 
-QMdiSubWindow* MdiChild::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
+QMdiSubWindow* MdiChild::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 void MdiChild::closeDecided()
 {

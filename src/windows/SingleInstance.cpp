@@ -16,31 +16,31 @@ namespace windows {
 
 namespace {
 
-constexpr int ConnectTimeoutMs = 1000;
-const QByteArray RaiseRequest = "raise\n";
+    constexpr int ConnectTimeoutMs = 1000;
+    const QByteArray RaiseRequest = "raise\n";
 
-// Asks a running copy to come forward; false when none answers.
-bool askRunningCopy(const QString& name)
-{
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(ConnectTimeoutMs))
-        return false;
-    socket.write(RaiseRequest);
-    socket.waitForBytesWritten(ConnectTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(ConnectTimeoutMs);
-    return true;
-}
+    // Asks a running copy to come forward; false when none answers.
+    bool askRunningCopy(const QString& name)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(ConnectTimeoutMs))
+            return false;
+        socket.write(RaiseRequest);
+        socket.waitForBytesWritten(ConnectTimeoutMs);
+        socket.disconnectFromServer();
+        if (socket.state() != QLocalSocket::UnconnectedState)
+            socket.waitForDisconnected(ConnectTimeoutMs);
+        return true;
+    }
 
-void restoreAndRaise(QWidget* window)
-{
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
+    void restoreAndRaise(QWidget* window)
+    {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
 
 } // namespace
 
@@ -55,7 +55,8 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::serverName()
 {
     const QByteArray directory = platform::configDirectory().toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex().left(12);
+    const QByteArray hash
+        = QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("postlyne-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 

@@ -17,19 +17,28 @@ private slots:
         QTest::addColumn<int>("state");
         const QRect centred(51, 58, 922, 653); // 0.9 x 0.85 of the screen
         QTest::newRow("nothing-stored") << QStringList { "?", "?", "?", "?", "?" } << centred << 0;
-        QTest::newRow("all-applied") << QStringList { " 1500", " 750", " 7500", " 6000", "0" } << QRect(100, 50, 500, 400) << 0;
+        QTest::newRow("all-applied") << QStringList { " 1500", " 750", " 7500", " 6000", "0" }
+                                     << QRect(100, 50, 500, 400) << 0;
         QTest::newRow("left-equal-to-screen-width-ignored")
             << QStringList { " 15360", " 750", "?", "?", "?" } << QRect(51, 50, 922, 653) << 0;
-        QTest::newRow("left-just-inside") << QStringList { " 15345", "?", "?", "?", "?" } << QRect(1023, 58, 922, 653) << 0;
+        QTest::newRow("left-just-inside")
+            << QStringList { " 15345", "?", "?", "?", "?" } << QRect(1023, 58, 922, 653) << 0;
         QTest::newRow("top-equal-to-screen-height-ignored")
             << QStringList { "?", " 11520", "?", "?", "?" } << centred << 0;
-        QTest::newRow("negative-left-applied") << QStringList { "-150", "?", "?", "?", "?" } << QRect(-10, 58, 922, 653) << 0;
-        QTest::newRow("zero-width-ignored") << QStringList { "?", "?", " 0", "-15", "?" } << centred << 0;
-        QTest::newRow("unreadable-keys-skipped") << QStringList { "abc", "1e99", "12x", "", "?" } << centred << 0;
-        QTest::newRow("state-2-maximises") << QStringList { " 1500", " 750", " 7500", " 6000", "2" } << QRect(100, 50, 500, 400) << 2;
-        QTest::newRow("state-1-minimises") << QStringList { "?", "?", "?", "?", "1" } << centred << 1;
-        QTest::newRow("state-3-is-no-state") << QStringList { "?", "?", "?", "?", "3" } << centred << 0;
-        QTest::newRow("state-text-is-normal") << QStringList { "?", "?", "?", "?", "max" } << centred << 0;
+        QTest::newRow("negative-left-applied")
+            << QStringList { "-150", "?", "?", "?", "?" } << QRect(-10, 58, 922, 653) << 0;
+        QTest::newRow("zero-width-ignored")
+            << QStringList { "?", "?", " 0", "-15", "?" } << centred << 0;
+        QTest::newRow("unreadable-keys-skipped")
+            << QStringList { "abc", "1e99", "12x", "", "?" } << centred << 0;
+        QTest::newRow("state-2-maximises") << QStringList { " 1500", " 750", " 7500", " 6000", "2" }
+                                           << QRect(100, 50, 500, 400) << 2;
+        QTest::newRow("state-1-minimises")
+            << QStringList { "?", "?", "?", "?", "1" } << centred << 1;
+        QTest::newRow("state-3-is-no-state")
+            << QStringList { "?", "?", "?", "?", "3" } << centred << 0;
+        QTest::newRow("state-text-is-normal")
+            << QStringList { "?", "?", "?", "?", "max" } << centred << 0;
     }
     void restoreRules()
     {

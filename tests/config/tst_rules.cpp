@@ -132,8 +132,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isNumber);
         QFETCH(qint64, value);
-        const auto result
-            = NumericValue(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        const auto result = NumericValue(
+            text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
         QCOMPARE(result.has_value(), isNumber);
         if (isNumber)
             QCOMPARE(*result, value);

@@ -64,7 +64,8 @@ private slots:
         QCOMPARE(LogIn("Guest", dialog.steps_()), LogInResult::Stopped);
         QVERIFY(FirstRun);
         QCOMPARE(fixture.boxes.texts(),
-            QStringList({ "Welcome to Postlyne! Please take a moment to set your preferences. Click OK to run setup.",
+            QStringList({ "Welcome to Postlyne! Please take a moment to set your preferences. "
+                          "Click OK to run setup.",
                 "You MUST complete the setup procedure to continue." }));
         QCOMPARE(fixture.boxes.shown().first().icon, platform::Icon::Information);
         QCOMPARE(dialog.steps, QStringList({ "hide", "show" }));
@@ -77,9 +78,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("exact") << "Jo Smith" << "Jo Smith";
-        QTest::newRow("case-and-blanks") << "  jOSMITH" << "Jo Smith";
-        QTest::newRow("second-entry") << "big dog" << "BigDog";
+        QTest::newRow("exact") << "Jo Smith"
+                               << "Jo Smith";
+        QTest::newRow("case-and-blanks") << "  jOSMITH"
+                                         << "Jo Smith";
+        QTest::newRow("second-entry") << "big dog"
+                                      << "BigDog";
     }
     void storedSpellingOfTheName()
     {
@@ -88,10 +92,11 @@ private slots:
         ConfigFixture fixture;
         const QString client = fixture.makeDirectory("client");
         ConfigFixture::writeFile(client + "/WAOL.EXE", "stand-in");
-        fixture.writeSettings(QStringLiteral("[Users]\nScreenName1=Jo Smith\nScreenName2=BigDog\n[Jo Smith]\n"
-                                             "program path=%1\n[BigDog]\nprogram path=%1\n")
-                                  .arg(client)
-                                  .toUtf8());
+        fixture.writeSettings(
+            QStringLiteral("[Users]\nScreenName1=Jo Smith\nScreenName2=BigDog\n[Jo Smith]\n"
+                           "program path=%1\n[BigDog]\nprogram path=%1\n")
+                .arg(client)
+                .toUtf8());
         DialogLog dialog;
         QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, stored);
@@ -110,7 +115,8 @@ private slots:
         ConfigFixture::writeFile(client + "/waol.exe", "");
         QByteArray settings = "[Users]\n";
         for (int i = 1; i <= 30; ++i)
-            settings += "ScreenName" + QByteArray::number(i) + "=Member " + QByteArray::number(i) + "\n";
+            settings
+                += "ScreenName" + QByteArray::number(i) + "=Member " + QByteArray::number(i) + "\n";
         settings += "[Member 30]\nprogram path=" + client.toUtf8() + "\n";
         fixture.writeSettings(settings);
         DialogLog dialog;
@@ -143,13 +149,15 @@ private slots:
         DialogLog dialog;
         QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::Stopped);
         QCOMPARE(fixture.boxes.texts(),
-            QStringList { "This Screen Name - " + typed + " hasn't been established. \nDo you want to set up a new one?" });
+            QStringList { "This Screen Name - " + typed
+                + " hasn't been established. \nDo you want to set up a new one?" });
         const auto& box = fixture.boxes.shown().first();
         QCOMPARE(box.title, QStringLiteral("Postlyne!"));
         QCOMPARE(box.icon, platform::Icon::Question);
         QCOMPARE(box.buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(g_setupDialogRuns, setupRuns);
-        QCOMPARE(dialog.steps.last(), QStringLiteral("show")); // the dialog stays open for another name
+        QCOMPARE(
+            dialog.steps.last(), QStringLiteral("show")); // the dialog stays open for another name
         QCOMPARE(CurrentScreenName, typed);
     }
 
@@ -158,9 +166,11 @@ private slots:
         QTest::addColumn<bool>("withSection");
         QTest::addColumn<bool>("setupCancels");
         QTest::addColumn<int>("result");
-        QTest::newRow("configured-name-without-section-cancelled") << false << true << int(LogInResult::Stopped);
+        QTest::newRow("configured-name-without-section-cancelled")
+            << false << true << int(LogInResult::Stopped);
         QTest::newRow("wrong-directory-cancelled") << true << true << int(LogInResult::Stopped);
-        QTest::newRow("wrong-directory-repaired") << true << false << int(LogInResult::OpenMainWindow);
+        QTest::newRow("wrong-directory-repaired")
+            << true << false << int(LogInResult::OpenMainWindow);
     }
     void clientProgramMissing()
     {
@@ -189,13 +199,16 @@ private slots:
     {
         ConfigFixture fixture;
         ArchivePath = fixture.makeDirectory("archive") + '/';
-        for (const char* name : { "~o$t000.bby", "~in000.bby", "~IN001.BBY", "~in$n000.bby", "~in$a001.bby", "inmail.txt" })
+        for (const char* name : { "~o$t000.bby", "~in000.bby", "~IN001.BBY", "~in$n000.bby",
+                 "~in$a001.bby", "inmail.txt" })
             ConfigFixture::writeFile(ArchivePath + name, "x");
         QStringList calls;
         fixture.boxes.script({ Answer::No });
-        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; }, [&] { calls << "OldInMail"; } });
+        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
+            [&] { calls << "OldInMail"; } });
         QCOMPARE(calls, QStringList({ "OldMail", "OldInMail" }));
-        QCOMPARE(fixture.boxes.texts(), QStringList { "Old incoming mail detected! Attempt to recover it?" });
+        QCOMPARE(fixture.boxes.texts(),
+            QStringList { "Old incoming mail detected! Attempt to recover it?" });
         // No deleted this run's incoming files, and only those.
         QCOMPARE(QDir(ArchivePath).entryList(QDir::Files, QDir::Name),
             QStringList({ "inmail.txt", "~in$a001.bby", "~in$n000.bby", "~o$t000.bby" }));
@@ -204,7 +217,8 @@ private slots:
         fixture.boxes.clear();
         ConfigFixture::writeFile(ArchivePath + "~in002.bby", "x");
         fixture.boxes.script({ Answer::Yes });
-        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; }, [&] { calls << "OldInMail"; } });
+        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
+            [&] { calls << "OldInMail"; } });
         QCOMPARE(calls, QStringList({ "OldMail", "RecoverMail", "OldInMail" }));
     }
 
@@ -214,15 +228,18 @@ private slots:
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
-        const QString floppy = QStringLiteral(
-            "If you're using a floppy check to make sure the right floppy's in the drive and that it's formatted.");
-        QTest::newRow("missing-directory-cancel") << 0 << QList<Answer> { Answer::Cancel }
-                                                  << QStringList { floppy, "Shutting Down." } << true;
-        QTest::newRow("not-ready-retry") << 71 << QList<Answer> { Answer::Retry }
-                                         << QStringList { "Insert a disk in the drive and close the door." } << false;
-        QTest::newRow("other-error-is-unexpected") << 70 << QList<Answer> {}
-                                                   << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." }
-                                                   << true;
+        const QString floppy
+            = QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
+                             "the drive and that it's formatted.");
+        QTest::newRow("missing-directory-cancel")
+            << 0 << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." }
+            << true;
+        QTest::newRow("not-ready-retry")
+            << 71 << QList<Answer> { Answer::Retry }
+            << QStringList { "Insert a disk in the drive and close the door." } << false;
+        QTest::newRow("other-error-is-unexpected")
+            << 70 << QList<Answer> {}
+            << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." } << true;
     }
     void archiveDirectoryGone()
     {

@@ -59,7 +59,8 @@ QStringList reportTexts(const platform::ScriptedMessageBoxes& boxes)
 {
     QStringList texts;
     for (const auto& box : boxes.shown()) {
-        const QString suffix = QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
+        const QString suffix
+            = QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
         texts << (box.text.endsWith(suffix) ? box.text.chopped(suffix.size()) : box.text);
     }
     return texts;
@@ -83,60 +84,83 @@ private slots:
     {
         QTest::addColumn<QStringList>("changes");
         QTest::addColumn<QStringList>("reports");
-        // InArchiveName, OutArchiveName, OnlineButtons, MaxArchiveSize, then the four booleans as "1010".
+        // InArchiveName, OutArchiveName, OnlineButtons, MaxArchiveSize, then the four booleans as
+        // "1010".
         QTest::addColumn<QString>("values");
 
-        const QString in = QStringLiteral("The Archive filename for your incoming mail is missing or invalid");
-        const QString out = QStringLiteral("The Archive filename for your outgoing mail is missing or invalid");
-        const QString buttonsMissing = QStringLiteral("Your selection for the online buttons location is missing.");
-        const QString buttonsBad = QStringLiteral("Your selection for the online buttons location is missing or invalid.");
+        const QString in
+            = QStringLiteral("The Archive filename for your incoming mail is missing or invalid");
+        const QString out
+            = QStringLiteral("The Archive filename for your outgoing mail is missing or invalid");
+        const QString buttonsMissing
+            = QStringLiteral("Your selection for the online buttons location is missing.");
+        const QString buttonsBad = QStringLiteral(
+            "Your selection for the online buttons location is missing or invalid.");
         const QString size = QStringLiteral("The maximum archive filesize is missing or invalid");
-        const QString archIn = QStringLiteral(
-            "Your preference for archiving the incoming mail is missing from the .ini File or invalid");
-        const QString autoLogon = QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid");
+        const QString archIn = QStringLiteral("Your preference for archiving the incoming mail is "
+                                              "missing from the .ini File or invalid");
+        const QString autoLogon = QStringLiteral(
+            "Your preference for Auto-Logon is missing from the .ini File or invalid");
 
-        QTest::newRow("all-good") << QStringList {} << QStringList {} << "inmail.txt outmail.txt 3 45000 1001";
-        QTest::newRow("incoming-missing") << QStringList { "incoming archive" } << QStringList { in }
-                                          << "inmail.txt outmail.txt 3 45000 1001";
-        QTest::newRow("incoming-empty-value") << QStringList { "incoming archive=" } << QStringList { in }
-                                              << "inmail.txt outmail.txt 3 45000 1001";
-        QTest::newRow("incoming-question-mark") << QStringList { "incoming archive=?" } << QStringList { in }
-                                                << "inmail.txt outmail.txt 3 45000 1001";
-        QTest::newRow("outgoing-invalid-name-kept") << QStringList { "outgoing archive=out mail.txt" }
-                                                    << QStringList { out } << "inmail.txt out_mail.txt 3 45000 1001";
-        QTest::newRow("buttons-missing") << QStringList { "Online Buttons" } << QStringList { buttonsMissing }
-                                         << "inmail.txt outmail.txt 0 45000 1001";
-        QTest::newRow("buttons-letters-read-as-0") << QStringList { "Online Buttons=abc" } << QStringList {}
-                                                   << "inmail.txt outmail.txt 0 45000 1001";
-        QTest::newRow("buttons-8") << QStringList { "Online Buttons= 8" } << QStringList { buttonsBad }
-                                   << "inmail.txt outmail.txt 0 45000 1001";
-        QTest::newRow("buttons-minus-1") << QStringList { "Online Buttons=-1" } << QStringList { buttonsBad }
-                                         << "inmail.txt outmail.txt 0 45000 1001";
-        QTest::newRow("buttons-too-big-for-16-bits") << QStringList { "Online Buttons=65539" } << QStringList { buttonsBad }
-                                                     << "inmail.txt outmail.txt 0 45000 1001";
-        QTest::newRow("size-too-large-for-32-bits") << QStringList { "maximum archive size=2147483648" }
-                                                    << QStringList { size } << "inmail.txt outmail.txt 3 30000 1001";
-        QTest::newRow("size-zero") << QStringList { "maximum archive size=0" } << QStringList { size }
-                                   << "inmail.txt outmail.txt 3 30000 1001";
-        QTest::newRow("size-missing") << QStringList { "maximum archive size" } << QStringList { size }
-                                      << "inmail.txt outmail.txt 3 30000 1001";
-        QTest::newRow("size-negative") << QStringList { "maximum archive size=-5" } << QStringList { size }
-                                       << "inmail.txt outmail.txt 3 30000 1001";
-        QTest::newRow("boolean-yes-invalid") << QStringList { "archive incoming=yes" } << QStringList { archIn }
-                                             << "inmail.txt outmail.txt 3 45000 0001";
-        QTest::newRow("boolean-upper-case-ON") << QStringList { "archive outgoing=ON" } << QStringList {}
-                                               << "inmail.txt outmail.txt 3 45000 1101";
-        QTest::newRow("auto-logon-missing") << QStringList { "auto logon" } << QStringList { autoLogon }
-                                            << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("all-good") << QStringList {} << QStringList {}
+                                  << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("incoming-missing")
+            << QStringList { "incoming archive" } << QStringList { in }
+            << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("incoming-empty-value")
+            << QStringList { "incoming archive=" } << QStringList { in }
+            << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("incoming-question-mark")
+            << QStringList { "incoming archive=?" } << QStringList { in }
+            << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("outgoing-invalid-name-kept")
+            << QStringList { "outgoing archive=out mail.txt" } << QStringList { out }
+            << "inmail.txt out_mail.txt 3 45000 1001";
+        QTest::newRow("buttons-missing")
+            << QStringList { "Online Buttons" } << QStringList { buttonsMissing }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-letters-read-as-0")
+            << QStringList { "Online Buttons=abc" } << QStringList {}
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-8")
+            << QStringList { "Online Buttons= 8" } << QStringList { buttonsBad }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-minus-1")
+            << QStringList { "Online Buttons=-1" } << QStringList { buttonsBad }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-too-big-for-16-bits")
+            << QStringList { "Online Buttons=65539" } << QStringList { buttonsBad }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("size-too-large-for-32-bits")
+            << QStringList { "maximum archive size=2147483648" } << QStringList { size }
+            << "inmail.txt outmail.txt 3 30000 1001";
+        QTest::newRow("size-zero") << QStringList { "maximum archive size=0" }
+                                   << QStringList { size } << "inmail.txt outmail.txt 3 30000 1001";
+        QTest::newRow("size-missing")
+            << QStringList { "maximum archive size" } << QStringList { size }
+            << "inmail.txt outmail.txt 3 30000 1001";
+        QTest::newRow("size-negative")
+            << QStringList { "maximum archive size=-5" } << QStringList { size }
+            << "inmail.txt outmail.txt 3 30000 1001";
+        QTest::newRow("boolean-yes-invalid")
+            << QStringList { "archive incoming=yes" } << QStringList { archIn }
+            << "inmail.txt outmail.txt 3 45000 0001";
+        QTest::newRow("boolean-upper-case-ON")
+            << QStringList { "archive outgoing=ON" } << QStringList {}
+            << "inmail.txt outmail.txt 3 45000 1101";
+        QTest::newRow("auto-logon-missing")
+            << QStringList { "auto logon" } << QStringList { autoLogon }
+            << "inmail.txt outmail.txt 3 45000 1001";
         QTest::newRow("waol20-yes-silently-false") << QStringList { "waol20=yes" } << QStringList {}
                                                    << "inmail.txt outmail.txt 3 45000 1000";
         QTest::newRow("waol20-signed-zero") << QStringList { "waol20= 0" } << QStringList {}
                                             << "inmail.txt outmail.txt 3 45000 1000";
-        QTest::newRow("duplicate-key-first-wins") << QStringList { "+archive incoming=junk", "+Online Buttons=9" }
-                                                  << QStringList {} << "inmail.txt outmail.txt 3 45000 1001";
-        QTest::newRow("duplicate-section-first-wins")
-            << QStringList { "+[Jo]", "+archive incoming=junk", "+incoming archive=a b" } << QStringList {}
+        QTest::newRow("duplicate-key-first-wins")
+            << QStringList { "+archive incoming=junk", "+Online Buttons=9" } << QStringList {}
             << "inmail.txt outmail.txt 3 45000 1001";
+        QTest::newRow("duplicate-section-first-wins")
+            << QStringList { "+[Jo]", "+archive incoming=junk", "+incoming archive=a b" }
+            << QStringList {} << "inmail.txt outmail.txt 3 45000 1001";
         QTest::newRow("several-problems-in-order")
             << QStringList { "incoming archive=con", "Online Buttons", "auto logon=maybe" }
             << QStringList { in, buttonsMissing, autoLogon } << "con outmail.txt 0 45000 1001";
@@ -206,9 +230,12 @@ private slots:
     {
         QTest::addColumn<QString>("path"); // %D the temporary directory
         QTest::addColumn<QString>("report");
-        QTest::newRow("missing") << "" << "The Archive Path is unknown!";
-        QTest::newRow("does-not-exist") << "%D/nowhere" << "The Archive Path: \"%D/nowhere\" is invalid.";
-        QTest::newRow("is-a-file") << "%D/postlyne.ini" << "The Archive Path: \"%D/postlyne.ini\" is invalid.";
+        QTest::newRow("missing") << ""
+                                 << "The Archive Path is unknown!";
+        QTest::newRow("does-not-exist") << "%D/nowhere"
+                                        << "The Archive Path: \"%D/nowhere\" is invalid.";
+        QTest::newRow("is-a-file") << "%D/postlyne.ini"
+                                   << "The Archive Path: \"%D/postlyne.ini\" is invalid.";
     }
     void archivePath()
     {
@@ -217,7 +244,8 @@ private slots:
         ConfigFixture fixture;
         path.replace("%D", fixture.dir.path());
         report.replace("%D", fixture.dir.path());
-        fixture.writeSettings(settingsWith({ path.isEmpty() ? "archive path" : "archive path=" + path }, ""));
+        fixture.writeSettings(
+            settingsWith({ path.isEmpty() ? "archive path" : "archive path=" + path }, ""));
         CurrentScreenName = QStringLiteral("Jo");
 
         // Without a repair the program ends.
@@ -254,8 +282,11 @@ private slots:
             << 1 << QList<platform::Answer> { platform::Answer::Cancel }
             << QStringList { door, "The Archive Path: \"%A\" is invalid." } << false;
         QTest::newRow("cancel-in-the-second-test-shuts-down")
-            << 2 << QList<platform::Answer> { platform::Answer::Cancel, platform::Answer::Ok, platform::Answer::Cancel }
-            << QStringList { door, "The Archive Path: \"%A\" is invalid.", door, "Shutting down." } << true;
+            << 2
+            << QList<platform::Answer> { platform::Answer::Cancel, platform::Answer::Ok,
+                   platform::Answer::Cancel }
+            << QStringList { door, "The Archive Path: \"%A\" is invalid.", door, "Shutting down." }
+            << true;
     }
     void driveNotReady()
     {

@@ -5,14 +5,14 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 
 using namespace windows;
@@ -65,10 +65,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("valid-characters") << "a!#$%&'()" << "a!#$%&'(" << 0; // at most 8
-        QTest::newRow("dot-refused") << "my.list" << "mylist" << 1;
-        QTest::newRow("blank-and-bar-refused") << "a b|c" << "abc" << 2;
-        QTest::newRow("braces-tilde-caret-underscore") << "{}~^_`@-" << "{}~^_`@-" << 0;
+        QTest::newRow("valid-characters") << "a!#$%&'()"
+                                          << "a!#$%&'(" << 0; // at most 8
+        QTest::newRow("dot-refused") << "my.list"
+                                     << "mylist" << 1;
+        QTest::newRow("blank-and-bar-refused") << "a b|c"
+                                               << "abc" << 2;
+        QTest::newRow("braces-tilde-caret-underscore") << "{}~^_`@-"
+                                                       << "{}~^_`@-" << 0;
     }
     void addressListTyping()
     {
@@ -87,7 +91,8 @@ private slots:
         QCOMPARE(m_system.beeps, beeps);
         // The message comes once per use of the dialog.
         QCOMPARE(m_boxes.texts(),
-            beeps ? QStringList { "The Address List's name can contain only valid DOS filename characters" }
+            beeps ? QStringList { "The Address List's name can contain only valid DOS filename "
+                                  "characters" }
                   : QStringList {});
     }
 
@@ -142,10 +147,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("mainWindow");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("configured-name-logs-in-without-the-dialog") << "big dog" << true << QStringList {};
+        QTest::newRow("configured-name-logs-in-without-the-dialog")
+            << "big dog" << true << QStringList {};
         QTest::newRow("unknown-name-shows-the-dialog-and-the-question")
             << "Stranger" << false
-            << QStringList { "This Screen Name - Stranger hasn't been established. \nDo you want to set up a new one?" };
+            << QStringList { "This Screen Name - Stranger hasn't been established. \nDo you want "
+                             "to set up a new one?" };
     }
     void commandLineName()
     {
@@ -158,10 +165,12 @@ private slots:
         auto profile = platform::createProfileFile(dir.filePath("postlyne.ini"));
         platform::setProfile(profile.get());
         profile->write("Users", "ScreenName1", "BigDog");
-        for (const auto& [key, value] : QList<QPair<QString, QString>> { { "program path", dir.filePath("client") },
-                 { "archive path", dir.path() }, { "incoming archive", "inmail.txt" }, { "outgoing archive", "outmail.txt" },
-                 { "Online Buttons", " 0" }, { "maximum archive size", "30000" }, { "archive incoming", "true" },
-                 { "archive outgoing", "true" }, { "auto logon", "false" }, { "waol20", " 0" } })
+        for (const auto& [key, value] :
+            QList<QPair<QString, QString>> { { "program path", dir.filePath("client") },
+                { "archive path", dir.path() }, { "incoming archive", "inmail.txt" },
+                { "outgoing archive", "outmail.txt" }, { "Online Buttons", " 0" },
+                { "maximum archive size", "30000" }, { "archive incoming", "true" },
+                { "archive outgoing", "true" }, { "auto logon", "false" }, { "waol20", " 0" } })
             profile->write("BigDog", key, value);
         m_boxes.script({ platform::Answer::No });
 

@@ -11,13 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +36,8 @@ public:
     {
         setWindowTitle(title);
         FileMenu file = addFileMenu(m_menuBar, this, owner);
-        file.menu->insertAction(file.exit, new QAction(QStringLiteral("&Close ") + title, file.menu));
+        file.menu->insertAction(
+            file.exit, new QAction(QStringLiteral("&Close ") + title, file.menu));
         addMailMenu(m_menuBar, this);
         addWindowMenu(m_menuBar, this, owner);
         addConnectMenu(m_menuBar, this);
@@ -73,7 +74,8 @@ QStringList items(QMenu* menu)
         if (a->isSeparator())
             result << "-";
         else
-            result << a->text() + "|" + a->shortcut().toString() + "|" + (a->isEnabled() ? "on" : "off");
+            result << a->text() + "|" + a->shortcut().toString() + "|"
+                    + (a->isEnabled() ? "on" : "off");
     }
     return result;
 }
@@ -129,15 +131,20 @@ private slots:
         QTest::addColumn<int>("helpContext");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("file") << "&File" << 10
-                              << QStringList { "&New||on", "&Open...||on", "-", "E&xit||on", "-", "Setup &Postlyne!||on" };
+                              << QStringList { "&New||on", "&Open...||on", "-", "E&xit||on", "-",
+                                     "Setup &Postlyne!||on" };
         QTest::newRow("mail") << "&Mail" << 30 << QStringList { "&Write A Letter|Ctrl+W|on" };
-        QTest::newRow("window") << "&Window" << 40 << QStringList { "&Memorize Window Position||on" };
+        QTest::newRow("window") << "&Window" << 40
+                                << QStringList { "&Memorize Window Position||on" };
         QTest::newRow("connect") << "C&onnect to AOL" << 50
-                                 << QStringList { "L&ogon|Ctrl+O|on", "Switch to WAOL (&Already Online)||off" };
+                                 << QStringList { "L&ogon|Ctrl+O|on",
+                                        "Switch to WAOL (&Already Online)||off" };
         QTest::newRow("address") << "Address &Books" << 60
-                                 << QStringList { "&Create an Address List||on", "&Edit an Address List||off" };
+                                 << QStringList { "&Create an Address List||on",
+                                        "&Edit an Address List||off" };
         QTest::newRow("help") << "&Help" << 5
-                              << QStringList { "&Contents||on", "&Search for Help On...||on", "-", "&About Postlyne!||on" };
+                              << QStringList { "&Contents||on", "&Search for Help On...||on", "-",
+                                     "&About Postlyne!||on" };
     }
     void frameMenus()
     {
@@ -145,13 +152,15 @@ private slots:
         QFETCH(int, helpContext);
         QFETCH(QStringList, entries);
         QCOMPARE(titles(m_frame->menuBar()),
-            QStringList({ "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+            QStringList(
+                { "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
         QMenu* m = menuOf(m_frame->menuBar(), menu);
         QVERIFY(m);
         QCOMPARE(items(m), entries);
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("Postlyne!"));
         // F1 while the menu is open asks for its topic.
-        QCOMPARE(m->property("helpContext").isValid() ? m->property("helpContext").toInt() : helpContextFor(m->parentWidget()),
+        QCOMPARE(m->property("helpContext").isValid() ? m->property("helpContext").toInt()
+                                                      : helpContextFor(m->parentWidget()),
             helpContext);
     }
 
@@ -177,8 +186,8 @@ private slots:
             QStringList({ "&New||on", "&Open...||on", "&Close Letter||on", "E&xit||on" }));
         QMenu* window = menuOf(m_frame->menuBar(), "&Window");
         QCOMPARE(items(window),
-            QStringList({ "&Cascade||on", "Tile &Horizontal|Ctrl+H|on", vertical + "||on", "Arrange &Icons||on", "-",
-                "&Memorize Window Position||on" }));
+            QStringList({ "&Cascade||on", "Tile &Horizontal|Ctrl+H|on", vertical + "||on",
+                "Arrange &Icons||on", "-", "&Memorize Window Position||on" }));
         // Opening the menu lists the open child windows before the separator.
         emit window->aboutToShow();
         QCOMPARE(items(window).mid(4, 2), QStringList({ "-", "&1 Letter||on" }));
@@ -186,7 +195,8 @@ private slots:
 
         child->closeDecided();
         QTRY_COMPARE(titles(m_frame->menuBar()),
-            QStringList({ "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
+            QStringList(
+                { "&File", "&Mail", "&Window", "C&onnect to AOL", "Address &Books", "&Help" }));
         QCOMPARE(m_frame->menuBar()->actions(), m_frame->frameMenuBar()->actions());
     }
 
@@ -222,12 +232,14 @@ private slots:
         const int iconRow = c->subWindow()->height();
 
         m_frame->arrange(1); // one above the other, the icons' row left free
-        QCOMPARE(a->subWindow()->geometry(), QRect(0, 0, area.width(), (area.height() - iconRow) / 2));
+        QCOMPARE(
+            a->subWindow()->geometry(), QRect(0, 0, area.width(), (area.height() - iconRow) / 2));
         QCOMPARE(b->subWindow()->geometry().top(), (area.height() - iconRow) / 2);
         QCOMPARE(b->subWindow()->geometry().bottom(), area.height() - iconRow - 1);
 
         m_frame->arrange(2); // side by side
-        QCOMPARE(a->subWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height() - iconRow));
+        QCOMPARE(
+            a->subWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height() - iconRow));
         QCOMPARE(b->subWindow()->geometry().left(), area.width() / 2);
 
         c->subWindow()->move(200, 10);
@@ -242,7 +254,8 @@ private slots:
         QAction* online = m_frame->frameMenuBar()->findChild<QAction*>("mnuConnectAlreadyOnline");
         emit connect->aboutToShow();
         QVERIFY(!online->isEnabled());
-        m_windows.windows.append(platform::ScriptedWindow { 7, "AOL Frame", "America Online", false, {} });
+        m_windows.windows.append(
+            platform::ScriptedWindow { 7, "AOL Frame", "America Online", false, {} });
         emit connect->aboutToShow();
         QVERIFY(online->isEnabled());
         m_windows.windows.clear();
@@ -259,13 +272,16 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("saveUnsent");
         QTest::newRow("no-letters-no-question")
-            << false << QList<Answer> {} << true << QStringList { "A quit", "B quit" } << true << true;
+            << false << QList<Answer> {} << true << QStringList { "A quit", "B quit" } << true
+            << true;
         QTest::newRow("letters-cancel-keeps-everything")
             << true << QList<Answer> { Answer::Cancel } << true << QStringList {} << false << true;
         QTest::newRow("letters-no-clears-save-unsent")
-            << true << QList<Answer> { Answer::No } << true << QStringList { "A quit", "B quit" } << true << false;
+            << true << QList<Answer> { Answer::No } << true << QStringList { "A quit", "B quit" }
+            << true << false;
         QTest::newRow("a-child-cancels-nothing-closes")
-            << true << QList<Answer> { Answer::Yes } << false << QStringList { "A quit", "B quit" } << false << true;
+            << true << QList<Answer> { Answer::Yes } << false << QStringList { "A quit", "B quit" }
+            << false << true;
     }
     void closingSequence()
     {
@@ -292,7 +308,8 @@ private slots:
 
         QCOMPARE(m_frame->close(), closes);
 
-        QCOMPARE(m_boxes.texts(), writeWindowOpen ? QStringList { "Save the unsent mail?" } : QStringList {});
+        QCOMPARE(m_boxes.texts(),
+            writeWindowOpen ? QStringList { "Save the unsent mail?" } : QStringList {});
         if (writeWindowOpen) {
             QCOMPARE(m_boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
             QCOMPARE(m_boxes.shown().first().icon, platform::Icon::Question);
@@ -304,7 +321,8 @@ private slots:
         QCOMPARE(m_help.calls.contains("quit"), closes);
         if (closes) {
             QTRY_VERIFY(m_frame->childWindows().isEmpty());
-            QCOMPARE(QDir(m_dir->path()).entryList({ "*.bby" }, QDir::Files), QStringList { "~in$n000.bby" });
+            QCOMPARE(QDir(m_dir->path()).entryList({ "*.bby" }, QDir::Files),
+                QStringList { "~in$n000.bby" });
         } else {
             QCOMPARE(m_frame->childWindows().size(), 2);
             QVERIFY(m_frame->isVisible());
@@ -317,7 +335,8 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QString>("file");
         // The outer rectangle, border and caption included, in twips.
-        QTest::newRow("normal") << false << "[Jo]\nLeft= %1\nTop= %2\nWidth= %3\nHeight= %4\nState=0\n";
+        QTest::newRow("normal") << false
+                                << "[Jo]\nLeft= %1\nTop= %2\nWidth= %3\nHeight= %4\nState=0\n";
         QTest::newRow("maximised-writes-only-state") << true << "[Jo]\nState=2\n";
     }
     void memorize()
@@ -334,7 +353,10 @@ private slots:
         m_frame->frameMenuBar()->findChild<QAction*>("mnuWindowMemorize")->trigger();
         const QRect outer = m_frame->frameGeometry();
         if (!maximised)
-            file = file.arg(outer.left() * 15).arg(outer.top() * 15).arg(outer.width() * 15).arg(outer.height() * 15);
+            file = file.arg(outer.left() * 15)
+                       .arg(outer.top() * 15)
+                       .arg(outer.width() * 15)
+                       .arg(outer.height() * 15);
         QFile f(m_dir->filePath("postlyne.ini"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), file);
@@ -344,10 +366,11 @@ private slots:
     {
         QFile f(m_dir->filePath("postlyne.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
-                               "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
-                               "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
-                               "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
+        f.write(QStringLiteral(
+            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
+            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
+            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
+            "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
                     .arg(m_dir->path())
                     .toUtf8());
         f.close();
@@ -384,16 +407,19 @@ private slots:
         child->childMenuBar()->findChild<QAction*>("mnuHelpContents")->trigger();
         child->childMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
         m_frame->frameMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
-        QCOMPARE(m_help.calls, QStringList({ "topic 5", "topic 90", "contents", "search forwarding", "search " }));
+        QCOMPARE(m_help.calls,
+            QStringList({ "topic 5", "topic 90", "contents", "search forwarding", "search " }));
     }
 
     void aboutBoxFacts()
     {
         QCOMPARE(AboutBox::InfoText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor),
             QStringLiteral("386 Enhanced Mode\nFree Memory:\nMath Co-processor:"));
-        QCOMPARE(AboutBox::InfoValuesText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor, 3000000),
+        QCOMPARE(AboutBox::InfoValuesText(
+                     platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor, 3000000),
             QStringLiteral("\n2929 KB\nPresent"));
-        QCOMPARE(AboutBox::InfoText(0), QStringLiteral("Standard Mode\nFree Memory:\nMath Co-processor:"));
+        QCOMPARE(AboutBox::InfoText(0),
+            QStringLiteral("Standard Mode\nFree Memory:\nMath Co-processor:"));
         QCOMPARE(AboutBox::InfoValuesText(0, 1023), QStringLiteral("\n0 KB\nNone"));
         AboutBox box;
         QCOMPARE(box.windowTitle(), QStringLiteral("About Postlyne!"));

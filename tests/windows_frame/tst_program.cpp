@@ -25,10 +25,11 @@ private slots:
         QFile(dir.filePath("client/waol.exe")).open(QIODevice::WriteOnly);
         QFile ini(dir.filePath("config/postlyne.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Users]\nScreenName1=Guest\n[Guest]\nprogram path=%1/client\n"
-                                 "archive path=%1/archive\nincoming archive=inmail.txt\noutgoing archive=outmail.txt\n"
-                                 "Online Buttons= 0\nmaximum archive size=30000\narchive incoming=true\n"
-                                 "archive outgoing=true\nauto logon=false\nwaol20= 0\n")
+        ini.write(QStringLiteral(
+            "[Users]\nScreenName1=Guest\n[Guest]\nprogram path=%1/client\n"
+            "archive path=%1/archive\nincoming archive=inmail.txt\noutgoing archive=outmail.txt\n"
+            "Online Buttons= 0\nmaximum archive size=30000\narchive incoming=true\n"
+            "archive outgoing=true\nauto logon=false\nwaol20= 0\n")
                       .arg(dir.path())
                       .toUtf8());
         ini.close();
