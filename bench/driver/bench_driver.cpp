@@ -67,8 +67,8 @@ int main(int argc, char** argv)
 
     // The letter text has the focus now; Tab would leave it, so the strings
     // timed are ones that stay in it.
-    const QStringList strings { QStringLiteral("x"), QStringLiteral("{LEFT}"), QStringLiteral("(^V)"),
-        QStringLiteral("{BS}") };
+    const QStringList strings { QStringLiteral("x"), QStringLiteral("{LEFT}"),
+        QStringLiteral("(^V)"), QStringLiteral("{BS}") };
     ws.setClipboardText(QStringLiteral("y"));
     std::printf("One keystroke string, synchronous delivery (%d rounds each):\n", rounds);
     for (const QString& keys : strings) {
@@ -83,12 +83,14 @@ int main(int argc, char** argv)
             ms.push_back(since(t));
         }
         Figures f = figures(ms);
-        std::printf("  %-8s median %6.2f ms   90%% %6.2f ms   max %6.2f ms\n", qPrintable(keys), f.median, f.p90, f.max);
+        std::printf("  %-8s median %6.2f ms   90%% %6.2f ms   max %6.2f ms\n", qPrintable(keys),
+            f.median, f.p90, f.max);
     }
 
     QString text;
     for (int i = 0; text.size() < 30000; ++i)
-        text += QStringLiteral("Line %1 of a letter of thirty thousand characters, CR LF ends.\r\n").arg(i, 4);
+        text += QStringLiteral("Line %1 of a letter of thirty thousand characters, CR LF ends.\r\n")
+                    .arg(i, 4);
     text.truncate(30000);
     const int pasteRounds = std::max(5, rounds / 10);
     std::vector<double> total;
@@ -112,7 +114,8 @@ int main(int argc, char** argv)
     const QByteArray all = log.readAll();
     const int pasted = int(all.count("paste Text Line"));
     Figures f = figures(total);
-    std::printf("A text of %lld characters placed on the clipboard and pasted (%d rounds, %d pastes logged):\n",
+    std::printf("A text of %lld characters placed on the clipboard and pasted (%d rounds, %d "
+                "pastes logged):\n",
         qlonglong(text.size()), pasteRounds, pasted);
     std::printf("  median %6.2f ms   90%% %6.2f ms   max %6.2f ms\n", f.median, f.p90, f.max);
     client.kill();

@@ -48,7 +48,8 @@ int ActivateAol()
         Activation result = ActivateClientByTitle();
         if (result == Activation::Done) {
             if (windowSystem().isIconic(ClientHwnd)) {
-                if (windowSystem().sendKeys(QStringLiteral("(% )(R)")) != platform::KeysResult::Delivered)
+                if (windowSystem().sendKeys(QStringLiteral("(% )(R)"))
+                    != platform::KeysResult::Delivered)
                     return platform::ErrPathFileAccess;
             }
             return platform::ErrNone;
@@ -69,7 +70,8 @@ int ActivateAol()
     }
 }
 
-bool ConfinePointerToWindow(platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured)
+bool ConfinePointerToWindow(
+    platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured)
 {
     platform::WindowRect r;
     if (!windowSystem().windowRect(window, r))
@@ -77,11 +79,15 @@ bool ConfinePointerToWindow(platform::WindowHandle window, CentrePointer centre,
     if (measured)
         *measured = r;
     if (centre == CentrePointer::Yes)
-        windowSystem().setCursorPos((r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
+        windowSystem().setCursorPos(
+            (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
     return windowSystem().clipCursor(r);
 }
 
-bool ConfinePointerToRect(const platform::WindowRect& rect) { return windowSystem().clipCursor(rect); }
+bool ConfinePointerToRect(const platform::WindowRect& rect)
+{
+    return windowSystem().clipCursor(rect);
+}
 
 void ReleasePointer() { windowSystem().releaseCursorClip(); }
 

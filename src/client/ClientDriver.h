@@ -54,8 +54,8 @@ enum class CentrePointer { No, Yes };
 // Measures the window's rectangle, centres the pointer in it when asked, and
 // confines the pointer to it. False when the window has gone or the pointer
 // cannot be confined; `measured` receives the rectangle when it was measured.
-bool ConfinePointerToWindow(platform::WindowHandle window, CentrePointer centre,
-    platform::WindowRect* measured = nullptr);
+bool ConfinePointerToWindow(
+    platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured = nullptr);
 // Confines the pointer to a rectangle in screen pixels, without centring.
 bool ConfinePointerToRect(const platform::WindowRect& rect);
 void ReleasePointer();

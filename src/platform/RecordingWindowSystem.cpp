@@ -9,10 +9,10 @@ namespace platform {
 
 namespace {
 
-QString rectText(const WindowRect& r)
-{
-    return QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
-}
+    QString rectText(const WindowRect& r)
+    {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+    }
 
 } // namespace
 
@@ -63,7 +63,8 @@ Activation RecordingWindowSystem::activate(const QString& caption)
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
     for (const ScriptedWindow& w : windows) {
-        if (w.caption == caption || (caption.size() == CaptionLimit - 1 && w.caption.startsWith(caption))) {
+        if (w.caption == caption
+            || (caption.size() == CaptionLimit - 1 && w.caption.startsWith(caption))) {
             if (activationFails)
                 return Activation::Failed;
             active = w.handle;

@@ -6,31 +6,31 @@ namespace platform {
 
 namespace {
 
-// Serves a program that runs with no desktop to drive: nothing is found and
-// every action fails, so that the callers report it in their words.
-class UnavailableWindowSystem : public WindowSystem {
-public:
-    WindowHandle findWindow(const QString&) override { return 0; }
-    WindowHandle waitForWindow(const QString&, int) override { return 0; }
-    QString windowText(WindowHandle, int) override { return {}; }
-    Activation activate(const QString& caption) override
-    {
-        return caption.isEmpty() ? Activation::NoSuchCaption : Activation::Failed;
-    }
-    bool isIconic(WindowHandle) override { return false; }
-    bool windowRect(WindowHandle, WindowRect&) override { return false; }
-    void makeTopmost(QWidget*) override { }
-    int startProgram(const QString&) override { return 75; }
-    KeysResult sendKeys(const QString&) override { return KeysResult::NotDelivered; }
-    void clearClipboard() override { }
-    bool setClipboardText(const QString&) override { return false; }
-    QString clipboardText() override { return {}; }
-    bool clipboardHasText() override { return false; }
-    void setCursorPos(int, int) override { }
-    QPoint cursorPos() override { return {}; }
-    bool clipCursor(const WindowRect&) override { return false; }
-    void releaseCursorClip() override { }
-};
+    // Serves a program that runs with no desktop to drive: nothing is found and
+    // every action fails, so that the callers report it in their words.
+    class UnavailableWindowSystem : public WindowSystem {
+    public:
+        WindowHandle findWindow(const QString&) override { return 0; }
+        WindowHandle waitForWindow(const QString&, int) override { return 0; }
+        QString windowText(WindowHandle, int) override { return {}; }
+        Activation activate(const QString& caption) override
+        {
+            return caption.isEmpty() ? Activation::NoSuchCaption : Activation::Failed;
+        }
+        bool isIconic(WindowHandle) override { return false; }
+        bool windowRect(WindowHandle, WindowRect&) override { return false; }
+        void makeTopmost(QWidget*) override { }
+        int startProgram(const QString&) override { return 75; }
+        KeysResult sendKeys(const QString&) override { return KeysResult::NotDelivered; }
+        void clearClipboard() override { }
+        bool setClipboardText(const QString&) override { return false; }
+        QString clipboardText() override { return {}; }
+        bool clipboardHasText() override { return false; }
+        void setCursorPos(int, int) override { }
+        QPoint cursorPos() override { return {}; }
+        bool clipCursor(const WindowRect&) override { return false; }
+        void releaseCursorClip() override { }
+    };
 
 } // namespace
 
@@ -38,18 +38,18 @@ std::unique_ptr<WindowSystem> createX11WindowSystem();
 
 namespace {
 
-// The desktop's window system when Postlyne runs on X11 (which may still turn
-// out to have no display: every call then fails); a program on another Qt
-// platform gets none.
-std::unique_ptr<WindowSystem> createDefaultWindowSystem()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return std::make_unique<UnavailableWindowSystem>();
-    return createX11WindowSystem();
-}
+    // The desktop's window system when Postlyne runs on X11 (which may still turn
+    // out to have no display: every call then fails); a program on another Qt
+    // platform gets none.
+    std::unique_ptr<WindowSystem> createDefaultWindowSystem()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return std::make_unique<UnavailableWindowSystem>();
+        return createX11WindowSystem();
+    }
 
-WindowSystem* g_current = nullptr;
-std::unique_ptr<WindowSystem> g_owned;
+    WindowSystem* g_current = nullptr;
+    std::unique_ptr<WindowSystem> g_owned;
 
 } // namespace
 

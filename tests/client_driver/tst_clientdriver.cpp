@@ -17,10 +17,14 @@ const QString Caption = QStringLiteral("America Online");
 
 ScriptedWindow clientWindow(const QString& caption = Caption, bool iconic = false)
 {
-    return ScriptedWindow { 7, QStringLiteral("AOL Frame"), caption, iconic, WindowRect { 0, 0, 640, 480 } };
+    return ScriptedWindow { 7, QStringLiteral("AOL Frame"), caption, iconic,
+        WindowRect { 0, 0, 640, 480 } };
 }
 
-QString titleOf(const QString& caption) { return caption + QString(256 - caption.size(), QChar(0)); }
+QString titleOf(const QString& caption)
+{
+    return caption + QString(256 - caption.size(), QChar(0));
+}
 
 } // namespace
 
@@ -58,16 +62,18 @@ private slots:
         QTest::newRow("no-client-running") << false << false << QString() << startAndActivate;
         // The first activation of a run always starts the program; the client's
         // second copy brings the first forward, so the one window is found.
-        QTest::newRow("running-title-still-empty") << true << false << QString() << startAndActivate;
-        QTest::newRow("running-title-known") << true << false << Caption
-                                             << QStringList { "activate America Online", "iconic 7" };
-        QTest::newRow("minimised") << true << true << Caption
-                                   << QStringList { "activate America Online", "iconic 7", "keys (% )(R)" };
+        QTest::newRow("running-title-still-empty")
+            << true << false << QString() << startAndActivate;
+        QTest::newRow("running-title-known")
+            << true << false << Caption << QStringList { "activate America Online", "iconic 7" };
+        QTest::newRow("minimised")
+            << true << true << Caption
+            << QStringList { "activate America Online", "iconic 7", "keys (% )(R)" };
         QTest::newRow("minimised-title-empty")
-            << true << true << QString()
-            << (startAndActivate + QStringList { "keys (% )(R)" });
+            << true << true << QString() << (startAndActivate + QStringList { "keys (% )(R)" });
         QTest::newRow("caption-changed-since-read")
-            << true << false << QStringLiteral("America Online - Old Name") << QStringList {
+            << true << false << QStringLiteral("America Online - Old Name")
+            << QStringList {
                    "activate America Online - Old Name",
                    "start /opt/aol/waol.exe",
                    "wait AOL Frame",
@@ -106,7 +112,8 @@ private slots:
         const QString longCaption = QString(300, QChar(u'x'));
         QTest::newRow("300-characters") << longCaption << longCaption.left(255);
         QTest::newRow("255-characters") << longCaption.left(255) << longCaption.left(255);
-        QTest::newRow("non-ascii") << QString::fromUtf8("America Online – Jürgen ☺") << QString::fromUtf8("America Online – Jürgen ☺");
+        QTest::newRow("non-ascii") << QString::fromUtf8("America Online – Jürgen ☺")
+                                   << QString::fromUtf8("America Online – Jürgen ☺");
     }
     void longAndForeignCaptions()
     {
@@ -199,7 +206,8 @@ private slots:
 
     void lookUpClient()
     {
-        m_ws.windows << ScriptedWindow { 3, QStringLiteral("Other"), Caption, false, {} } << clientWindow(QString());
+        m_ws.windows << ScriptedWindow { 3, QStringLiteral("Other"), Caption, false, {} }
+                     << clientWindow(QString());
         // The class decides, not the caption.
         QCOMPARE(LookUpClient(), platform::WindowHandle(7));
         m_ws.windows.clear();
@@ -212,16 +220,18 @@ private slots:
         QTest::addColumn<int>("centre");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("centred") << int(CentrePointer::Yes)
-                                 << QStringList { "cursor 420,290", "clip 100,50,741,531", "release clip" };
-        QTest::newRow("not-centred") << int(CentrePointer::No)
-                                     << QStringList { "clip 100,50,741,531", "release clip" };
+                                 << QStringList { "cursor 420,290", "clip 100,50,741,531",
+                                        "release clip" };
+        QTest::newRow("not-centred")
+            << int(CentrePointer::No) << QStringList { "clip 100,50,741,531", "release clip" };
     }
     void pointerConfinement()
     {
         QFETCH(int, centre);
         QFETCH(QStringList, expected);
         // Odd sizes: the centre is found with integer halves.
-        m_ws.windows << ScriptedWindow { 7, QStringLiteral("AOL Frame"), Caption, false, WindowRect { 100, 50, 741, 531 } };
+        m_ws.windows << ScriptedWindow { 7, QStringLiteral("AOL Frame"), Caption, false,
+            WindowRect { 100, 50, 741, 531 } };
         WindowRect measured;
         QVERIFY(ConfinePointerToWindow(7, CentrePointer(centre), &measured));
         QCOMPARE(measured, (WindowRect { 100, 50, 741, 531 }));

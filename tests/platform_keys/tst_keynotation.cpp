@@ -18,52 +18,94 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
         // The examples of the notation itself.
-        QTest::newRow("modifier-takes-next-key-only") << "%WC" << "Alt+W, C";
-        QTest::newRow("alt-space-then-r") << "(% )(R)" << "Alt+Space, R";
-        QTest::newRow("second-copy-restore") << "% R" << "Alt+Space, R";
-        QTest::newRow("alt-f4-then-y") << "(%{F4})y" << "Alt+F4, y";
-        QTest::newRow("ctrl-a-then-ctrl-c") << "(^A)(^C)" << "Ctrl+A, Ctrl+C";
-        QTest::newRow("enter-mixed-case") << "{Enter}" << "Enter";
-        QTest::newRow("enter-lower-case") << "{enter}" << "Enter";
-        QTest::newRow("tilde-is-enter") << "a~b" << "a, Enter, b";
-        QTest::newRow("modifier-on-group") << "+(ab)c" << "Shift+a, Shift+b, c";
-        QTest::newRow("modifiers-combine") << "^%{DEL}" << "Ctrl+Alt+Delete";
-        QTest::newRow("modifier-inside-modified-group") << "^(a+b)" << "Ctrl+a, Ctrl+Shift+b";
-        QTest::newRow("nested-groups") << "((a)(b))" << "a, b";
-        QTest::newRow("empty-group") << "x()y" << "x, y";
-        QTest::newRow("empty-string") << "" << "";
+        QTest::newRow("modifier-takes-next-key-only") << "%WC"
+                                                      << "Alt+W, C";
+        QTest::newRow("alt-space-then-r") << "(% )(R)"
+                                          << "Alt+Space, R";
+        QTest::newRow("second-copy-restore") << "% R"
+                                             << "Alt+Space, R";
+        QTest::newRow("alt-f4-then-y") << "(%{F4})y"
+                                       << "Alt+F4, y";
+        QTest::newRow("ctrl-a-then-ctrl-c") << "(^A)(^C)"
+                                            << "Ctrl+A, Ctrl+C";
+        QTest::newRow("enter-mixed-case") << "{Enter}"
+                                          << "Enter";
+        QTest::newRow("enter-lower-case") << "{enter}"
+                                          << "Enter";
+        QTest::newRow("tilde-is-enter") << "a~b"
+                                        << "a, Enter, b";
+        QTest::newRow("modifier-on-group") << "+(ab)c"
+                                           << "Shift+a, Shift+b, c";
+        QTest::newRow("modifiers-combine") << "^%{DEL}"
+                                           << "Ctrl+Alt+Delete";
+        QTest::newRow("modifier-inside-modified-group") << "^(a+b)"
+                                                        << "Ctrl+a, Ctrl+Shift+b";
+        QTest::newRow("nested-groups") << "((a)(b))"
+                                       << "a, b";
+        QTest::newRow("empty-group") << "x()y"
+                                     << "x, y";
+        QTest::newRow("empty-string") << ""
+                                      << "";
         // Characters that have a meaning in the notation, written in braces.
-        QTest::newRow("brace-plus") << "{+}" << "+";
-        QTest::newRow("brace-caret") << "{^}" << "^";
-        QTest::newRow("brace-percent") << "{%}" << "%";
-        QTest::newRow("brace-tilde") << "{~}" << "~";
-        QTest::newRow("brace-open-paren") << "{(}" << "(";
-        QTest::newRow("brace-close-paren") << "{)}" << ")";
-        QTest::newRow("brace-open-brace") << "{{}" << "{";
-        QTest::newRow("brace-close-brace") << "{}}" << "}";
-        QTest::newRow("brace-space") << "{ }" << "Space";
-        QTest::newRow("ctrl-on-braced-plus") << "^{+}" << "Ctrl++";
+        QTest::newRow("brace-plus") << "{+}"
+                                    << "+";
+        QTest::newRow("brace-caret") << "{^}"
+                                     << "^";
+        QTest::newRow("brace-percent") << "{%}"
+                                       << "%";
+        QTest::newRow("brace-tilde") << "{~}"
+                                     << "~";
+        QTest::newRow("brace-open-paren") << "{(}"
+                                          << "(";
+        QTest::newRow("brace-close-paren") << "{)}"
+                                           << ")";
+        QTest::newRow("brace-open-brace") << "{{}"
+                                          << "{";
+        QTest::newRow("brace-close-brace") << "{}}"
+                                           << "}";
+        QTest::newRow("brace-space") << "{ }"
+                                     << "Space";
+        QTest::newRow("ctrl-on-braced-plus") << "^{+}"
+                                             << "Ctrl++";
         // The standard key names and their aliases.
-        QTest::newRow("backspace-aliases") << "{BACKSPACE}{BS}{BKSP}" << "Backspace, Backspace, Backspace";
-        QTest::newRow("delete-aliases") << "{DELETE}{DEL}" << "Delete, Delete";
-        QTest::newRow("insert-aliases") << "{INSERT}{INS}" << "Insert, Insert";
-        QTest::newRow("locks") << "{CAPSLOCK}{NUMLOCK}{SCROLLLOCK}" << "CapsLock, NumLock, ScrollLock";
-        QTest::newRow("arrows") << "{UP}{DOWN}{LEFT}{RIGHT}" << "Up, Down, Left, Right";
-        QTest::newRow("paging") << "{HOME}{END}{PGUP}{PGDN}" << "Home, End, PageUp, PageDown";
-        QTest::newRow("others") << "{BREAK}{ESC}{HELP}{PRTSC}" << "Break, Esc, Help, PrintScreen";
-        QTest::newRow("f1-and-f16") << "{F1}{f16}" << "F1, F16";
+        QTest::newRow("backspace-aliases") << "{BACKSPACE}{BS}{BKSP}"
+                                           << "Backspace, Backspace, Backspace";
+        QTest::newRow("delete-aliases") << "{DELETE}{DEL}"
+                                        << "Delete, Delete";
+        QTest::newRow("insert-aliases") << "{INSERT}{INS}"
+                                        << "Insert, Insert";
+        QTest::newRow("locks") << "{CAPSLOCK}{NUMLOCK}{SCROLLLOCK}"
+                               << "CapsLock, NumLock, ScrollLock";
+        QTest::newRow("arrows") << "{UP}{DOWN}{LEFT}{RIGHT}"
+                                << "Up, Down, Left, Right";
+        QTest::newRow("paging") << "{HOME}{END}{PGUP}{PGDN}"
+                                << "Home, End, PageUp, PageDown";
+        QTest::newRow("others") << "{BREAK}{ESC}{HELP}{PRTSC}"
+                                << "Break, Esc, Help, PrintScreen";
+        QTest::newRow("f1-and-f16") << "{F1}{f16}"
+                                    << "F1, F16";
         // The repeat form.
-        QTest::newRow("repeat-named") << "{TAB 3}" << "Tab, Tab, Tab";
-        QTest::newRow("repeat-character") << "{x 2}" << "x, x";
-        QTest::newRow("repeat-with-modifier") << "+{LEFT 2}" << "Shift+Left, Shift+Left";
-        QTest::newRow("repeat-zero") << "a{TAB 0}b" << "a, b";
-        QTest::newRow("repeat-space") << "{  2}" << "Space, Space";
+        QTest::newRow("repeat-named") << "{TAB 3}"
+                                      << "Tab, Tab, Tab";
+        QTest::newRow("repeat-character") << "{x 2}"
+                                          << "x, x";
+        QTest::newRow("repeat-with-modifier") << "+{LEFT 2}"
+                                              << "Shift+Left, Shift+Left";
+        QTest::newRow("repeat-zero") << "a{TAB 0}b"
+                                     << "a, b";
+        QTest::newRow("repeat-space") << "{  2}"
+                                      << "Space, Space";
         // Text as a signature holds it.
-        QTest::newRow("signature") << "Best, Ann" << "B, e, s, t, ,, Space, A, n, n";
-        QTest::newRow("non-ascii") << QString::fromUtf8("Grü\u00df") << QString::fromUtf8("G, r, ü, \u00df");
-        QTest::newRow("outside-the-bmp") << QString::fromUtf8("\U0001F600") << QString::fromUtf8("\U0001F600");
-        QTest::newRow("line-ends-are-enter") << "a\r\nb\nc" << "a, Enter, b, Enter, c";
-        QTest::newRow("tab-character") << "a\tb" << "a, Tab, b";
+        QTest::newRow("signature") << "Best, Ann"
+                                   << "B, e, s, t, ,, Space, A, n, n";
+        QTest::newRow("non-ascii")
+            << QString::fromUtf8("Grü\u00df") << QString::fromUtf8("G, r, ü, \u00df");
+        QTest::newRow("outside-the-bmp")
+            << QString::fromUtf8("\U0001F600") << QString::fromUtf8("\U0001F600");
+        QTest::newRow("line-ends-are-enter") << "a\r\nb\nc"
+                                             << "a, Enter, b, Enter, c";
+        QTest::newRow("tab-character") << "a\tb"
+                                       << "a, Tab, b";
     }
     void notation() { check(); }
 
@@ -115,17 +157,28 @@ private:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("new-mail") << "(^M)" << "Ctrl+M";
-        QTest::newRow("paste") << "(^V)" << "Ctrl+V";
-        QTest::newRow("tab") << "{TAB}" << "Tab";
-        QTest::newRow("space-in-parens") << "( )" << "Space";
-        QTest::newRow("enter-in-file-dialog") << "{Enter}" << "Enter";
-        QTest::newRow("select-all-copy") << "(^A)(^C)" << "Ctrl+A, Ctrl+C";
-        QTest::newRow("window-close-all") << "(%WC)" << "Alt+W, C";
-        QTest::newRow("sign-on-menu") << "(%G{ENTER})" << "Alt+G, Enter";
-        QTest::newRow("sign-on") << "{ENTER}" << "Enter";
-        QTest::newRow("close-client") << "(%{F4})y" << "Alt+F4, y";
-        QTest::newRow("restore-client") << "(% )(R)" << "Alt+Space, R";
+        QTest::newRow("new-mail") << "(^M)"
+                                  << "Ctrl+M";
+        QTest::newRow("paste") << "(^V)"
+                               << "Ctrl+V";
+        QTest::newRow("tab") << "{TAB}"
+                             << "Tab";
+        QTest::newRow("space-in-parens") << "( )"
+                                         << "Space";
+        QTest::newRow("enter-in-file-dialog") << "{Enter}"
+                                              << "Enter";
+        QTest::newRow("select-all-copy") << "(^A)(^C)"
+                                         << "Ctrl+A, Ctrl+C";
+        QTest::newRow("window-close-all") << "(%WC)"
+                                          << "Alt+W, C";
+        QTest::newRow("sign-on-menu") << "(%G{ENTER})"
+                                      << "Alt+G, Enter";
+        QTest::newRow("sign-on") << "{ENTER}"
+                                 << "Enter";
+        QTest::newRow("close-client") << "(%{F4})y"
+                                      << "Alt+F4, y";
+        QTest::newRow("restore-client") << "(% )(R)"
+                                        << "Alt+Space, R";
     }
     void check()
     {

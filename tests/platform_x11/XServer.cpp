@@ -45,7 +45,8 @@ bool XServer::available(WindowManager wm)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return false;
-    return wm == WindowManager::None || !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+    return wm == WindowManager::None
+        || !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
 }
 
 bool XServer::start(WindowManager wm, QString* why)
@@ -58,14 +59,15 @@ bool XServer::start(WindowManager wm, QString* why)
         m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server->setStandardOutputFile(QProcess::nullDevice());
         m_server->start(QStringLiteral("Xvfb"),
-            { QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
+            { QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-noreset") });
         if (!m_server->waitForStarted(5000))
             continue;
         QElapsedTimer clock;
         clock.start();
-        while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && clock.elapsed() < 5000
-            && m_server->state() == QProcess::Running)
+        while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            && clock.elapsed() < 5000 && m_server->state() == QProcess::Running)
             QThread::msleep(20);
         if (m_server->state() != QProcess::Running) {
             m_server.reset();

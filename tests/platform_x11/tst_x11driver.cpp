@@ -21,8 +21,9 @@ using platform::WindowRect;
 namespace {
 
 const QString Caption = QStringLiteral("America Online");
-const QString Letter = QStringLiteral("Subj:\tLunch on Friday?\r\nDate:\tTue, Mar 5, 1996 12:40 PM\r\nFrom:\tBobW\r\n"
-                                      "To:\tGuest\r\nCC:\t\r\n\r\nAre we still on for Friday?\r\n\r\n-- Bob\r\n");
+const QString Letter = QStringLiteral(
+    "Subj:\tLunch on Friday?\r\nDate:\tTue, Mar 5, 1996 12:40 PM\r\nFrom:\tBobW\r\n"
+    "To:\tGuest\r\nCC:\t\r\n\r\nAre we still on for Friday?\r\n\r\n-- Bob\r\n");
 
 QString escaped(const QString& text)
 {
@@ -120,8 +121,7 @@ void X11DriverTests::cleanup()
 {
     if (m_ws)
         m_ws->releaseCursorClip();
-    if (QTest::currentTestFailed())
-    {
+    if (QTest::currentTestFailed()) {
         QStringList last = logLines().mid(logMark() - 25);
         for (QString& line : last)
             line.truncate(160);
@@ -155,7 +155,8 @@ void X11DriverTests::windowRectIncludesFrame()
     const int height = r.bottom - r.top;
     if (m_wm == XServer::WindowManager::Openbox) {
         // openbox adds a title bar and borders around the client's 800 x 600.
-        QVERIFY2(height > 600 && width >= 800, qPrintable(QStringLiteral("%1 x %2").arg(width).arg(height)));
+        QVERIFY2(height > 600 && width >= 800,
+            qPrintable(QStringLiteral("%1 x %2").arg(width).arg(height)));
     } else {
         QCOMPARE(width, 800);
         QCOMPARE(height, 600);
@@ -192,10 +193,17 @@ void X11DriverTests::pasteExactly_data()
     QTest::addColumn<QString>("tabs");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::newRow("crlf-into-text") << "{TAB}{TAB}{TAB}" << "Text" << "hello\r\nworld";
-    QTest::newRow("non-ascii-into-text") << "{TAB 3}" << "Text" << QString::fromUtf8("Grüße, Zoë ☺\r\n");
-    QTest::newRow("address-into-to") << "" << "To" << "BobW, CarolT";
-    QTest::newRow("empty-cc") << "{TAB}" << "CC" << "";
+    QTest::newRow("crlf-into-text") << "{TAB}{TAB}{TAB}"
+                                    << "Text"
+                                    << "hello\r\nworld";
+    QTest::newRow("non-ascii-into-text") << "{TAB 3}"
+                                         << "Text" << QString::fromUtf8("Grüße, Zoë ☺\r\n");
+    QTest::newRow("address-into-to") << ""
+                                     << "To"
+                                     << "BobW, CarolT";
+    QTest::newRow("empty-cc") << "{TAB}"
+                              << "CC"
+                              << "";
 }
 
 void X11DriverTests::pasteExactly()
@@ -211,7 +219,8 @@ void X11DriverTests::pasteExactly()
     const int mark = logMark();
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
     QStringList pastes = logSince(mark).filter(QRegularExpression(QStringLiteral("^paste ")));
-    QCOMPARE(pastes, QStringList { QStringLiteral("paste ") + field + QStringLiteral(" ") + escaped(text) });
+    QCOMPARE(pastes,
+        QStringList { QStringLiteral("paste ") + field + QStringLiteral(" ") + escaped(text) });
 }
 
 void X11DriverTests::letterCopiedOutExactly()
@@ -295,7 +304,8 @@ void X11DriverTests::composeWithAttachmentAndSend()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
     QVERIFY2(written.startsWith(QStringLiteral("Subj:\tMinutes\r\n")), qPrintable(written));
-    QVERIFY(written.contains(QStringLiteral("\r\nTo:\tBobW\r\nCC:\t\r\nFile:\t") + attachment.fileName() + QStringLiteral("\r\n\r\n")));
+    QVERIFY(written.contains(QStringLiteral("\r\nTo:\tBobW\r\nCC:\t\r\nFile:\t")
+        + attachment.fileName() + QStringLiteral("\r\n\r\n")));
     QVERIFY(written.endsWith(QStringLiteral("\r\n\r\nHere they are.\r\nCarol")));
 }
 
@@ -392,7 +402,8 @@ void X11DriverTests::pointerConfinedAndReleased()
 void X11DriverTests::unusualCaptions_data()
 {
     QTest::addColumn<QString>("caption");
-    QTest::newRow("300-characters") << QStringLiteral("America Online - ") + QString(283, QChar(u'x'));
+    QTest::newRow("300-characters")
+        << QStringLiteral("America Online - ") + QString(283, QChar(u'x'));
     QTest::newRow("non-ascii") << QString::fromUtf8("América Online – Jürgen ☺");
 }
 
@@ -453,7 +464,8 @@ void X11DriverTests::closedInTheMiddleIsAFailure()
 {
     // The confirmation's Yes ends the client; the keys after it have no window.
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(%{F4})yabc")), KeysResult::NotDelivered);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
     QCOMPARE(m_ws->activate(Caption), Activation::NoSuchCaption);
 }
 
@@ -462,7 +474,8 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     const int mark = logMark();
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(%{F4})y")), KeysResult::Delivered);
     QVERIFY(logSince(mark).contains(QStringLiteral("exit")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
 
     platform::setWindowSystem(m_ws.get());
     config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
@@ -470,7 +483,8 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     QCOMPARE(client::ActivateAol(), 0);
     QVERIFY(client::ClientHwnd != 0);
     // Started in its own directory, where it keeps its files.
-    QVERIFY(logSince(mark).contains(QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
+    QVERIFY(logSince(mark).contains(
+        QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
     QCOMPARE(client::ClientTitleText(), Caption);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
     // The first activation of a run always starts the program: the second copy

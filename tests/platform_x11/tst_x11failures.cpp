@@ -34,7 +34,10 @@ private slots:
             platform::X11WindowSystem ws;
             expectEverythingFails(ws);
         }
-        qputenv("DISPLAY", old);
+        if (old.isNull())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", old);
         QVERIFY(clock.elapsed() < 3000);
     }
 

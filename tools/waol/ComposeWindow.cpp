@@ -52,7 +52,8 @@ ComposeWindow::ComposeWindow(QWidget* parent)
         m_addressBook->setAutoDefault(false);
         buttons->addWidget(m_addressBook);
         order << m_addressBook;
-        connect(m_addressBook, &QPushButton::clicked, this, [] { service().log(QStringLiteral("address-book")); });
+        connect(m_addressBook, &QPushButton::clicked, this,
+            [] { service().log(QStringLiteral("address-book")); });
     }
     if (service().signedOn()) {
         m_receipt = new QCheckBox(QStringLiteral("Return &Receipt"), this);
@@ -89,7 +90,8 @@ bool ComposeWindow::pasteIntoFocusedField(const QString& text)
     QWidget* focus = focusWidget();
     if (focus == m_text) {
         m_text->insertPlainText(text);
-    } else if (auto* line = qobject_cast<QLineEdit*>(focus); line && (line == m_to || line == m_cc || line == m_subject)) {
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus);
+               line && (line == m_to || line == m_cc || line == m_subject)) {
         line->insert(text);
     } else {
         return false;
@@ -130,10 +132,12 @@ void ComposeWindow::attach_Click()
 void ComposeWindow::send_Click()
 {
     if (m_to->text().trimmed().isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("America Online"), QStringLiteral("Please enter an address in the To field."));
+        QMessageBox::warning(this, QStringLiteral("America Online"),
+            QStringLiteral("Please enter an address in the To field."));
         return;
     }
-    Service::OutgoingLetter letter { m_to->text(), m_cc->text(), m_subject->text(), m_text->toPlainText(), m_attachedFile };
+    Service::OutgoingLetter letter { m_to->text(), m_cc->text(), m_subject->text(),
+        m_text->toPlainText(), m_attachedFile };
     QString path = service().send(letter);
     if (path.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("America Online"),

@@ -39,9 +39,12 @@ LetterListWindow::LetterListWindow(Folder folder, QWidget* parent)
     , m_folder(folder)
     , m_list(new QTreeWidget(this))
 {
-    setObjectName(folder == Folder::Mailbox ? QStringLiteral("newMail") : QStringLiteral("sentMail"));
-    setWindowTitle(folder == Folder::Mailbox ? QStringLiteral("New Mail") : QStringLiteral("Mail You've Sent"));
-    m_list->setHeaderLabels({ QStringLiteral("Date"), QStringLiteral("From"), QStringLiteral("Subject") });
+    setObjectName(
+        folder == Folder::Mailbox ? QStringLiteral("newMail") : QStringLiteral("sentMail"));
+    setWindowTitle(folder == Folder::Mailbox ? QStringLiteral("New Mail")
+                                             : QStringLiteral("Mail You've Sent"));
+    m_list->setHeaderLabels(
+        { QStringLiteral("Date"), QStringLiteral("From"), QStringLiteral("Subject") });
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(true);
     auto* read = new QPushButton(QStringLiteral("&Read"), this);

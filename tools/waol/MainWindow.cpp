@@ -45,9 +45,11 @@ void MainWindow::createMenus()
     goTo->addAction(QStringLiteral("Sign O&ff"), this, &MainWindow::signOff);
 
     QMenu* mail = menuBar()->addMenu(QStringLiteral("&Mail"));
-    QAction* compose = mail->addAction(QStringLiteral("&Compose Mail"), this, &MainWindow::composeMail);
+    QAction* compose
+        = mail->addAction(QStringLiteral("&Compose Mail"), this, &MainWindow::composeMail);
     compose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    QAction* read = mail->addAction(QStringLiteral("&Read New Mail"), this, &MainWindow::readNewMail);
+    QAction* read
+        = mail->addAction(QStringLiteral("&Read New Mail"), this, &MainWindow::readNewMail);
     read->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mail->addAction(QStringLiteral("Check Mail You've &Sent"), this, &MainWindow::showSentMail);
 
@@ -89,8 +91,10 @@ QMdiSubWindow* MainWindow::addWindow(QWidget* w)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     // The document's own size, plus the subwindow's frame and title.
-    sub->resize(wanted + QSize(2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
-        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight) + sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth)));
+    sub->resize(wanted
+        + QSize(2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
+            sub->style()->pixelMetric(QStyle::PM_TitleBarHeight)
+                + sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth)));
     service().log(QStringLiteral("open"), w->windowTitle());
     sub->show();
     m_area->setActiveSubWindow(sub);
@@ -107,14 +111,16 @@ void MainWindow::composeMail()
 void MainWindow::readNewMail()
 {
     auto* list = new LetterListWindow(LetterListWindow::Folder::Mailbox);
-    connect(list, &LetterListWindow::openLetter, this, [this](const MailboxLetter& l) { addWindow(new ReadWindow(l))->widget()->setFocus(); });
+    connect(list, &LetterListWindow::openLetter, this,
+        [this](const MailboxLetter& l) { addWindow(new ReadWindow(l))->widget()->setFocus(); });
     addWindow(list)->widget()->setFocus();
 }
 
 void MainWindow::showSentMail()
 {
     auto* list = new LetterListWindow(LetterListWindow::Folder::Outbox);
-    connect(list, &LetterListWindow::openLetter, this, [this](const MailboxLetter& l) { addWindow(new ReadWindow(l))->widget()->setFocus(); });
+    connect(list, &LetterListWindow::openLetter, this,
+        [this](const MailboxLetter& l) { addWindow(new ReadWindow(l))->widget()->setFocus(); });
     addWindow(list)->widget()->setFocus();
 }
 
@@ -164,7 +170,8 @@ void MainWindow::closeAll()
         sub->close();
     }
     m_area->cascadeSubWindows();
-    service().log(QStringLiteral("close-all"), QStringLiteral("kept %1 composition windows").arg(kept));
+    service().log(
+        QStringLiteral("close-all"), QStringLiteral("kept %1 composition windows").arg(kept));
 }
 
 void MainWindow::bringForward()
@@ -188,8 +195,9 @@ DocumentWindow* MainWindow::activeDocument() const
 void MainWindow::updateStatus()
 {
     QString version = service().settings().version2 ? QStringLiteral("2.x") : QStringLiteral("1.x");
-    statusBar()->showMessage(service().signedOn() ? QStringLiteral("Signed on (stand-in client %1)").arg(version)
-                                                  : QStringLiteral("Not signed on (stand-in client %1)").arg(version));
+    statusBar()->showMessage(service().signedOn()
+            ? QStringLiteral("Signed on (stand-in client %1)").arg(version)
+            : QStringLiteral("Not signed on (stand-in client %1)").arg(version));
 }
 
 AnswerKeys::AnswerKeys(QMessageBox* box)
@@ -220,7 +228,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     service().log(QStringLiteral("open"), QStringLiteral("exit confirmation"));
     QMessageBox box(QMessageBox::Question, QStringLiteral("America Online"),
-        QStringLiteral("Are you sure you want to exit America Online?"), QMessageBox::Yes | QMessageBox::No, this);
+        QStringLiteral("Are you sure you want to exit America Online?"),
+        QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("exitConfirmation"));
     box.setDefaultButton(QMessageBox::No);
     // Y and N answer at once, as the client's own confirmation does (Qt's
@@ -253,10 +262,12 @@ bool KeyWatcher::eventFilter(QObject* watched, QEvent* event)
     if (!modifierAlone && !(key->timestamp() == m_loggedTime && key->key() == m_loggedKey)) {
         m_loggedTime = key->timestamp();
         m_loggedKey = key->key();
-        service().log(QStringLiteral("key"), QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
+        service().log(QStringLiteral("key"),
+            QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
     }
     // The client's own meanings act once per press, on its first delivery.
-    if (event->type() != QEvent::KeyPress || (key->timestamp() == m_handledTime && key->key() == m_handledKey))
+    if (event->type() != QEvent::KeyPress
+        || (key->timestamp() == m_handledTime && key->key() == m_handledKey))
         return QObject::eventFilter(watched, event);
     m_handledTime = key->timestamp();
     m_handledKey = key->key();
@@ -264,7 +275,8 @@ bool KeyWatcher::eventFilter(QObject* watched, QEvent* event)
     if (key->matches(QKeySequence::Paste)) {
         auto* compose = qobject_cast<ComposeWindow*>(m_main->activeDocument());
         const QString text = QApplication::clipboard()->text();
-        if (compose && compose->isAncestorOf(QApplication::focusWidget()) && compose->pasteIntoFocusedField(text))
+        if (compose && compose->isAncestorOf(QApplication::focusWidget())
+            && compose->pasteIntoFocusedField(text))
             return true;
         QWidget* focus = QApplication::focusWidget();
         service().log(QStringLiteral("paste ") + (focus ? focus->objectName() : QString()), text);

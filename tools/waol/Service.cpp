@@ -10,29 +10,29 @@ namespace waol {
 
 namespace {
 
-Service* g_service = nullptr;
+    Service* g_service = nullptr;
 
-QString field(const QString& text, const QString& name)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            break;
-        if (line.startsWith(name + QLatin1Char('\t')))
-            return line.mid(name.size() + 1);
+    QString field(const QString& text, const QString& name)
+    {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty())
+                break;
+            if (line.startsWith(name + QLatin1Char('\t')))
+                return line.mid(name.size() + 1);
+        }
+        return {};
     }
-    return {};
-}
 
-QString crlf(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
+    QString crlf(QString text)
+    {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text;
+    }
 
 } // namespace
 
@@ -97,9 +97,11 @@ QString Service::send(const OutgoingLetter& letter)
     do
         path = dir.filePath(QStringLiteral("%1.txt").arg(n++, 3, 10, QLatin1Char('0')));
     while (QFileInfo::exists(path));
-    QString text = QStringLiteral("Subj:\t%1\r\nDate:\t%2\r\nFrom:\t%3\r\nTo:\t%4\r\nCC:\t%5\r\n")
-                       .arg(letter.subject, QDateTime::currentDateTime().toString(QStringLiteral("ddd, MMM d, yyyy h:mm AP")),
-                           m_settings.screenName, letter.to, letter.cc);
+    QString text
+        = QStringLiteral("Subj:\t%1\r\nDate:\t%2\r\nFrom:\t%3\r\nTo:\t%4\r\nCC:\t%5\r\n")
+              .arg(letter.subject,
+                  QDateTime::currentDateTime().toString(QStringLiteral("ddd, MMM d, yyyy h:mm AP")),
+                  m_settings.screenName, letter.to, letter.cc);
     if (!letter.attachment.isEmpty())
         text += QStringLiteral("File:\t%1\r\n").arg(letter.attachment);
     text += QStringLiteral("\r\n") + crlf(letter.text);

@@ -18,8 +18,8 @@ void setFrameWindowClass(QWidget* window)
     xcb_connection_t* c = x11->connection();
     // Instance name, NUL, class name, NUL.
     static const char value[] = "waol.exe\0AOL Frame";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-        8, sizeof value, value);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS,
+        XCB_ATOM_STRING, 8, sizeof value, value);
     xcb_flush(c);
 }
 

@@ -20,8 +20,13 @@ QString instanceKey(const waol::Settings& settings)
 {
     QString display = qEnvironmentVariable("DISPLAY");
     display.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
-    QByteArray service = QCryptographicHash::hash(settings.serviceDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("waol-stand-in-%1-%2-%3").arg(getuid()).arg(display, QString::fromLatin1(service));
+    QByteArray service
+        = QCryptographicHash::hash(settings.serviceDir.toUtf8(), QCryptographicHash::Sha1)
+              .toHex()
+              .left(12);
+    return QStringLiteral("waol-stand-in-%1-%2-%3")
+        .arg(getuid())
+        .arg(display, QString::fromLatin1(service));
 }
 
 } // namespace
@@ -73,7 +78,8 @@ int main(int argc, char** argv)
     window.winId();
     waol::setFrameWindowClass(&window);
     window.show();
-    service.log(QStringLiteral("start"), service.settings().version2 ? QStringLiteral("2.x") : QStringLiteral("1.x"));
+    service.log(QStringLiteral("start"),
+        service.settings().version2 ? QStringLiteral("2.x") : QStringLiteral("1.x"));
     service.log(QStringLiteral("directory"), QDir::currentPath());
     return app.exec();
 }

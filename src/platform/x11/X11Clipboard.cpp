@@ -17,18 +17,18 @@ namespace platform::x11 {
 
 namespace {
 
-// A paste of a text larger than one request, handed out in pieces (the
-// clipboard's INCR protocol): each piece follows the requestor's deletion of the
-// previous one.
-struct Transfer {
-    Window requestor = 0;
-    Atom property = 0;
-    Atom type = 0;
-    QByteArray data;
-    qsizetype offset = 0;
-    bool finished = false; // the empty closing piece has been written
-    std::chrono::steady_clock::time_point lastActivity;
-};
+    // A paste of a text larger than one request, handed out in pieces (the
+    // clipboard's INCR protocol): each piece follows the requestor's deletion of the
+    // previous one.
+    struct Transfer {
+        Window requestor = 0;
+        Atom property = 0;
+        Atom type = 0;
+        QByteArray data;
+        qsizetype offset = 0;
+        bool finished = false; // the empty closing piece has been written
+        std::chrono::steady_clock::time_point lastActivity;
+    };
 
 } // namespace
 
@@ -144,8 +144,8 @@ struct ClipboardServer::Impl {
             return;
         }
         if (req.target == atoms.targets) {
-            Atom list[] = { atoms.targets, atoms.timestamp, atoms.utf8String, atoms.textPlainUtf8, XA_STRING,
-                atoms.text };
+            Atom list[] = { atoms.targets, atoms.timestamp, atoms.utf8String, atoms.textPlainUtf8,
+                XA_STRING, atoms.text };
             XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(list), int(std::size(list)));
             notify(req, property);
@@ -217,7 +217,8 @@ struct ClipboardServer::Impl {
     void dropStaleTransfers()
     {
         auto now = std::chrono::steady_clock::now();
-        std::erase_if(transfers, [&](const Transfer& t) { return now - t.lastActivity > std::chrono::seconds(10); });
+        std::erase_if(transfers,
+            [&](const Transfer& t) { return now - t.lastActivity > std::chrono::seconds(10); });
     }
 
     void handle(XEvent& ev)
@@ -229,7 +230,8 @@ struct ClipboardServer::Impl {
         case SelectionClear:
             // A clear can be stale: giving the clipboard up ourselves sends one
             // too, and it may arrive after the next text has taken it over.
-            if (ev.xselectionclear.selection == atoms.clipboard && XGetSelectionOwner(dpy, atoms.clipboard) != win) {
+            if (ev.xselectionclear.selection == atoms.clipboard
+                && XGetSelectionOwner(dpy, atoms.clipboard) != win) {
                 std::lock_guard lock(mutex);
                 owned = false;
                 text.clear();
@@ -300,7 +302,8 @@ struct ClipboardServer::Impl {
         lock.unlock();
         wake();
         lock.lock();
-        bool done = changed.wait_for(lock, std::chrono::seconds(2), [&] { return doneSerial >= serial; });
+        bool done
+            = changed.wait_for(lock, std::chrono::seconds(2), [&] { return doneSerial >= serial; });
         return done && lastOwnOk;
     }
 };
@@ -341,8 +344,8 @@ bool ClipboardServer::start()
     XSetWindowAttributes attrs {};
     attrs.override_redirect = True;
     attrs.event_mask = PropertyChangeMask;
-    d->win = XCreateWindow(d->dpy, DefaultRootWindow(d->dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-        CopyFromParent, CWOverrideRedirect | CWEventMask, &attrs);
+    d->win = XCreateWindow(d->dpy, DefaultRootWindow(d->dpy), -10, -10, 1, 1, 0, CopyFromParent,
+        InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &attrs);
     long maxRequest = XExtendedMaxRequestSize(d->dpy);
     if (maxRequest == 0)
         maxRequest = XMaxRequestSize(d->dpy);
@@ -359,7 +362,10 @@ bool ClipboardServer::start()
     return true;
 }
 
-bool ClipboardServer::running() const { return d->dpy && !connectionDead(d->dpy) && d->thread.joinable(); }
+bool ClipboardServer::running() const
+{
+    return d->dpy && !connectionDead(d->dpy) && d->thread.joinable();
+}
 
 bool ClipboardServer::own(const QByteArray& utf8)
 {

@@ -9,26 +9,26 @@ namespace platform::x11 {
 
 namespace {
 
-thread_local int t_errorCode = 0;
+    thread_local int t_errorCode = 0;
 
-std::mutex g_deadMutex;
-std::set<Display*> g_dead;
+    std::mutex g_deadMutex;
+    std::set<Display*> g_dead;
 
-int recordError(Display*, XErrorEvent* ev)
-{
-    t_errorCode = ev->error_code;
-    return 0;
-}
+    int recordError(Display*, XErrorEvent* ev)
+    {
+        t_errorCode = ev->error_code;
+        return 0;
+    }
 
-int quietIoError(Display*) { return 0; }
+    int quietIoError(Display*) { return 0; }
 
-// Called when the server went away. Returning leaves the connection marked as
-// broken; Xlib then fails every call on it instead of ending the process.
-void markDead(Display* dpy, void*)
-{
-    std::lock_guard lock(g_deadMutex);
-    g_dead.insert(dpy);
-}
+    // Called when the server went away. Returning leaves the connection marked as
+    // broken; Xlib then fails every call on it instead of ending the process.
+    void markDead(Display* dpy, void*)
+    {
+        std::lock_guard lock(g_deadMutex);
+        g_dead.insert(dpy);
+    }
 
 } // namespace
 
@@ -102,7 +102,8 @@ bool ErrorTrap::failed()
 
 int ErrorTrap::errorCode() const { return t_errorCode; }
 
-bool readProperty(Display* dpy, Window w, Atom property, Atom& type, int& format, QByteArray& bytes, bool deleteAfter)
+bool readProperty(Display* dpy, Window w, Atom property, Atom& type, int& format, QByteArray& bytes,
+    bool deleteAfter)
 {
     bytes.clear();
     type = 0;
@@ -112,14 +113,16 @@ bool readProperty(Display* dpy, Window w, Atom property, Atom& type, int& format
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    int status = XGetWindowProperty(dpy, w, property, 0, 0x1fffffff, deleteAfter ? True : False, AnyPropertyType,
-        &type, &format, &count, &after, &data);
+    int status = XGetWindowProperty(dpy, w, property, 0, 0x1fffffff, deleteAfter ? True : False,
+        AnyPropertyType, &type, &format, &count, &after, &data);
     if (status != Success || connectionDead(dpy)) {
         type = 0;
         return false;
     }
     if (data) {
-        qsizetype size = format == 32 ? qsizetype(count * sizeof(long)) : format == 16 ? qsizetype(count * sizeof(short)) : qsizetype(count);
+        qsizetype size = format == 32 ? qsizetype(count * sizeof(long))
+            : format == 16            ? qsizetype(count * sizeof(short))
+                                      : qsizetype(count);
         bytes = QByteArray(reinterpret_cast<const char*>(data), size);
         XFree(data);
     }

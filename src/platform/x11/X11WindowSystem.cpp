@@ -1,7 +1,7 @@
 #include "X11WindowSystem.h"
 
-#include "platform/KeyNotation.h"
 #include "X11Clipboard.h"
+#include "platform/KeyNotation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,30 +25,30 @@ using namespace x11;
 
 namespace {
 
-// How long a target may take to answer a ping before it counts as hung.
-constexpr int PingTimeoutMs = 2000;
-// Targets that do not take part in the ping protocol get this long per key.
-constexpr int UnpingableWaitMs = 30;
-// How long a window opened by a key may take to get the focus; a client busy
-// with a long text took over half a second for its file dialog.
-constexpr int NewWindowFocusMs = 2000;
-// How long a window created by a key may stay off the screen before it counts
-// as one that is not meant to be shown.
-constexpr int UnmappedGraceMs = 300;
-// How long an activation may take with a window manager.
-constexpr int ActivationTimeoutMs = 1500;
-// How long the owner of the clipboard may take to hand its text over.
-constexpr int SelectionTimeoutMs = 2000;
+    // How long a target may take to answer a ping before it counts as hung.
+    constexpr int PingTimeoutMs = 2000;
+    // Targets that do not take part in the ping protocol get this long per key.
+    constexpr int UnpingableWaitMs = 30;
+    // How long a window opened by a key may take to get the focus; a client busy
+    // with a long text took over half a second for its file dialog.
+    constexpr int NewWindowFocusMs = 2000;
+    // How long a window created by a key may stay off the screen before it counts
+    // as one that is not meant to be shown.
+    constexpr int UnmappedGraceMs = 300;
+    // How long an activation may take with a window manager.
+    constexpr int ActivationTimeoutMs = 1500;
+    // How long the owner of the clipboard may take to hand its text over.
+    constexpr int SelectionTimeoutMs = 2000;
 
-// POSTLYNE_X11_TRACE=1 writes what the key player waits for to stderr.
-bool tracing()
-{
-    static const bool on = qEnvironmentVariableIsSet("POSTLYNE_X11_TRACE");
-    return on;
-}
+    // POSTLYNE_X11_TRACE=1 writes what the key player waits for to stderr.
+    bool tracing()
+    {
+        static const bool on = qEnvironmentVariableIsSet("POSTLYNE_X11_TRACE");
+        return on;
+    }
 
-constexpr long WithdrawnStateValue = 0;
-constexpr long IconicStateValue = 3;
+    constexpr long WithdrawnStateValue = 0;
+    constexpr long IconicStateValue = 3;
 
 } // namespace
 
@@ -108,8 +108,8 @@ struct X11WindowSystem::Impl {
         XSetWindowAttributes attrs {};
         attrs.override_redirect = True;
         attrs.event_mask = PropertyChangeMask;
-        helper = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-            CWOverrideRedirect | CWEventMask, &attrs);
+        helper = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+            CopyFromParent, CWOverrideRedirect | CWEventMask, &attrs);
         loadKeymap();
         barriers.clear();
         clip.reset();
@@ -202,7 +202,8 @@ struct X11WindowSystem::Impl {
         Atom type;
         int format;
         QByteArray bytes;
-        if (readProperty(dpy, w, atoms.netWmName, type, format, bytes) && format == 8 && type == atoms.utf8String)
+        if (readProperty(dpy, w, atoms.netWmName, type, format, bytes) && format == 8
+            && type == atoms.utf8String)
             return QString::fromUtf8(bytes);
         if (!readProperty(dpy, w, atoms.wmName, type, format, bytes) || format != 8)
             return {};
@@ -336,8 +337,7 @@ struct X11WindowSystem::Impl {
 
     // Reads the connection's events for up to timeoutMs; returns as soon as
     // `done` accepts one. Every event also goes through `seen`.
-    template<typename Done>
-    bool pump(int timeoutMs, Done done)
+    template <typename Done> bool pump(int timeoutMs, Done done)
     {
         QElapsedTimer clock;
         clock.start();
@@ -386,7 +386,8 @@ struct X11WindowSystem::Impl {
             watchedDestroyed = true;
         if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
             newlyMapped.push_back(ev.xmap.window);
-        if (ev.type == CreateNotify && ev.xcreatewindow.parent == root && !ev.xcreatewindow.override_redirect)
+        if (ev.type == CreateNotify && ev.xcreatewindow.parent == root
+            && !ev.xcreatewindow.override_redirect)
             newlyCreated.push_back(ev.xcreatewindow.window);
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(const_cast<XMappingEvent*>(&ev.xmapping));
@@ -508,7 +509,8 @@ struct X11WindowSystem::Impl {
     {
         switch (e.key) {
         case Key::Character:
-            if ((e.character >= 0x20 && e.character <= 0x7e) || (e.character >= 0xa0 && e.character <= 0xff))
+            if ((e.character >= 0x20 && e.character <= 0x7e)
+                || (e.character >= 0xa0 && e.character <= 0xff))
                 return KeySym(e.character);
             return KeySym(0x01000000 | e.character);
         case Key::Backspace:
@@ -575,7 +577,8 @@ struct X11WindowSystem::Impl {
         unsigned mods = e.modifiers;
         // Under Ctrl or Alt a capital letter is its key alone, as shortcuts and
         // menus take it: "%WC" opens the W menu, "^A" selects all.
-        if (e.key == Key::Character && (mods & (CtrlModifier | AltModifier)) && e.character >= U'A' && e.character <= U'Z')
+        if (e.key == Key::Character && (mods & (CtrlModifier | AltModifier)) && e.character >= U'A'
+            && e.character <= U'Z')
             sym = KeySym(e.character - U'A' + U'a');
         bool shift = false;
         if (!lookup(sym, s.code, shift)) {
@@ -645,7 +648,8 @@ struct X11WindowSystem::Impl {
     void awaitFocusOfNewWindow()
     {
         if (tracing())
-            fprintf(stderr, "x11: %zu windows created, %zu mapped by the key\n", newlyCreated.size(), newlyMapped.size());
+            fprintf(stderr, "x11: %zu windows created, %zu mapped by the key\n",
+                newlyCreated.size(), newlyMapped.size());
         if (newlyMapped.empty() && newlyCreated.empty())
             return;
         std::vector<Window> waiting = newlyMapped;
@@ -666,7 +670,8 @@ struct X11WindowSystem::Impl {
                 Window frame = exists ? frameOf(*it) : 0;
                 if (frame && frame == focusFrame) {
                     if (tracing())
-                        fprintf(stderr, "x11: focus reached the new window 0x%lx after %lld ms\n", *it, clock.elapsed());
+                        fprintf(stderr, "x11: focus reached the new window 0x%lx after %lld ms\n",
+                            *it, clock.elapsed());
                     return;
                 }
                 // A window that is not on its way to the screen within a moment
@@ -850,7 +855,8 @@ struct X11WindowSystem::Impl {
     {
         out.clear();
         XDeleteProperty(dpy, helper, atoms.postlyneSelection);
-        XConvertSelection(dpy, atoms.clipboard, target, atoms.postlyneSelection, helper, CurrentTime);
+        XConvertSelection(
+            dpy, atoms.clipboard, target, atoms.postlyneSelection, helper, CurrentTime);
         XEvent reply {};
         bool got = pump(SelectionTimeoutMs, [&](const XEvent& e) {
             if (e.type == SelectionNotify && e.xselection.requestor == helper) {
@@ -875,7 +881,8 @@ struct X11WindowSystem::Impl {
         for (;;) {
             bool more = pump(SelectionTimeoutMs, [&](const XEvent& e) {
                 return e.type == PropertyNotify && e.xproperty.window == helper
-                    && e.xproperty.atom == atoms.postlyneSelection && e.xproperty.state == PropertyNewValue;
+                    && e.xproperty.atom == atoms.postlyneSelection
+                    && e.xproperty.state == PropertyNewValue;
             });
             if (!more)
                 return false;
@@ -1088,10 +1095,14 @@ bool X11WindowSystem::clipCursor(const WindowRect& rect)
     ErrorTrap trap(d->dpy);
     Display* dpy = d->dpy;
     Window root = d->root;
-    d->barriers.push_back(XFixesCreatePointerBarrier(dpy, root, rect.left, 0, rect.left, height, BarrierPositiveX, 0, nullptr));
-    d->barriers.push_back(XFixesCreatePointerBarrier(dpy, root, rect.right, 0, rect.right, height, BarrierNegativeX, 0, nullptr));
-    d->barriers.push_back(XFixesCreatePointerBarrier(dpy, root, 0, rect.top, width, rect.top, BarrierPositiveY, 0, nullptr));
-    d->barriers.push_back(XFixesCreatePointerBarrier(dpy, root, 0, rect.bottom, width, rect.bottom, BarrierNegativeY, 0, nullptr));
+    d->barriers.push_back(XFixesCreatePointerBarrier(
+        dpy, root, rect.left, 0, rect.left, height, BarrierPositiveX, 0, nullptr));
+    d->barriers.push_back(XFixesCreatePointerBarrier(
+        dpy, root, rect.right, 0, rect.right, height, BarrierNegativeX, 0, nullptr));
+    d->barriers.push_back(XFixesCreatePointerBarrier(
+        dpy, root, 0, rect.top, width, rect.top, BarrierPositiveY, 0, nullptr));
+    d->barriers.push_back(XFixesCreatePointerBarrier(
+        dpy, root, 0, rect.bottom, width, rect.bottom, BarrierNegativeY, 0, nullptr));
     if (trap.failed()) {
         d->dropBarriers();
         return false;
@@ -1110,6 +1121,9 @@ void X11WindowSystem::releaseCursorClip()
     XSync(d->dpy, False);
 }
 
-std::unique_ptr<WindowSystem> createX11WindowSystem() { return std::make_unique<X11WindowSystem>(); }
+std::unique_ptr<WindowSystem> createX11WindowSystem()
+{
+    return std::make_unique<X11WindowSystem>();
+}
 
 } // namespace platform
