@@ -81,6 +81,12 @@ QString ComposeWindow::documentText() const { return m_text->toPlainText(); }
 
 void ComposeWindow::selectWholeText() { m_text->selectAll(); }
 
+bool ComposeWindow::holdsLetter() const
+{
+    return !m_to->text().isEmpty() || !m_cc->text().isEmpty() || !m_subject->text().isEmpty()
+        || !m_text->toPlainText().isEmpty() || !m_attachedFile.isEmpty();
+}
+
 void ComposeWindow::focusFirstField() { m_to->setFocus(Qt::OtherFocusReason); }
 
 QString ComposeWindow::fieldName(QWidget* w) const { return w ? w->objectName() : QString(); }

@@ -21,6 +21,8 @@ public:
     // false when the focus is not in one of its fields.
     bool pasteIntoFocusedField(const QString& text);
     void focusFirstField();
+    // Whether anything has been written or attached in it.
+    bool holdsLetter() const;
 
 private:
     void attach_Click();

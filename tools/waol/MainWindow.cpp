@@ -163,7 +163,7 @@ void MainWindow::closeAll()
     int kept = 0;
     for (QMdiSubWindow* sub : m_area->subWindowList()) {
         auto* compose = qobject_cast<ComposeWindow*>(sub->widget());
-        if (compose) {
+        if (compose && compose->holdsLetter()) {
             ++kept;
             continue;
         }
