@@ -153,6 +153,8 @@ private slots:
         QTest::newRow("not-ready-cancel")
             << 71 << QList<Answer> { Answer::Cancel } << QStringList { notReady } << false << false;
         QTest::newRow("not-ready-retry") << 71 << QList<Answer> { Answer::Retry } << QStringList { notReady } << true << false;
+        QTest::newRow("archive-directory-gone-is-a-disk-taken-out")
+            << 76 << QList<Answer> { Answer::Cancel } << QStringList { notReady } << false << false;
         QTest::newRow("other-error-ends")
             << 75 << QList<Answer> {} << QStringList { "Unexpected Error # 75 in GetMail. Shutting down." } << false
             << true;

@@ -173,7 +173,7 @@ private:
         // The letter with the attachment goes first, so that the next letter has to
         // reach a client that has just closed its file dialog.
         windows::frmReply* attached = writeLetter(QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com"),
-            QStringLiteral("Plans"), QString::fromUtf8("See the plan — Grüße."));
+            QString::fromUtf8("Pläne für 1996 ✓"), QString::fromUtf8("See the plan — Grüße."));
         attached->showAttachment(m_attachment);
         store::WriteInfo[attached->index()].AttachedFile = m_attachment;
         attached->cmdAddtoQueue_Click();
@@ -221,7 +221,7 @@ private:
     void checkCopiedLetters(int tabs)
     {
         QCOMPARE(pastedFields(),
-            (QStringList { "To=bob@example.com", "CC=cy@example.com", "Subject=Plans",
+            (QStringList { "To=bob@example.com", "CC=cy@example.com", QString::fromUtf8("Subject=Pläne für 1996 ✓"),
                 QString::fromUtf8("Text=See the plan — Grüße.\r\n"), "To=ann@example.com", "CC=", "Subject=Lunch on Friday",
                 "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n" }));
         // Each letter in a composition window of its own.
@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(contents(QStringLiteral("~in001.bby")), LetterTwo + "\r\n");
         const QByteArray outgoing = contents(QStringLiteral("out.arc"));
         QVERIFY(outgoing.contains("Subj:  Lunch on Friday"));
-        QVERIFY(outgoing.contains("Subj:  Plans"));
+        QVERIFY(outgoing.contains("Subj:  Pl\xc3\xa4ne f\xc3\xbcr 1996 \xe2\x9c\x93"));
         QVERIFY(!outgoing.contains("Not yet"));
         const QByteArray incoming = contents(QStringLiteral("in.arc"));
         QVERIFY(incoming.contains("welcome to the service."));
