@@ -124,6 +124,24 @@ namespace {
 
 } // namespace
 
+QAction* insertMenuItem(
+    QMenu* menu, QAction* before, const QString& caption, const char* name, const QKeySequence& key)
+{
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    menu->insertAction(before, action);
+    return action;
+}
+
+QAction* insertMenuSeparator(QMenu* menu, QAction* before, const char* name)
+{
+    QAction* hyphen = menu->insertSeparator(before);
+    hyphen->setObjectName(QLatin1String(name));
+    return hyphen;
+}
+
 FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
 {
     Q_UNUSED(window);

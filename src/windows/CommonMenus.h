@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
+#include <QString>
 
 class QAction;
 class QMenu;
@@ -34,8 +36,14 @@ QMenu* addConnectMenu(QMenuBar* bar, QWidget* window);
 QMenu* addAddressMenu(QMenuBar* bar, QWidget* window);
 QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
 
+// A window's own item, named as its design names it, inserted before `before`
+// (appended when null).
+QAction* insertMenuItem(QMenu* menu, QAction* before, const QString& caption, const char* name,
+    const QKeySequence& key = {});
+QAction* insertMenuSeparator(QMenu* menu, QAction* before, const char* name);
+
 // Help topic numbers of the menus, for F1 while a menu is open.
-inline constexpr int HelpFileMenu = 10, HelpEditMenu = 20, HelpMailMenu = 30,
-                     HelpWindowMenu = 40, HelpConnectMenu = 50, HelpAddressMenu = 60;
+inline constexpr int HelpFileMenu = 10, HelpEditMenu = 20, HelpMailMenu = 30, HelpWindowMenu = 40,
+                     HelpConnectMenu = 50, HelpAddressMenu = 60;
 
 } // namespace windows

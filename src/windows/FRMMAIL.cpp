@@ -204,27 +204,14 @@ void frmMail::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name,
-                    QKeySequence key = {}) {
-        auto* action = new QAction(caption, menu);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        menu->insertAction(before, action);
-        return action;
-    };
-    auto separator = [&](QMenu* menu, QAction* before, const char* name) {
-        QAction* hyphen = menu->insertSeparator(before);
-        hyphen->setObjectName(QLatin1String(name));
-        return hyphen;
-    };
-    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive..."),
+    mnuFileSaveArchive = insertMenuItem(file.menu, file.exit, QStringLiteral("&Save to Archive..."),
         "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
-        QKeySequence(Qt::CTRL | Qt::Key_A));
-    separator(file.menu, file.exit, "mnuHyphen");
-    mnuFileClose = item(file.menu, file.exit, QStringLiteral("&Close Read Window"), "mnuFileClose");
-    separator(file.menu, file.exit, "mnuHyphen2");
+    mnuFileSaveAs = insertMenuItem(file.menu, file.exit, QStringLiteral("Save &As..."),
+        "mnuFileSaveAs", QKeySequence(Qt::CTRL | Qt::Key_A));
+    insertMenuSeparator(file.menu, file.exit, "mnuHyphen");
+    mnuFileClose = insertMenuItem(
+        file.menu, file.exit, QStringLiteral("&Close Read Window"), "mnuFileClose");
+    insertMenuSeparator(file.menu, file.exit, "mnuHyphen2");
     connect(mnuFileSaveArchive, &QAction::triggered, this, &frmMail::cmdSaveArchive_Click);
     connect(mnuFileSaveAs, &QAction::triggered, this, &frmMail::mnuFileSaveAs_Click);
     connect(mnuFileClose, &QAction::triggered, this, &frmMail::mnuFileClose_Click);
@@ -234,9 +221,9 @@ void frmMail::buildMenus()
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     setHelpContext(mnuEdit, HelpEditMenu);
     mnuEditItem[0] = mnuEditItem[2] = nullptr;
-    mnuEditItem[1] = item(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem",
+    mnuEditItem[1] = insertMenuItem(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem",
         QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditItem[3] = item(mnuEdit, nullptr, QStringLiteral("Select &All"), "mnuEditItem");
+    mnuEditItem[3] = insertMenuItem(mnuEdit, nullptr, QStringLiteral("Select &All"), "mnuEditItem");
     for (int i : { 1, 3 }) {
         mnuEditItem[i]->setProperty("index", i);
         connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
@@ -245,8 +232,8 @@ void frmMail::buildMenus()
 
     QMenu* mail = addMailMenu(bar, this);
     mnuMailWrite = mail->findChild<QAction*>(QStringLiteral("mnuMailWrite"));
-    mnuMailDelete = item(mail, nullptr, store::DeleteFromNextSessionCaption, "mnuMailDelete",
-        QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuMailDelete = insertMenuItem(mail, nullptr, store::DeleteFromNextSessionCaption,
+        "mnuMailDelete", QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(mnuMailDelete, &QAction::triggered, this, &frmMail::ToggleDeletionMark);
     addWindowMenu(bar, this, MenuOwner::ReadWindow);
     addConnectMenu(bar, this);

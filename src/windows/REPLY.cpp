@@ -288,28 +288,14 @@ void frmReply::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    auto item = [&](QMenu* menu, QAction* before, const QString& caption, const char* name,
-                    QKeySequence key = {}) {
-        auto* action = new QAction(caption, menu);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        menu->insertAction(before, action);
-        return action;
-    };
-    auto separator = [&](QMenu* menu, QAction* before, const char* name) {
-        QAction* hyphen = menu->insertSeparator(before);
-        hyphen->setObjectName(QLatin1String(name));
-        return hyphen;
-    };
-    mnuFileSaveArchive = item(file.menu, file.exit, QStringLiteral("&Save to Archive"),
+    mnuFileSaveArchive = insertMenuItem(file.menu, file.exit, QStringLiteral("&Save to Archive"),
         "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFileSaveAs = item(file.menu, file.exit, QStringLiteral("Save &As..."), "mnuFileSaveAs",
-        QKeySequence(Qt::CTRL | Qt::Key_A));
-    separator(file.menu, file.exit, "mnuFileHyphen");
-    mnuFileClose
-        = item(file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
-    separator(file.menu, file.exit, "mnuFileHyphen2");
+    mnuFileSaveAs = insertMenuItem(file.menu, file.exit, QStringLiteral("Save &As..."),
+        "mnuFileSaveAs", QKeySequence(Qt::CTRL | Qt::Key_A));
+    insertMenuSeparator(file.menu, file.exit, "mnuFileHyphen");
+    mnuFileClose = insertMenuItem(
+        file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
+    insertMenuSeparator(file.menu, file.exit, "mnuFileHyphen2");
     connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
     connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
     connect(mnuFileClose, &QAction::triggered, this, &frmReply::mnuFileClose_Click);
@@ -323,7 +309,8 @@ void frmReply::buildMenus()
     const QKeySequence editKeys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
         QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
     for (int i = 0; i < 4; ++i) {
-        mnuEditItem[i] = item(mnuEdit, nullptr, editCaptions[i], "mnuEditItem", editKeys[i]);
+        mnuEditItem[i]
+            = insertMenuItem(mnuEdit, nullptr, editCaptions[i], "mnuEditItem", editKeys[i]);
         mnuEditItem[i]->setProperty("index", i);
         // The fields answer these keys themselves; the items are for the menu.
         mnuEditItem[i]->setShortcutContext(Qt::WidgetShortcut);
@@ -337,21 +324,22 @@ void frmReply::buildMenus()
         QStringLiteral("&<<<    >>>"), QStringLiteral("&>>>    <<<"), QStringLiteral("&\"    \""),
         QStringLiteral("&...    ...") };
     for (int i = 0; i < 5; ++i) {
-        mnuEditPQItem[i] = item(mnuEditPQMenu, nullptr, quoteCaptions[i], "mnuEditPQItem");
+        mnuEditPQItem[i]
+            = insertMenuItem(mnuEditPQMenu, nullptr, quoteCaptions[i], "mnuEditPQItem");
         mnuEditPQItem[i]->setProperty("index", i);
         connect(mnuEditPQItem[i], &QAction::triggered, this, [this, i] { mnuEditPQItem_Click(i); });
     }
-    separator(mnuEdit, nullptr, "mnuEditHyphen");
-    mnuEditAddTime = item(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"), "mnuEditAddTime",
-        QKeySequence(Qt::Key_F5));
-    mnuEditTab = item(
+    insertMenuSeparator(mnuEdit, nullptr, "mnuEditHyphen");
+    mnuEditAddTime = insertMenuItem(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"),
+        "mnuEditAddTime", QKeySequence(Qt::Key_F5));
+    mnuEditTab = insertMenuItem(
         mnuEdit, nullptr, QStringLiteral("Ta&b"), "mnuEditTab", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuEditTab->setVisible(false);
-    mnuEditHyphen2 = separator(mnuEdit, nullptr, "mnuEditHyphen2");
+    mnuEditHyphen2 = insertMenuSeparator(mnuEdit, nullptr, "mnuEditHyphen2");
     mnuEditHyphen2->setVisible(false);
     for (int i = 0; i < 5; ++i) {
         mnuEditAddSigItem[i]
-            = item(mnuEdit, nullptr, QStringLiteral("Add Signature &%1").arg(i + 1),
+            = insertMenuItem(mnuEdit, nullptr, QStringLiteral("Add Signature &%1").arg(i + 1),
                 "mnuEditAddSigItem", QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
         mnuEditAddSigItem[i]->setProperty("index", i);
         mnuEditAddSigItem[i]->setVisible(false);
@@ -369,7 +357,7 @@ void frmReply::buildMenus()
     addConnectMenu(bar, this);
     QMenu* address = addAddressMenu(bar, this);
     const QList<QAction*> addressItems = address->actions();
-    mnuAddressUse = item(address, addressItems.isEmpty() ? nullptr : addressItems.first(),
+    mnuAddressUse = insertMenuItem(address, addressItems.isEmpty() ? nullptr : addressItems.first(),
         QStringLiteral("&Use an Address List..."), "mnuAddressUse");
     connect(mnuAddressUse, &QAction::triggered, this, &frmReply::mnuAddressUse_Click);
     addHelpMenu(bar, this, MenuOwner::WriteWindow);
