@@ -18,7 +18,7 @@ const char OpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
+  <keyboard>%KEYS%</keyboard>
   <mouse>
     <context name="Titlebar">
       <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
@@ -81,9 +81,14 @@ bool XServer::start(WindowManager wm, QString* why)
         return false;
     }
     qputenv("DISPLAY", m_display.toLocal8Bit());
-    if (wm == WindowManager::Openbox) {
+    if (wm != WindowManager::None) {
+        QByteArray config(OpenboxConfig);
+        config.replace("%KEYS%",
+            wm == WindowManager::OpenboxClosingOnAltF4
+                ? R"(<keybind key="A-F4"><action name="Close"/></keybind>)"
+                : "");
         QFile rc(m_config.filePath(QStringLiteral("rc.xml")));
-        if (!rc.open(QIODevice::WriteOnly) || rc.write(OpenboxConfig) < 0) {
+        if (!rc.open(QIODevice::WriteOnly) || rc.write(config) < 0) {
             *why = QStringLiteral("cannot write the openbox configuration");
             return false;
         }

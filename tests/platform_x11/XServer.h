@@ -10,7 +10,10 @@
 // openbox configured to leave Alt+F4 and Alt+Space to the applications.
 class XServer {
 public:
-    enum class WindowManager { None, Openbox };
+    // Openbox: with no key bindings, so that Alt+F4 and Alt+Space reach the
+    // applications. OpenboxClosingOnAltF4: with Alt+F4 bound to its own close,
+    // as desktops usually have it.
+    enum class WindowManager { None, Openbox, OpenboxClosingOnAltF4 };
 
     ~XServer();
     static bool available(WindowManager wm);

@@ -4,6 +4,7 @@
 #include <QTest>
 
 int runX11FailuresTests(int argc, char** argv);
+int runX11WindowManagerKeysTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         X11WithOpenbox t;
         failures += QTest::qExec(&t, argc, argv);
     }
+    failures += runX11WindowManagerKeysTests(argc, argv);
     failures += runX11FailuresTests(argc, argv);
     return failures;
 }

@@ -25,10 +25,11 @@ ReadWindow::ReadWindow(const MailboxLetter& letter, QWidget* parent)
     m_view->setReadOnly(true);
     m_view->setObjectName(QStringLiteral("letterText"));
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_view->setPlainText(m_text);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
-    resize(520, 360);
+    resize(600, 380);
     setFocusProxy(m_view);
 }
 
@@ -89,9 +90,13 @@ SignOnWindow::SignOnWindow(QWidget* parent)
     m_password->setObjectName(QStringLiteral("password"));
     auto* signOn = new QPushButton(QStringLiteral("&Sign On"), this);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Screen &Name:"), this), 0, 0);
+    auto* nameLabel = new QLabel(QStringLiteral("Screen &Name:"), this);
+    nameLabel->setBuddy(m_screenName);
+    auto* passwordLabel = new QLabel(QStringLiteral("&Password:"), this);
+    passwordLabel->setBuddy(m_password);
+    grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(m_screenName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&Password:"), this), 1, 0);
+    grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(m_password, 1, 1);
     grid->addWidget(signOn, 2, 1, Qt::AlignRight);
     auto request = [this] { emit signOnRequested(m_screenName->currentText()); };

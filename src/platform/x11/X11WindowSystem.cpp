@@ -32,6 +32,8 @@ namespace {
     // How long a window opened by a key may take to get the focus; a client busy
     // with a long text took over half a second for its file dialog.
     constexpr int NewWindowFocusMs = 2000;
+    // How long the action of a key that the window manager took may take to show.
+    constexpr int WindowManagerActionMs = 1000;
     // How long a window created by a key may stay off the screen before it counts
     // as one that is not meant to be shown.
     constexpr int UnmappedGraceMs = 300;
@@ -563,7 +565,53 @@ struct X11WindowSystem::Impl {
     struct Stroke {
         KeyCode code = 0;
         std::vector<KeyCode> held; // modifiers, in the order they go down
+        unsigned mask = 0; // the same modifiers as a core modifier mask
     };
+
+    // Whether another client (a window manager's key binding) has grabbed the
+    // key: then the key reaches that client, not the target, and what it does
+    // (a close request for Alt+F4) comes to the target later.
+    bool grabbedElsewhere(const Stroke& s)
+    {
+        if (s.mask == 0)
+            return false;
+        ErrorTrap trap(dpy);
+        XGrabKey(dpy, s.code, s.mask, root, False, GrabModeAsync, GrabModeAsync);
+        if (trap.failed())
+            return trap.errorCode() == BadAccess;
+        XUngrabKey(dpy, s.code, s.mask, root);
+        return false;
+    }
+
+    // After a key that a window manager took: wait a moment for the window its
+    // action makes the target open (a confirmation), or for the target to go.
+    void awaitWindowManagerAction()
+    {
+        if (tracing())
+            fprintf(stderr, "x11: the key is bound by another client; waiting for its effect\n");
+        pump(WindowManagerActionMs, [this](const XEvent&) {
+            return watchedDestroyed || !newlyCreated.empty() || !newlyMapped.empty();
+        });
+    }
+
+    // The core modifier (Mod1 for Alt on most keyboards) that a keycode sets.
+    unsigned modifierMaskOf(KeyCode code)
+    {
+        unsigned mask = 0;
+        XModifierKeymap* map = XGetModifierMapping(dpy);
+        if (!map)
+            return Mod1Mask;
+        for (int m = 0; m < 8 && !mask; ++m) {
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                if (map->modifiermap[m * map->max_keypermod + k] == code) {
+                    mask = 1u << m;
+                    break;
+                }
+            }
+        }
+        XFreeModifiermap(map);
+        return mask ? mask : Mod1Mask;
+    }
 
     bool modifierCode(KeySym sym, KeyCode& code)
     {
@@ -599,16 +647,19 @@ struct X11WindowSystem::Impl {
             if (!modifierCode(XK_Control_L, c))
                 return false;
             s.held.push_back(c);
+            s.mask |= ControlMask;
         }
         if (mods & AltModifier) {
             if (!modifierCode(XK_Alt_L, c))
                 return false;
             s.held.push_back(c);
+            s.mask |= modifierMaskOf(c);
         }
         if (mods & ShiftModifier) {
             if (!modifierCode(XK_Shift_L, c))
                 return false;
             s.held.push_back(c);
+            s.mask |= ShiftMask;
         }
         return true;
     }
@@ -732,7 +783,10 @@ struct X11WindowSystem::Impl {
                 result = KeysResult::NotDelivered;
                 break;
             }
+            const bool elsewhere = grabbedElsewhere(strokes[i]);
             press(strokes[i]);
+            if (elsewhere)
+                awaitWindowManagerAction();
             PingResult r = settle(target, pingable);
             if (r == PingResult::Hung || connectionDead(dpy)) {
                 result = KeysResult::NotDelivered;
