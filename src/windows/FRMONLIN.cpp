@@ -146,6 +146,7 @@ void frmOnLine::setCapturing(bool capturing)
 
 void frmOnLine::Form_Load()
 {
+    m_loaded = true;
     if (!config::AutoLogon) {
         cmdContinue->show();
         cmdGetMail->hide();
@@ -243,11 +244,9 @@ void frmOnLine::tmrOnLine_Timer()
 void frmOnLine::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    // Load runs once the native window exists, so that it can be placed and raised.
-    Form_Load();
+    // A panel shown without ShowOnlinePanel still runs its Load once.
+    if (!m_loaded)
+        Form_Load();
 }
 
 void frmOnLine::resizeEvent(QResizeEvent* event)
@@ -352,8 +351,13 @@ frmOnLine* OnlinePanel() { return g_panel.data(); }
 
 frmOnLine* ShowOnlinePanel()
 {
-    if (!g_panel)
+    if (!g_panel) {
         g_panel = new frmOnLine;
+        // Load places and raises the native window before it is shown, so that
+        // the panel appears on the client's window and not first in a corner.
+        g_panel->winId();
+        g_panel->Form_Load();
+    }
     g_panel->show();
     return g_panel.data();
 }
