@@ -34,10 +34,20 @@ void backToIdle()
 
 // One pass of the loop: the client brought forward and told to copy its letter.
 // Every failure is ignored; the user ends a capture that gets nothing with Cancel.
-bool askClientForText()
+// Once ActivateAol has failed in a capture (the client would not start, or
+// started without a window), later passes only activate, so that a broken client
+// is not started again twenty times a second.
+bool askClientForText(bool& activateAolFailed)
 {
     try {
-        activateAolOrFail();
+        if (!activateAolFailed) {
+            try {
+                activateAolOrFail();
+            } catch (const ClientUnreachable&) {
+                activateAolFailed = true;
+                throw;
+            }
+        }
         activateClient();
         sendToClient(QStringLiteral("(^A)(^C)"));
         return true;
@@ -113,9 +123,10 @@ void GetMail()
         pointer.confine(panelRect);
 
     QString text;
+    bool activateAolFailed = false;
     for (;;) {
         panel.processEvents(0);
-        const bool reached = askClientForText();
+        const bool reached = askClientForText(activateAolFailed);
         if (UnstickRequested)
             break;
         text = ws.clipboardText();

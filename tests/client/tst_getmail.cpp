@@ -136,6 +136,20 @@ private slots:
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
+    // A client program that starts but never shows its window is started once per
+    // capture, not on every pass of the loop.
+    void brokenClientStartedOnce()
+    {
+        f->ws.windows.clear();
+        f->windows.onEvents = [this] {
+            if (f->windows.eventPasses == 12)
+                client::UnstickRequested = true;
+        };
+        client::GetMail();
+        QCOMPARE(f->ws.started, QStringList { "/opt/aol/waol.exe" });
+        QCOMPARE(store::IncomingUpper, -1);
+    }
+
     void diskErrors_data()
     {
         QTest::addColumn<int>("error");
