@@ -1,0 +1,389 @@
+// The X11 window system's windows, activation, clipboard reading and pointer.
+#include "X11Impl.h"
+
+#include <QThread>
+
+namespace platform {
+
+bool X11WindowSystem::Impl::connect()
+{
+    if (dpy && !connectionDead(dpy))
+        return true;
+    // A dead connection is dropped (not closed, which is not safe) and a new
+    // one tried, so that a server that comes back is used again.
+    dpy = openDisplay();
+    if (!dpy)
+        return false;
+    root = DefaultRootWindow(dpy);
+    atoms = Atoms(dpy);
+    int ev, err, major, minor;
+    haveXTest = XTestQueryExtension(dpy, &ev, &err, &major, &minor);
+    haveFixes = XFixesQueryExtension(dpy, &ev, &err);
+    if (haveFixes) {
+        major = 5;
+        minor = 0;
+        XFixesQueryVersion(dpy, &major, &minor);
+        haveFixes = major >= 5;
+    }
+    XSetWindowAttributes attrs {};
+    attrs.override_redirect = True;
+    attrs.event_mask = PropertyChangeMask;
+    helper = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+        CWOverrideRedirect | CWEventMask, &attrs);
+    loadKeymap();
+    barriers.clear();
+    clip.reset();
+    XSync(dpy, False);
+    return !connectionDead(dpy);
+}
+
+bool X11WindowSystem::Impl::hasWmState(Window w, long* state)
+{
+    QVector<long> v = readLongs(dpy, w, atoms.wmState);
+    if (v.isEmpty())
+        return false;
+    if (state)
+        *state = v[0];
+    return true;
+}
+
+Window X11WindowSystem::Impl::clientIn(Window frame, int depth)
+{
+    if (hasWmState(frame))
+        return frame;
+    if (depth == 0)
+        return 0;
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, frame, &r, &parent, &children, &n))
+        return 0;
+    Window found = 0;
+    for (unsigned i = n; i-- > 0 && !found;)
+        found = clientIn(children[i], depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+std::vector<Window> X11WindowSystem::Impl::topLevels()
+{
+    std::vector<Window> out;
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    ErrorTrap trap(dpy);
+    if (!XQueryTree(dpy, root, &r, &parent, &children, &n))
+        return out;
+    for (unsigned i = n; i-- > 0;) {
+        Window c = children[i];
+        if (c == helper || c == clipboard.window())
+            continue;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, c, &a))
+            continue;
+        if (a.override_redirect || a.c_class == InputOnly)
+            continue;
+        Window client = clientIn(c, 2);
+        if (client) {
+            long state = WithdrawnStateValue;
+            hasWmState(client, &state);
+            if (state != WithdrawnStateValue)
+                out.push_back(client);
+        } else if (a.map_state != IsUnmapped) {
+            out.push_back(c);
+        }
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+QByteArray X11WindowSystem::Impl::windowClass(Window w)
+{
+    XClassHint hint { nullptr, nullptr };
+    if (!XGetClassHint(dpy, w, &hint))
+        return {};
+    QByteArray cls = hint.res_class ? QByteArray(hint.res_class) : QByteArray();
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return cls;
+}
+
+QString X11WindowSystem::Impl::caption(Window w)
+{
+    Atom type;
+    int format;
+    QByteArray bytes;
+    if (readProperty(dpy, w, atoms.netWmName, type, format, bytes) && format == 8
+        && type == atoms.utf8String)
+        return QString::fromUtf8(bytes);
+    if (!readProperty(dpy, w, atoms.wmName, type, format, bytes) || format != 8)
+        return {};
+    if (type == XA_STRING)
+        return QString::fromLatin1(bytes);
+    if (type == atoms.utf8String)
+        return QString::fromUtf8(bytes);
+    // Compound text: let Xlib convert it.
+    XTextProperty prop;
+    prop.value = reinterpret_cast<unsigned char*>(bytes.data());
+    prop.encoding = type;
+    prop.format = 8;
+    prop.nitems = bytes.size();
+    char** list = nullptr;
+    int count = 0;
+    QString out;
+    if (Xutf8TextPropertyToTextList(dpy, &prop, &list, &count) >= Success && list) {
+        if (count > 0)
+            out = QString::fromUtf8(list[0]);
+        XFreeStringList(list);
+    }
+    return out;
+}
+
+bool X11WindowSystem::Impl::windowManager()
+{
+    QVector<long> v = readLongs(dpy, root, atoms.netSupportingWmCheck);
+    if (v.isEmpty() || !v[0])
+        return false;
+    ErrorTrap trap(dpy);
+    QVector<long> self = readLongs(dpy, Window(v[0]), atoms.netSupportingWmCheck);
+    return !self.isEmpty() && self[0] == v[0];
+}
+
+bool X11WindowSystem::Impl::iconic(Window w)
+{
+    long state = 0;
+    if (hasWmState(w, &state) && state == IconicStateValue)
+        return true;
+    QVector<long> states = readLongs(dpy, w, atoms.netWmState);
+    return states.contains(long(atoms.netWmStateHidden));
+}
+
+Window X11WindowSystem::Impl::frameOf(Window w)
+{
+    Window current = w;
+    for (int guard = 0; guard < 64 && current; ++guard) {
+        Window r, parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, current, &r, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return current;
+        current = parent;
+    }
+    return 0;
+}
+
+Window X11WindowSystem::Impl::clientOf(Window w)
+{
+    for (Window current = w; current && current != root;) {
+        if (hasWmState(current))
+            return current;
+        Window r, parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, current, &r, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        current = parent;
+    }
+    Window frame = frameOf(w);
+    if (!frame)
+        return 0;
+    Window client = clientIn(frame, 2);
+    return client ? client : frame;
+}
+
+Window X11WindowSystem::Impl::focusedTopLevel()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == PointerRoot) {
+        Window r, child = 0;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        XQueryPointer(dpy, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
+        focus = child;
+    }
+    if (focus == 0 || focus == root)
+        return 0;
+    if (focus == helper)
+        return 0;
+    return clientOf(focus);
+}
+
+bool X11WindowSystem::Impl::focusInside(Window target)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot || focus == root)
+        return false;
+    Window frame = frameOf(focus);
+    if (!frame)
+        return false;
+    if (frame == frameOf(target))
+        return true;
+    Window client = clientOf(focus);
+    for (int depth = 0; client && depth < 8; ++depth) {
+        Window owner = 0;
+        if (!XGetTransientForHint(dpy, client, &owner) || !owner)
+            return false;
+        if (owner == target)
+            return true;
+        client = owner;
+    }
+    return false;
+}
+
+Window X11WindowSystem::Impl::findByCaption(const QString& wanted)
+{
+    for (Window w : topLevels()) {
+        QString c = caption(w);
+        if (c == wanted || (wanted.size() == CaptionLimit - 1 && c.startsWith(wanted)))
+            return w;
+    }
+    return 0;
+}
+
+Activation X11WindowSystem::Impl::activate(const QString& wanted)
+{
+    if (wanted.isEmpty())
+        return Activation::NoSuchCaption;
+    if (!alive())
+        return Activation::Failed;
+    Window w = findByCaption(wanted);
+    if (!w)
+        return Activation::NoSuchCaption;
+    ErrorTrap trap(dpy);
+    if (windowManager()) {
+        // Source indication 2 (a pager): the window manager honours it at
+        // once and restores a minimised window as well.
+        XEvent ev {};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = atoms.netActiveWindow;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 2;
+        ev.xclient.data.l[1] = CurrentTime;
+        ev.xclient.data.l[2] = 0;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XFlush(dpy);
+        QElapsedTimer clock;
+        clock.start();
+        while (!focusInside(w)) {
+            if (connectionDead(dpy) || clock.elapsed() > ActivationTimeoutMs)
+                return Activation::Failed;
+            QThread::usleep(1000);
+        }
+        return Activation::Done;
+    }
+    // Without a window manager nothing acts on the request: map, raise and
+    // give the window the focus ourselves, then lift our own topmost windows
+    // over it again.
+    XMapRaised(dpy, w);
+    XSync(dpy, False);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, w, &a))
+            return Activation::Failed;
+        if (a.map_state == IsViewable)
+            break;
+        if (clock.elapsed() > ActivationTimeoutMs)
+            return Activation::Failed;
+        QThread::usleep(1000);
+    }
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    for (Window own : std::as_const(ownTopmost))
+        XRaiseWindow(dpy, own);
+    if (trap.failed()) {
+        // One of our own windows may have gone; that does not undo the activation.
+        if (!focusInside(w))
+            return Activation::Failed;
+    }
+    return Activation::Done;
+}
+
+QString X11WindowSystem::Impl::readClipboard()
+{
+    if (!alive())
+        return {};
+    QByteArray own;
+    if (clipboard.ownedText(own))
+        return QString::fromUtf8(own);
+    if (XGetSelectionOwner(dpy, atoms.clipboard) == 0)
+        return {};
+    QByteArray bytes;
+    if (convert(atoms.utf8String, bytes))
+        return QString::fromUtf8(bytes);
+    if (convert(XA_STRING, bytes))
+        return QString::fromLatin1(bytes);
+    return {};
+}
+
+bool X11WindowSystem::Impl::convert(Atom target, QByteArray& out)
+{
+    out.clear();
+    XDeleteProperty(dpy, helper, atoms.postlyneSelection);
+    XConvertSelection(dpy, atoms.clipboard, target, atoms.postlyneSelection, helper, CurrentTime);
+    XEvent reply {};
+    bool got = pump(SelectionTimeoutMs, [&](const XEvent& e) {
+        if (e.type == SelectionNotify && e.xselection.requestor == helper) {
+            reply = e;
+            return true;
+        }
+        return false;
+    });
+    if (!got || reply.xselection.property == 0)
+        return false;
+    Atom type;
+    int format;
+    QByteArray data;
+    if (!readProperty(dpy, helper, atoms.postlyneSelection, type, format, data, true))
+        return false;
+    if (type != atoms.incr) {
+        out = data;
+        return true;
+    }
+    // A large text comes in pieces: each deletion of the property asks for the
+    // next one, and an empty piece ends it.
+    for (;;) {
+        bool more = pump(SelectionTimeoutMs, [&](const XEvent& e) {
+            return e.type == PropertyNotify && e.xproperty.window == helper
+                && e.xproperty.atom == atoms.postlyneSelection
+                && e.xproperty.state == PropertyNewValue;
+        });
+        if (!more)
+            return false;
+        if (!readProperty(dpy, helper, atoms.postlyneSelection, type, format, data, true))
+            return false;
+        if (data.isEmpty())
+            return true;
+        out += data;
+    }
+}
+
+QPoint X11WindowSystem::Impl::clamped(int x, int y) const
+{
+    if (!clip)
+        return { x, y };
+    return { qBound(clip->left, x, clip->right - 1), qBound(clip->top, y, clip->bottom - 1) };
+}
+
+void X11WindowSystem::Impl::dropBarriers()
+{
+    for (PointerBarrier b : barriers)
+        XFixesDestroyPointerBarrier(dpy, b);
+    barriers.clear();
+    clip.reset();
+}
+
+} // namespace platform
