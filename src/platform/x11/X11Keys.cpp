@@ -18,8 +18,10 @@ void X11WindowSystem::Impl::noteEvent(const XEvent& ev)
         watchedDestroyed = true;
     if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
         newlyMapped.push_back(ev.xmap.window);
+    // Tiny windows are helpers (a clipboard requestor), not dialogs to wait for.
     if (ev.type == CreateNotify && ev.xcreatewindow.parent == root
-        && !ev.xcreatewindow.override_redirect)
+        && !ev.xcreatewindow.override_redirect
+        && (ev.xcreatewindow.width > 3 || ev.xcreatewindow.height > 3))
         newlyCreated.push_back(ev.xcreatewindow.window);
     if (ev.type == MappingNotify) {
         XRefreshKeyboardMapping(const_cast<XMappingEvent*>(&ev.xmapping));
