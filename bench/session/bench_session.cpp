@@ -40,7 +40,8 @@ bool waitForEvent(const QString& log, const QString& line, int ms)
     clock.start();
     while (clock.elapsed() < ms) {
         QFile f(log);
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).contains(line))
+        if (f.open(QIODevice::ReadOnly)
+            && QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).contains(line))
             return true;
         QThread::msleep(20);
     }
@@ -98,9 +99,11 @@ int main(int argc, char** argv)
     {
         QFile letter(service + QStringLiteral("/mailbox/001.txt"));
         letter.open(QIODevice::WriteOnly);
-        QByteArray text = "Subj:\tMinutes\r\nDate:\tTue, Mar 5, 1996 4:40 PM\r\nFrom:\tBob Lee\r\nTo:\tJo\r\n\r\n";
+        QByteArray text = "Subj:\tMinutes\r\nDate:\tTue, Mar 5, 1996 4:40 PM\r\nFrom:\tBob "
+                          "Lee\r\nTo:\tJo\r\n\r\n";
         for (int i = 0; i < 60; ++i)
-            text += "A line of the minutes of the meeting, number " + QByteArray::number(i) + ".\r\n";
+            text += "A line of the minutes of the meeting, number " + QByteArray::number(i)
+                + ".\r\n";
         letter.write(text);
     }
     qputenv("WAOL_SERVICE_DIR", service.toLocal8Bit());
@@ -125,7 +128,9 @@ int main(int argc, char** argv)
         letter.To = QStringLiteral("friend%1@example.com").arg(i);
         letter.CC = i % 2 ? QStringLiteral("cc%1@example.com").arg(i) : QString();
         letter.Subject = QStringLiteral("Letter number %1").arg(i);
-        letter.Body = QStringLiteral("Dear friend,\r\nthis is letter %1 of the queue.\r\nRegards,\r\nJo").arg(i);
+        letter.Body
+            = QStringLiteral("Dear friend,\r\nthis is letter %1 of the queue.\r\nRegards,\r\nJo")
+                  .arg(i);
         letter.AttachedFile = i % 5 == 4 ? attachment : QString();
         store::WriteInfoRecord info;
         info.Dirty = false;
@@ -152,17 +157,20 @@ int main(int argc, char** argv)
     client::CopytoAol();
     const double copyMs = since(clock);
     if (!boxes.texts().isEmpty()) {
-        std::fprintf(stderr, "the copying reported: %s\n", qPrintable(boxes.texts().join(QLatin1String(" | "))));
+        std::fprintf(stderr, "the copying reported: %s\n",
+            qPrintable(boxes.texts().join(QLatin1String(" | "))));
         return 1;
     }
     QFile events(log);
     events.open(QIODevice::ReadOnly);
-    const int pastedTexts = QString::fromUtf8(events.readAll()).count(QLatin1String("\npaste Text "));
+    const int pastedTexts
+        = QString::fromUtf8(events.readAll()).count(QLatin1String("\npaste Text "));
     if (qEnvironmentVariableIsSet("BENCH_SESSION_EVENTS"))
         QFile::copy(log, qEnvironmentVariable("BENCH_SESSION_EVENTS"));
     std::printf("client start (ActivateAol): %.0f ms\n", startMs);
-    std::printf("CopytoAol, %d letters (%d with an attachment): %.0f ms, %.1f ms per letter; %d texts arrived\n", letters,
-        letters / 5, copyMs, copyMs / letters, pastedTexts);
+    std::printf("CopytoAol, %d letters (%d with an attachment): %.0f ms, %.1f ms per letter; %d "
+                "texts arrived\n",
+        letters, letters / 5, copyMs, copyMs / letters, pastedTexts);
 
     // 2. Captures of an open letter: sign on, open the mailbox and the letter.
     platform::WindowSystem& ws = platform::windowSystem();
@@ -195,7 +203,8 @@ int main(int argc, char** argv)
     std::sort(ms.begin(), ms.end());
     QFile captured(store::IncomingPath(0));
     captured.open(QIODevice::ReadOnly);
-    std::printf("capture from Copy to \"Document saved to disk!\", %d times, %lld bytes: median %.1f ms, worst %.1f ms\n",
+    std::printf("capture from Copy to \"Document saved to disk!\", %d times, %lld bytes: median "
+                "%.1f ms, worst %.1f ms\n",
         captures, captured.size(), ms[ms.size() / 2], ms.back());
 
     client::LogOff();

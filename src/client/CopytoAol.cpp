@@ -28,94 +28,94 @@ namespace client {
 
 namespace {
 
-// How long the client is given to close its file dialog after an attachment.
-constexpr unsigned long AttachDialogSettleMs = 100;
+    // How long the client is given to close its file dialog after an attachment.
+    constexpr unsigned long AttachDialogSettleMs = 100;
 
-// The centre of a rectangle as the classic pointer call has it: integer halves.
-QPoint centreOf(const platform::WindowRect& r)
-{
-    return { (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top };
-}
-
-// Reads the queue file of one letter into CurrentLetter. A file error goes to the
-// error prompts; their verdict either retries, or ends the program. A queue file
-// that has vanished is not worth ending the program over: the letter is still in
-// its window, so the slot is marked unqueued again (offered at the next log-on,
-// kept as a never-queued letter at the session's end) and the copying reports it.
-enum class ReadOutcome { Read, FileGone };
-ReadOutcome readQueueFile(int index, PointerConfinement& pointer)
-{
-    const QString path = store::WriteInfo[index].QueueFile;
-    for (;;) {
-        const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
-        if (error == 0)
-            return ReadOutcome::Read;
-        pointer.release();
-        if (error == platform::ErrFileNotFound) {
-            store::WriteInfo[index].QueueFile.clear();
-            store::WriteInfo[index].Dirty = true;
-            return ReadOutcome::FileGone;
-        }
-        const int action = config::FileErrorAction(error);
-        if (action == 1)
-            continue;
-        if (action == 2 || action == 5)
-            config::ShutDownWith(QStringLiteral("Shutting down."));
-        config::UnexpectedError(error, QStringLiteral("CopytoAol"));
+    // The centre of a rectangle as the classic pointer call has it: integer halves.
+    QPoint centreOf(const platform::WindowRect& r)
+    {
+        return { (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top };
     }
-}
 
-// Types CurrentLetter into a new composition window of the client.
-void typeLetter(const store::LetterRecord& letter)
-{
-    activateClient();
-    sendToClient(QStringLiteral("(^M)"));
-    const QString fields[] = { letter.To, letter.CC, letter.Subject };
-    for (const QString& field : fields) {
-        putOnClipboard(field);
+    // Reads the queue file of one letter into CurrentLetter. A file error goes to the
+    // error prompts; their verdict either retries, or ends the program. A queue file
+    // that has vanished is not worth ending the program over: the letter is still in
+    // its window, so the slot is marked unqueued again (offered at the next log-on,
+    // kept as a never-queued letter at the session's end) and the copying reports it.
+    enum class ReadOutcome { Read, FileGone };
+    ReadOutcome readQueueFile(int index, PointerConfinement& pointer)
+    {
+        const QString path = store::WriteInfo[index].QueueFile;
+        for (;;) {
+            const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+            if (error == 0)
+                return ReadOutcome::Read;
+            pointer.release();
+            if (error == platform::ErrFileNotFound) {
+                store::WriteInfo[index].QueueFile.clear();
+                store::WriteInfo[index].Dirty = true;
+                return ReadOutcome::FileGone;
+            }
+            const int action = config::FileErrorAction(error);
+            if (action == 1)
+                continue;
+            if (action == 2 || action == 5)
+                config::ShutDownWith(QStringLiteral("Shutting down."));
+            config::UnexpectedError(error, QStringLiteral("CopytoAol"));
+        }
+    }
+
+    // Types CurrentLetter into a new composition window of the client.
+    void typeLetter(const store::LetterRecord& letter)
+    {
+        activateClient();
+        sendToClient(QStringLiteral("(^M)"));
+        const QString fields[] = { letter.To, letter.CC, letter.Subject };
+        for (const QString& field : fields) {
+            putOnClipboard(field);
+            activateClient();
+            sendToClient(QStringLiteral("(^V)"));
+            activateClient();
+            sendToClient(QStringLiteral("{TAB}"));
+        }
+        putOnClipboard(letter.Body);
         activateClient();
         sendToClient(QStringLiteral("(^V)"));
-        activateClient();
-        sendToClient(QStringLiteral("{TAB}"));
-    }
-    putOnClipboard(letter.Body);
-    activateClient();
-    sendToClient(QStringLiteral("(^V)"));
 
-    if (letter.AttachedFile.isEmpty())
-        return;
-    // The attach button lies one field after the text, one more in the 2.x
-    // client, and one more again when the client is already on line.
-    activateClient();
-    sendToClient(QStringLiteral("{TAB}"));
-    if (config::Waol20) {
+        if (letter.AttachedFile.isEmpty())
+            return;
+        // The attach button lies one field after the text, one more in the 2.x
+        // client, and one more again when the client is already on line.
         activateClient();
         sendToClient(QStringLiteral("{TAB}"));
-    }
-    if (AlreadyOnline) {
+        if (config::Waol20) {
+            activateClient();
+            sendToClient(QStringLiteral("{TAB}"));
+        }
+        if (AlreadyOnline) {
+            activateClient();
+            sendToClient(QStringLiteral("{TAB}"));
+        }
         activateClient();
-        sendToClient(QStringLiteral("{TAB}"));
+        sendToClient(QStringLiteral("( )"));
+        // The client's file dialog has the focus now; activating the main window
+        // again would take it away.
+        putOnClipboard(letter.AttachedFile);
+        sendToClient(QStringLiteral("(^V)"));
+        sendToClient(QStringLiteral("{Enter}"));
+        // The client has just closed its file dialog. For a moment after that it
+        // still routes keys to the closed dialog, and the next letter's "(^M)" (or
+        // the sign-on keys) would be lost and the letter typed into this one's
+        // fields; it needs about 30 ms on an idle machine. No event of Postlyne's
+        // runs meanwhile: the copying is one step for the user.
+        QThread::msleep(AttachDialogSettleMs);
     }
-    activateClient();
-    sendToClient(QStringLiteral("( )"));
-    // The client's file dialog has the focus now; activating the main window
-    // again would take it away.
-    putOnClipboard(letter.AttachedFile);
-    sendToClient(QStringLiteral("(^V)"));
-    sendToClient(QStringLiteral("{Enter}"));
-    // The client has just closed its file dialog. For a moment after that it
-    // still routes keys to the closed dialog, and the next letter's "(^M)" (or
-    // the sign-on keys) would be lost and the letter typed into this one's
-    // fields; it needs about 30 ms on an idle machine. No event of Postlyne's
-    // runs meanwhile: the copying is one step for the user.
-    QThread::msleep(AttachDialogSettleMs);
-}
 
-void reportCopyFailure()
-{
-    platform::system().beep();
-    platform::message(UnableToCopyText, config::MsgTitle, Icon::Warning, Buttons::Ok);
-}
+    void reportCopyFailure()
+    {
+        platform::system().beep();
+        platform::message(UnableToCopyText, config::MsgTitle, Icon::Warning, Buttons::Ok);
+    }
 
 } // namespace
 
@@ -167,7 +167,8 @@ void FinishOutgoingMail()
 {
     if (store::WriteWindowUpper < 0 || !CopiedToClient)
         return;
-    if (platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo) != Answer::Yes)
+    if (platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo)
+        != Answer::Yes)
         return;
 
     QVector<store::LetterRecord> KeptLetters;

@@ -17,7 +17,8 @@ inline bool AlreadyOnline = false;
 inline const QString AttachedFileMarker = QStringLiteral("Attached File");
 
 inline const QString UnableToCopyText = QStringLiteral("Unable to copy outgoing letter(s).");
-inline const QString SentAllQuestion = QStringLiteral("Were you able to send all the mail that was copied to AOL?");
+inline const QString SentAllQuestion
+    = QStringLiteral("Were you able to send all the mail that was copied to AOL?");
 
 // Settles every write window (DirtyMail) and types each queued letter into a new
 // composition window of the client. Returns early with store::QueueCancelled set

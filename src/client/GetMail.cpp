@@ -21,79 +21,85 @@ namespace client {
 
 namespace {
 
-// How long a pass of the capture loop that could not reach the client waits for
-// the user's events before it tries again, so that a missing client does not
-// keep the processor busy.
-constexpr int IdlePassWaitMs = 50;
+    // How long a pass of the capture loop that could not reach the client waits for
+    // the user's events before it tries again, so that a missing client does not
+    // keep the processor busy.
+    constexpr int IdlePassWaitMs = 50;
 
-void backToIdle()
-{
-    sessionWindows().setPanelStatus(IdleStatusText());
-    sessionWindows().setPanelCapturing(false);
-}
+    void backToIdle()
+    {
+        sessionWindows().setPanelStatus(IdleStatusText());
+        sessionWindows().setPanelCapturing(false);
+    }
 
-// One pass of the loop: the client brought forward and told to copy its letter.
-// Every failure is ignored; the user ends a capture that gets nothing with Cancel.
-// Once ActivateAol has failed in a capture (the client would not start, or
-// started without a window), later passes only activate, so that a broken client
-// is not started again twenty times a second.
-bool askClientForText(bool& activateAolFailed)
-{
-    try {
-        if (!activateAolFailed) {
-            try {
-                activateAolOrFail();
-            } catch (const ClientUnreachable&) {
-                activateAolFailed = true;
-                throw;
+    // One pass of the loop: the client brought forward and told to copy its letter.
+    // Every failure is ignored; the user ends a capture that gets nothing with Cancel.
+    // Once ActivateAol has failed in a capture (the client would not start, or
+    // started without a window), later passes only activate, so that a broken client
+    // is not started again twenty times a second.
+    bool askClientForText(bool& activateAolFailed)
+    {
+        try {
+            if (!activateAolFailed) {
+                try {
+                    activateAolOrFail();
+                } catch (const ClientUnreachable&) {
+                    activateAolFailed = true;
+                    throw;
+                }
+            }
+            activateClient();
+            sendToClient(QStringLiteral("(^A)(^C)"));
+            return true;
+        } catch (const ClientUnreachable&) {
+            return false;
+        }
+    }
+
+    // Writes the captured letter. Returns true when the file is on the disk; false when
+    // the user gave up on a disk that cannot be written, after the message.
+    bool writeIncomingFile(const QString& path, const QByteArray& bytes)
+    {
+        for (;;) {
+            // The file appears under its name only once the whole letter is on the
+            // disk, so that a crash leaves either no letter or all of it.
+            const int error = platform::files().writeAtomic(path, bytes);
+            if (error == 0)
+                return true;
+            switch (error) {
+            case platform::ErrDiskFull:
+                platform::message(CaptureDiskFull, config::ProgramTitle, Icon::Stop, Buttons::Ok);
+                return false;
+            case platform::ErrPermissionDenied:
+                if (platform::message(CaptureWriteProtected, config::ProgramTitle, Icon::Warning,
+                        Buttons::RetryCancel)
+                    == Answer::Retry)
+                    continue;
+                return false;
+            case platform::ErrDiskNotReady:
+            case platform::ErrPathNotFound:
+                // A vanished archive directory is a disk that has been taken out as far
+                // as the user can tell; ending the program over it would be harsh.
+                if (platform::message(CaptureDiskNotReady, config::ProgramTitle, Icon::Warning,
+                        Buttons::RetryCancel)
+                    == Answer::Retry)
+                    continue;
+                return false;
+            default:
+                platform::message(
+                    QStringLiteral("Unexpected Error # %1 in GetMail. Shutting down.").arg(error),
+                    config::ProgramTitle, Icon::Stop, Buttons::Ok);
+                platform::process().endAtOnce(1);
             }
         }
-        activateClient();
-        sendToClient(QStringLiteral("(^A)(^C)"));
-        return true;
-    } catch (const ClientUnreachable&) {
-        return false;
     }
-}
-
-// Writes the captured letter. Returns true when the file is on the disk; false when
-// the user gave up on a disk that cannot be written, after the message.
-bool writeIncomingFile(const QString& path, const QByteArray& bytes)
-{
-    for (;;) {
-        // The file appears under its name only once the whole letter is on the
-        // disk, so that a crash leaves either no letter or all of it.
-        const int error = platform::files().writeAtomic(path, bytes);
-        if (error == 0)
-            return true;
-        switch (error) {
-        case platform::ErrDiskFull:
-            platform::message(CaptureDiskFull, config::ProgramTitle, Icon::Stop, Buttons::Ok);
-            return false;
-        case platform::ErrPermissionDenied:
-            if (platform::message(CaptureWriteProtected, config::ProgramTitle, Icon::Warning, Buttons::RetryCancel)
-                == Answer::Retry)
-                continue;
-            return false;
-        case platform::ErrDiskNotReady:
-        case platform::ErrPathNotFound:
-            // A vanished archive directory is a disk that has been taken out as far
-            // as the user can tell; ending the program over it would be harsh.
-            if (platform::message(CaptureDiskNotReady, config::ProgramTitle, Icon::Warning, Buttons::RetryCancel)
-                == Answer::Retry)
-                continue;
-            return false;
-        default:
-            platform::message(QStringLiteral("Unexpected Error # %1 in GetMail. Shutting down.").arg(error),
-                config::ProgramTitle, Icon::Stop, Buttons::Ok);
-            platform::process().endAtOnce(1);
-        }
-    }
-}
 
 } // namespace
 
-QString IdleStatusText() { return config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName; }
+QString IdleStatusText()
+{
+    return config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName;
+}
 
 void GetMail()
 {
@@ -163,7 +169,8 @@ void FinishIncomingMail()
     if (store::IncomingUpper > store::IncomingProcessed) {
         store::EnlargeIncomingFlags();
         if (config::ArchiveIncoming) {
-            for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper; ++number) {
+            for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper;
+                 ++number) {
                 archive::ArchiveIn(number);
                 store::IncomingArchived[number] = true;
             }

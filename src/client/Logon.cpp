@@ -21,7 +21,7 @@ namespace client {
 
 namespace {
 
-struct LogonStopped { };
+    struct LogonStopped { };
 
 } // namespace
 
@@ -85,7 +85,8 @@ QPoint PanelPosition(const platform::WindowRect& r, int location, QSize panelTwi
 void AolLogon()
 {
     if (store::IncomingUpper > -1) {
-        if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
+        if (platform::message(
+                ThroughWithBatchQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
             == Answer::Yes) {
             store::ForgetIncomingBatch();
             sessionWindows().closeReadWindow();

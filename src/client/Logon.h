@@ -11,7 +11,8 @@
 // widgets are the windows layer's (windows/FRMONLIN); what they do is here.
 namespace client {
 
-inline const QString ThroughWithBatchQuestion = QStringLiteral("Are you through with this batch of mail?");
+inline const QString ThroughWithBatchQuestion
+    = QStringLiteral("Are you through with this batch of mail?");
 inline const QString ProblemWithClientText = QStringLiteral("Problem with WAOL -- Aborting Logon");
 inline const QString VerifyOnlineText = QStringLiteral("Verify online status!");
 inline const QString LoggingOffText = QStringLiteral("Logging Off");

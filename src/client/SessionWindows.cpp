@@ -4,34 +4,34 @@ namespace client {
 
 namespace {
 
-// Used until the windows layer installs its own: a session with no window of
-// Postlyne's to show, as in a tool that only drives the client.
-class NoSessionWindows : public SessionWindows {
-public:
-    void dirtyMail(int) override { }
-    store::LetterRecord writeWindowLetter(int) override { return {}; }
-    void closeWriteWindow(int) override { }
-    void openKeptLetter(const store::LetterRecord&) override { }
-    void showMainWindow() override { }
-    void hideMainWindow() override { }
-    void closeReadWindow() override { }
-    void enableReadWindowNext() override { }
-    void showReadWindow() override { }
-    void showPanel() override { }
-    bool panelIsMinimised() override { return false; }
-    QSize panelSizeTwips() override { return {}; }
-    void movePanelTwips(int, int) override { }
-    bool panelRect(platform::WindowRect&) override { return false; }
-    void setPanelStatus(const QString& text) override { m_status = text; }
-    QString panelStatus() override { return m_status; }
-    void setPanelCapturing(bool) override { }
-    void processEvents(int) override { }
+    // Used until the windows layer installs its own: a session with no window of
+    // Postlyne's to show, as in a tool that only drives the client.
+    class NoSessionWindows : public SessionWindows {
+    public:
+        void dirtyMail(int) override { }
+        store::LetterRecord writeWindowLetter(int) override { return {}; }
+        void closeWriteWindow(int) override { }
+        void openKeptLetter(const store::LetterRecord&) override { }
+        void showMainWindow() override { }
+        void hideMainWindow() override { }
+        void closeReadWindow() override { }
+        void enableReadWindowNext() override { }
+        void showReadWindow() override { }
+        void showPanel() override { }
+        bool panelIsMinimised() override { return false; }
+        QSize panelSizeTwips() override { return {}; }
+        void movePanelTwips(int, int) override { }
+        bool panelRect(platform::WindowRect&) override { return false; }
+        void setPanelStatus(const QString& text) override { m_status = text; }
+        QString panelStatus() override { return m_status; }
+        void setPanelCapturing(bool) override { }
+        void processEvents(int) override { }
 
-private:
-    QString m_status;
-};
+    private:
+        QString m_status;
+    };
 
-SessionWindows* g_current = nullptr;
+    SessionWindows* g_current = nullptr;
 
 } // namespace
 

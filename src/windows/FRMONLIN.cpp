@@ -25,55 +25,59 @@ namespace windows {
 
 namespace {
 
-QPointer<frmOnLine> g_panel;
+    QPointer<frmOnLine> g_panel;
 
-// The light-grey lines of the panel's outline and of its inner frame.
-class OutlineLine : public QWidget {
-public:
-    explicit OutlineLine(QWidget* parent)
-        : QWidget(parent)
+    // The light-grey lines of the panel's outline and of its inner frame.
+    class OutlineLine : public QWidget {
+    public:
+        explicit OutlineLine(QWidget* parent)
+            : QWidget(parent)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter(this).fillRect(rect(), QColor(Qt::lightGray));
+        }
+    };
+
+    QPushButton* makeButton(
+        const QString& caption, const char* name, QRect geometry, QWidget* parent)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* button = new QPushButton(caption, parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setAutoDefault(false);
+        return button;
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(Qt::lightGray)); }
-};
-
-QPushButton* makeButton(const QString& caption, const char* name, QRect geometry, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
-int buttonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
+    int buttonCode(Qt::MouseButton button)
+    {
+        switch (button) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+        }
     }
-}
 
-int shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    int code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= 1;
-    if (modifiers & Qt::ControlModifier)
-        code |= 2;
-    if (modifiers & Qt::AltModifier)
-        code |= 4;
-    return code;
-}
+    int shiftCode(Qt::KeyboardModifiers modifiers)
+    {
+        int code = 0;
+        if (modifiers & Qt::ShiftModifier)
+            code |= 1;
+        if (modifiers & Qt::ControlModifier)
+            code |= 2;
+        if (modifiers & Qt::AltModifier)
+            code |= 4;
+        return code;
+    }
 
 } // namespace
 
@@ -100,19 +104,23 @@ frmOnLine::frmOnLine(QWidget* parent)
     text.setColor(QPalette::WindowText, text.color(QPalette::ButtonText));
     lblStatus->setPalette(text);
 
-    cmdGetMail = makeButton(QStringLiteral("&Copy"), "cmdGetMail", twipsRect(120, 525, 975, 350), this);
-    cmdLogOff = makeButton(QStringLiteral("&Log Off"), "cmdLogOff", twipsRect(1200, 525, 975, 350), this);
-    cmdContinue = makeButton(QStringLiteral("&Continue"), "cmdContinue", twipsRect(720, 525, 975, 345), this);
+    cmdGetMail
+        = makeButton(QStringLiteral("&Copy"), "cmdGetMail", twipsRect(120, 525, 975, 350), this);
+    cmdLogOff
+        = makeButton(QStringLiteral("&Log Off"), "cmdLogOff", twipsRect(1200, 525, 975, 350), this);
+    cmdContinue = makeButton(
+        QStringLiteral("&Continue"), "cmdContinue", twipsRect(720, 525, 975, 345), this);
     cmdContinue->hide();
-    cmdUnstick = makeButton(QStringLiteral("&Cancel"), "cmdUnstick", twipsRect(720, 525, 975, 350), this);
+    cmdUnstick
+        = makeButton(QStringLiteral("&Cancel"), "cmdUnstick", twipsRect(720, 525, 975, 350), this);
     cmdUnstick->hide();
 
     tmrOnLine = new QTimer(this);
     tmrOnLine->setObjectName(QStringLiteral("tmrOnLine"));
     tmrOnLine->setInterval(5000);
 
-    const char* lineNames[8] = { "linOutlineTop", "linOutlineLeft", "linOutlineRight", "linOutlineBottom",
-        "linFormTop", "linFormLeft", "linFormRight", "linFormBottom" };
+    const char* lineNames[8] = { "linOutlineTop", "linOutlineLeft", "linOutlineRight",
+        "linOutlineBottom", "linFormTop", "linFormLeft", "linFormRight", "linFormBottom" };
     for (int i = 0; i < 8; ++i) {
         outline[i] = new OutlineLine(this);
         outline[i]->setObjectName(QString::fromLatin1(lineNames[i]));
@@ -269,7 +277,8 @@ void frmOnLine::mousePressEvent(QMouseEvent* event)
 
 void frmOnLine::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         Form_Click();

@@ -1,9 +1,9 @@
 // The windows' side of the on-line session (client/SessionWindows.h): the write
 // windows that are settled, copied and closed, the main window, the read window
 // and the on-line panel.
+#include "DesignKit.h"
 #include "FRMMAIL.h"
 #include "FRMONLIN.h"
-#include "DesignKit.h"
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
@@ -27,147 +27,148 @@ namespace windows {
 
 namespace {
 
-class WindowsSession : public client::SessionWindows {
-public:
-    void dirtyMail(int index) override
-    {
-        if (frmReply* window = WriteWindowAt(index))
-            DirtyMail(window);
-    }
+    class WindowsSession : public client::SessionWindows {
+    public:
+        void dirtyMail(int index) override
+        {
+            if (frmReply* window = WriteWindowAt(index))
+                DirtyMail(window);
+        }
 
-    store::LetterRecord writeWindowLetter(int index) override
-    {
-        store::LetterRecord letter;
-        frmReply* window = WriteWindowAt(index);
-        if (!window)
+        store::LetterRecord writeWindowLetter(int index) override
+        {
+            store::LetterRecord letter;
+            frmReply* window = WriteWindowAt(index);
+            if (!window)
+                return letter;
+            letter.Subject = window->subject();
+            letter.Date = window->date();
+            letter.To = window->to();
+            letter.CC = window->cc();
+            letter.From = window->txtFrom->text();
+            letter.AttachedFile = window->attachmentLabel();
+            letter.Body = store::LetterLineEnds(window->body());
             return letter;
-        letter.Subject = window->subject();
-        letter.Date = window->date();
-        letter.To = window->to();
-        letter.CC = window->cc();
-        letter.From = window->txtFrom->text();
-        letter.AttachedFile = window->attachmentLabel();
-        letter.Body = store::LetterLineEnds(window->body());
-        return letter;
-    }
-
-    void closeWriteWindow(int index) override
-    {
-        frmReply* window = WriteWindowAt(index);
-        if (!window)
-            return;
-        const int before = store::WriteWindowUpper;
-        window->closeDecided();
-        // The window gives its slot back in its close event; one that was never
-        // shown in the frame has none, so the slot is given back here.
-        if (store::WriteWindowUpper == before && WriteWindowAt(index) == window)
-            RemoveWriteWindow(index);
-    }
-
-    void openKeptLetter(const store::LetterRecord& letter) override
-    {
-        frmReply* window = NewWriteWindow();
-        if (!window)
-            return;
-        window->txtSubject->setText(letter.Subject);
-        window->txtDate->setText(letter.Date);
-        window->txtTo->setText(letter.To);
-        window->txtCC->setText(letter.CC);
-        window->txtMail->setPlainText(store::WindowLineEnds(letter.Body));
-        if (letter.From == client::AttachedFileMarker) {
-            window->showAttachment(letter.AttachedFile);
-            // A kept letter whose path was not known still shows that it had one.
-            if (letter.AttachedFile.isEmpty())
-                window->cmdAttachFile->setText(DetachCaption);
-            store::WriteInfo[window->index()].AttachedFile = letter.AttachedFile;
         }
-        store::WriteInfo[window->index()].Dirty = true;
-        window->minimise();
-    }
 
-    void showMainWindow() override { MainFrame()->show(); }
-    void hideMainWindow() override { MainFrame()->hide(); }
-    void closeReadWindow() override { CloseReadWindow(); }
-
-    void enableReadWindowNext() override
-    {
-        if (frmMail* window = ReadWindow())
-            window->cmdNext->setEnabled(true);
-    }
-
-    void showReadWindow() override
-    {
-        frmMail* window = ReadWindow();
-        if (!window) {
-            ShowRecoveredMail();
-            return;
+        void closeWriteWindow(int index) override
+        {
+            frmReply* window = WriteWindowAt(index);
+            if (!window)
+                return;
+            const int before = store::WriteWindowUpper;
+            window->closeDecided();
+            // The window gives its slot back in its close event; one that was never
+            // shown in the frame has none, so the slot is given back here.
+            if (store::WriteWindowUpper == before && WriteWindowAt(index) == window)
+                RemoveWriteWindow(index);
         }
-        if (QMdiSubWindow* sub = window->subWindow()) {
-            sub->showNormal();
-            MainFrame()->mdiArea()->setActiveSubWindow(sub);
+
+        void openKeptLetter(const store::LetterRecord& letter) override
+        {
+            frmReply* window = NewWriteWindow();
+            if (!window)
+                return;
+            window->txtSubject->setText(letter.Subject);
+            window->txtDate->setText(letter.Date);
+            window->txtTo->setText(letter.To);
+            window->txtCC->setText(letter.CC);
+            window->txtMail->setPlainText(store::WindowLineEnds(letter.Body));
+            if (letter.From == client::AttachedFileMarker) {
+                window->showAttachment(letter.AttachedFile);
+                // A kept letter whose path was not known still shows that it had one.
+                if (letter.AttachedFile.isEmpty())
+                    window->cmdAttachFile->setText(DetachCaption);
+                store::WriteInfo[window->index()].AttachedFile = letter.AttachedFile;
+            }
+            store::WriteInfo[window->index()].Dirty = true;
+            window->minimise();
         }
-    }
 
-    void showPanel() override { ShowOnlinePanel(); }
+        void showMainWindow() override { MainFrame()->show(); }
+        void hideMainWindow() override { MainFrame()->hide(); }
+        void closeReadWindow() override { CloseReadWindow(); }
 
-    bool panelIsMinimised() override
-    {
-        frmOnLine* panel = OnlinePanel();
-        return panel && panel->isMinimized();
-    }
+        void enableReadWindowNext() override
+        {
+            if (frmMail* window = ReadWindow())
+                window->cmdNext->setEnabled(true);
+        }
 
-    QSize panelSizeTwips() override
-    {
-        frmOnLine* panel = OnlinePanel();
-        if (!panel)
-            return {};
-        return { pixelsToTwipsX(panel->width()), pixelsToTwipsY(panel->height()) };
-    }
+        void showReadWindow() override
+        {
+            frmMail* window = ReadWindow();
+            if (!window) {
+                ShowRecoveredMail();
+                return;
+            }
+            if (QMdiSubWindow* sub = window->subWindow()) {
+                sub->showNormal();
+                MainFrame()->mdiArea()->setActiveSubWindow(sub);
+            }
+        }
 
-    void movePanelTwips(int left, int top) override
-    {
-        if (frmOnLine* panel = OnlinePanel())
-            panel->move(twipsToPixelsX(left), twipsToPixelsY(top));
-    }
+        void showPanel() override { ShowOnlinePanel(); }
 
-    bool panelRect(platform::WindowRect& rect) override
-    {
-        frmOnLine* panel = OnlinePanel();
-        if (!panel || !panel->isVisible())
-            return false;
-        const QRect outer = panel->frameGeometry();
-        rect = { outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height() };
-        return true;
-    }
+        bool panelIsMinimised() override
+        {
+            frmOnLine* panel = OnlinePanel();
+            return panel && panel->isMinimized();
+        }
 
-    void setPanelStatus(const QString& text) override
-    {
-        if (frmOnLine* panel = OnlinePanel())
-            panel->lblStatus->setText(text);
-    }
+        QSize panelSizeTwips() override
+        {
+            frmOnLine* panel = OnlinePanel();
+            if (!panel)
+                return {};
+            return { pixelsToTwipsX(panel->width()), pixelsToTwipsY(panel->height()) };
+        }
 
-    QString panelStatus() override
-    {
-        frmOnLine* panel = OnlinePanel();
-        return panel ? panel->lblStatus->text() : QString();
-    }
+        void movePanelTwips(int left, int top) override
+        {
+            if (frmOnLine* panel = OnlinePanel())
+                panel->move(twipsToPixelsX(left), twipsToPixelsY(top));
+        }
 
-    void setPanelCapturing(bool capturing) override
-    {
-        if (frmOnLine* panel = OnlinePanel())
-            panel->setCapturing(capturing);
-    }
+        bool panelRect(platform::WindowRect& rect) override
+        {
+            frmOnLine* panel = OnlinePanel();
+            if (!panel || !panel->isVisible())
+                return false;
+            const QRect outer = panel->frameGeometry();
+            rect = { outer.left(), outer.top(), outer.left() + outer.width(),
+                outer.top() + outer.height() };
+            return true;
+        }
 
-    void processEvents(int waitMs) override
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (waitMs <= 0)
-            return;
-        QEventLoop pause;
-        QTimer::singleShot(waitMs, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-};
+        void setPanelStatus(const QString& text) override
+        {
+            if (frmOnLine* panel = OnlinePanel())
+                panel->lblStatus->setText(text);
+        }
+
+        QString panelStatus() override
+        {
+            frmOnLine* panel = OnlinePanel();
+            return panel ? panel->lblStatus->text() : QString();
+        }
+
+        void setPanelCapturing(bool capturing) override
+        {
+            if (frmOnLine* panel = OnlinePanel())
+                panel->setCapturing(capturing);
+        }
+
+        void processEvents(int waitMs) override
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (waitMs <= 0)
+                return;
+            QEventLoop pause;
+            QTimer::singleShot(waitMs, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+    };
 
 } // namespace
 

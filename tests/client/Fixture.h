@@ -203,7 +203,8 @@ struct ClientFixture {
     {
         QStringList out;
         for (const QString& call : ws.calls) {
-            if (call.startsWith(QLatin1String("keys ")) || call.startsWith(QLatin1String("clipboard "))
+            if (call.startsWith(QLatin1String("keys "))
+                || call.startsWith(QLatin1String("clipboard "))
                 || call == QLatin1String("clear clipboard"))
                 out << call;
         }
@@ -211,8 +212,9 @@ struct ClientFixture {
     }
 };
 
-inline store::LetterRecord letter(const QString& to, const QString& subject, const QString& body = QStringLiteral("Hello"),
-    const QString& cc = QString(), const QString& attached = QString())
+inline store::LetterRecord letter(const QString& to, const QString& subject,
+    const QString& body = QStringLiteral("Hello"), const QString& cc = QString(),
+    const QString& attached = QString())
 {
     store::LetterRecord r;
     r.Date = QStringLiteral("12/22/2026 9:30:00 AM");

@@ -14,8 +14,8 @@ namespace {
 
 QStringList fieldKeys(const QString& text)
 {
-    return { QStringLiteral("clear clipboard"), QStringLiteral("clipboard ") + text, QStringLiteral("keys (^V)"),
-        QStringLiteral("keys {TAB}") };
+    return { QStringLiteral("clear clipboard"), QStringLiteral("clipboard ") + text,
+        QStringLiteral("keys (^V)"), QStringLiteral("keys {TAB}") };
 }
 
 // The Tabs sent between the paste of the letter text and the press of the attach button.
@@ -45,15 +45,17 @@ private slots:
     // The whole sequence for one letter with an attachment on a 1.x client.
     void oneLetterWithAttachment()
     {
-        f->windows.addWindow(letter("ann@example.com", "Lunch", "Hi Ann", "bob", "/home/jo/plan.txt"), true);
+        f->windows.addWindow(
+            letter("ann@example.com", "Lunch", "Hi Ann", "bob", "/home/jo/plan.txt"), true);
         client::CopytoAol();
 
         QStringList expected { QStringLiteral("keys (^M)") };
         expected << fieldKeys("ann@example.com") << fieldKeys("bob") << fieldKeys("Lunch");
         expected << QStringLiteral("clear clipboard") << QStringLiteral("clipboard Hi Ann\r\n")
-                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {TAB}") << QStringLiteral("keys ( )")
-                 << QStringLiteral("clear clipboard") << QStringLiteral("clipboard /home/jo/plan.txt")
-                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {Enter}");
+                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {TAB}")
+                 << QStringLiteral("keys ( )") << QStringLiteral("clear clipboard")
+                 << QStringLiteral("clipboard /home/jo/plan.txt") << QStringLiteral("keys (^V)")
+                 << QStringLiteral("keys {Enter}");
         QCOMPARE(f->typed(), expected);
         QVERIFY(client::CopiedToClient);
         QVERIFY(f->boxes.shown().isEmpty());
@@ -68,7 +70,8 @@ private slots:
         client::CopytoAol();
         QStringList order;
         for (const QString& call : f->ws.calls) {
-            if (call.startsWith(QLatin1String("keys ")) || call.startsWith(QLatin1String("activate ")))
+            if (call.startsWith(QLatin1String("keys "))
+                || call.startsWith(QLatin1String("activate ")))
                 order << call;
         }
         const int last = order.size() - 1;
@@ -98,7 +101,8 @@ private slots:
         QFETCH(int, tabs);
         config::Waol20 = waol20;
         client::AlreadyOnline = alreadyOnline;
-        f->windows.addWindow(letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
+        f->windows.addWindow(
+            letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
         client::CopytoAol();
         QCOMPARE(tabsBeforeAttach(f->typed()), tabs);
         QCOMPARE(f->ws.clipboardTexts.last(), QStringLiteral("/home/jo/plan.txt"));
@@ -111,13 +115,15 @@ private slots:
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
-        QTest::newRow("empty-cc-pastes-nothing-and-tabs-on")
-            << "ann" << QString() << "Lunch" << "Hi";
-        QTest::newRow("non-ascii-subject") << "ann" << "bob" << QString::fromUtf8("Grüße aus Köln – ✓ 日本")
+        QTest::newRow("empty-cc-pastes-nothing-and-tabs-on") << "ann" << QString() << "Lunch"
+                                                             << "Hi";
+        QTest::newRow("non-ascii-subject") << "ann"
+                                           << "bob" << QString::fromUtf8("Grüße aus Köln – ✓ 日本")
                                            << QString::fromUtf8("Schöne Grüße");
         QTest::newRow("letter-of-30000-characters")
             << "ann" << QString() << "Long" << QString(30000, QLatin1Char('x'));
-        QTest::newRow("multi-line-text") << "ann" << QString() << "Lines" << "one\ntwo\n\nfour";
+        QTest::newRow("multi-line-text") << "ann" << QString() << "Lines"
+                                         << "one\ntwo\n\nfour";
     }
     void fieldsReachTheClipboard()
     {
@@ -129,7 +135,8 @@ private slots:
         client::CopytoAol();
         QString fileBody = body;
         fileBody.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        QCOMPARE(f->ws.clipboardTexts, (QStringList { to, cc, subject, fileBody + QStringLiteral("\r\n") }));
+        QCOMPARE(f->ws.clipboardTexts,
+            (QStringList { to, cc, subject, fileBody + QStringLiteral("\r\n") }));
         QVERIFY(!f->typed().contains(QStringLiteral("keys ( )")));
         // Each field is followed by its Tab, the empty CC too.
         QCOMPARE(f->typed().count(QStringLiteral("keys {TAB}")), 3);
@@ -145,7 +152,8 @@ private slots:
         const int changed = f->windows.addWindow(letter("bob", "Old subject"), true);
         f->windows.writeWindows[changed].fields.Subject = QStringLiteral("New subject");
         store::WriteInfo[changed].Dirty = true;
-        f->windows.writeWindows[0].settle = [this](int) { f->windows.log << QStringLiteral("held back 0"); };
+        f->windows.writeWindows[0].settle
+            = [this](int) { f->windows.log << QStringLiteral("held back 0"); };
         f->windows.writeWindows[changed].settle = [this](int i) {
             QCOMPARE(f->typed(), QStringList()); // re-queued before anything is typed
             f->windows.queue(i);
@@ -153,8 +161,7 @@ private slots:
 
         client::CopytoAol();
 
-        QCOMPARE(f->windows.log,
-            (QStringList { "dirty 0", "held back 0", "dirty 1", "dirty 2" }));
+        QCOMPARE(f->windows.log, (QStringList { "dirty 0", "held back 0", "dirty 1", "dirty 2" }));
         const QStringList subjects = { f->ws.clipboardTexts[2], f->ws.clipboardTexts[6] };
         QCOMPARE(subjects, (QStringList { "Queued", "New subject" }));
         QCOMPARE(f->ws.clipboardTexts.size(), 8);
@@ -187,7 +194,8 @@ private slots:
         const QString centre = QStringLiteral("cursor 420,290");
         const QString clip = QStringLiteral("clip 100,50,740,530");
         QCOMPARE(f->ws.pointerCalls,
-            (QStringList { centre, clip, centre, centre, clip, centre, QStringLiteral("release clip") }));
+            (QStringList {
+                centre, clip, centre, centre, clip, centre, QStringLiteral("release clip") }));
         QVERIFY(!f->ws.clip);
     }
 
@@ -314,7 +322,8 @@ private slots:
     {
         config::ArchiveOutgoing = true;
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
-        f->windows.addWindow(letter("never", "Kept", "Kept text", "cc1", "/home/jo/plan.txt"), false, true);
+        f->windows.addWindow(
+            letter("never", "Kept", "Kept text", "cc1", "/home/jo/plan.txt"), false, true);
         config::ArchiveOutgoing = false;
         f->windows.addWindow(letter("bob", "Sent two", "Text two"), true);
         QVERIFY(f->put("~o$t042.bby", "stray"));
@@ -353,7 +362,8 @@ private slots:
         f->boxes.script({ Answer::Yes });
         client::FinishOutgoingMail();
         QCOMPARE(f->boxes.texts(),
-            (QStringList { client::SentAllQuestion, QStringLiteral("Your Outgoing Archive File Is Quite Large") }));
+            (QStringList { client::SentAllQuestion,
+                QStringLiteral("Your Outgoing Archive File Is Quite Large") }));
         QCOMPARE(f->boxes.shown().last().icon, Icon::Information);
     }
 };

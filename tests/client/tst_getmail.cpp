@@ -69,7 +69,9 @@ private slots:
                                            << QByteArray("Subj: Hi\r\nFrom: ann\r\n\r\nHello\r\n");
         QTest::newRow("final-line-end-kept") << "Hello\r\n" << QByteArray("Hello\r\n\r\n");
         QTest::newRow("lf-line-ends-unchanged") << "a\nb" << QByteArray("a\nb\r\n");
-        QTest::newRow("non-ascii-as-utf8") << QString::fromUtf8("Grüße ✓") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93\r\n");
+        QTest::newRow("non-ascii-as-utf8") << QString::fromUtf8("Grüße ✓")
+                                           << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                                         "e \xe2\x9c\x93\r\n");
     }
     void capturedText()
     {
@@ -159,19 +161,21 @@ private slots:
         QTest::addColumn<bool>("ended");
         const QString protectedText = client::CaptureWriteProtected;
         const QString notReady = client::CaptureDiskNotReady;
-        QTest::newRow("disk-full") << 61 << QList<Answer> {} << QStringList { client::CaptureDiskFull } << false << false;
-        QTest::newRow("write-protected-cancel")
-            << 70 << QList<Answer> { Answer::Cancel } << QStringList { protectedText } << false << false;
-        QTest::newRow("write-protected-retry")
-            << 70 << QList<Answer> { Answer::Retry } << QStringList { protectedText } << true << false;
+        QTest::newRow("disk-full")
+            << 61 << QList<Answer> {} << QStringList { client::CaptureDiskFull } << false << false;
+        QTest::newRow("write-protected-cancel") << 70 << QList<Answer> { Answer::Cancel }
+                                                << QStringList { protectedText } << false << false;
+        QTest::newRow("write-protected-retry") << 70 << QList<Answer> { Answer::Retry }
+                                               << QStringList { protectedText } << true << false;
         QTest::newRow("not-ready-cancel")
             << 71 << QList<Answer> { Answer::Cancel } << QStringList { notReady } << false << false;
-        QTest::newRow("not-ready-retry") << 71 << QList<Answer> { Answer::Retry } << QStringList { notReady } << true << false;
+        QTest::newRow("not-ready-retry")
+            << 71 << QList<Answer> { Answer::Retry } << QStringList { notReady } << true << false;
         QTest::newRow("archive-directory-gone-is-a-disk-taken-out")
             << 76 << QList<Answer> { Answer::Cancel } << QStringList { notReady } << false << false;
         QTest::newRow("other-error-ends")
-            << 75 << QList<Answer> {} << QStringList { "Unexpected Error # 75 in GetMail. Shutting down." } << false
-            << true;
+            << 75 << QList<Answer> {}
+            << QStringList { "Unexpected Error # 75 in GetMail. Shutting down." } << false << true;
     }
     void diskErrors()
     {
@@ -212,9 +216,10 @@ private slots:
         QTest::addColumn<QByteArray>("scenario");
         QTest::addColumn<QString>("mount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("full-tmpfs") << QByteArray("full")
-                                    << "mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs \"$POSTLYNE_CLIENT_DIR\""
-                                    << client::CaptureDiskFull;
+        QTest::newRow("full-tmpfs")
+            << QByteArray("full")
+            << "mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs \"$POSTLYNE_CLIENT_DIR\""
+            << client::CaptureDiskFull;
         QTest::newRow("read-only-bind")
             << QByteArray("readonly")
             << "mount -t tmpfs tmpfs \"$POSTLYNE_CLIENT_DIR\" && mkdir \"$POSTLYNE_CLIENT_DIR/a\""
@@ -248,10 +253,12 @@ private slots:
         QTest::addColumn<QByteArray>("archived");
         QTest::newRow("three-captures-archived-in-order")
             << 4 << 7 << true << QStringList { "enable next", "show read" } << QByteArray("567");
-        QTest::newRow("not-archived-still-processed") << 4 << 7 << false << QStringList { "enable next", "show read" }
-                                                      << QByteArray();
-        QTest::newRow("one-letter-in-all-no-next") << -1 << 0 << true << QStringList { "show read" } << QByteArray("0");
-        QTest::newRow("nothing-captured-shows-old-mail") << 2 << 2 << true << QStringList { "show read" } << QByteArray();
+        QTest::newRow("not-archived-still-processed")
+            << 4 << 7 << false << QStringList { "enable next", "show read" } << QByteArray();
+        QTest::newRow("one-letter-in-all-no-next")
+            << -1 << 0 << true << QStringList { "show read" } << QByteArray("0");
+        QTest::newRow("nothing-captured-shows-old-mail")
+            << 2 << 2 << true << QStringList { "show read" } << QByteArray();
         QTest::newRow("no-mail-at-all") << -1 << -1 << true << QStringList {} << QByteArray();
     }
     void finishIncoming()
@@ -266,7 +273,8 @@ private slots:
         store::IncomingUpper = upper;
         store::EnlargeIncomingFlags();
         for (int n = 0; n <= upper; ++n)
-            QVERIFY(f->put(store::IncomingFileName(n), QByteArray("Letter ") + QByteArray::number(n) + "\r\n"));
+            QVERIFY(f->put(store::IncomingFileName(n),
+                QByteArray("Letter ") + QByteArray::number(n) + "\r\n"));
         store::IncomingUpper = processed;
         store::EnlargeIncomingFlags();
         store::IncomingUpper = upper;
@@ -278,7 +286,8 @@ private slots:
         QCOMPARE(store::IncomingArchived.size(), upper + 1);
         QByteArray order;
         const QByteArray contents = f->contents("in.arc");
-        for (int at = contents.indexOf("Letter "); at >= 0; at = contents.indexOf("Letter ", at + 1))
+        for (int at = contents.indexOf("Letter "); at >= 0;
+             at = contents.indexOf("Letter ", at + 1))
             order += contents.at(at + 7);
         QCOMPARE(order, archived);
         for (int n = 0; n <= upper; ++n)
@@ -320,10 +329,12 @@ int runGetMailChild(const QByteArray& scenario)
     QJsonObject result;
     result.insert("messages", messages);
     result.insert("incomingUpper", store::IncomingUpper);
-    result.insert("letterFiles", int(archive.entryList({ QStringLiteral("~in*") }, QDir::Files).size()));
+    result.insert(
+        "letterFiles", int(archive.entryList({ QStringLiteral("~in*") }, QDir::Files).size()));
     result.insert("temporaryFiles",
-        int(archive.entryList({ QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*') },
-                       QDir::Files | QDir::Hidden)
+        int(archive
+                .entryList({ QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*') },
+                    QDir::Files | QDir::Hidden)
                 .size()));
     result.insert("status", fixture.windows.status);
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);

@@ -27,9 +27,12 @@ private slots:
         QTest::addColumn<bool>("writeWindow");
         QTest::addColumn<bool>("alreadyOnline");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("manual-no-window") << false << false << false << QStringList { "(%G{ENTER})" };
-        QTest::newRow("auto-no-window") << true << false << false << QStringList { "(%G{ENTER})", "{ENTER}" };
-        QTest::newRow("manual-with-window") << false << true << false << QStringList { "(%WC)", "(%G{ENTER})" };
+        QTest::newRow("manual-no-window")
+            << false << false << false << QStringList { "(%G{ENTER})" };
+        QTest::newRow("auto-no-window")
+            << true << false << false << QStringList { "(%G{ENTER})", "{ENTER}" };
+        QTest::newRow("manual-with-window")
+            << false << true << false << QStringList { "(%WC)", "(%G{ENTER})" };
         QTest::newRow("auto-with-window")
             << true << true << false << QStringList { "(%WC)", "(%G{ENTER})", "{ENTER}" };
         QTest::newRow("already-online-manual") << false << false << true << QStringList {};

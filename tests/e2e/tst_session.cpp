@@ -63,7 +63,10 @@ QString unescape(const QString& text)
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar c = text[++i];
-            out += c == QLatin1Char('r') ? QChar('\r') : c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('t') ? QChar('\t') : c;
+            out += c == QLatin1Char('r') ? QChar('\r')
+                : c == QLatin1Char('n')  ? QChar('\n')
+                : c == QLatin1Char('t')  ? QChar('\t')
+                                         : c;
         } else {
             out += text[i];
         }
@@ -71,10 +74,12 @@ QString unescape(const QString& text)
     return out;
 }
 
-const QByteArray LetterOne = "Subj:\tWelcome aboard\r\nDate:\tMon, Mar 4, 1996 9:12 AM\r\nFrom:\tGuide Ann\r\n"
-                             "To:\tJo Writer\r\n\r\nHello Jo,\r\nwelcome to the service.\r\n\r\nAnn";
-const QByteArray LetterTwo = "Subj:\tMinutes\r\nDate:\tTue, Mar 5, 1996 4:40 PM\r\nFrom:\tBob Lee\r\n"
-                             "To:\tJo Writer\r\nCC:\tCy\r\n\r\nThe minutes of Monday, as promised.\r\n";
+const QByteArray LetterOne
+    = "Subj:\tWelcome aboard\r\nDate:\tMon, Mar 4, 1996 9:12 AM\r\nFrom:\tGuide Ann\r\n"
+      "To:\tJo Writer\r\n\r\nHello Jo,\r\nwelcome to the service.\r\n\r\nAnn";
+const QByteArray LetterTwo
+    = "Subj:\tMinutes\r\nDate:\tTue, Mar 5, 1996 4:40 PM\r\nFrom:\tBob Lee\r\n"
+      "To:\tJo Writer\r\nCC:\tCy\r\n\r\nThe minutes of Monday, as promised.\r\n";
 
 } // namespace
 
@@ -154,7 +159,8 @@ private:
         return tabs;
     }
 
-    windows::frmReply* writeLetter(const QString& to, const QString& cc, const QString& subject, const QString& text)
+    windows::frmReply* writeLetter(
+        const QString& to, const QString& cc, const QString& subject, const QString& text)
     {
         windows::frmReply* w = windows::NewWriteWindow();
         w->txtTo->setText(to);
@@ -169,16 +175,18 @@ private:
     void writeTheLetters()
     {
         if (store::WriteWindowUpper < 0)
-            writeLetter(QStringLiteral("dee@example.com"), QString(), QStringLiteral("Not yet"), QStringLiteral("A draft"));
+            writeLetter(QStringLiteral("dee@example.com"), QString(), QStringLiteral("Not yet"),
+                QStringLiteral("A draft"));
         // The letter with the attachment goes first, so that the next letter has to
         // reach a client that has just closed its file dialog.
-        windows::frmReply* attached = writeLetter(QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com"),
-            QString::fromUtf8("Pläne für 1996 ✓"), QString::fromUtf8("See the plan — Grüße."));
+        windows::frmReply* attached
+            = writeLetter(QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com"),
+                QString::fromUtf8("Pläne für 1996 ✓"), QString::fromUtf8("See the plan — Grüße."));
         attached->showAttachment(m_attachment);
         store::WriteInfo[attached->index()].AttachedFile = m_attachment;
         attached->cmdAddtoQueue_Click();
-        windows::frmReply* queued = writeLetter(
-            QStringLiteral("ann@example.com"), QString(), QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
+        windows::frmReply* queued = writeLetter(QStringLiteral("ann@example.com"), QString(),
+            QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
         queued->cmdAddtoQueue_Click();
         QCOMPARE(store::WriteWindowUpper, 2);
     }
@@ -212,7 +220,8 @@ private:
             for (const char* field : { "To", "CC", "Subject", "Text" }) {
                 const QString prefix = QStringLiteral("paste ") + QLatin1String(field);
                 if (line == prefix || line.startsWith(prefix + QLatin1Char(' ')))
-                    out << QLatin1String(field) + QLatin1Char('=') + unescape(line.mid(prefix.size() + 1));
+                    out << QLatin1String(field) + QLatin1Char('=')
+                            + unescape(line.mid(prefix.size() + 1));
             }
         }
         return out;
@@ -221,9 +230,10 @@ private:
     void checkCopiedLetters(int tabs)
     {
         QCOMPARE(pastedFields(),
-            (QStringList { "To=bob@example.com", "CC=cy@example.com", QString::fromUtf8("Subject=Pläne für 1996 ✓"),
-                QString::fromUtf8("Text=See the plan — Grüße.\r\n"), "To=ann@example.com", "CC=", "Subject=Lunch on Friday",
-                "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n" }));
+            (QStringList { "To=bob@example.com", "CC=cy@example.com",
+                QString::fromUtf8("Subject=Pläne für 1996 ✓"),
+                QString::fromUtf8("Text=See the plan — Grüße.\r\n"), "To=ann@example.com",
+                "CC=", "Subject=Lunch on Friday", "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n" }));
         // Each letter in a composition window of its own.
         QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 2);
         QCOMPARE(eventDetails(QStringLiteral("attach")), QStringList { m_attachment });
@@ -258,7 +268,8 @@ private:
         press(panel->cmdLogOff);
         QVERIFY(windows::MainFrame()->isVisible());
         // The client closes after "(%{F4})y".
-        QVERIFY(waitFor([] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
+        QVERIFY(waitFor(
+            [] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
         QVERIFY(eventDetails(QStringLiteral("exit")).size() == 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -284,7 +295,8 @@ private slots:
         QVERIFY(QDir().mkpath(m_archive));
         QVERIFY(QDir().mkpath(m_service + QStringLiteral("/mailbox")));
         QVERIFY(QDir().mkpath(m_service + QStringLiteral("/outbox")));
-        for (auto [name, bytes] : { std::pair { "001.txt", LetterOne }, std::pair { "002.txt", LetterTwo } }) {
+        for (auto [name, bytes] :
+            { std::pair { "001.txt", LetterOne }, std::pair { "002.txt", LetterTwo } }) {
             QFile f(m_service + QStringLiteral("/mailbox/") + QLatin1String(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
@@ -344,11 +356,13 @@ private slots:
         writeTheLetters();
         windows::AolLogon();
 
-        QVERIFY2(!m_boxes.shown.contains(client::UnableToCopyText), qPrintable(m_boxes.shown.join('|')));
+        QVERIFY2(
+            !m_boxes.shown.contains(client::UnableToCopyText), qPrintable(m_boxes.shown.join('|')));
         QVERIFY(!m_boxes.shown.contains(QStringLiteral("Problem with WAOL -- Aborting Logon")));
         checkCopiedLetters(1);
         // "(%WC)": the client's windows closed but for the letters, then the sign-on.
-        QCOMPARE(eventDetails(QStringLiteral("close-all")), QStringList { "kept 2 composition windows" });
+        QCOMPARE(eventDetails(QStringLiteral("close-all")),
+            QStringList { "kept 2 composition windows" });
         QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
         windows::frmOnLine* panel = windows::OnlinePanel();
         QVERIFY(panel && panel->isVisible());
@@ -409,7 +423,8 @@ private slots:
         const QByteArray incoming = contents(QStringLiteral("in.arc"));
         QVERIFY(incoming.contains("welcome to the service."));
         QVERIFY(incoming.contains("The minutes of Monday"));
-        QVERIFY(incoming.indexOf("welcome to the service.") < incoming.indexOf("The minutes of Monday"));
+        QVERIFY(incoming.indexOf("welcome to the service.")
+            < incoming.indexOf("The minutes of Monday"));
         QCOMPARE(store::IncomingProcessed, 1);
 
         windows::frmMail* read = windows::ReadWindow();
@@ -423,12 +438,14 @@ private slots:
     void logonWith2x()
     {
         startService(QStringLiteral("2.x"));
-        m_boxes.answers.insert(QStringLiteral("Are you through with this batch of mail?"), Answer::Yes);
+        m_boxes.answers.insert(
+            QStringLiteral("Are you through with this batch of mail?"), Answer::Yes);
         writeTheLetters();
         windows::AolLogon();
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(2);
-        QCOMPARE(eventDetails(QStringLiteral("close-all")), QStringList { "kept 2 composition windows" });
+        QCOMPARE(eventDetails(QStringLiteral("close-all")),
+            QStringList { "kept 2 composition windows" });
         QCOMPARE(store::IncomingUpper, -1);
         logOffWithYes();
         checkQueueEmptied();
@@ -439,7 +456,9 @@ private slots:
     void alreadyOnline()
     {
         startService(QStringLiteral("2.x"));
-        QVERIFY(platform::windowSystem().startProgram(config::ProgramPath + client::ClientProgramName) == 0);
+        QVERIFY(
+            platform::windowSystem().startProgram(config::ProgramPath + client::ClientProgramName)
+            == 0);
         QVERIFY(platform::windowSystem().waitForWindow(client::ClientWindowClass, 10000) != 0);
         client::LookUpClient();
         client::ReadClientTitle();
@@ -487,11 +506,12 @@ int main(int argc, char** argv)
     QString why;
     // openbox when it is there, as on a user's desktop; POSTLYNE_E2E_WM=none runs
     // the session on the bare server.
-    const XServer::WindowManager wm
-        = XServer::available(XServer::WindowManager::Openbox) && qEnvironmentVariable("POSTLYNE_E2E_WM") != QLatin1String("none")
+    const XServer::WindowManager wm = XServer::available(XServer::WindowManager::Openbox)
+            && qEnvironmentVariable("POSTLYNE_E2E_WM") != QLatin1String("none")
         ? XServer::WindowManager::Openbox
         : XServer::WindowManager::None;
-    const bool haveServer = XServer::available(XServer::WindowManager::None) && server.start(wm, &why);
+    const bool haveServer
+        = XServer::available(XServer::WindowManager::None) && server.start(wm, &why);
     if (!haveServer) {
         // Without an X server of its own the session cannot run: skip, do not fail.
         QCoreApplication app(argc, argv);

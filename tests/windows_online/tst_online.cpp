@@ -63,8 +63,8 @@ private slots:
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::AutoLogon = true;
         ws = std::make_unique<platform::RecordingWindowSystem>();
-        ws->windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"), QStringLiteral("America Online"),
-            false, { 100, 50, 740, 530 } };
+        ws->windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
         platform::setMessageBoxes(&boxes);
         platform::setProcess(&process);
         platform::setSystem(&system);
@@ -249,8 +249,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("click-closes-the-client")
             << Qt::KeyboardModifiers() << QStringList { "(%{F4})y" } << QStringList {};
-        QTest::newRow("alt-press-stays-on-line")
-            << Qt::KeyboardModifiers(Qt::AltModifier) << QStringList {} << QStringList { "Verify online status!" };
+        QTest::newRow("alt-press-stays-on-line") << Qt::KeyboardModifiers(
+            Qt::AltModifier) << QStringList {} << QStringList { "Verify online status!" };
     }
     void logOff()
     {
@@ -291,7 +291,8 @@ private slots:
         sent->txtMail->setPlainText(QStringLiteral("sent text"));
         boxes.script({ Answer::Ok });
         sent->cmdAddtoQueue_Click();
-        QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))), qPrintable(boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
+        QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))),
+            qPrintable(boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
         boxes.clear();
