@@ -468,11 +468,15 @@ private slots:
         const int keysBefore = events().size();
 
         writeTheLetters();
+        // Postlyne has not read the caption of a client the user started: the first
+        // activation starts the program once more, which hands over to the running one.
+        client::ResetClientState();
         QVERIFY(windows::ConnectMenuLookUp());
         windows::AolLogonAlreadyOnline();
         QVERIFY(!client::AlreadyOnline);
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(3);
+        QCOMPARE(eventDetails(QStringLiteral("second-start")).size(), 1);
         QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
         // Neither "(%WC)" nor "(%G{ENTER})" after the copying.
         const QStringList after = events().mid(keysBefore);
