@@ -25,6 +25,17 @@ const QString Letter = QStringLiteral(
     "Subj:\tLunch on Friday?\r\nDate:\tTue, Mar 5, 1996 12:40 PM\r\nFrom:\tBobW\r\n"
     "To:\tGuest\r\nCC:\t\r\n\r\nAre we still on for Friday?\r\n\r\n-- Bob\r\n");
 
+// Larger than the client hands over in one piece, so that it comes in pieces.
+QString longLetterText()
+{
+    QString text = QStringLiteral("Subj:\tThe long minutes\r\nDate:\tWed, Mar 6, 1996 7:05 PM\r\n"
+                                  "From:\tCarolT\r\nTo:\tGuest\r\nCC:\t\r\n\r\n");
+    for (int i = 0; text.size() < 400000; ++i)
+        text += QStringLiteral("%1. Nothing new under this point, but the club meets again.\r\n")
+                    .arg(i);
+    return text;
+}
+
 QString escaped(const QString& text)
 {
     QString out = text;
@@ -74,6 +85,10 @@ void X11DriverTests::initTestCase()
     QVERIFY(letter.open(QIODevice::WriteOnly));
     letter.write(Letter.toUtf8());
     letter.close();
+    QFile longLetter(m_dir.filePath(QStringLiteral("service/mailbox/002.txt")));
+    QVERIFY(longLetter.open(QIODevice::WriteOnly));
+    longLetter.write(longLetterText().toUtf8());
+    longLetter.close();
     m_log = m_dir.filePath(QStringLiteral("events.log"));
     // The stand-in takes these from the environment, also when the driver starts it.
     qputenv("WAOL_EVENT_LOG", m_log.toLocal8Bit());
@@ -223,15 +238,31 @@ void X11DriverTests::pasteExactly()
         QStringList { QStringLiteral("paste ") + field + QStringLiteral(" ") + escaped(text) });
 }
 
+void X11DriverTests::letterCopiedOutExactly_data()
+{
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short-letter") << QString() << Letter;
+    QTest::newRow("long-letter-in-pieces") << QStringLiteral("{DOWN}") << longLetterText();
+}
+
 void X11DriverTests::letterCopiedOutExactly()
 {
+    QFETCH(QString, choose);
+    QFETCH(QString, expected);
     m_ws->clearClipboard();
     QVERIFY(!m_ws->clipboardHasText());
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^R)")), KeysResult::Delivered);
+    if (!choose.isEmpty())
+        QCOMPARE(m_ws->sendKeys(choose), KeysResult::Delivered);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("{ENTER}")), KeysResult::Delivered);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^A)(^C)")), KeysResult::Delivered);
-    QCOMPARE(m_ws->clipboardText(), Letter);
+    const QString copied = m_ws->clipboardText();
+    QCOMPARE(copied.size(), expected.size());
+    QVERIFY(copied == expected);
     QVERIFY(m_ws->clipboardHasText());
+    // The letter's window goes, so that it does not slow the cases after it.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^{F4})")), KeysResult::Delivered);
 }
 
 void X11DriverTests::largeTextBothWays()

@@ -31,6 +31,7 @@ private slots:
     void brokenStringSendsNothing();
     void pasteExactly_data();
     void pasteExactly();
+    void letterCopiedOutExactly_data();
     void letterCopiedOutExactly();
     void largeTextBothWays();
     void composeWithAttachmentAndSend();
