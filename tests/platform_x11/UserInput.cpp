@@ -1,5 +1,7 @@
 #include "UserInput.h"
 
+#include <QElapsedTimer>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -34,6 +36,56 @@ bool iconify(unsigned long window)
     XSync(dpy, False);
     XCloseDisplay(dpy);
     return true;
+}
+
+PlainWindow::PlainWindow(const char* caption)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    m_display = dpy;
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 50, 50, 300, 200, 0, 0, 0xffffff);
+    XStoreName(dpy, w, caption);
+    XClassHint hint { const_cast<char*>("plain"), const_cast<char*>("Plain Target") };
+    XSetClassHint(dpy, w, &hint);
+    XSelectInput(dpy, w, KeyPressMask | ExposureMask | StructureNotifyMask);
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    // Wait until it is on the screen.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, w, &a);
+        if (a.map_state == IsViewable || clock.elapsed() > 3000)
+            break;
+        usleep(5000);
+    }
+    m_window = w;
+}
+
+PlainWindow::~PlainWindow()
+{
+    if (m_display)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+QString PlainWindow::typed()
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy)
+        return {};
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type != KeyPress)
+            continue;
+        char buf[8];
+        KeySym sym;
+        int n = XLookupString(&ev.xkey, buf, sizeof buf, &sym, nullptr);
+        m_typed += QString::fromLatin1(buf, n);
+    }
+    return m_typed;
 }
 
 } // namespace userinput

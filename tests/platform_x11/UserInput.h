@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The user's own mouse, played with XTest relative motion (which pointer
 // barriers hold, unlike warps). On the display of $DISPLAY.
 namespace userinput {
@@ -7,5 +9,21 @@ namespace userinput {
 bool moveMouseBy(int dx, int dy);
 // Tells the window manager (or nobody) that the window wants to be minimised.
 bool iconify(unsigned long window);
+
+// A bare X11 window of the test's own, with no ping protocol: the kind of
+// target for which the driver falls back on a bounded wait per key.
+class PlainWindow {
+public:
+    explicit PlainWindow(const char* caption);
+    ~PlainWindow();
+    bool ok() const { return m_window != 0; }
+    // The characters typed into it so far.
+    QString typed();
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+    QString m_typed;
+};
 
 } // namespace userinput

@@ -477,6 +477,20 @@ void X11DriverTests::secondStartBringsFirstForward()
     QCOMPARE(m_ws->findWindow(client::ClientWindowClass), m_window);
 }
 
+void X11DriverTests::targetWithoutPing()
+{
+    userinput::PlainWindow plain("Plain Target");
+    QVERIFY(plain.ok());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ws->activate(QStringLiteral("Plain Target")), Activation::Done, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    // It never answers a ping: each key gets a short bounded wait instead.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("ab+c")), KeysResult::Delivered);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(plain.typed(), QStringLiteral("abC"));
+}
+
 void X11DriverTests::hungClientIsAFailure()
 {
     if (!m_client || m_client->state() != QProcess::Running)

@@ -44,6 +44,7 @@ private slots:
     void unusualCaptions_data();
     void unusualCaptions();
     void secondStartBringsFirstForward();
+    void targetWithoutPing();
     void hungClientIsAFailure();
     void closedInTheMiddleIsAFailure();
     void closeThenActivateAolStartsIt();
