@@ -436,9 +436,9 @@ private slots:
         QFETCH(int, windows);
         QFETCH(int, queueCounter);
         QFETCH(QStringList, gone);
-        for (const QString& spec : files) {
-            const QString number = spec.left(3);
-            const QByteArray content = spec.endsWith(QLatin1String("=BAD"))
+        for (const QString& file : files) {
+            const QString number = file.left(3);
+            const QByteArray content = file.endsWith(QLatin1String("=BAD"))
                 ? QByteArray("Subj:  broken\r\nTo: al\r\n")
                 : QStringLiteral("Subj:  Hello %1\r\nDate:  1/2/2026\r\nFrom: Jo\r\nTo: "
                                  "al,bo\r\n\r\nText %1\r\n")
