@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QStyle>
 #include <QTimer>
 
 namespace windows {
@@ -268,9 +269,32 @@ void MDIWaolMail::arrange(int item)
     const int iconRow = icons.isEmpty() ? 0 : icons.first()->height();
 
     switch (item) {
-    case 0:
-        m_mdiArea->cascadeSubWindows();
+    case 0: {
+        // Each window keeps its size, one caption's height lower and further right than the one
+        // before it. (The area's own cascade sizes windows by their size hints, and these windows
+        // place their controls by hand, so that they would shrink to a bare caption.)
+        if (normal.isEmpty())
+            return;
+        const QRect room = area.adjusted(0, 0, 0, -iconRow);
+        const int step = qMax(1,
+            normal.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, normal.first()));
+        QPoint at = room.topLeft();
+        for (QMdiSubWindow* sub : normal) {
+            if (sub->isMaximized())
+                sub->showNormal();
+            // Back to the top left once the next window would have less than a quarter of the room.
+            if (at != room.topLeft()
+                && (room.right() + 1 - at.x() < room.width() / 4
+                    || room.bottom() + 1 - at.y() < room.height() / 4))
+                at = room.topLeft();
+            const QSize size = sub->size().boundedTo(
+                QSize(room.right() + 1 - at.x(), room.bottom() + 1 - at.y()));
+            sub->setGeometry(QRect(at, size));
+            sub->raise();
+            at += QPoint(step, step);
+        }
         return;
+    }
     case 1:
     case 2: {
         if (normal.isEmpty())

@@ -231,6 +231,20 @@ private slots:
         const QSize area = m_frame->mdiArea()->contentsRect().size();
         const int iconRow = c->subWindow()->height();
 
+        // Cascade: each window keeps its size (not shrunk to its caption), each one lower and
+        // further right than the one before; the icon stays an icon.
+        a->subWindow()->resize(260, 150);
+        b->subWindow()->setGeometry(300, 200, 240, 140);
+        const QSize sizeA = a->subWindow()->size();
+        const QSize sizeB = b->subWindow()->size();
+        m_frame->arrange(0);
+        QCOMPARE(a->subWindow()->geometry(), QRect(QPoint(0, 0), sizeA));
+        QCOMPARE(b->subWindow()->size(), sizeB);
+        QVERIFY(b->subWindow()->x() > 0);
+        QCOMPARE(b->subWindow()->y(), b->subWindow()->x());
+        QVERIFY(b->subWindow()->y() < sizeA.height() / 2);
+        QVERIFY(c->subWindow()->isMinimized());
+
         m_frame->arrange(1); // one above the other, the icons' row left free
         QCOMPARE(
             a->subWindow()->geometry(), QRect(0, 0, area.width(), (area.height() - iconRow) / 2));
