@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef POSTLYNE_HAVE_QT_HELP
 #include <QHelpContentWidget>
@@ -262,6 +263,16 @@ private:
 
     void bringForward()
     {
+        // Help asked for from a modal dialog (F1 in it) would be blocked by that dialog
+        // like every other window, and could be neither read on nor closed until the
+        // dialog went. As the dialog's transient it takes input and stays above it;
+        // asked for from anywhere else it stands on its own again.
+        QWidget* modal = QApplication::activeModalWidget();
+        QWindow* owner = modal && modal != this ? modal->window()->windowHandle() : nullptr;
+        if (!windowHandle())
+            winId();
+        if (windowHandle() && windowHandle()->transientParent() != owner)
+            windowHandle()->setTransientParent(owner);
         if (isMinimized())
             showNormal();
         else

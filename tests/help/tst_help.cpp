@@ -4,8 +4,10 @@
 #include "platform/HelpViewer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -24,6 +26,7 @@ private slots:
     void missingHelpFileIsReportedInTheWindow_data();
     void missingHelpFileIsReportedInTheWindow();
     void quitClosesTheWindow();
+    void usableFromAModalDialog();
 
 private:
     QString m_helpFile;
@@ -200,6 +203,44 @@ void HelpTest::quitClosesTheWindow()
     QVERIFY(viewer.window() == nullptr);
     viewer.showTopic(10);
     QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("menu-file.html"));
+}
+
+void HelpTest::usableFromAModalDialog()
+{
+    // F1 in a modal dialog (the address list chooser, the file dialog, ...) opens help
+    // while the dialog still blocks every other window: the help window must take the
+    // user's clicks all the same, or the user can neither read on nor close it.
+    REQUIRE_HELP_FILE();
+    platform::HelpViewer viewer(m_helpFile);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    viewer.showTopic(110);
+    QWidget* help = viewer.window();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("address-chooser.html"));
+    QPushButton* contents = nullptr;
+    for (QPushButton* b : help->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("C&ontents"))
+            contents = b;
+    QVERIFY(contents);
+    // Clicked through the window system, as the user clicks, so that a window the
+    // dialog blocks drops the click.
+    const auto clickContents = [help, contents] {
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {},
+            contents->mapTo(help, contents->rect().center()));
+    };
+    clickContents();
+    QTRY_COMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
+
+    // Asked for again once the dialog has gone, the window stands on its own.
+    dialog.close();
+    viewer.showTopic(80);
+    QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("read-window.html"));
+    clickContents();
+    QTRY_COMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
 }
 
 QTEST_MAIN(HelpTest)
