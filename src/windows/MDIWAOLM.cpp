@@ -233,14 +233,25 @@ void MDIWaolMail::showEvent(QShowEvent* event)
         QTimer::singleShot(250, this, &MDIWaolMail::fitOuterGeometry);
 }
 
+void MDIWaolMail::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !m_wantedOuter.isNull() && isVisible()
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        QTimer::singleShot(250, this, &MDIWaolMail::fitOuterGeometry);
+}
+
 // Once the window manager has framed the window its real border is known: the outer
 // rectangle then gets the remembered size exactly.
+// A window that starts maximised or minimised keeps the remembered rectangle until it is first
+// shown in its normal state: only then does the window manager frame it at that size.
 void MDIWaolMail::fitOuterGeometry()
 {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
     const QRect wanted = m_wantedOuter;
     m_wantedOuter = QRect();
-    if (wanted.isNull()
-        || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (wanted.isNull())
         return;
     if (frameGeometry() == wanted)
         return;

@@ -403,6 +403,27 @@ private slots:
         QCOMPARE(config::ScreenPixelsX, 1024);
     }
 
+    // Started maximised, the frame gets its remembered outer size back, border and caption
+    // included, once it is first restored; the size is not cut by a guessed border each time.
+    void restoredFromMaximisedKeepsTheRememberedSize()
+    {
+        QFile f(m_dir->filePath("postlyne.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(
+            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
+            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
+            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
+            "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
+                    .arg(m_dir->path())
+                    .toUtf8());
+        f.close();
+        m_frame->MDIForm_Load();
+        QTRY_VERIFY(m_frame->isMaximized());
+        QTest::qWait(300);
+        m_frame->showNormal();
+        QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 50, 500, 400));
+    }
+
     void helpKeyAndCommands()
     {
         m_frame->show();
