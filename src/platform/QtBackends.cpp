@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 
 #include <cstdio>
@@ -61,6 +64,22 @@ QString caption(Answer answer)
     return QString();
 }
 
+// A box with a short text is narrower than its title, and the window manager then cuts the title
+// ("Postl... sage"). The boxes of old grew to show their title whole: so does this one, with room
+// for the caption's icon and buttons beside the title.
+void keepTitleWhole(QMessageBox& mb)
+{
+    auto* grid = qobject_cast<QGridLayout*>(mb.layout());
+    if (!grid)
+        return;
+    QFont titleFont = mb.font();
+    titleFont.setBold(true);
+    const int caption = mb.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &mb);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(mb.windowTitle()) + 5 * caption;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 class QtMessageBoxes : public MessageBoxes {
 public:
     Answer show(const MessageBox& box) override
@@ -98,6 +117,7 @@ public:
             mb.setEscapeButton(buttons[answers.indexOf(Answer::Cancel)]);
         else if (answers.size() == 1)
             mb.setEscapeButton(buttons.first());
+        keepTitleWhole(mb);
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         mb.exec();
         QApplication::restoreOverrideCursor();

@@ -1,14 +1,16 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTest>
 
 int runFilesTests(int argc, char** argv);
 int runProfileTests(int argc, char** argv);
+int runMessageBoxesTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     int failures = 0;
     failures += runFilesTests(argc, argv);
     failures += runProfileTests(argc, argv);
+    failures += runMessageBoxesTests(argc, argv);
     return failures;
 }
