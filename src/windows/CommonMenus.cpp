@@ -115,8 +115,12 @@ namespace {
             entry->setChecked(sub == current);
             QPointer<QMdiSubWindow> target(sub);
             QObject::connect(entry, &QAction::triggered, frame, [frame, target] {
-                if (target)
-                    frame->mdiArea()->setActiveSubWindow(target);
+                if (!target)
+                    return;
+                // A window chosen from the list comes back from its icon, as on the old desktop.
+                if (target->isMinimized())
+                    target->showNormal();
+                frame->mdiArea()->setActiveSubWindow(target);
             });
             menu->insertAction(before, entry);
         }

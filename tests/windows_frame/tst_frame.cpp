@@ -192,6 +192,12 @@ private slots:
         emit window->aboutToShow();
         QCOMPARE(items(window).mid(4, 2), QStringList({ "-", "&1 Letter||on" }));
         QVERIFY(window->actions().at(5)->isChecked());
+        // Choosing a minimised window from the list brings it back from its icon.
+        child->subWindow()->showMinimized();
+        emit window->aboutToShow();
+        window->actions().at(5)->trigger();
+        QTRY_VERIFY(!child->subWindow()->isMinimized());
+        QCOMPARE(m_frame->mdiArea()->activeSubWindow(), child->subWindow());
 
         child->closeDecided();
         QTRY_COMPARE(titles(m_frame->menuBar()),
