@@ -149,6 +149,13 @@ frmReply* NewWriteWindow()
             const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
             sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
                 twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
+            // The area places a new window beside the others even where it then reaches out of
+            // the frame; it is moved back in, so that its buttons are in sight.
+            const QRect room = MainFrame()->mdiArea()->viewport()->rect();
+            QRect placed = sub->geometry();
+            placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
+            placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
+            sub->move(placed.topLeft());
         }
         MainFrame()->mdiArea()->setActiveSubWindow(sub);
     } else {

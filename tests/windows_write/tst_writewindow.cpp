@@ -57,6 +57,23 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
     }
 
+    // Each new letter opens wholly inside the frame, its buttons in sight, however many are open.
+    void newWindowsOpenInsideTheFrame()
+    {
+        windows::MainFrame()->resize(1100, 800);
+        const QRect room = windows::MainFrame()->mdiArea()->viewport()->rect();
+        for (int i = 0; i < 4; ++i) {
+            frmReply* w = NewWriteWindow();
+            QVERIFY2(room.contains(w->subWindow()->geometry()),
+                qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5")
+                        .arg(i)
+                        .arg(w->subWindow()->x())
+                        .arg(w->subWindow()->y())
+                        .arg(w->subWindow()->width())
+                        .arg(w->subWindow()->height())));
+        }
+    }
+
     void archiveSettingDecidesSaveToArchive_data()
     {
         QTest::addColumn<bool>("archiveOutgoing");
