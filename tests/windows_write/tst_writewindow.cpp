@@ -74,6 +74,16 @@ private slots:
         }
     }
 
+    // Maximised, the letter's controls follow the frame's whole client area.
+    void maximisedWindowIsLaidOutToItsSize()
+    {
+        frmReply* w = NewWriteWindow();
+        w->subWindow()->showMaximized();
+        QTRY_VERIFY(w->subWindow()->isMaximized());
+        QTRY_COMPARE(w->cmdAddtoQueue->x() + w->cmdAddtoQueue->width() + 20, w->width());
+        QCOMPARE(w->txtMail->x() + w->txtMail->width() + w->txtMail->x(), w->width());
+    }
+
     void archiveSettingDecidesSaveToArchive_data()
     {
         QTest::addColumn<bool>("archiveOutgoing");
