@@ -3,6 +3,7 @@
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
 #include "windows/MDIWAOLM.h"
+#include "windows/ProgramIcon.h"
 #include "windows/SingleInstance.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("postlyne"));
+    // Every window carries the program's icon, message boxes and the help window among them.
+    QApplication::setWindowIcon(windows::ProgramIcon());
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
