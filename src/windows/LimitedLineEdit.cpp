@@ -91,4 +91,16 @@ bool LimitedLineEdit::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
+void LimitedLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    // The menu bar takes the keyboard while its menus are opened with Alt: the selection stays,
+    // so that the Edit menu's Cut, Copy and Paste act on it (a popup keeps it the same way).
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        QFocusEvent kept(event->type(), Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&kept);
+        return;
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
 } // namespace windows

@@ -408,6 +408,23 @@ private slots:
         QCOMPARE(actual, enabled);
     }
 
+    // The Edit menu opened from the keyboard (Alt+E) gives the menu bar the focus for a while;
+    // a header field keeps its selection meanwhile, so that Cut still has something to cut.
+    void cutFromTheKeyboardMenuKeepsTheSelection()
+    {
+        frmReply* w = NewWriteWindow();
+        typeInto(w->txtSubject, QStringLiteral("Greetings"));
+        w->txtSubject->setSelection(0, 5);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        windows::MainFrame()->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QTRY_VERIFY(!w->txtSubject->hasFocus());
+        QCOMPARE(w->txtSubject->selectedText(), QStringLiteral("Greet"));
+        w->txtSubject->setFocus(Qt::PopupFocusReason);
+        w->mnuEditItem_Click(0); // cut
+        QCOMPARE(w->txtSubject->text(), QStringLiteral("ings"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Greet"));
+    }
+
     void editCommands()
     {
         frmReply* w = NewWriteWindow();
