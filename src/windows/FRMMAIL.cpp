@@ -365,6 +365,7 @@ void frmMail::resizeEvent(QResizeEvent* event)
 {
     MdiChild::resizeEvent(event);
     Form_Resize();
+    repeatLayoutOnceShown([this] { Form_Resize(); });
 }
 
 void frmMail::Form_Resize()

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace windows {
 
@@ -19,6 +20,16 @@ MdiChild::MdiChild(QWidget* parent)
 MdiChild::~MdiChild() = default;
 
 QMdiSubWindow* MdiChild::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void MdiChild::repeatLayoutOnceShown(const std::function<void()>& layout)
+{
+    QMdiSubWindow* sub = subWindow();
+    if (!isVisible() && !isHidden() && sub && sub->isVisible())
+        QTimer::singleShot(0, this, [this, layout] {
+            if (isVisible())
+                layout();
+        });
+}
 
 void MdiChild::closeDecided()
 {

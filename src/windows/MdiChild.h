@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QMdiSubWindow;
 class QMenuBar;
 
@@ -42,6 +44,11 @@ protected:
     // Runs closingDecision(CloseReason::Window) unless the decision has been taken already,
     // and keeps the window open when it says no.
     void closeEvent(QCloseEvent* event) override;
+
+    // The sub-window hides its widget for a moment while it maximises it, so a resize then
+    // finds the window unseen and lays nothing out: call from resizeEvent, and `layout`
+    // runs again once the window shows.
+    void repeatLayoutOnceShown(const std::function<void()>& layout);
 
     QMenuBar* m_menuBar;
 

@@ -16,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 namespace windows {
 
@@ -33,14 +32,7 @@ void frmReply::resizeEvent(QResizeEvent* event)
 {
     MdiChild::resizeEvent(event);
     Form_Resize();
-    // The sub-window hides its widget for a moment while it maximises it, so that the resize
-    // above found the window unseen: the layout runs again once the window shows.
-    QMdiSubWindow* sub = subWindow();
-    if (!isVisible() && !isHidden() && sub && sub->isVisible())
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                Form_Resize();
-        });
+    repeatLayoutOnceShown([this] { Form_Resize(); });
 }
 
 void frmReply::Form_Resize()

@@ -180,6 +180,18 @@ private slots:
 
     // Next through a batch of four: a letter to the user, a posting, an item
     // without sender and a file that cannot be read as a letter.
+    // Maximised, the letter's controls follow the frame's whole client area.
+    void maximisedWindowIsLaidOutToItsSize()
+    {
+        ReadFixture fx({ MailToUser });
+        frmMail* w = fx.open();
+        QVERIFY(w);
+        w->subWindow()->showMaximized();
+        QTRY_VERIFY(w->subWindow()->isMaximized());
+        QTRY_COMPARE(w->cmdReply->x() + w->cmdReply->width() + 20, w->width());
+        QCOMPARE(w->txtMail->x() + w->txtMail->width(), w->width() - 7);
+    }
+
     void throughTheBatch_data()
     {
         QTest::addColumn<int>("steps");
