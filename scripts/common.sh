@@ -5,7 +5,8 @@ BUILD="${POSTLYNE_BUILD_DIR:-$ROOT/build}"
 
 # What a fresh Debian 12 needs to build, run and test Postlyne.
 PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6
-xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace"
+xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace
+wine wine64 wine32:i386 g++-mingw-w64-x86-64 g++-mingw-w64-i686"
 
 install_missing_packages() {
     missing=""
@@ -21,6 +22,11 @@ install_missing_packages() {
     else
         echo "These packages are missing and neither root nor sudo is available:$missing" >&2
         exit 1
+    fi
+    # A client built for 16 or 32 bits runs under Wine's 32-bit half, which comes from
+    # Debian's i386 architecture.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
     fi
     $SUDO apt-get update
     # shellcheck disable=SC2086
