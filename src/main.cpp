@@ -1,4 +1,6 @@
 // Postlyne: the off-line mail companion of the online service's desktop client.
+#include "client/ClientDriver.h"
+#include "config/Settings.h"
 #include "platform/HelpViewer.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv)
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installHelpViewer();
+    // The window system drives a Windows client under Wine, any other directly.
+    platform::setClientProgramLocator(
+        [] { return config::ProgramPath + client::ClientProgramName; });
 
     // The platform's production backends are the accessors' defaults: the POSIX file layer,
     // the settings file in the configuration directory, Qt message boxes and system facts.

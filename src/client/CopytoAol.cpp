@@ -100,7 +100,7 @@ namespace {
         sendToClient(QStringLiteral("( )"));
         // The client's file dialog has the focus now; activating the main window
         // again would take it away.
-        putOnClipboard(letter.AttachedFile);
+        putOnClipboard(platform::windowSystem().clientFilePath(letter.AttachedFile));
         sendToClient(QStringLiteral("(^V)"));
         sendToClient(QStringLiteral("{Enter}"));
         // The client has just closed its file dialog. For a moment after that it

@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "wine/ClientWindowSystem.h"
+
 #include <memory>
 
 namespace platform {
@@ -34,24 +36,42 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<WindowSystem> createX11WindowSystem();
-
 namespace {
 
     // The desktop's window system when Postlyne runs on X11 (which may still turn
-    // out to have no display: every call then fails); a program on another Qt
-    // platform gets none.
+    // out to have no display: every call then fails), for a client of X11 or one
+    // under Wine; a program on another Qt platform gets none.
     std::unique_ptr<WindowSystem> createDefaultWindowSystem()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             return std::make_unique<UnavailableWindowSystem>();
-        return createX11WindowSystem();
+        return std::make_unique<wine::ClientWindowSystem>();
     }
 
     WindowSystem* g_current = nullptr;
     std::unique_ptr<WindowSystem> g_owned;
+    std::function<QString()> g_clientProgram;
 
 } // namespace
+
+QString cutCaption(QString caption, int limit)
+{
+    if (limit <= 1)
+        return {};
+    if (caption.size() > limit - 1) {
+        caption.truncate(limit - 1);
+        if (caption.back().isHighSurrogate())
+            caption.chop(1);
+    }
+    return caption;
+}
+
+void setClientProgramLocator(std::function<QString()> locator)
+{
+    g_clientProgram = std::move(locator);
+}
+
+QString clientProgram() { return g_clientProgram ? g_clientProgram() : QString(); }
 
 WindowSystem& windowSystem()
 {

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The window system as the client driver needs it: other programs' top-level
@@ -87,7 +89,24 @@ public:
     // releaseCursorClip; clicks still reach the windows under it.
     virtual bool clipCursor(const WindowRect& rect) = 0;
     virtual void releaseCursorClip() = 0;
+
+    // A file's path as the client program names it, for a text typed into the
+    // client (a Windows program under Wine sees "/home/jo/plan.txt" as
+    // "Z:\home\jo\plan.txt"); the path itself for a program of this system.
+    virtual QString clientFilePath(const QString& path) { return path; }
 };
+
+// The caption cut to at most limit - 1 characters, as the window-text query
+// gives it; a character is never cut in half.
+QString cutCaption(QString caption, int limit);
+
+// Tells the window system where the client program is (its program file), for
+// the choice of how its windows and clipboard are reached: a Windows program
+// runs under Wine. Asked afresh whenever that choice is made, so that a changed
+// setting takes effect at once; until one is installed the client is taken for
+// a program of this desktop.
+void setClientProgramLocator(std::function<QString()> locator);
+QString clientProgram();
 
 WindowSystem& windowSystem();
 // Installs a backend (tests: a double); nullptr goes back to the real one.

@@ -261,6 +261,13 @@ Activation X11WindowSystem::Impl::activate(const QString& wanted)
     Window w = findByCaption(wanted);
     if (!w)
         return Activation::NoSuchCaption;
+    return activateWindow(w);
+}
+
+Activation X11WindowSystem::Impl::activateWindow(Window w)
+{
+    if (!alive())
+        return Activation::Failed;
     ErrorTrap trap(dpy);
     if (windowManager()) {
         // Source indication 2 (a pager): the window manager honours it at

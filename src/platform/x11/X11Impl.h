@@ -240,6 +240,8 @@ struct X11WindowSystem::Impl {
 
     Activation activate(const QString& wanted);
 
+    Activation activateWindow(Window w);
+
     // ---- Clipboard
 
     QString readClipboard();

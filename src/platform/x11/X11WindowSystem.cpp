@@ -54,16 +54,17 @@ QString X11WindowSystem::windowText(WindowHandle window, int limit)
 {
     if (limit <= 1)
         return {};
-    QString text = caption(window);
-    if (text.size() > limit - 1) {
-        text.truncate(limit - 1);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text;
+    return cutCaption(caption(window), limit);
 }
 
 Activation X11WindowSystem::activate(const QString& caption) { return d->activate(caption); }
+
+Activation X11WindowSystem::activateWindow(WindowHandle window)
+{
+    if (!window)
+        return Activation::Failed;
+    return d->activateWindow(Window(window));
+}
 
 bool X11WindowSystem::isIconic(WindowHandle window)
 {
@@ -211,11 +212,6 @@ void X11WindowSystem::releaseCursorClip()
     }
     d->dropBarriers();
     XSync(d->dpy, False);
-}
-
-std::unique_ptr<WindowSystem> createX11WindowSystem()
-{
-    return std::make_unique<X11WindowSystem>();
 }
 
 } // namespace platform

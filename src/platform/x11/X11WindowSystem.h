@@ -38,6 +38,9 @@ public:
     bool windowManagerRunning();
     // The full caption as the desktop holds it (no limit).
     QString caption(WindowHandle window);
+    // Activates a top-level window given by its X11 id, as activate() does the
+    // one it finds by its caption; Failed when the window has gone.
+    Activation activateWindow(WindowHandle window);
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
@@ -47,7 +50,5 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
-
-std::unique_ptr<WindowSystem> createX11WindowSystem();
 
 } // namespace platform

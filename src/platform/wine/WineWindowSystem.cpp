@@ -1,0 +1,169 @@
+#include "WineWindowSystem.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/Platform.h"
+#include "platform/x11/X11WindowSystem.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace platform::wine {
+
+namespace {
+
+    QString handleText(WindowHandle window) { return QString::number(window); }
+
+    WindowHandle handleOf(const QString& text) { return text.toULongLong(); }
+
+} // namespace
+
+WineWindowSystem::WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup)
+    : m_x11(x11)
+    , m_setup(setup)
+    , m_helper(setup)
+{
+}
+
+void WineWindowSystem::report(const QString& problem)
+{
+    message(problem, ProblemTitle, Icon::Warning);
+}
+
+WindowHandle WineWindowSystem::findWindow(const QString& windowClass)
+{
+    Reply r = m_helper.ask({ QStringLiteral("find"), windowClass });
+    return r.ok() ? handleOf(r.value()) : 0;
+}
+
+WindowHandle WineWindowSystem::waitForWindow(const QString& windowClass, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // A window that has no X11 window yet cannot be activated.
+        WindowHandle w = findWindow(windowClass);
+        if (w && !windowText(w, CaptionLimit).isEmpty()) {
+            Reply x = m_helper.ask({ QStringLiteral("x11"), handleText(w) });
+            if (x.ok() && handleOf(x.value()) != 0)
+                return w;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            return 0;
+        QThread::msleep(20);
+    }
+}
+
+QString WineWindowSystem::windowText(WindowHandle window, int limit)
+{
+    if (!window || limit <= 1)
+        return {};
+    Reply r = m_helper.ask({ QStringLiteral("text"), handleText(window) });
+    return r.ok() ? cutCaption(r.value(), limit) : QString();
+}
+
+Activation WineWindowSystem::activate(const QString& caption)
+{
+    if (caption.isEmpty())
+        return Activation::NoSuchCaption;
+    Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    if (r.status == Reply::None)
+        return Activation::NoSuchCaption;
+    const WindowHandle x11Window = handleOf(r.value(1));
+    if (!r.ok() || x11Window == 0)
+        return Activation::Failed;
+    // Without a window manager, Wine hands the keys to its own foreground
+    // window whichever of its X11 windows has the focus, so the client is made
+    // the foreground window inside the prefix as well.
+    m_helper.ask({ QStringLiteral("foreground"), r.value(0) });
+    return m_x11.activateWindow(x11Window);
+}
+
+bool WineWindowSystem::isIconic(WindowHandle window)
+{
+    if (!window)
+        return false;
+    Reply r = m_helper.ask({ QStringLiteral("iconic"), handleText(window) });
+    return r.ok() && r.value() == QLatin1String("1");
+}
+
+bool WineWindowSystem::windowRect(WindowHandle window, WindowRect& rect)
+{
+    if (!window)
+        return false;
+    Reply r = m_helper.ask({ QStringLiteral("rect"), handleText(window) });
+    if (!r.ok() || r.values.size() != 4)
+        return false;
+    rect = { r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt() };
+    return true;
+}
+
+void WineWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window); }
+
+int WineWindowSystem::startProgram(const QString& path)
+{
+    QFileInfo program(path);
+    if (!program.exists())
+        return ErrFileNotFound;
+    if (program.isDir())
+        return ErrPermissionDenied;
+    if (!m_setup.ok()) {
+        report(m_setup.problem);
+        return ErrPathFileAccess;
+    }
+    // The helper first: it finds the client's window once it is up, and Wine
+    // makes a prefix that does not exist yet while starting it.
+    system().setBusyCursor(true);
+    const bool helperRuns = m_helper.ensureRunning();
+    system().setBusyCursor(false);
+    if (!helperRuns) {
+        report(m_helper.problem());
+        return ErrPathFileAccess;
+    }
+    QProcess client;
+    client.setProgram(m_setup.wine);
+    client.setArguments({ program.absoluteFilePath() });
+    client.setWorkingDirectory(program.absolutePath());
+    client.setProcessEnvironment(m_setup.environment(QProcessEnvironment::systemEnvironment()));
+    client.setStandardInputFile(QProcess::nullDevice());
+    if (!client.startDetached())
+        return ErrPathFileAccess;
+    return ErrNone;
+}
+
+KeysResult WineWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
+
+void WineWindowSystem::clearClipboard() { m_helper.ask({ QStringLiteral("clear") }); }
+
+bool WineWindowSystem::setClipboardText(const QString& text)
+{
+    return m_helper.ask({ QStringLiteral("put"), text }).ok();
+}
+
+QString WineWindowSystem::clipboardText()
+{
+    Reply r = m_helper.ask({ QStringLiteral("get") });
+    return r.ok() ? r.value() : QString();
+}
+
+bool WineWindowSystem::clipboardHasText()
+{
+    Reply r = m_helper.ask({ QStringLiteral("has") });
+    return r.ok() && r.value() == QLatin1String("1");
+}
+
+void WineWindowSystem::setCursorPos(int x, int y) { m_x11.setCursorPos(x, y); }
+
+QPoint WineWindowSystem::cursorPos() { return m_x11.cursorPos(); }
+
+bool WineWindowSystem::clipCursor(const WindowRect& rect) { return m_x11.clipCursor(rect); }
+
+void WineWindowSystem::releaseCursorClip() { m_x11.releaseCursorClip(); }
+
+QString WineWindowSystem::clientFilePath(const QString& path)
+{
+    Reply r = m_helper.ask({ QStringLiteral("dospath"), QFileInfo(path).absoluteFilePath() });
+    return r.ok() ? r.value() : path;
+}
+
+} // namespace platform::wine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "HelperConnection.h"
+#include "platform/WindowSystem.h"
+
+namespace platform {
+class X11WindowSystem;
+}
+
+// The window system for a client that is a Windows program under Wine. X11 does
+// not see Win32 window classes and the X11 clipboard does not meet Wine's
+// exactly, so the client's windows and the clipboard are asked of the helper
+// that runs in the client's prefix; window handles are the client's Win32
+// handles. Activation, keys, the pointer and Postlyne's own windows are X11's,
+// as Wine shows each Win32 top-level window in an X11 window of its own.
+namespace platform::wine {
+
+class WineWindowSystem : public WindowSystem {
+public:
+    WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup);
+
+    const WineSetup& setup() const { return m_setup; }
+
+    WindowHandle findWindow(const QString& windowClass) override;
+    WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
+    QString windowText(WindowHandle window, int limit) override;
+    Activation activate(const QString& caption) override;
+    bool isIconic(WindowHandle window) override;
+    bool windowRect(WindowHandle window, WindowRect& rect) override;
+    void makeTopmost(QWidget* window) override;
+    int startProgram(const QString& path) override;
+    KeysResult sendKeys(const QString& keys) override;
+    void clearClipboard() override;
+    bool setClipboardText(const QString& text) override;
+    QString clipboardText() override;
+    bool clipboardHasText() override;
+    void setCursorPos(int x, int y) override;
+    QPoint cursorPos() override;
+    bool clipCursor(const WindowRect& rect) override;
+    void releaseCursorClip() override;
+    QString clientFilePath(const QString& path) override;
+
+    // The helper's own answer to a question, for the tests and the benchmark.
+    Reply ask(const QStringList& request) { return m_helper.ask(request); }
+
+private:
+    // Tells the user why the client cannot be started under Wine.
+    void report(const QString& problem);
+
+    X11WindowSystem& m_x11;
+    WineSetup m_setup;
+    HelperConnection m_helper;
+};
+
+} // namespace platform::wine

@@ -1,0 +1,273 @@
+// The rules that decide how a client program is started: which kind of program
+// the file holds, which Wine prefix holds it, and what the user is told when it
+// cannot run.
+#include "platform/wine/HelperConnection.h"
+#include "platform/wine/WineLaunch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::wine::ExecutableKind;
+using platform::wine::PrefixArch;
+
+Q_DECLARE_METATYPE(ExecutableKind)
+
+namespace {
+
+// An "MZ" file whose header after the DOS stub is `header`.
+QByteArray mzWith(const QByteArray& header)
+{
+    QByteArray bytes(0x40, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3c] = 0x40;
+    return bytes + header;
+}
+
+QByteArray peFor(quint16 machine)
+{
+    QByteArray header("PE\0\0", 4);
+    header += char(machine & 0xff);
+    header += char(machine >> 8);
+    return mzWith(header + QByteArray(20, '\0'));
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QProcessEnvironment environment(std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QProcessEnvironment env;
+    for (const auto& [name, value] : values)
+        env.insert(QLatin1String(name), value);
+    return env;
+}
+
+} // namespace
+
+class WineLaunchTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A wine program of the test's own: a script that fails as a Wine without a
+    // 32-bit part does for a 32-bit program.
+    QString fakeWine()
+    {
+        const QString wine = path(QStringLiteral("bin/wine"));
+        writeFile(wine, "#!/bin/sh\nexit 1\n");
+        QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return wine;
+    }
+
+private slots:
+    void kinds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ExecutableKind>("kind");
+        QTest::newRow("elf") << QByteArray("\x7f"
+                                           "ELF\x02\x01\x01")
+                             << ExecutableKind::Elf;
+        QTest::newRow("script") << QByteArray("#!/bin/sh\nexec true\n") << ExecutableKind::Script;
+        QTest::newRow("pe-i386") << peFor(0x14c) << ExecutableKind::Windows32;
+        QTest::newRow("pe-amd64") << peFor(0x8664) << ExecutableKind::Windows64;
+        QTest::newRow("pe-arm64") << peFor(0xaa64) << ExecutableKind::WindowsOtherCpu;
+        QTest::newRow("ne-16-bit") << mzWith("NE\x05\x0a") << ExecutableKind::Windows16;
+        QTest::newRow("dos-no-new-header")
+            << QByteArray("MZ") + QByteArray(100, '\0') << ExecutableKind::Dos;
+        QTest::newRow("dos-header-past-end")
+            << QByteArray("MZ") + QByteArray(0x3a, '\0') + QByteArray("\xff\xff\x00\x00", 4)
+            << ExecutableKind::Dos;
+        QTest::newRow("short-mz") << QByteArray("MZ") << ExecutableKind::Dos;
+        QTest::newRow("other") << QByteArray("plain text") << ExecutableKind::Other;
+        QTest::newRow("empty") << QByteArray() << ExecutableKind::Other;
+    }
+
+    void kinds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ExecutableKind, kind);
+        const QString file = path(QStringLiteral("kind/waol.exe"));
+        QVERIFY(writeFile(file, bytes));
+        QCOMPARE(platform::wine::executableKind(file), kind);
+    }
+
+    void kindsOfRealPrograms()
+    {
+        QCOMPARE(platform::wine::executableKind(path(QStringLiteral("no/such/waol.exe"))),
+            ExecutableKind::Missing);
+        QCOMPARE(platform::wine::executableKind(m_dir.path()), ExecutableKind::Missing);
+        QCOMPARE(platform::wine::executableKind(QCoreApplication::applicationFilePath()),
+            ExecutableKind::Elf);
+        const QString helper64 = platform::wine::helperExecutable(QStringLiteral("x86_64"));
+        const QString helper32 = platform::wine::helperExecutable(QStringLiteral("i686"));
+        if (helper64.isEmpty() || helper32.isEmpty())
+            QSKIP("the Windows helpers are not built (no MinGW-w64)");
+        QCOMPARE(platform::wine::executableKind(helper64), ExecutableKind::Windows64);
+        QCOMPARE(platform::wine::executableKind(helper32), ExecutableKind::Windows32);
+    }
+
+    void prefixes_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("winePrefix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in-drive-c")
+            << "home/.wine/drive_c/WAOL/waol.exe" << QString() << "home/.wine";
+        QTest::newRow("deep-in-drive-c") << "p/drive_c/Program Files/AOL 2.5/waol.exe"
+                                         << "elsewhere"
+                                         << "p";
+        QTest::newRow("through-dosdevices") << "q/dosdevices/c:/WAOL/waol.exe" << QString() << "q";
+        QTest::newRow("outside-a-prefix") << "apps/waol.exe"
+                                          << "my-prefix"
+                                          << "my-prefix";
+        QTest::newRow("default") << "apps/waol.exe" << QString() << "home/.wine";
+    }
+
+    void prefixes()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, winePrefix);
+        QFETCH(QString, expected);
+        QVERIFY(writeFile(path(program), peFor(0x14c)));
+        // The prefix's own link from its DOS drive to drive_c.
+        QDir().mkpath(path(QStringLiteral("q/drive_c/WAOL")));
+        QDir().mkpath(path(QStringLiteral("q/dosdevices")));
+        QFile::link(QStringLiteral("../drive_c"), path(QStringLiteral("q/dosdevices/c:")));
+        QVERIFY(writeFile(path(QStringLiteral("q/drive_c/WAOL/waol.exe")), peFor(0x14c)));
+
+        auto env = environment({ { "HOME", path(QStringLiteral("home")) } });
+        if (!winePrefix.isEmpty())
+            env.insert(QStringLiteral("WINEPREFIX"), path(winePrefix));
+        QCOMPARE(platform::wine::prefixOf(path(program), env),
+            QDir(path(expected)).canonicalPath().isEmpty() ? QDir(path(expected)).absolutePath()
+                                                           : QDir(path(expected)).canonicalPath());
+    }
+
+    void prefixArchitecture()
+    {
+        const QString p32 = path(QStringLiteral("arch32")), p64 = path(QStringLiteral("arch64"));
+        QVERIFY(writeFile(p32 + QStringLiteral("/system.reg"),
+            "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n"));
+        QVERIFY(writeFile(p64 + QStringLiteral("/system.reg"),
+            "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n"));
+        const QProcessEnvironment none;
+        QCOMPARE(platform::wine::prefixArch(p32, none), PrefixArch::Win32);
+        QCOMPARE(platform::wine::prefixArch(p64, none), PrefixArch::Win64);
+        // A prefix Wine has yet to make gets the architecture it will be made with.
+        QCOMPARE(platform::wine::prefixArch(path(QStringLiteral("new")), none), PrefixArch::Win64);
+        QCOMPARE(platform::wine::prefixArch(path(QStringLiteral("new")),
+                     environment({ { "WINEARCH", QStringLiteral("win32") } })),
+            PrefixArch::Win32);
+    }
+
+    // What each kind of program needs, and what the user is told when it is missing.
+    void setups_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("arch"); // of the prefix that holds it
+        QTest::addColumn<bool>("withWine");
+        QTest::addColumn<QString>("helperArch");
+        QTest::addColumn<QString>("problem"); // a part of it; empty: none
+        QTest::newRow("64-bit") << peFor(0x8664) << "win64" << true << "x86_64" << QString();
+        QTest::newRow("32-bit") << peFor(0x14c) << "win64" << true << "i686" << QString();
+        QTest::newRow("16-bit") << mzWith("NE") << "win64" << true << "i686" << QString();
+        QTest::newRow("32-bit-prefix") << peFor(0x14c) << "win32" << true << "i686" << QString();
+        QTest::newRow("64-bit-in-32-bit-prefix") << peFor(0x8664) << "win32" << true << "i686"
+                                                 << "runs only 32-bit programs";
+        QTest::newRow("no-wine") << peFor(0x14c) << "win64" << false << "i686"
+                                 << "Wine, which runs Windows programs, was not found";
+        QTest::newRow("dos") << QByteArray("MZ") << "win64" << true << "x86_64"
+                             << "is a DOS program";
+        QTest::newRow("arm") << peFor(0xaa64) << "win64" << true << "x86_64"
+                             << "another kind of processor";
+    }
+
+    void setups()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, arch);
+        QFETCH(bool, withWine);
+        QFETCH(QString, helperArch);
+        QFETCH(QString, problem);
+        const QString prefix = path(QStringLiteral("setup-") + arch);
+        QVERIFY(
+            writeFile(prefix + QStringLiteral("/system.reg"), "#arch=" + arch.toLatin1() + "\n"));
+        const QString exe = prefix + QStringLiteral("/drive_c/WAOL/waol.exe");
+        QVERIFY(writeFile(exe, program));
+        const QString wine = fakeWine();
+        auto env = withWine ? environment({ { "PATH", QFileInfo(wine).absolutePath() } })
+                            : environment({ { "PATH", path(QStringLiteral("empty")) } });
+
+        const platform::wine::WineSetup s = platform::wine::planWineSetup(exe, env);
+        QCOMPARE(s.prefix, QDir(prefix).canonicalPath());
+        QVERIFY(s.prefixExists);
+        QCOMPARE(s.helperArch, helperArch);
+        QCOMPARE(s.wine.isEmpty(), !withWine);
+        if (problem.isEmpty())
+            QVERIFY2(s.ok(), qPrintable(s.problem));
+        else
+            QVERIFY2(s.problem.contains(problem), qPrintable(s.problem));
+        const QProcessEnvironment started = s.environment(env);
+        QCOMPARE(started.value(QStringLiteral("WINEPREFIX")), s.prefix);
+    }
+
+    void wineFromTheEnvironment()
+    {
+        const QString wine = fakeWine();
+        QCOMPARE(platform::wine::wineCommand(environment({ { "WINE", wine } })), wine);
+        QCOMPARE(platform::wine::wineCommand(environment({ { "WINE", QStringLiteral("wine") },
+                     { "PATH", QFileInfo(wine).absolutePath() } })),
+            wine);
+        QVERIFY(
+            platform::wine::wineCommand(environment({ { "WINE", path(QStringLiteral("nowine")) } }))
+                .isEmpty());
+    }
+
+    // A Wine that cannot run the helper (here: one that fails at once, as a Wine
+    // without its 32-bit part does for a 32-bit program) gives the user the
+    // reason and what to install, at once and without a hang.
+    void helperThatCannotStart()
+    {
+        const QString prefix = path(QStringLiteral("fail"));
+        QVERIFY(writeFile(prefix + QStringLiteral("/system.reg"), "#arch=win64\n"));
+        const QString exe = prefix + QStringLiteral("/drive_c/WAOL/waol.exe");
+        QVERIFY(writeFile(exe, peFor(0x14c)));
+        if (platform::wine::helperExecutable(QStringLiteral("i686")).isEmpty())
+            QSKIP("the Windows helpers are not built (no MinGW-w64)");
+        platform::wine::WineSetup s
+            = platform::wine::planWineSetup(exe, environment({ { "WINE", fakeWine() } }));
+        QVERIFY(s.ok());
+        platform::wine::HelperConnection helper(s);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!helper.ask({ QStringLiteral("hello") }).ok());
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY2(
+            helper.problem().contains(QLatin1String("wine32:i386")), qPrintable(helper.problem()));
+    }
+
+    void escapes()
+    {
+        const QString text = QString::fromUtf8("a\\b\tc\r\nd ✓ \\n");
+        QCOMPARE(
+            platform::wine::escapeField(text), QByteArray("a\\\\b\\tc\\r\\nd \xe2\x9c\x93 \\\\n"));
+        QCOMPARE(platform::wine::unescapeField(platform::wine::escapeField(text)), text);
+    }
+};
+
+int runWineLaunchTests(int argc, char** argv)
+{
+    WineLaunchTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_winelaunch.moc"
