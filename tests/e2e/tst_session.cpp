@@ -1,6 +1,9 @@
 // An on-line session as a user has it: three letters written, log-on into the
 // stand-in client (1.x, 2.x, and already on line), two captures and a cancelled
 // one, log-off with Yes, and then the archives, the letter files and the windows.
+// The client is the Qt stand-in, or with --client=win64 or --client=win32 the
+// Win32 stand-in under Wine, installed in a 64-bit or a 32-bit prefix.
+#include "WinePrefix.h"
 #include "XServer.h"
 
 #include "client/ClientDriver.h"
@@ -99,17 +102,23 @@ protected:
     }
 };
 
+// Which client the session runs against.
+enum class Client { QtStandIn, Win32In64BitPrefix, Win32In32BitPrefix };
+
 class SessionTest : public QObject {
     Q_OBJECT
 
 public:
-    explicit SessionTest(XServer* server)
+    SessionTest(XServer* server, Client client)
         : m_server(server)
+        , m_client(client)
     {
     }
 
 private:
     XServer* m_server;
+    Client m_client;
+    QString m_prefix; // the Wine prefix the client is installed in
     QTemporaryDir m_dir;
     QString m_archive, m_service, m_eventLog, m_attachment;
     AnsweringBoxes m_boxes;
@@ -284,9 +293,44 @@ private:
         QVERIFY(back->isMinimisedWindow());
     }
 
+    // The build's Win32 stand-in for the prefix's architecture.
+    QString win32Build() const
+    {
+        return QStringLiteral(WAOL_WIN32_DIR "/")
+            + (m_client == Client::Win32In32BitPrefix ? QStringLiteral("i686")
+                                                      : QStringLiteral("x86_64"));
+    }
+
+    // The client's program directory, ending in "/": the build's Qt stand-in, or
+    // the Win32 stand-in copied into drive C of a Wine prefix, as a user installs
+    // it; empty when the prefix cannot be made.
+    QString installClient(QString* why)
+    {
+        if (m_client == Client::QtStandIn)
+            return QStringLiteral(WAOL_DIR) + QLatin1Char('/');
+        m_prefix = winetest::preparedPrefix(m_client == Client::Win32In32BitPrefix
+                ? QStringLiteral("win32")
+                : QStringLiteral("win64"),
+            why);
+        if (m_prefix.isEmpty())
+            return {};
+        winetest::endPrefix(m_prefix);
+        const QString dir = m_prefix + QStringLiteral("/drive_c/WAOL");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        for (const QString& name : { QStringLiteral("waol.exe"), QStringLiteral("waol.ini") })
+            QFile::copy(win32Build() + QLatin1Char('/') + name, dir + QLatin1Char('/') + name);
+        return dir + QLatin1Char('/');
+    }
+
 private slots:
     void initTestCase()
     {
+        if (m_client != Client::QtStandIn
+            && !QFileInfo::exists(win32Build() + QStringLiteral("/waol.exe")))
+            QSKIP("the Win32 stand-in is not built (no MinGW-w64)");
+        if (m_client != Client::QtStandIn && winetest::wineProgram().isEmpty())
+            QSKIP("Wine is not installed");
         QVERIFY(m_dir.isValid());
         m_archive = m_dir.filePath(QStringLiteral("archive"));
         m_service = m_dir.filePath(QStringLiteral("service"));
@@ -315,7 +359,11 @@ private slots:
         client::ResetSessionState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::ArchivePath = m_archive + QLatin1Char('/');
-        config::ProgramPath = QStringLiteral(WAOL_DIR) + QLatin1Char('/');
+        QString why;
+        config::ProgramPath = installClient(&why);
+        QVERIFY2(!config::ProgramPath.isEmpty(), qPrintable(why));
+        platform::setClientProgramLocator(
+            [] { return config::ProgramPath + client::ClientProgramName; });
         config::InArchiveName = QStringLiteral("in.arc");
         config::OutArchiveName = QStringLiteral("out.arc");
         config::MaxArchiveSize = 10000000;
@@ -342,6 +390,9 @@ private slots:
     void cleanupTestCase()
     {
         keepEvents();
+        if (!m_prefix.isEmpty())
+            winetest::endPrefix(m_prefix);
+        platform::setClientProgramLocator(nullptr);
         windows::setModalDriver(nullptr);
         platform::setMessageBoxes(nullptr);
         platform::setProcess(nullptr);
@@ -506,6 +557,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    // --client=win64 or --client=win32: the Win32 stand-in under Wine.
+    Client client = Client::QtStandIn;
+    std::vector<char*> args(argv, argv + argc);
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        const QByteArray arg(*it);
+        if (!arg.startsWith("--client="))
+            continue;
+        client = arg == "--client=win64" ? Client::Win32In64BitPrefix
+            : arg == "--client=win32"    ? Client::Win32In32BitPrefix
+                                         : Client::QtStandIn;
+        args.erase(it);
+        break;
+    }
+    argc = int(args.size());
+    argv = args.data();
+
     XServer server;
     QString why;
     // openbox when it is there, as on a user's desktop; POSTLYNE_E2E_WM=none runs
@@ -529,7 +596,7 @@ int main(int argc, char** argv)
         StrayKeys strays;
         if (qEnvironmentVariableIsSet("POSTLYNE_E2E_KEYS"))
             app.installEventFilter(&strays);
-        SessionTest test(&server);
+        SessionTest test(&server, client);
         result = QTest::qExec(&test, argc, argv);
         // The client of a failed step may still run; it belongs to this server.
         delete windows::ExistingMainFrame();
