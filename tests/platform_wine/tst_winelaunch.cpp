@@ -1,8 +1,11 @@
 // The rules that decide how a client program is started: which kind of program
 // the file holds, which Wine prefix holds it, and what the user is told when it
 // cannot run.
+#include "platform/Platform.h"
 #include "platform/wine/HelperConnection.h"
 #include "platform/wine/WineLaunch.h"
+#include "platform/wine/WineWindowSystem.h"
+#include "platform/x11/X11WindowSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,9 +150,11 @@ private slots:
         auto env = environment({ { "HOME", path(QStringLiteral("home")) } });
         if (!winePrefix.isEmpty())
             env.insert(QStringLiteral("WINEPREFIX"), path(winePrefix));
+        // A prefix found on the program's path is named by its real path; one from
+        // the environment as it is given (it need not exist yet).
+        const QDir wanted(path(expected));
         QCOMPARE(platform::wine::prefixOf(path(program), env),
-            QDir(path(expected)).canonicalPath().isEmpty() ? QDir(path(expected)).absolutePath()
-                                                           : QDir(path(expected)).canonicalPath());
+            wanted.exists() ? wanted.canonicalPath() : wanted.absolutePath());
     }
 
     void prefixArchitecture()
@@ -253,6 +258,29 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY2(
             helper.problem().contains(QLatin1String("wine32:i386")), qPrintable(helper.problem()));
+    }
+
+    // Starting a Windows client without Wine fails with the reason and what to
+    // install, before anything runs; the caller then reports its own failure.
+    void startWithoutWine()
+    {
+        const QString exe = path(QStringLiteral("nowine/drive_c/WAOL/waol.exe"));
+        QVERIFY(writeFile(exe, peFor(0x14c)));
+        platform::X11WindowSystem x11;
+        platform::wine::WineWindowSystem ws(x11,
+            platform::wine::planWineSetup(
+                exe, environment({ { "PATH", path(QStringLiteral("empty")) } })));
+        platform::ScriptedMessageBoxes boxes;
+        platform::setMessageBoxes(&boxes);
+        QCOMPARE(ws.startProgram(exe), 75);
+        QCOMPARE(ws.findWindow(QStringLiteral("AOL Frame")), platform::WindowHandle(0));
+        QVERIFY(!ws.clipboardHasText());
+        platform::setMessageBoxes(nullptr);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.texts()[0].contains(QLatin1String("apt-get install wine")));
+        QCOMPARE(boxes.shown()[0].title, QStringLiteral("Postlyne! Message"));
+        QCOMPARE(boxes.shown()[0].icon, platform::Icon::Warning);
+        QCOMPARE(ws.startProgram(path(QStringLiteral("nowine/missing.exe"))), 53);
     }
 
     void escapes()
