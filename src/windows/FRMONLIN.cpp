@@ -14,18 +14,23 @@
 #include "platform/WindowSystem.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace windows {
 
 namespace {
 
     QPointer<frmOnLine> g_panel;
+
+    // How long the frame shown again at the end of a session may take to appear.
+    constexpr int FrameShowWaitMs = 1000;
 
     // The light-grey lines of the panel's outline and of its inner frame.
     class OutlineLine : public QWidget {
@@ -185,8 +190,19 @@ void frmOnLine::Form_Resize() { placeOutline(); }
 
 void frmOnLine::Form_Unload()
 {
-    if (MDIWaolMail* frame = ExistingMainFrame())
-        frame->show();
+    MDIWaolMail* frame = ExistingMainFrame();
+    if (!frame)
+        return;
+    frame->show();
+    // The frame is on the screen and has taken the focus that a shown window
+    // gets before the client is activated for the log-off keys; otherwise the
+    // focus could come to the frame after that activation, and "(%{F4})y" would
+    // close Postlyne's frame instead of the client.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(frame->windowHandle() && frame->windowHandle()->isExposed() && frame->isActiveWindow())
+        && clock.elapsed() < FrameShowWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void frmOnLine::cmdContinue_Click()

@@ -5,6 +5,7 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -15,6 +16,17 @@ namespace {
     QString handleText(WindowHandle window) { return QString::number(window); }
 
     WindowHandle handleOf(const QString& text) { return text.toULongLong(); }
+
+    // Whether the process runs (a finished one that nobody has reaped yet does not).
+    bool processRuns(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype afterName = line.lastIndexOf(')');
+        return afterName > 0 && line.mid(afterName + 2, 1) != "Z";
+    }
 
 } // namespace
 
@@ -40,18 +52,35 @@ WindowHandle WineWindowSystem::waitForWindow(const QString& windowClass, int tim
 {
     QElapsedTimer clock;
     clock.start();
-    for (;;) {
-        // A window that has no X11 window yet cannot be activated.
+    for (bool firstLook = true;; firstLook = false) {
+        // A window that is not shown yet, or has no X11 window yet, cannot be
+        // activated by its caption.
         WindowHandle w = findWindow(windowClass);
         if (w && !windowText(w, CaptionLimit).isEmpty()) {
             Reply x = m_helper.ask({ QStringLiteral("x11"), handleText(w) });
-            if (x.ok() && handleOf(x.value()) != 0)
+            Reply shown = m_helper.ask({ QStringLiteral("visible"), handleText(w) });
+            if (x.ok() && handleOf(x.value()) != 0 && shown.ok()
+                && shown.value() == QLatin1String("1")) {
+                // A window that is there at once was there before the start: the
+                // program just started is a second copy, which Wine takes a good
+                // half second to bring up. What it does then (bring the running
+                // copy forward) is done before the caller types into the client.
+                if (firstLook)
+                    awaitStartedProgram(clock, timeoutMs);
                 return w;
+            }
         }
         if (clock.elapsed() >= timeoutMs)
             return 0;
         QThread::msleep(20);
     }
+}
+
+void WineWindowSystem::awaitStartedProgram(const QElapsedTimer& clock, int timeoutMs)
+{
+    while (m_startedProgram > 0 && processRuns(m_startedProgram) && clock.elapsed() < timeoutMs)
+        QThread::msleep(20);
+    m_startedProgram = 0;
 }
 
 QString WineWindowSystem::windowText(WindowHandle window, int limit)
@@ -126,7 +155,7 @@ int WineWindowSystem::startProgram(const QString& path)
     client.setWorkingDirectory(program.absolutePath());
     client.setProcessEnvironment(m_setup.environment(QProcessEnvironment::systemEnvironment()));
     client.setStandardInputFile(QProcess::nullDevice());
-    if (!client.startDetached())
+    if (!client.startDetached(&m_startedProgram))
         return ErrPathFileAccess;
     return ErrNone;
 }

@@ -3,6 +3,8 @@
 #include "HelperConnection.h"
 #include "platform/WindowSystem.h"
 
+#include <QElapsedTimer>
+
 namespace platform {
 class X11WindowSystem;
 }
@@ -46,10 +48,13 @@ public:
 private:
     // Tells the user why the client cannot be started under Wine.
     void report(const QString& problem);
+    // Waits until the program startProgram started last has ended, within the timeout.
+    void awaitStartedProgram(const QElapsedTimer& clock, int timeoutMs);
 
     X11WindowSystem& m_x11;
     WineSetup m_setup;
     HelperConnection m_helper;
+    qint64 m_startedProgram = 0; // the process of the last start, while it may run
 };
 
 } // namespace platform::wine

@@ -17,6 +17,7 @@
 //   iconic HWND         ok 0|1
 //   rect HWND           ok LEFT TOP RIGHT BOTTOM | none
 //   x11 HWND            ok XID                 the X11 window that shows it, 0 for none
+//   visible HWND        ok 0|1                 whether it is shown (IsWindowVisible)
 //   match CAPTION LIMIT ok HWND XID | none     a visible top-level window with that
 //                                              caption, or whose caption begins with it
 //                                              when it is LIMIT - 1 characters long
@@ -326,6 +327,8 @@ std::string answer(const std::vector<std::string>& request)
         HWND w = hwndOf(arg(1));
         return ok(number(IsWindow(w) ? x11WindowOf(w) : 0));
     }
+    if (verb == "visible")
+        return ok(IsWindowVisible(hwndOf(arg(1))) ? "1" : "0");
     if (verb == "match") {
         CaptionSearch search { fromUtf8(arg(1)), size_t(atoi(arg(2).c_str())) };
         if (search.wanted.empty())
