@@ -197,7 +197,12 @@ private:
         windows::frmReply* queued = writeLetter(QStringLiteral("ann@example.com"), QString(),
             QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
         queued->cmdAddtoQueue_Click();
-        QCOMPARE(store::WriteWindowUpper, 2);
+        windows::frmReply* third = writeLetter(QStringLiteral("cy@example.com"),
+            QStringLiteral("dee@example.com; ann@example.com"),
+            QString::fromUtf8("Ölpreis & Co. (1/2)"),
+            QString::fromUtf8("Zeile eins\n\n  eingerückt {+^%~()}\nletzte Zeile ✓"));
+        third->cmdAddtoQueue_Click();
+        QCOMPARE(store::WriteWindowUpper, 3);
     }
 
     // POSTLYNE_E2E_EVENTS names a file that collects the client's event logs of
@@ -242,9 +247,13 @@ private:
             (QStringList { "To=bob@example.com", "CC=cy@example.com",
                 QString::fromUtf8("Subject=Pläne für 1996 ✓"),
                 QString::fromUtf8("Text=See the plan — Grüße.\r\n"), "To=ann@example.com",
-                "CC=", "Subject=Lunch on Friday", "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n" }));
+                "CC=", "Subject=Lunch on Friday", "Text=Hi Ann,\r\nlunch at noon?\r\nJo\r\n",
+                "To=cy@example.com", "CC=dee@example.com; ann@example.com",
+                QString::fromUtf8("Subject=Ölpreis & Co. (1/2)"),
+                QString::fromUtf8(
+                    "Text=Zeile eins\r\n\r\n  eingerückt {+^%~()}\r\nletzte Zeile ✓\r\n") }));
         // Each letter in a composition window of its own.
-        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 2);
+        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 3);
         QCOMPARE(eventDetails(QStringLiteral("attach")), QStringList { m_attachment });
         QCOMPARE(tabsBeforeAttach(), tabs);
         QVERIFY(!pastedFields().join(' ').contains(QLatin1String("Not yet")));
@@ -413,7 +422,7 @@ private slots:
         checkCopiedLetters(1);
         // "(%WC)": the client's windows closed but for the letters, then the sign-on.
         QCOMPARE(eventDetails(QStringLiteral("close-all")),
-            QStringList { "kept 2 composition windows" });
+            QStringList { "kept 3 composition windows" });
         QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
         windows::frmOnLine* panel = windows::OnlinePanel();
         QVERIFY(panel && panel->isVisible());
@@ -496,7 +505,7 @@ private slots:
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(2);
         QCOMPARE(eventDetails(QStringLiteral("close-all")),
-            QStringList { "kept 2 composition windows" });
+            QStringList { "kept 3 composition windows" });
         QCOMPARE(store::IncomingUpper, -1);
         logOffWithYes();
         checkQueueEmptied();
