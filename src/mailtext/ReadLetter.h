@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mailtext/LetterScanner.h"
 #include "store/MailState.h"
 
 #include <QByteArray>
@@ -9,32 +10,10 @@ namespace platform {
 class File;
 }
 
-// Reading a letter file: header lines recognised by keyword at the start of a line,
-// then the letter text. Works on the file's bytes; text is made only at the end
-// (store/LetterText.h).
+// Reading a letter file: header lines recognised by keyword at the start of a line
+// (LetterScanner.h), then the letter text. Works on the file's bytes; text is made
+// only at the end (store/LetterText.h).
 namespace mailtext {
-
-enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To, CC, Blank, None };
-
-// The result of the keyword table for one line (without its line end): the first
-// keyword whose characters begin the line, letter case ignored; Blank for an empty
-// line; None for anything else (a line that starts with a space is None).
-Keyword HeaderKeyword(const QByteArray& line);
-// The table's name of a result: "Subj:", "Subject:", ... "CC:", "Blank", "None".
-QString KeywordName(Keyword keyword);
-
-// `text` from its first byte that is none of backspace, tab, line feed and carriage
-// return; empty when there is none. Spaces are not skipped.
-QByteArray SkipLeadingControls(const QByteArray& text);
-
-// Whose file is read. Received mail is read as the client's text stands. Postlyne's
-// own queue files are read the same way, except that a file ending in its header
-// part right after the empty line that closes it is a letter with an empty text:
-// that is how a queued letter without text is written, and it must not be lost.
-enum class LetterSource { Received, OwnQueueFile };
-
-// The queue-file reading for names matching "~o$t*.bby", the received one otherwise.
-LetterSource SourceOfFileName(const QString& fileName);
 
 // The seven fields as the file's bytes.
 struct RawLetter {

@@ -1,0 +1,278 @@
+#include "LetterScanner.h"
+
+#include "platform/Files.h"
+#include "store/LetterFiles.h"
+
+#include <algorithm>
+
+namespace mailtext {
+
+namespace {
+
+    struct KeywordRow {
+        const char* lowered;
+        int length;
+        Keyword result;
+        int valueStart; // 1-based, as the value starts right after the keyword
+    };
+
+    constexpr KeywordRow KeywordTable[] = {
+        { "subj:", 5, Keyword::Subj, 6 },
+        { "subject:", 8, Keyword::Subject, 9 },
+        { "date:", 5, Keyword::Date, 6 },
+        { "from:", 5, Keyword::From, 6 },
+        { "sender:", 7, Keyword::Sender, 8 },
+        { "resent-from:", 12, Keyword::ResentFrom, 13 },
+        { "reply-to:", 9, Keyword::ReplyTo, 10 },
+        { "to:", 3, Keyword::To, 4 },
+        { "cc:", 3, Keyword::CC, 4 },
+    };
+
+    const KeywordRow* rowOf(Keyword keyword)
+    {
+        for (const KeywordRow& row : KeywordTable) {
+            if (row.result == keyword)
+                return &row;
+        }
+        return nullptr;
+    }
+
+    char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+    bool isLeadingControl(char c) { return c == 8 || c == 9 || c == 10 || c == 13; }
+
+    // The value of a header line: its bytes after the keyword, without the controls and
+    // spaces in front (Postlyne's own files put one or two spaces there, the client a
+    // tab) and without trailing spaces.
+    QByteArrayView headerValue(QByteArrayView line, qsizetype start)
+    {
+        qsizetype from = std::min(start, line.size());
+        while (from < line.size() && (isLeadingControl(line[from]) || line[from] == ' '))
+            ++from;
+        qsizetype to = line.size();
+        while (to > from && line[to - 1] == ' ')
+            --to;
+        return line.sliced(from, to - from);
+    }
+
+    struct Line {
+        qsizetype start = 0;
+        qsizetype end = 0; // where the line end starts
+        qsizetype next = 0; // the first byte after the line end
+    };
+
+    enum class LineFound { Yes, EndOfFile, NeedMore };
+
+    // The line that starts at `from`. A CR as the last byte of a start of the file may
+    // be the first half of a CR LF, and a line without a line end is the last line
+    // only when the bytes are the whole file.
+    LineFound lineAt(QByteArrayView bytes, qsizetype from, Extent extent, Line& line)
+    {
+        const qsizetype size = bytes.size();
+        if (from >= size)
+            return extent == Extent::WholeFile ? LineFound::EndOfFile : LineFound::NeedMore;
+        const char* data = bytes.data();
+        qsizetype end = from;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end == size) {
+            if (extent == Extent::StartOfFile)
+                return LineFound::NeedMore;
+            line = { from, end, end };
+            return LineFound::Yes;
+        }
+        if (data[end] == '\r' && end + 1 == size && extent == Extent::StartOfFile)
+            return LineFound::NeedMore;
+        const qsizetype endLength
+            = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1;
+        line = { from, end, end + endLength };
+        return LineFound::Yes;
+    }
+
+    void dropTrailingComma(QByteArray& list, bool seen)
+    {
+        if (seen && !list.isEmpty())
+            list.chop(1);
+    }
+
+    void appendListValue(QByteArray& list, QByteArrayView value)
+    {
+        list.append(value);
+        list.append(',');
+    }
+
+} // namespace
+
+Keyword HeaderKeyword(QByteArrayView line)
+{
+    for (const KeywordRow& row : KeywordTable) {
+        if (line.size() < row.length)
+            continue;
+        bool equal = true;
+        for (int i = 0; i < row.length && equal; ++i)
+            equal = asciiLower(line[i]) == row.lowered[i];
+        if (equal)
+            return row.result;
+    }
+    return line.isEmpty() ? Keyword::Blank : Keyword::None;
+}
+
+QString KeywordName(Keyword keyword)
+{
+    switch (keyword) {
+    case Keyword::Subj:
+        return QStringLiteral("Subj:");
+    case Keyword::Subject:
+        return QStringLiteral("Subject:");
+    case Keyword::Date:
+        return QStringLiteral("Date:");
+    case Keyword::From:
+        return QStringLiteral("From:");
+    case Keyword::Sender:
+        return QStringLiteral("Sender:");
+    case Keyword::ResentFrom:
+        return QStringLiteral("Resent-From:");
+    case Keyword::ReplyTo:
+        return QStringLiteral("Reply-to:");
+    case Keyword::To:
+        return QStringLiteral("To:");
+    case Keyword::CC:
+        return QStringLiteral("CC:");
+    case Keyword::Blank:
+        return QStringLiteral("Blank");
+    case Keyword::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+QByteArray SkipLeadingControls(const QByteArray& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isLeadingControl(text[i]))
+        ++i;
+    return text.mid(i);
+}
+
+LetterSource SourceOfFileName(const QString& fileName)
+{
+    return platform::matchesDosPattern(fileName, store::QueuePattern) ? LetterSource::OwnQueueFile
+                                                                      : LetterSource::Received;
+}
+
+void LetterScan::clear()
+{
+    outcome = Outcome::NeedMore;
+    Date = {};
+    Subject = {};
+    From = {};
+    AttachedFile = {};
+    // resize keeps the memory for the next letter, where clear would give it back.
+    To.resize(0);
+    CC.resize(0);
+    BodyStart = 0;
+    Body = {};
+}
+
+void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan)
+{
+    using Outcome = LetterScan::Outcome;
+    scan.clear();
+    bool senderFound = false;
+    bool toSeen = false;
+    bool ccSeen = false;
+    bool emptyLineRead = false;
+    bool headerLineRead = false;
+    // The empty lines that stand at the end of what was read, for a queue file whose
+    // text is empty: how many, and where the first of them ends.
+    int trailingEmptyLines = 0;
+    qsizetype firstTrailingEmptyLineEnd = 0;
+
+    Line line;
+    for (qsizetype next = 0;; next = line.next) {
+        const LineFound found = lineAt(bytes, next, extent, line);
+        if (found == LineFound::NeedMore) {
+            scan.outcome = Outcome::NeedMore;
+            return;
+        }
+        if (found == LineFound::EndOfFile) {
+            if (source == LetterSource::OwnQueueFile && headerLineRead && trailingEmptyLines > 0) {
+                // The first of the closing empty lines ends the header part; the others
+                // are the (empty) text as it was written with its CR LF.
+                scan.BodyStart = firstTrailingEmptyLineEnd;
+                break;
+            }
+            scan.outcome = Outcome::EndInHeader;
+            return;
+        }
+
+        const QByteArrayView text = bytes.sliced(line.start, line.end - line.start);
+        const Keyword keyword = HeaderKeyword(text);
+        if (keyword == Keyword::None) {
+            // The first line that is neither a header line nor empty.
+            if (!text.startsWith("Attached File: ")) {
+                scan.BodyStart = line.start;
+                break;
+            }
+            scan.AttachedFile = headerValue(text, 14);
+            // In Postlyne's own files the empty line before the text follows; it is dropped.
+            const LineFound dropped = lineAt(bytes, line.next, extent, line);
+            if (dropped != LineFound::Yes) {
+                scan.outcome
+                    = dropped == LineFound::NeedMore ? Outcome::NeedMore : Outcome::EndInHeader;
+                return;
+            }
+            scan.BodyStart = line.next;
+            break;
+        }
+        if (keyword == Keyword::Blank) {
+            emptyLineRead = true;
+            if (trailingEmptyLines++ == 0)
+                firstTrailingEmptyLineEnd = line.next;
+            continue;
+        }
+        trailingEmptyLines = 0;
+        headerLineRead = true;
+        const QByteArrayView value = headerValue(text, rowOf(keyword)->valueStart - 1);
+        switch (keyword) {
+        case Keyword::Subj:
+        case Keyword::Subject:
+            scan.Subject = value;
+            break;
+        case Keyword::Date:
+            scan.Date = value;
+            break;
+        case Keyword::ReplyTo:
+            scan.From = value;
+            senderFound = true;
+            break;
+        case Keyword::ResentFrom:
+        case Keyword::From:
+        case Keyword::Sender:
+            if (!senderFound) {
+                scan.From = value;
+                senderFound = true;
+            }
+            break;
+        case Keyword::To:
+            if (!emptyLineRead)
+                appendListValue(scan.To, value);
+            toSeen = true;
+            break;
+        case Keyword::CC:
+            appendListValue(scan.CC, value);
+            ccSeen = true;
+            break;
+        case Keyword::Blank:
+        case Keyword::None:
+            break;
+        }
+    }
+
+    dropTrailingComma(scan.To, toSeen);
+    dropTrailingComma(scan.CC, ccSeen);
+    scan.Body = bytes.sliced(scan.BodyStart);
+    scan.outcome = Outcome::Letter;
+}
+
+} // namespace mailtext

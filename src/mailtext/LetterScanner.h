@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Finding the header lines of a letter file in its bytes, where they stand. This is
+// the one place for the header rules: ReadLetter (for the windows) and the letter
+// tool both scan with it, the tool straight over the bytes of a whole file.
+namespace mailtext {
+
+enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To, CC, Blank, None };
+
+// The result of the keyword table for one line (without its line end): the first
+// keyword whose characters begin the line, letter case ignored; Blank for an empty
+// line; None for anything else (a line that starts with a space is None).
+Keyword HeaderKeyword(QByteArrayView line);
+// The table's name of a result: "Subj:", "Subject:", ... "CC:", "Blank", "None".
+QString KeywordName(Keyword keyword);
+
+// `text` from its first byte that is none of backspace, tab, line feed and carriage
+// return; empty when there is none. Spaces are not skipped.
+QByteArray SkipLeadingControls(const QByteArray& text);
+
+// Whose file is read. Received mail is read as the client's text stands. Postlyne's
+// own queue files are read the same way, except that a file ending in its header
+// part right after the empty line that closes it is a letter with an empty text:
+// that is how a queued letter without text is written, and it must not be lost.
+enum class LetterSource { Received, OwnQueueFile };
+
+// The queue-file reading for names matching "~o$t*.bby", the received one otherwise.
+LetterSource SourceOfFileName(const QString& fileName);
+
+// How much of the file the bytes handed to ScanLetter are.
+enum class Extent {
+    WholeFile,
+    // The file goes on after these bytes: a line that reaches their end may go on too.
+    StartOfFile,
+};
+
+// The fields of a letter as found in the bytes of its file. Kept by the caller from
+// one file to the next, so that the recipient lists reuse their memory.
+struct LetterScan {
+    enum class Outcome {
+        // The header part is complete; the text runs from BodyStart to the end of the file.
+        Letter,
+        // The file ends inside its header part (error 62); the fields hold what was read.
+        EndInHeader,
+        // Only with Extent::StartOfFile: the bytes end inside the header part.
+        NeedMore,
+    };
+    Outcome outcome = Outcome::NeedMore;
+
+    // Views of the scanned bytes, valid while those bytes are.
+    QByteArrayView Date;
+    QByteArrayView Subject;
+    QByteArrayView From;
+    QByteArrayView AttachedFile;
+    // The values of the To and of the CC lines, joined by commas. While the header
+    // part is not complete each value is still followed by its comma.
+    QByteArray To;
+    QByteArray CC;
+    // Where the text starts, and the text as far as the scanned bytes go.
+    qsizetype BodyStart = 0;
+    QByteArrayView Body;
+
+    // Every field empty, as before a scan.
+    void clear();
+};
+
+// Scans the header part of a letter file whose first bytes (or all of them) are
+// `bytes` into `scan`. A line ends with CR LF, a lone LF or a lone CR.
+void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan);
+
+} // namespace mailtext
