@@ -2,118 +2,126 @@
 
 #include "store/LetterText.h"
 
+#include <QByteArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 namespace lettertool {
 
 namespace {
 
-QString textOf(const QByteArray& bytes, Strings strings)
-{
-    return strings == Strings::Bytes ? store::ByteString(bytes) : store::LetterString(bytes);
-}
-
-void appendFields(QByteArray& out, const mailtext::RawLetter& letter, Strings strings)
-{
-    const struct {
-        const char* name;
-        const QByteArray& value;
-    } fields[] = {
-        { "Date", letter.Date },
-        { "To", letter.To },
-        { "CC", letter.CC },
-        { "Subject", letter.Subject },
-        { "From", letter.From },
-        { "AttachedFile", letter.AttachedFile },
-        { "Body", letter.Body },
-    };
-    bool first = true;
-    for (const auto& field : fields) {
-        if (!first)
-            out += ", ";
-        first = false;
-        out += '"';
-        out += field.name;
-        out += "\": ";
-        appendJsonString(out, textOf(field.value, strings));
-    }
-}
+    // Written out once the buffer holds this much: few writes, and a buffer that stays
+    // in the processor's cache.
+    constexpr qsizetype Piece = qsizetype(1) << 20;
+    // Long fields are escaped a slice at a time, so that the buffer has a bound.
+    constexpr qsizetype Slice = qsizetype(64) << 10;
+    constexpr qsizetype Capacity = Piece + Slice * MaxEscapeLength + EscapeSlack;
 
 } // namespace
 
-void appendJsonString(QByteArray& out, const QString& text)
+JsonLines::JsonLines(int fd, Strings strings)
+    : m_fd(fd)
+    , m_strings(strings)
+    , m_buffer(new char[size_t(Capacity)])
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    QString plain;
-    auto flush = [&] {
-        if (!plain.isEmpty()) {
-            out += plain.toUtf8();
-            plain.clear();
-        }
-    };
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const char* escape = nullptr;
-        switch (u) {
-        case '"':
-            escape = "\\\"";
-            break;
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '\b':
-            escape = "\\b";
-            break;
-        case '\f':
-            escape = "\\f";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\t':
-            escape = "\\t";
-            break;
-        default:
-            break;
-        }
-        if (escape) {
-            flush();
-            out += escape;
-        } else if (u < 0x20 || u == 0x7f) {
-            flush();
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            plain += c;
-        }
+}
+
+JsonLines::~JsonLines() = default;
+
+void JsonLines::appendLetter(QByteArrayView fileName, const mailtext::LetterScan& letter)
+{
+    appendPlain("{\"file\": ");
+    appendString(fileName);
+    appendPlain(", ");
+    appendFields(letter);
+    appendPlain("}\n");
+}
+
+void JsonLines::appendError(QByteArrayView fileName, int error, const mailtext::LetterScan& letter)
+{
+    appendPlain("{\"file\": ");
+    appendString(fileName);
+    appendPlain(", \"error\": ");
+    appendPlain(QByteArray::number(error));
+    appendPlain(", \"letter\": {");
+    appendFields(letter);
+    appendPlain("}}\n");
+}
+
+bool JsonLines::flush()
+{
+    qsizetype done = 0;
+    while (!m_failed && done < m_size) {
+        const ssize_t n = ::write(m_fd, m_buffer.get() + done, size_t(m_size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            m_failed = true;
+        else
+            done += n;
     }
-    flush();
-    out += '"';
+    m_size = 0;
+    return !m_failed;
 }
 
-void appendLetterLine(
-    QByteArray& out, const QByteArray& fileName, const mailtext::RawLetter& letter, Strings strings)
+void JsonLines::appendFields(const mailtext::LetterScan& letter)
 {
-    out += "{\"file\": ";
-    appendJsonString(out, textOf(fileName, strings));
-    out += ", ";
-    appendFields(out, letter, strings);
-    out += "}\n";
+    const struct {
+        const char* name;
+        QByteArrayView value;
+    } fields[] = {
+        { "\"Date\": ", letter.Date },
+        { ", \"To\": ", letter.To },
+        { ", \"CC\": ", letter.CC },
+        { ", \"Subject\": ", letter.Subject },
+        { ", \"From\": ", letter.From },
+        { ", \"AttachedFile\": ", letter.AttachedFile },
+        { ", \"Body\": ", letter.Body },
+    };
+    for (const auto& field : fields) {
+        appendPlain(field.name);
+        appendString(field.value);
+    }
 }
 
-void appendErrorLine(QByteArray& out, const QByteArray& fileName, int error,
-    const mailtext::RawLetter& letter, Strings strings)
+void JsonLines::appendString(QByteArrayView bytes)
 {
-    out += "{\"file\": ";
-    appendJsonString(out, textOf(fileName, strings));
-    out += ", \"error\": ";
-    out += QByteArray::number(error);
-    out += ", \"letter\": {";
-    appendFields(out, letter, strings);
-    out += "}}\n";
+    appendPlain("\"");
+    if (m_strings == Strings::Bytes) {
+        appendEscaped(bytes, HighBytes::Latin1);
+    } else {
+        // Text is the one case that needs the UTF-8 rule of the letter files; its
+        // result is UTF-8 already, so only the escapes are added.
+        const QByteArray utf8
+            = store::LetterString(QByteArray::fromRawData(bytes.data(), bytes.size())).toUtf8();
+        appendEscaped(utf8, HighBytes::AsIs);
+    }
+    appendPlain("\"");
+}
+
+void JsonLines::appendEscaped(QByteArrayView bytes, HighBytes high)
+{
+    for (qsizetype from = 0; from < bytes.size(); from += Slice) {
+        const qsizetype size = std::min(Slice, bytes.size() - from);
+        char* out = room(size * MaxEscapeLength + EscapeSlack);
+        m_size = escapeJson(bytes.data() + from, size, out, high) - m_buffer.get();
+    }
+}
+
+void JsonLines::appendPlain(QByteArrayView bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), room(bytes.size()));
+    m_size += bytes.size();
+}
+
+char* JsonLines::room(qsizetype size)
+{
+    Q_ASSERT(size <= Capacity - Piece);
+    if (m_size >= Piece)
+        flush();
+    return m_buffer.get() + m_size;
 }
 
 } // namespace lettertool

@@ -1,16 +1,16 @@
 // postlyne-letter: reads letter files the way Postlyne reads them and prints each
 // as one JSON object per line, for people who script around their mail.
 #include "LetterJson.h"
+#include "WholeFileReader.h"
 
-#include "mailtext/ReadLetter.h"
-#include "platform/Platform.h"
+#include "mailtext/LetterScanner.h"
+#include "platform/ErrorNumbers.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -38,9 +38,21 @@ int badUsage(const char* why)
     return 2;
 }
 
-bool writeOut(const QByteArray& bytes)
+// Scans the bytes of the file at `path` with the reading that its name (the part
+// after the last '/') asks for. The queue-file reading differs from the received
+// one only for a file that ends in its header part, so only such a file's name is
+// looked at.
+void scanLetter(QByteArrayView path, QByteArrayView bytes, mailtext::LetterScan& letter)
 {
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+    using mailtext::LetterSource;
+    mailtext::ScanLetter(bytes, mailtext::Extent::WholeFile, LetterSource::Received, letter);
+    if (letter.outcome != mailtext::LetterScan::Outcome::EndInHeader)
+        return;
+    const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
+    if (mailtext::SourceOfFileName(QFile::decodeName(name.toByteArray()))
+        == LetterSource::OwnQueueFile)
+        mailtext::ScanLetter(
+            bytes, mailtext::Extent::WholeFile, LetterSource::OwnQueueFile, letter);
 }
 
 } // namespace
@@ -79,32 +91,29 @@ int main(int argc, char** argv)
     if (first >= argc)
         return badUsage("no letter file given");
 
-    platform::FileSystem& files = platform::files();
+    lettertool::WholeFileReader reader;
+    lettertool::JsonLines out(STDOUT_FILENO, strings);
+    mailtext::LetterScan letter;
     int status = 0;
-    QByteArray out;
     for (int i = first; i < argc; ++i) {
-        const QByteArray name(argv[i]);
-        const QString path = QFile::decodeName(name);
-        mailtext::RawLetter letter;
-        std::unique_ptr<platform::File> file;
-        int err = files.open(path, platform::OpenMode::Input, file);
-        if (!err)
-            err = mailtext::ReadLetterBytes(
-                *file, letter, mailtext::SourceOfFileName(QFileInfo(path).fileName()));
-        file.reset();
+        const QByteArrayView name(argv[i]);
+        QByteArrayView bytes;
+        int err = reader.read(argv[i], bytes);
+        // A file that could not be read scans as an empty one: its object shows the
+        // seven fields empty.
+        scanLetter(name, bytes, letter);
+        if (!err && letter.outcome == mailtext::LetterScan::Outcome::EndInHeader)
+            err = platform::ErrInputPastEndOfFile;
         if (err) {
             status = 1;
-            lettertool::appendErrorLine(out, name, err, letter, strings);
+            out.appendError(name, err, letter);
         } else {
-            lettertool::appendLetterLine(out, name, letter, strings);
+            out.appendLetter(name, letter);
         }
-        if (out.size() >= (1 << 20)) {
-            if (!writeOut(out))
-                return 1;
-            out.clear();
-        }
+        if (out.failed())
+            return 1;
     }
-    if (!writeOut(out) || std::fflush(stdout) != 0)
+    if (!out.flush())
         return 1;
     return status;
 }

@@ -1,0 +1,158 @@
+#include "JsonEscape.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lettertool {
+
+namespace {
+
+    // What one byte becomes; copied as a whole, of which the first `length` bytes count.
+    struct Escape {
+        char bytes[7];
+        unsigned char length;
+    };
+    static_assert(sizeof(Escape) == 8);
+
+    using EscapeTable = std::array<Escape, 256>;
+
+    constexpr EscapeTable makeTable(HighBytes high)
+    {
+        constexpr char hex[] = "0123456789abcdef";
+        EscapeTable table {};
+        for (int c = 0; c < 256; ++c) {
+            Escape& e = table[c];
+            auto named = [&e](char name) {
+                e.bytes[0] = '\\';
+                e.bytes[1] = name;
+                e.length = 2;
+            };
+            switch (c) {
+            case '"':
+            case '\\':
+                named(char(c));
+                continue;
+            case '\b':
+                named('b');
+                continue;
+            case '\f':
+                named('f');
+                continue;
+            case '\n':
+                named('n');
+                continue;
+            case '\r':
+                named('r');
+                continue;
+            case '\t':
+                named('t');
+                continue;
+            default:
+                break;
+            }
+            if (c < 0x20 || c == 0x7f) {
+                const char unicode[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 15] };
+                for (int i = 0; i < 6; ++i)
+                    e.bytes[i] = unicode[i];
+                e.length = 6;
+            } else if (c >= 0x80 && high == HighBytes::Latin1) {
+                e.bytes[0] = char(0xc0 | (c >> 6));
+                e.bytes[1] = char(0x80 | (c & 0x3f));
+                e.length = 2;
+            } else {
+                e.bytes[0] = char(c);
+                e.length = 1;
+            }
+        }
+        return table;
+    }
+
+    constexpr EscapeTable Latin1Table = makeTable(HighBytes::Latin1);
+    constexpr EscapeTable AsIsTable = makeTable(HighBytes::AsIs);
+
+    char* escapeOne(const EscapeTable& table, char c, char* out)
+    {
+        const Escape& e = table[static_cast<unsigned char>(c)];
+        std::memcpy(out, &e, sizeof e);
+        return out + e.length;
+    }
+
+#if defined(__SSE2__)
+    constexpr qsizetype Block = 64;
+
+    // One bit for each of the 64 bytes at `p` that is not copied as it is.
+    template <HighBytes high> quint64 escapeMask(const char* p)
+    {
+        quint64 mask = 0;
+        for (int i = 0; i < Block; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            __m128i special;
+            if constexpr (high == HighBytes::Latin1) {
+                // Adding one turns DEL and every byte from 0x80 on negative, so one signed
+                // comparison finds them together with the controls.
+                special = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
+            } else {
+                special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v),
+                    _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f)));
+            }
+            special = _mm_or_si128(special,
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            mask |= quint64(quint32(_mm_movemask_epi8(special))) << i;
+        }
+        return mask;
+    }
+#endif
+
+    template <HighBytes high> char* escapeWith(const char* in, qsizetype size, char* out)
+    {
+        const EscapeTable& table = high == HighBytes::Latin1 ? Latin1Table : AsIsTable;
+        const char* const end = in + size;
+#if defined(__SSE2__)
+        // A block is copied with wide stores up to each byte that needs an escape. The
+        // stores reach up to a block past the bytes they are meant for: the input keeps
+        // two blocks in hand for that, the output has its slack.
+        while (end - in >= 2 * Block) {
+            quint64 mask = escapeMask<high>(in);
+            const char* from = in;
+            while (mask) {
+                const int k = std::countr_zero(mask);
+                const char* special = in + k;
+                std::memcpy(out, from, Block);
+                out += special - from;
+                if (*special == '\r' && k + 1 < Block && special[1] == '\n') {
+                    // Most escapes are the CR LF that ends a line: one step for the pair.
+                    std::memcpy(out, "\\r\\n", 4);
+                    out += 4;
+                    from = special + 2;
+                    mask &= mask - 1;
+                } else {
+                    out = escapeOne(table, *special, out);
+                    from = special + 1;
+                }
+                mask &= mask - 1;
+            }
+            std::memcpy(out, from, Block);
+            out += in + Block - from;
+            in += Block;
+        }
+#endif
+        for (; in < end; ++in)
+            out = escapeOne(table, *in, out);
+        return out;
+    }
+
+} // namespace
+
+char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high)
+{
+    return high == HighBytes::Latin1 ? escapeWith<HighBytes::Latin1>(in, size, out)
+                                     : escapeWith<HighBytes::AsIs>(in, size, out);
+}
+
+} // namespace lettertool
