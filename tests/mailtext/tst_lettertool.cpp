@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // Runs the postlyne-letter tool on letters written by WriteLetter and on client texts.
 class LetterToolTest : public QObject {
     Q_OBJECT
@@ -26,13 +29,22 @@ private:
         QByteArray err;
     };
 
-    Run run(const QStringList& arguments)
+    // Runs the tool in the test's directory; with a `shellPattern` the shell adds the
+    // names that match it, as the bytes they are.
+    Run run(const QStringList& arguments, const QString& shellPattern = QString())
     {
         Run result;
 #ifdef POSTLYNE_LETTER_TOOL
         QProcess tool;
         tool.setWorkingDirectory(m_dir->path());
-        tool.start(QStringLiteral(POSTLYNE_LETTER_TOOL), arguments);
+        if (shellPattern.isEmpty())
+            tool.start(QStringLiteral(POSTLYNE_LETTER_TOOL), arguments);
+        else
+            tool.start(QStringLiteral("/bin/sh"),
+                QStringList { QStringLiteral("-c"),
+                    QStringLiteral("exec \"$0\" \"$@\" ") + shellPattern,
+                    QStringLiteral(POSTLYNE_LETTER_TOOL) }
+                    + arguments);
         if (!tool.waitForFinished(120000))
             return result;
         result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -44,6 +56,7 @@ private:
         }
 #else
         Q_UNUSED(arguments);
+        Q_UNUSED(shellPattern);
 #endif
         return result;
     }
@@ -156,6 +169,131 @@ private slots:
         QCOMPARE(bytes.exitCode, 0);
         QCOMPARE(bytes.lines[0].value("Body").toString().toLatin1(), text);
         QCOMPARE(bytes.lines[0].value("Subject").toString().toLatin1(), QByteArray("caf\xe9"));
+    }
+
+    // The lines as the tool prints them, byte for byte: the escapes, the line ends in
+    // all their forms, both string forms, and the objects of unreadable files.
+    void exactLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("line");
+        const QStringList bytes { QStringLiteral("--bytes") };
+        const QStringList text;
+
+        QTest::newRow("client-text")
+            << "client.txt"
+            << QByteArray("Subj:\tLunch\r\nDate:\t21-Dec-26 11:00:00 EST\r\nFrom:\tann\r\nTo:\tjo, "
+                          "bob\r\nCC:\tcy\r\n\r\nSee you at \"Joe's\" \\o/\r\n")
+            << bytes << 0
+            << QByteArray(
+                   "{\"file\": \"client.txt\", \"Date\": \"21-Dec-26 11:00:00 EST\", \"To\": "
+                   "\"jo, bob\", \"CC\": \"cy\", \"Subject\": \"Lunch\", \"From\": \"ann\", "
+                   "\"AttachedFile\": \"\", \"Body\": \"See you at \\\"Joe's\\\" "
+                   "\\\\o/\\r\\n\"}\n");
+        static const char controls[] = "Subj: a\x01"
+                                       "b\r\n\r\n\0x\x7f\x1f\b\f\r\n";
+        QTest::newRow("controls-nul-and-delete")
+            << "controls.txt" << QByteArray(controls, sizeof controls - 1) << bytes << 0
+            << QByteArray(
+                   "{\"file\": \"controls.txt\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                   "\"Subject\": \"a\\u0001b\", \"From\": \"\", \"AttachedFile\": \"\", "
+                   "\"Body\": \"\\u0000x\\u007f\\u001f\\b\\f\\r\\n\"}\n");
+        QTest::newRow("lone-lf-lone-cr-no-final-line-end")
+            << "lone.txt" << QByteArray("To: a\nCC: b\r\rText\rmore\nend") << bytes << 0
+            << QByteArray("{\"file\": \"lone.txt\", \"Date\": \"\", \"To\": \"a\", \"CC\": \"b\", "
+                          "\"Subject\": \"\", \"From\": \"\", \"AttachedFile\": \"\", \"Body\": "
+                          "\"Text\\rmore\\nend\"}\n");
+        const QByteArray eightBit("Subj: caf\xe9 \xc3\xa9\r\n\r\n\xff\x80\r\n");
+        QTest::newRow("eight-bit-as-bytes")
+            << "latin.txt" << eightBit << bytes << 0
+            << QByteArray("{\"file\": \"latin.txt\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                          "\"Subject\": \"caf\xc3\xa9 \xc3\x83\xc2\xa9\", \"From\": \"\", "
+                          "\"AttachedFile\": \"\", \"Body\": \"\xc3\xbf\xc2\x80\\r\\n\"}\n");
+        QTest::newRow("eight-bit-as-text")
+            << "latin.txt" << eightBit << text << 0
+            << QByteArray("{\"file\": \"latin.txt\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                          "\"Subject\": \"caf\xc3\xa9 \xc3\xa9\", \"From\": \"\", "
+                          "\"AttachedFile\": \"\", \"Body\": \"\xc3\xbf\xc2\x80\\r\\n\"}\n");
+        QTest::newRow("no-header-lines")
+            << "plain.txt" << QByteArray("Hello\r\nworld\r\n") << bytes << 0
+            << QByteArray("{\"file\": \"plain.txt\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                          "\"Subject\": \"\", \"From\": \"\", \"AttachedFile\": \"\", \"Body\": "
+                          "\"Hello\\r\\nworld\\r\\n\"}\n");
+        QTest::newRow("attachment-keeps-leading-empty-lines")
+            << "attached.txt"
+            << QByteArray("Subj:  Files\r\nFrom: Jo\r\nTo: ann\r\nAttached File: /home/jo/a "
+                          "b.txt\r\n\r\n\r\nText\r\n")
+            << bytes << 0
+            << QByteArray(
+                   "{\"file\": \"attached.txt\", \"Date\": \"\", \"To\": \"ann\", \"CC\": \"\", "
+                   "\"Subject\": \"Files\", \"From\": \"Jo\", \"AttachedFile\": \"/home/jo/a "
+                   "b.txt\", \"Body\": \"\\r\\nText\\r\\n\"}\n");
+        QTest::newRow("empty-file")
+            << "empty.txt" << QByteArray() << bytes << 1
+            << QByteArray("{\"file\": \"empty.txt\", \"error\": 62, \"letter\": {\"Date\": \"\", "
+                          "\"To\": \"\", \"CC\": \"\", \"Subject\": \"\", \"From\": \"\", "
+                          "\"AttachedFile\": \"\", \"Body\": \"\"}}\n");
+        QTest::newRow("header-lines-only-keep-commas")
+            << "head.txt" << QByteArray("Subj: x\r\nTo: a\r\nCC: b\r\n\r\n") << bytes << 1
+            << QByteArray("{\"file\": \"head.txt\", \"error\": 62, \"letter\": {\"Date\": \"\", "
+                          "\"To\": \"a,\", \"CC\": \"b,\", \"Subject\": \"x\", \"From\": \"\", "
+                          "\"AttachedFile\": \"\", \"Body\": \"\"}}\n");
+        const QByteArray queuedWithoutText("Subj:  x\r\nFrom: Jo\r\n\r\n\r\n");
+        QTest::newRow("queue-file-without-text")
+            << "~o$t000.bby" << queuedWithoutText << bytes << 0
+            << QByteArray("{\"file\": \"~o$t000.bby\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                          "\"Subject\": \"x\", \"From\": \"Jo\", \"AttachedFile\": \"\", \"Body\": "
+                          "\"\\r\\n\"}\n");
+        QTest::newRow("same-bytes-received")
+            << "~in000.bby" << queuedWithoutText << bytes << 1
+            << QByteArray("{\"file\": \"~in000.bby\", \"error\": 62, \"letter\": {\"Date\": \"\", "
+                          "\"To\": \"\", \"CC\": \"\", \"Subject\": \"x\", \"From\": \"Jo\", "
+                          "\"AttachedFile\": \"\", \"Body\": \"\"}}\n");
+        QTest::newRow("name-with-quote-backslash-and-tab")
+            << "q\"b\\t\tab" << QByteArray("Subj: n\r\n\r\nx\r\n") << bytes << 0
+            << QByteArray("{\"file\": \"q\\\"b\\\\t\\tab\", \"Date\": \"\", \"To\": \"\", \"CC\": "
+                          "\"\", \"Subject\": \"n\", \"From\": \"\", \"AttachedFile\": \"\", "
+                          "\"Body\": \"x\\r\\n\"}\n");
+        // A CR LF across the slices in which long fields are escaped.
+        const QByteArray longText = QByteArray(65535, 'x') + "\r\ny\r\n";
+        QTest::newRow("text-longer-than-a-slice")
+            << "long.txt"
+            << "To: a\r\n\r\n" + longText << bytes << 0
+            << "{\"file\": \"long.txt\", \"Date\": \"\", \"To\": \"a\", \"CC\": \"\", \"Subject\": "
+               "\"\", \"From\": \"\", \"AttachedFile\": \"\", \"Body\": \""
+                + QByteArray(65535, 'x') + "\\r\\ny\\r\\n\"}\n";
+    }
+    void exactLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        writeRaw(name, file);
+        Run r = run(QStringList { QStringLiteral("read") } + options + QStringList { name });
+        QTEST(r.exitCode, "exitCode");
+        QTEST(r.out, "line");
+    }
+
+    // A name is the bytes the system knows the file by, UTF-8 or not.
+    void fileNameThatIsNotUtf8()
+    {
+        const QByteArray name = QFile::encodeName(m_dir->path()) + "/caf\xe9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "Subj: s\r\n\r\nt\r\n", 14), ssize_t(14));
+        ::close(fd);
+        // The shell hands the tool the name's bytes as they are.
+        Run r = run(QStringList { QStringLiteral("read"), QStringLiteral("--bytes") },
+            QStringLiteral("caf*.txt"));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out,
+            QByteArray(
+                "{\"file\": \"caf\xc3\xa9.txt\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                "\"Subject\": \"s\", \"From\": \"\", \"AttachedFile\": \"\", \"Body\": "
+                "\"t\\r\\n\"}\n"));
     }
 
     void badUsage_data()

@@ -317,6 +317,51 @@ private slots:
         QTEST(letter.CC, "cc");
         QTEST(letter.AttachedFile, "attached");
         QTEST(letter.Body, "body");
+
+        // The scan of the whole file at once, as the letter tool does it, finds the same.
+        LetterScan scan;
+        ScanLetter(file, Extent::WholeFile,
+            ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
+        QCOMPARE(
+            scan.outcome, error ? LetterScan::Outcome::EndInHeader : LetterScan::Outcome::Letter);
+        QCOMPARE(scan.Subject, letter.Subject);
+        QCOMPARE(scan.Date, letter.Date);
+        QCOMPARE(scan.From, letter.From);
+        QCOMPARE(scan.To, letter.To);
+        QCOMPARE(scan.CC, letter.CC);
+        QCOMPARE(scan.AttachedFile, letter.AttachedFile);
+        QCOMPARE(scan.Body, letter.Body);
+    }
+
+    // Given only the start of a file, the scan asks for more wherever what follows
+    // could change the reading.
+    void scanStartOfFile_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("ownQueueFile");
+        QTest::addColumn<bool>("needMore");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("nothing-yet") << QByteArray() << false << true << QByteArray();
+        QTest::newRow("cr-may-be-half-of-cr-lf")
+            << QByteArray("Subj: x\r") << false << true << QByteArray();
+        QTest::newRow("line-without-end") << QByteArray("Subj: x") << false << true << QByteArray();
+        QTest::newRow("attached-file-line-needs-the-line-after")
+            << QByteArray("Attached File: /a\r\n") << false << true << QByteArray();
+        QTest::newRow("closing-empty-line-of-a-queue-file")
+            << QByteArray("From: Jo\r\n\r\n") << true << true << QByteArray();
+        QTest::newRow("text-started") << QByteArray("Subj: x\r\n\r\nHello\r\nWor") << false << false
+                                      << QByteArray("Hello\r\nWor");
+    }
+    void scanStartOfFile()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(bool, ownQueueFile);
+        QFETCH(bool, needMore);
+        LetterScan scan;
+        ScanLetter(start, Extent::StartOfFile,
+            ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
+        QCOMPARE(scan.outcome == LetterScan::Outcome::NeedMore, needMore);
+        QTEST(scan.Body.toByteArray(), "body");
     }
 
     // The rest of the letter comes in one read of exactly the length that is left.
