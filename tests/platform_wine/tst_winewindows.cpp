@@ -21,8 +21,8 @@ namespace {
 
 const QString Caption = QString::fromUtf8("America Online — Grüße ✓");
 
-// The Unix processes of the helper that run in the prefix.
-QList<qint64> helperProcesses(const QString& prefix)
+// The Unix processes whose command line holds `program` and that run in the prefix.
+QList<qint64> processesIn(const QString& prefix, const QByteArray& program)
 {
     QList<qint64> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -35,11 +35,16 @@ QList<qint64> helperProcesses(const QString& prefix)
         QFile environ(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
         if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
             continue;
-        if (cmdline.readAll().contains("postlyne-winhelper.exe")
+        if (cmdline.readAll().contains(program)
             && environ.readAll().split('\0').contains("WINEPREFIX=" + prefix.toUtf8()))
             found << id;
     }
     return found;
+}
+
+QList<qint64> helperProcesses(const QString& prefix)
+{
+    return processesIn(prefix, "postlyne-winhelper.exe");
 }
 
 bool waitUntil(const std::function<bool()>& condition, int ms)
@@ -243,6 +248,30 @@ private slots:
         holder.kill();
         holder.waitForFinished();
         QVERIFY(waitUntil([&] { return helperProcesses(prefix).size() == before.size(); }, 10000));
+    }
+
+    // The client ends in the middle of a session (it crashed, or the user closed
+    // it): the keys meant for it fail, and it is no longer found, without a hang.
+    void clientKilled()
+    {
+        const QString prefix = QDir(m_prefix).canonicalPath();
+        QCOMPARE(ws().activate(Caption), platform::Activation::Done);
+        const QList<qint64> clients = processesIn(prefix, "waol.exe");
+        QVERIFY(!clients.isEmpty());
+        for (qint64 pid : clients)
+            ::kill(pid_t(pid), SIGKILL);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(
+            waitUntil([this] { return ws().findWindow(client::ClientWindowClass) == 0; }, 5000));
+        QCOMPARE(ws().activate(Caption), platform::Activation::NoSuchCaption);
+        QVERIFY(ws().sendKeys(QStringLiteral("lost")) != platform::KeysResult::InvalidNotation);
+        QVERIFY(clock.elapsed() < 10000);
+
+        // Started again for the rest of the tests.
+        QCOMPARE(ws().startProgram(m_program), 0);
+        m_frame = ws().waitForWindow(client::ClientWindowClass, 20000);
+        QVERIFY(m_frame != 0);
     }
 
     void clientClosed()
