@@ -4,18 +4,44 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using lettertool::EscapePath;
 using lettertool::HighBytes;
 
 Q_DECLARE_METATYPE(HighBytes)
+Q_DECLARE_METATYPE(EscapePath)
 
 namespace {
 
-QByteArray escaped(const QByteArray& bytes, HighBytes high)
+QByteArray escaped(const QByteArray& bytes, HighBytes high, EscapePath path = EscapePath::Plain)
 {
     QByteArray out(bytes.size() * lettertool::MaxEscapeLength + lettertool::EscapeSlack, '\0');
-    char* end = lettertool::escapeJson(bytes.constData(), bytes.size(), out.data(), high);
+    char* end = lettertool::escapeJson(bytes.constData(), bytes.size(), out.data(), high, path);
     out.truncate(end - out.constData());
     return out;
+}
+
+// A row for each way of escaping and each treatment of the eight-bit bytes; a path
+// that this processor lacks is left out and named in the log.
+void addPathRows()
+{
+    QTest::addColumn<EscapePath>("path");
+    QTest::addColumn<HighBytes>("high");
+    const struct {
+        const char* name;
+        EscapePath path;
+    } paths[] = {
+        { "plain", EscapePath::Plain },
+        { "sse2", EscapePath::Sse2 },
+        { "avx2", EscapePath::Avx2 },
+    };
+    for (const auto& path : paths) {
+        if (!lettertool::escapePathAvailable(path.path)) {
+            qInfo("the %s path is not available here and is not tested", path.name);
+            continue;
+        }
+        QTest::addRow("%s-latin1", path.name) << path.path << HighBytes::Latin1;
+        QTest::addRow("%s-utf8", path.name) << path.path << HighBytes::AsIs;
+    }
 }
 
 } // namespace
@@ -64,14 +90,10 @@ private slots:
 
     // Every byte value at every place of the first blocks, and the line ends that
     // are escaped in one step, also where they straddle two blocks.
-    void blocksAgreeWithSingleBytes_data()
-    {
-        QTest::addColumn<HighBytes>("high");
-        QTest::newRow("latin1") << HighBytes::Latin1;
-        QTest::newRow("utf8") << HighBytes::AsIs;
-    }
+    void blocksAgreeWithSingleBytes_data() { addPathRows(); }
     void blocksAgreeWithSingleBytes()
     {
+        QFETCH(EscapePath, path);
         QFETCH(HighBytes, high);
         const QByteArray filler(300, 'a');
         for (int value = 0; value < 256; ++value) {
@@ -81,7 +103,7 @@ private slots:
                 QByteArray bytes = filler;
                 bytes[at] = char(value);
                 const QByteArray expected = filler.left(at) + one + filler.mid(at + 1);
-                if (escaped(bytes, high) != expected)
+                if (escaped(bytes, high, path) != expected)
                     QFAIL(qPrintable(QStringLiteral("byte %1 at %2").arg(value).arg(at)));
             }
         }
@@ -92,9 +114,35 @@ private slots:
                 one += escaped(QByteArray(1, c), high);
             for (int at = 0; at < 200; ++at) {
                 const QByteArray bytes = filler.left(at) + end + filler.mid(at);
-                if (escaped(bytes, high) != filler.left(at) + one + filler.mid(at))
+                if (escaped(bytes, high, path) != filler.left(at) + one + filler.mid(at))
                     QFAIL(qPrintable(
                         QStringLiteral("%1 at %2").arg(QString::fromLatin1(end.toHex())).arg(at)));
+            }
+        }
+    }
+
+    // Long texts with escapes from none to every byte, in runs that cross the blocks
+    // of every path: each path gives what the byte-by-byte one gives.
+    void pathsAgreeOnLongTexts_data() { addPathRows(); }
+    void pathsAgreeOnLongTexts()
+    {
+        QFETCH(EscapePath, path);
+        QFETCH(HighBytes, high);
+        const char special[]
+            = { '\r', '\n', '"', '\\', '\t', '\0', '\x7f', '\x80', '\xe9', '\xff' };
+        quint32 state = 12345;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return state >> 8;
+        };
+        for (const int oneIn : { 1, 2, 3, 24, 100, 1000 }) {
+            QByteArray bytes;
+            for (int i = 0; i < 5000; ++i)
+                bytes += next() % oneIn == 0 ? special[next() % sizeof special]
+                                             : char('a' + next() % 26);
+            for (const int skip : { 0, 1, 31, 63 }) {
+                const QByteArray part = bytes.mid(skip);
+                QCOMPARE(escaped(part, high, path), escaped(part, high, EscapePath::Plain));
             }
         }
     }
@@ -105,7 +153,11 @@ private slots:
         QByteArray bytes;
         for (int i = 0; i < 1000; ++i)
             bytes += char((i * 7) % 256);
-        const QByteArray json = "[\"" + escaped(bytes, HighBytes::Latin1) + "\"]";
+        QByteArray out(bytes.size() * lettertool::MaxEscapeLength + lettertool::EscapeSlack, '\0');
+        out.truncate(
+            lettertool::escapeJson(bytes.constData(), bytes.size(), out.data(), HighBytes::Latin1)
+            - out.constData());
+        const QByteArray json = "[\"" + out + "\"]";
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);

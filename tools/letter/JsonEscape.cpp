@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The AVX2 path is compiled for its own functions only and taken when the processor has it.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define POSTLYNE_ESCAPE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace lettertool {
 
@@ -109,16 +114,27 @@ namespace {
     }
 #endif
 
-    template <HighBytes high> char* escapeWith(const char* in, qsizetype size, char* out)
+    template <HighBytes high> char* escapePlain(const char* in, const char* end, char* out)
     {
         const EscapeTable& table = high == HighBytes::Latin1 ? Latin1Table : AsIsTable;
-        const char* const end = in + size;
+        for (; in < end; ++in)
+            out = escapeOne(table, *in, out);
+        return out;
+    }
+
 #if defined(__SSE2__)
-        // A block is copied with wide stores up to each byte that needs an escape. The
-        // stores reach up to a block past the bytes they are meant for: the input keeps
-        // two blocks in hand for that, the output has its slack.
+    // Copies the bytes with wide stores up to each byte that needs an escape, found
+    // by `maskOf` (one bit for each of the 64 bytes at a place that is not copied as
+    // it is). The stores reach up to a block past the bytes they are meant for: the
+    // input keeps two blocks in hand for that, the output has its slack. Inlined into
+    // each path, so that the copies are as wide as the path's registers.
+    template <HighBytes high, typename MaskOf>
+    [[gnu::always_inline]] inline char* escapeByRuns(
+        const char* in, const char* end, char* out, MaskOf maskOf)
+    {
+        const EscapeTable& table = high == HighBytes::Latin1 ? Latin1Table : AsIsTable;
         while (end - in >= 2 * Block) {
-            quint64 mask = escapeMask<high>(in);
+            quint64 mask = maskOf(in);
             const char* from = in;
             while (mask) {
                 const int k = std::countr_zero(mask);
@@ -141,18 +157,110 @@ namespace {
             out += in + Block - from;
             in += Block;
         }
+        return escapePlain<high>(in, end, out);
+    }
+
+    template <HighBytes high> char* escapeSse2(const char* in, const char* end, char* out)
+    {
+        return escapeByRuns<high>(in, end, out, escapeMask<high>);
+    }
 #endif
-        for (; in < end; ++in)
-            out = escapeOne(table, *in, out);
-        return out;
+
+#if defined(POSTLYNE_ESCAPE_AVX2)
+    // escapeMask, the same comparisons on registers of 32 bytes.
+    template <HighBytes high>
+    __attribute__((target("avx2,bmi"))) quint64 escapeMaskAvx2(const char* p)
+    {
+        quint64 mask = 0;
+        for (int i = 0; i < Block; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            __m256i special;
+            if constexpr (high == HighBytes::Latin1) {
+                special = _mm256_cmpgt_epi8(
+                    _mm256_set1_epi8(0x21), _mm256_add_epi8(v, _mm256_set1_epi8(1)));
+            } else {
+                special = _mm256_or_si256(
+                    _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1f)), v),
+                    _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7f)));
+            }
+            special = _mm256_or_si256(special,
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')),
+                    _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'))));
+            mask |= quint64(quint32(_mm256_movemask_epi8(special))) << i;
+        }
+        return mask;
+    }
+
+    template <HighBytes high>
+    __attribute__((target("avx2,bmi"))) char* escapeAvx2(const char* in, const char* end, char* out)
+    {
+        return escapeByRuns<high>(in, end, out, escapeMaskAvx2<high>);
+    }
+#endif
+
+    template <HighBytes high>
+    char* escapeAlong(EscapePath path, const char* in, qsizetype size, char* out)
+    {
+        const char* const end = in + size;
+        switch (path) {
+        case EscapePath::Avx2:
+#if defined(POSTLYNE_ESCAPE_AVX2)
+            return escapeAvx2<high>(in, end, out);
+#else
+            break;
+#endif
+        case EscapePath::Sse2:
+#if defined(__SSE2__)
+            return escapeSse2<high>(in, end, out);
+#else
+            break;
+#endif
+        case EscapePath::Plain:
+            break;
+        }
+        return escapePlain<high>(in, end, out);
     }
 
 } // namespace
 
+bool escapePathAvailable(EscapePath path)
+{
+    switch (path) {
+    case EscapePath::Plain:
+        return true;
+    case EscapePath::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case EscapePath::Avx2:
+#if defined(POSTLYNE_ESCAPE_AVX2)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+EscapePath fastestEscapePath()
+{
+    static const EscapePath fastest = escapePathAvailable(EscapePath::Avx2) ? EscapePath::Avx2
+        : escapePathAvailable(EscapePath::Sse2)                             ? EscapePath::Sse2
+                                                                            : EscapePath::Plain;
+    return fastest;
+}
+
+char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high, EscapePath path)
+{
+    return high == HighBytes::Latin1 ? escapeAlong<HighBytes::Latin1>(path, in, size, out)
+                                     : escapeAlong<HighBytes::AsIs>(path, in, size, out);
+}
+
 char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high)
 {
-    return high == HighBytes::Latin1 ? escapeWith<HighBytes::Latin1>(in, size, out)
-                                     : escapeWith<HighBytes::AsIs>(in, size, out);
+    return escapeJson(in, size, out, high, fastestEscapePath());
 }
 
 } // namespace lettertool

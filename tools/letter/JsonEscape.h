@@ -18,9 +18,24 @@ constexpr qsizetype MaxEscapeLength = 6;
 // escapeJson may write this many bytes past the end of what it returns.
 constexpr qsizetype EscapeSlack = 64;
 
+// The ways of escaping, all with the same result: the fastest that the processor
+// has is taken, and the tests run each of them.
+enum class EscapePath {
+    Plain, // one byte after the other, through a table
+    Sse2, // blocks of 64 bytes copied whole up to each byte that needs an escape
+    Avx2, // the same with registers of 32 bytes: half the loads, compares and stores
+};
+
+// Whether this build and this processor can take `path`.
+bool escapePathAvailable(EscapePath path);
+// The path that escapeJson takes.
+EscapePath fastestEscapePath();
+
 // Writes the JSON escape of `size` bytes at `in` to `out`, which has room for
 // size * MaxEscapeLength + EscapeSlack bytes, and returns the end of what it wrote.
 // '"' and '\\' are escaped, controls and DEL as \b, \t, \n, \f, \r or \u00XX.
 char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high);
+// The same along `path`, which must be available.
+char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high, EscapePath path);
 
 } // namespace lettertool
