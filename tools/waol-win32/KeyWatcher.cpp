@@ -1,0 +1,137 @@
+#include "KeyWatcher.h"
+
+#include "Clipboard.h"
+#include "ComposeWindow.h"
+#include "EventLog.h"
+#include "Frame.h"
+#include "KeyNames.h"
+#include "MailWindows.h"
+
+#include <windows.h>
+
+namespace waol {
+
+namespace {
+
+    // True while the client's own message loop takes a message; false while a
+    // menu, a message box or the file dialog runs a loop of its own.
+    bool g_mainLoop = false;
+
+    bool down(int key) { return GetKeyState(key) < 0; }
+
+    bool pressed(const MSG& msg, WPARAM key, bool ctrl, bool shift)
+    {
+        return msg.wParam == key && down(VK_CONTROL) == ctrl && down(VK_SHIFT) == shift
+            && !down(VK_MENU);
+    }
+
+    // The standard keys of the desktop for these commands.
+    bool isPaste(const MSG& msg)
+    {
+        return pressed(msg, 'V', true, false) || pressed(msg, VK_INSERT, false, true);
+    }
+    bool isCopy(const MSG& msg)
+    {
+        return pressed(msg, 'C', true, false) || pressed(msg, VK_INSERT, true, false);
+    }
+    bool isSelectAll(const MSG& msg) { return pressed(msg, 'A', true, false); }
+
+    // A key the user (or the driver) pressed. Not so: the Enter a menu posts to
+    // itself to open the item chosen by its access key (its repeat count is 0),
+    // and the lock keys Wine presses by itself to bring its lock state in step
+    // with X11's before the next key.
+    bool fromKeyboard(const MSG& msg)
+    {
+        if ((msg.lParam & 0xFFFF) == 0)
+            return false;
+        return msg.wParam != VK_NUMLOCK && msg.wParam != VK_CAPITAL && msg.wParam != VK_SCROLL;
+    }
+
+    // The field a paste went to, by the name the Qt stand-in's log gives it.
+    std::wstring focusName(HWND focus)
+    {
+        if (MdiChild* child = MdiChild::containing(focus))
+            return child->controlName(focus);
+        // The stand-in's only dialog with a text field is the file dialog; the
+        // Qt stand-in's file dialog calls its field so.
+        wchar_t cls[16];
+        if (focus && GetAncestor(focus, GA_ROOT) != frame().hwnd() && GetClassNameW(focus, cls, 16)
+            && lstrcmpiW(cls, L"Edit") == 0)
+            return L"fileNameEdit";
+        return {};
+    }
+
+    void logPaste(HWND focus, const std::wstring& text)
+    {
+        logEvent(L"paste " + focusName(focus), text);
+    }
+
+    LRESULT CALLBACK watchMessage(int code, WPARAM removal, LPARAM lParam)
+    {
+        if (code == HC_ACTION && removal == PM_REMOVE) {
+            const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
+            if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && fromKeyboard(msg)) {
+                const std::wstring name = keyName(msg.wParam, msg.lParam);
+                if (!name.empty())
+                    logEvent(L"key", name);
+                // Inside a dialog the dialog pastes by itself; only the log is ours.
+                if (!g_mainLoop && msg.message == WM_KEYDOWN && isPaste(msg))
+                    logPaste(GetFocus(), clipboardText(frame().hwnd()));
+            }
+        }
+        return CallNextHookEx(nullptr, code, removal, lParam);
+    }
+
+    // The client's own meaning of a key taken by its message loop; true when the
+    // key was used up.
+    bool handleClientKey(const MSG& msg)
+    {
+        if (msg.message != WM_KEYDOWN)
+            return false;
+        MdiChild* active = frame().activeDocument();
+        const HWND focus = GetFocus();
+        if (isPaste(msg)) {
+            const std::wstring text = clipboardText(frame().hwnd());
+            auto* compose = dynamic_cast<ComposeWindow*>(active);
+            if (compose && compose->contains(focus) && compose->pasteIntoFocusedField(text))
+                return true;
+            logPaste(focus, text);
+            return false;
+        }
+        if (auto* read = dynamic_cast<ReadWindow*>(active)) {
+            if (isSelectAll(msg)) {
+                read->selectWholeText();
+                return true;
+            }
+            if (isCopy(msg)) {
+                setClipboardText(frame().hwnd(), read->documentText());
+                logEvent(L"copy", read->documentText());
+                return true;
+            }
+        }
+        MdiChild* child = MdiChild::containing(focus);
+        return child && child->handleKey(msg);
+    }
+
+} // namespace
+
+void watchKeys() { SetWindowsHookExW(WH_GETMESSAGE, &watchMessage, nullptr, GetCurrentThreadId()); }
+
+int runMessageLoop()
+{
+    MSG msg = {};
+    for (;;) {
+        g_mainLoop = true;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        g_mainLoop = false;
+        if (got <= 0)
+            break;
+        if (handleClientKey(msg) || frame().translateAccelerator(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return int(msg.wParam);
+}
+
+} // namespace waol
