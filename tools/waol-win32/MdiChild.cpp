@@ -77,9 +77,12 @@ bool MdiChild::contains(HWND window) const
 
 std::wstring MdiChild::controlName(HWND control) const
 {
-    for (const auto& [w, name] : m_names) {
-        if (w == control)
-            return name;
+    // The focus of a combo box is the edit field inside it, which has no name of its own.
+    for (HWND w = control; w && w != m_hwnd; w = GetParent(w)) {
+        for (const auto& [named, name] : m_names) {
+            if (named == w)
+                return name;
+        }
     }
     return {};
 }
