@@ -1,6 +1,7 @@
 #include "WinePrefix.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,8 +28,12 @@ namespace {
 QString preparedPrefix(const QString& arch, QString* why)
 {
     const QString prefix = QStringLiteral(POSTLYNE_TEST_WINE_PREFIXES "/") + arch;
-    if (QFileInfo::exists(prefix + QStringLiteral("/system.reg")))
+    // Written once wineboot has made the whole prefix: one that it left half made
+    // (its X server went away, say) has a registry but cannot run programs.
+    const QString ready = prefix + QStringLiteral("/postlyne-tests-ready");
+    if (QFileInfo::exists(ready))
         return prefix;
+    QDir(prefix).removeRecursively();
     if (wineProgram().isEmpty()) {
         *why = QStringLiteral("Wine is not installed");
         return {};
@@ -50,7 +55,9 @@ QString preparedPrefix(const QString& arch, QString* why)
     wait.start(
         QStandardPaths::findExecutable(QStringLiteral("wineserver")), { QStringLiteral("-w") });
     wait.waitForFinished(60000);
-    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) {
+    QFile marker(ready);
+    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))
+        || !marker.open(QIODevice::WriteOnly)) {
         *why = QStringLiteral("wineboot made no prefix in ") + prefix;
         return {};
     }

@@ -164,7 +164,12 @@ bool HelperConnection::ensureRunning()
 {
     if (m_process && m_process->state() == QProcess::Running)
         return true;
-    return start();
+    // A helper that would not start is not waited for again at every question:
+    // each would block for the whole start time.
+    if (m_startFailed)
+        return false;
+    m_startFailed = !start();
+    return !m_startFailed;
 }
 
 Reply HelperConnection::ask(const QStringList& request)

@@ -35,7 +35,10 @@ public:
 
     // Starts the helper when it does not run; true once it has said it is ready.
     // A prefix that does not exist yet is made by Wine first, which takes a while.
+    // After a start that failed, questions fail at once until retryStart().
     bool ensureRunning();
+    // The next question may try to start the helper again (a new log-on).
+    void retryStart() { m_startFailed = false; }
 
     // One question. A helper that has gone or does not answer in time is started
     // again and asked once more; after that the answer is Failed.
@@ -48,7 +51,7 @@ public:
     static constexpr int AnswerTimeoutMs = 5000;
     // How long Wine may take to start the helper in an existing prefix, and to
     // make a new prefix first.
-    static constexpr int StartTimeoutMs = 30000;
+    static constexpr int StartTimeoutMs = 15000;
     static constexpr int NewPrefixTimeoutMs = 180000;
 
 private:
@@ -60,6 +63,7 @@ private:
     WineSetup m_setup;
     std::unique_ptr<QProcess> m_process;
     QString m_problem;
+    bool m_startFailed = false;
 };
 
 // The line protocol's escapes: backslash, tab, CR and LF as \\, \t, \r, \n.

@@ -143,6 +143,7 @@ int WineWindowSystem::startProgram(const QString& path)
     // The helper first: it finds the client's window once it is up, and Wine
     // makes a prefix that does not exist yet while starting it.
     system().setBusyCursor(true);
+    m_helper.retryStart();
     const bool helperRuns = m_helper.ensureRunning();
     system().setBusyCursor(false);
     if (!helperRuns) {
