@@ -31,12 +31,6 @@ const char OpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
-bool freeDisplay(int n)
-{
-    return !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-        && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));
-}
-
 } // namespace
 
 XServer::~XServer() { stop(); }
@@ -52,30 +46,27 @@ bool XServer::available(WindowManager wm)
 bool XServer::start(WindowManager wm, QString* why)
 {
     m_oldDisplay = qgetenv("DISPLAY");
-    for (int n = 140 + int(QCoreApplication::applicationPid() % 200); n < 600; ++n) {
-        if (!freeDisplay(n))
-            continue;
-        m_server = std::make_unique<QProcess>();
-        m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server->setStandardOutputFile(QProcess::nullDevice());
-        m_server->start(QStringLiteral("Xvfb"),
-            { QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                QStringLiteral("-noreset") });
-        if (!m_server->waitForStarted(5000))
-            continue;
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            && clock.elapsed() < 5000 && m_server->state() == QProcess::Running)
-            QThread::msleep(20);
-        if (m_server->state() != QProcess::Running) {
-            m_server.reset();
-            continue; // another server took the number first
-        }
-        m_display = QStringLiteral(":%1").arg(n);
-        break;
+    // The server picks a free display number itself and tells it on its output:
+    // tests that start servers at the same moment cannot then end up on one.
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-noreset") });
+    QElapsedTimer clock;
+    clock.start();
+    if (m_server->waitForStarted(5000)) {
+        while (!m_server->canReadLine() && clock.elapsed() < 10000
+            && m_server->state() == QProcess::Running)
+            m_server->waitForReadyRead(100);
+        bool numbered = false;
+        const int n = m_server->readLine().trimmed().toInt(&numbered);
+        if (numbered)
+            m_display = QStringLiteral(":%1").arg(n);
     }
+    if (m_display.isEmpty())
+        m_server.reset();
     if (m_display.isEmpty()) {
         *why = QStringLiteral("no free display for Xvfb");
         return false;
