@@ -57,11 +57,13 @@ namespace {
 
     // One rename with RenameErrorAction's retry and shut-down codes. A target that
     // exists is reported to the caller, which never deletes it: at start-up every
-    // name in the way holds a letter.
+    // name in the way holds a letter. The renames of a routine form one batch, and the
+    // archive directory is flushed once at its end (finishRenames): a crash before then
+    // leaves each letter under one of its names, as a kill does.
     RenameOutcome renameLetter(const QString& from, const QString& to, const QString& routine)
     {
         for (;;) {
-            int err = platform::files().rename(from, to);
+            int err = platform::files().renameInBatch(from, to);
             if (!err)
                 return RenameOutcome::Renamed;
             int action = config::RenameErrorAction(err);
@@ -76,6 +78,8 @@ namespace {
             config::UnexpectedError(err, routine);
         }
     }
+
+    void finishRenames() { platform::files().syncDirectory(config::ArchivePath); }
 
     void countIncoming(int number)
     {
@@ -218,6 +222,7 @@ void RecoverMail()
                 break;
         }
     }
+    finishRenames();
     IncomingProcessed = IncomingUpper;
 }
 
@@ -257,6 +262,7 @@ void OldInMail()
             break;
         }
     }
+    finishRenames();
     IncomingProcessed = IncomingUpper;
 
     // Names of the next-session form that are no letters of the program's own; the

@@ -159,6 +159,9 @@ private slots:
         store::RecoverMail();
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^list ")).size(), 1);
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
+        // The directory is flushed once, after the last rename.
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), 1);
+        QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
         QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
         QCOMPARE(
             fx.read(store::IncomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
