@@ -4,6 +4,7 @@
 #include "platform/HelpViewer.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
+#include "windows/IdleProbe.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/ProgramIcon.h"
 #include "windows/SingleInstance.h"
@@ -40,10 +41,15 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     const QString screenName = arguments.join(QLatin1Char(' ')).trimmed();
 
-    QTimer::singleShot(0, &app, [screenName] {
+    // Benchmarks and smoke tests learn from this hook when the start-up is over.
+    const bool quitWhenIdle = windows::IdleProbeRequested();
+
+    QTimer::singleShot(0, &app, [screenName, quitWhenIdle] {
         windows::StartProgram(screenName);
         QObject::connect(
             windows::MainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
+        if (quitWhenIdle)
+            windows::QuitWhenIdle();
     });
     return app.exec();
 }

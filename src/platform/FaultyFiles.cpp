@@ -6,8 +6,9 @@ namespace {
 
 const char* opName(FaultyFileSystem::Op op)
 {
-    static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename", "remove", "copy", "exists",
-        "info", "list", "listDirectories", "makeDirectory", "write", "close" };
+    static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename", "remove",
+        "copy", "exists", "info", "list", "listDirectories", "makeDirectory", "write", "close",
+        "syncDirectory" };
     return names[int(op)];
 }
 
@@ -97,6 +98,20 @@ int FaultyFileSystem::rename(const QString& from, const QString& to)
     if (int err = check(Op::Rename, from + QLatin1String(" -> ") + to))
         return err;
     return m_real.rename(from, to);
+}
+
+int FaultyFileSystem::renameInBatch(const QString& from, const QString& to)
+{
+    if (int err = check(Op::Rename, from + QLatin1String(" -> ") + to))
+        return err;
+    return m_real.renameInBatch(from, to);
+}
+
+int FaultyFileSystem::syncDirectory(const QString& directory)
+{
+    if (int err = check(Op::SyncDirectory, directory))
+        return err;
+    return m_real.syncDirectory(directory);
 }
 
 int FaultyFileSystem::remove(const QString& path)

@@ -11,7 +11,23 @@ namespace platform {
 // call only, or every call from then on.
 class FaultyFileSystem : public FileSystem {
 public:
-    enum class Op { Open, ReadAll, WriteAtomic, Append, Rename, Remove, Copy, Exists, Info, List, ListDirectories, MakeDirectory, Write, Close };
+    enum class Op {
+        Open,
+        ReadAll,
+        WriteAtomic,
+        Append,
+        Rename,
+        Remove,
+        Copy,
+        Exists,
+        Info,
+        List,
+        ListDirectories,
+        MakeDirectory,
+        Write,
+        Close,
+        SyncDirectory
+    };
 
     struct Rule {
         Op op;
@@ -40,6 +56,8 @@ public:
     int writeAtomic(const QString& path, const QByteArray& bytes) override;
     int append(const QString& path, const QByteArray& bytes) override;
     int rename(const QString& from, const QString& to) override;
+    int renameInBatch(const QString& from, const QString& to) override;
+    int syncDirectory(const QString& directory) override;
     int remove(const QString& path) override;
     int copy(const QString& from, const QString& to) override;
     int exists(const QString& path, bool& found) override;

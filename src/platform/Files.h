@@ -49,7 +49,17 @@ public:
     virtual int writeAtomic(const QString& path, const QByteArray& bytes) = 0;
     virtual int append(const QString& path, const QByteArray& bytes) = 0;
 
-    virtual int rename(const QString& from, const QString& to) = 0; // 58 when `to` exists
+    // 58 when `to` exists. The directory is flushed to the disk after the rename.
+    virtual int rename(const QString& from, const QString& to) = 0;
+    // One rename of a batch in one directory, which is flushed once by syncDirectory at the
+    // end of the batch instead of after every rename. Each rename is atomic all the same:
+    // a crash in the middle leaves every file under one of its names.
+    virtual int renameInBatch(const QString& from, const QString& to) { return rename(from, to); }
+    virtual int syncDirectory(const QString& directory)
+    {
+        Q_UNUSED(directory);
+        return 0;
+    }
     virtual int remove(const QString& path) = 0;
     virtual int copy(const QString& from, const QString& to) = 0; // replaces `to`
     virtual int exists(const QString& path, bool& found) = 0; // a file or a directory

@@ -292,43 +292,20 @@ public:
 
     int rename(const QString& from, const QString& to) override
     {
-        QByteArray a = native(from), b = native(to);
-        if (a.isEmpty() || b.isEmpty())
-            return ErrBadFileName;
-        struct stat st;
-        if (int err = statPath(a, st))
-            return err;
-        // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
-        // does exactly that in one atomic step, so that a program killed in the
-        // middle leaves a letter under one of its names, never under both. File
-        // systems without it get link + unlink, and a plain check before rename.
-        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) {
-            syncDirectoryOf(b);
-            return ErrNone;
-        }
-        if (errno == EEXIST)
-            return ErrFileAlreadyExists;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV)
-            return lastError(b);
-        if (::link(a.constData(), b.constData()) == 0) {
-            if (::unlink(a.constData()) != 0) {
-                int err = lastError(a);
-                ::unlink(b.constData());
-                return err;
-            }
-            syncDirectoryOf(b);
-            return ErrNone;
-        }
-        if (errno == EEXIST)
-            return ErrFileAlreadyExists;
-        if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return lastError(b);
-        if (::lstat(b.constData(), &st) == 0)
-            return ErrFileAlreadyExists;
-        if (::rename(a.constData(), b.constData()) != 0)
-            return errno == EXDEV ? ErrPathFileAccess : lastError(b);
-        syncDirectoryOf(b);
-        return ErrNone;
+        const int err = renameNoReplace(from, to);
+        if (!err)
+            syncDirectoryOf(native(to));
+        return err;
+    }
+
+    int renameInBatch(const QString& from, const QString& to) override
+    {
+        return renameNoReplace(from, to);
+    }
+
+    int syncDirectory(const QString& directory) override
+    {
+        return syncDirectoryOf(native(withTrailingSeparator(directory)));
     }
 
     int remove(const QString& path) override
@@ -429,6 +406,45 @@ public:
     }
 
 private:
+    // The rename without the flush of the directory, which is the caller's.
+    int renameNoReplace(const QString& from, const QString& to)
+    {
+        QByteArray a = native(from), b = native(to);
+        if (a.isEmpty() || b.isEmpty())
+            return ErrBadFileName;
+        struct stat st;
+        if (int err = statPath(a, st))
+            return err;
+        // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
+        // does exactly that in one atomic step, so that a program killed in the
+        // middle leaves a letter under one of its names, never under both. File
+        // systems without it get link + unlink, and a plain check before rename.
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+            return ErrNone;
+        if (errno == EEXIST)
+            return ErrFileAlreadyExists;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP
+            && errno != EXDEV)
+            return lastError(b);
+        if (::link(a.constData(), b.constData()) == 0) {
+            if (::unlink(a.constData()) != 0) {
+                int err = lastError(a);
+                ::unlink(b.constData());
+                return err;
+            }
+            return ErrNone;
+        }
+        if (errno == EEXIST)
+            return ErrFileAlreadyExists;
+        if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return lastError(b);
+        if (::lstat(b.constData(), &st) == 0)
+            return ErrFileAlreadyExists;
+        if (::rename(a.constData(), b.constData()) != 0)
+            return errno == EXDEV ? ErrPathFileAccess : lastError(b);
+        return ErrNone;
+    }
+
     template<typename Accept>
     int listEntries(const QString& directory, QStringList& names, Accept accept)
     {

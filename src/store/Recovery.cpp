@@ -8,17 +8,13 @@
 #include "config/Settings.h"
 #include "platform/Platform.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace store {
 
 namespace {
-
-    QString recoveryPath(int number)
-    {
-        QString name = RecoveryFileName(number);
-        return name.isEmpty() ? QString() : ArchiveFile(name);
-    }
 
     bool isDigits(QStringView text)
     {
@@ -61,11 +57,13 @@ namespace {
 
     // One rename with RenameErrorAction's retry and shut-down codes. A target that
     // exists is reported to the caller, which never deletes it: at start-up every
-    // name in the way holds a letter.
+    // name in the way holds a letter. The renames of a routine form one batch, and the
+    // archive directory is flushed once at its end (finishRenames): a crash before then
+    // leaves each letter under one of its names, as a kill does.
     RenameOutcome renameLetter(const QString& from, const QString& to, const QString& routine)
     {
         for (;;) {
-            int err = platform::files().rename(from, to);
+            int err = platform::files().renameInBatch(from, to);
             if (!err)
                 return RenameOutcome::Renamed;
             int action = config::RenameErrorAction(err);
@@ -80,6 +78,8 @@ namespace {
             config::UnexpectedError(err, routine);
         }
     }
+
+    void finishRenames() { platform::files().syncDirectory(config::ArchivePath); }
 
     void countIncoming(int number)
     {
@@ -107,60 +107,122 @@ namespace {
         return true;
     }
 
+    // The incoming and recovery names in one listing, told apart by their extension.
+    const QString RecoveryListingPattern = QStringLiteral("~in???.b?y");
+
+    struct RecoveredLetter {
+        QString name; // where the letter is now; empty once it has vanished
+        int recoveryNumber; // the recovery name's number, which orders the batch
+        int incomingNumber; // the number it gets when nothing unexpected happens
+    };
+
+    bool hasExtension(const QString& name, QLatin1String extension)
+    {
+        return name.endsWith(extension, Qt::CaseInsensitive);
+    }
+
+    // The outcome of the renumbering through recovery names, worked out from the names
+    // alone: every leftover incoming letter in the order of the listing takes the lowest
+    // recovery number no recovery name holds, and then all of them, in the order of their
+    // recovery numbers, the incoming numbers from IncomingUpper + 1 on. Letters past the
+    // last recovery number or the last incoming number are left out: they stay where they
+    // are for a later start.
+    QVector<RecoveredLetter> planRecovery(const QStringList& names)
+    {
+        QVector<RecoveredLetter> batch;
+        QSet<int> held;
+        for (const QString& name : names) {
+            if (isNumberedIncoming(name) && hasExtension(name, QLatin1String(".byy"))) {
+                const int number = QStringView(name).mid(3, 3).toInt();
+                batch.append({ name, number, -1 });
+                held.insert(number);
+            }
+        }
+        int k = 0;
+        for (const QString& name : names) {
+            if (!isNumberedIncoming(name) || !hasExtension(name, QLatin1String(".bby")))
+                continue;
+            while (held.contains(k))
+                ++k;
+            if (!IsLetterNumber(k))
+                break;
+            batch.append({ name, k++, -1 });
+        }
+        std::stable_sort(
+            batch.begin(), batch.end(), [](const RecoveredLetter& a, const RecoveredLetter& b) {
+                return a.recoveryNumber < b.recoveryNumber;
+            });
+        qsizetype count = 0;
+        for (int next = IncomingUpper + 1; count < batch.size() && IsLetterNumber(next); ++next)
+            batch[count++].incomingNumber = next;
+        batch.resize(count);
+        return batch;
+    }
+
+    // True when `name` is the incoming name of a number below `next`: the letter has been
+    // counted where it stands.
+    bool countedAlready(const QString& name, int next)
+    {
+        if (!hasExtension(name, QLatin1String(".bby")))
+            return false;
+        const int number = QStringView(name).mid(3, 3).toInt();
+        return number < next && name == IncomingFileName(number);
+    }
+
 } // namespace
 
 void RecoverMail()
 {
     platform::system().setBusyCursor(true);
-    const QString searchRoutine = QStringLiteral("RecoverMail/RecoverError");
     const QString renameRoutine = QStringLiteral("RecoverMail/RecoverNameError");
+    QVector<RecoveredLetter> batch = planRecovery(
+        listArchive(RecoveryListingPattern, QStringLiteral("RecoverMail/RecoverError")));
 
-    // Step 1: every leftover incoming file moves to a recovery name, so that the
-    // renumbering below never meets an incoming name still in use. A recovery
-    // name already there is a letter of an interrupted recovery; it is kept and
-    // the next number is taken.
-    int k = 0;
-    QStringList vanished;
-    for (;;) {
-        const QStringList names = listArchive(IncomingPattern, searchRoutine);
-        auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-            return isNumberedIncoming(name) && !vanished.contains(name);
-        });
-        if (found == names.end())
-            break;
-        RenameOutcome outcome = RenameOutcome::TargetExists;
-        while (outcome == RenameOutcome::TargetExists && IsLetterNumber(k)) {
-            outcome = renameLetter(config::ArchivePath + *found, recoveryPath(k), renameRoutine);
-            if (outcome != RenameOutcome::SourceGone)
-                ++k;
-        }
-        if (outcome == RenameOutcome::SourceGone)
-            vanished.append(*found);
-        else if (outcome == RenameOutcome::TargetExists)
-            break; // no recovery name is left; the rest stay where they are
-    }
-
-    // Step 2: every recovery name, this run's and those of an interrupted run,
-    // comes back as the next incoming number.
-    QStringList recovered = listArchive(RecoveryPattern, searchRoutine);
-    recovered.erase(std::remove_if(recovered.begin(), recovered.end(),
-                        [](const QString& name) { return !isNumberedIncoming(name); }),
-        recovered.end());
-    int next = IncomingUpper + 1;
-    for (const QString& name : std::as_const(recovered)) {
-        while (IsLetterNumber(next)) {
-            RenameOutcome outcome
-                = renameLetter(config::ArchivePath + name, IncomingPath(next), renameRoutine);
-            if (outcome == RenameOutcome::TargetExists) {
-                // An incoming letter already has this number: it is part of the batch.
-                countIncoming(next++);
-                continue;
+    // Step 1: a letter whose name another one takes before its own turn steps aside to its
+    // recovery name, which no other letter holds. A rename that finds the name taken leaves
+    // the letter where it is; step 2 then counts it where it stands.
+    QSet<QString> taken;
+    for (RecoveredLetter& letter : batch) {
+        if (taken.contains(letter.name)) {
+            const QString aside = RecoveryFileName(letter.recoveryNumber);
+            switch (renameLetter(
+                config::ArchivePath + letter.name, ArchiveFile(aside), renameRoutine)) {
+            case RenameOutcome::Renamed:
+                letter.name = aside;
+                break;
+            case RenameOutcome::SourceGone:
+                letter.name.clear();
+                break;
+            case RenameOutcome::TargetExists:
+                break;
             }
-            if (outcome == RenameOutcome::Renamed)
+        }
+        taken.insert(IncomingFileName(letter.incomingNumber));
+    }
+
+    // Step 2: in the order of their recovery numbers, each letter takes the next incoming
+    // number. A letter already under that name stays; a name in the way that is no part of
+    // the plan holds a letter too, and counts as one of the batch.
+    int next = IncomingUpper + 1;
+    for (const RecoveredLetter& letter : std::as_const(batch)) {
+        if (letter.name.isEmpty() || countedAlready(letter.name, next))
+            continue;
+        while (IsLetterNumber(next)) {
+            const QString target = IncomingFileName(next);
+            if (letter.name == target) {
                 countIncoming(next++);
-            break;
+                break;
+            }
+            const RenameOutcome outcome = renameLetter(
+                config::ArchivePath + letter.name, ArchiveFile(target), renameRoutine);
+            if (outcome == RenameOutcome::SourceGone)
+                break;
+            countIncoming(next++);
+            if (outcome == RenameOutcome::Renamed)
+                break;
         }
     }
+    finishRenames();
     IncomingProcessed = IncomingUpper;
 }
 
@@ -200,17 +262,17 @@ void OldInMail()
             break;
         }
     }
+    finishRenames();
     IncomingProcessed = IncomingUpper;
 
-    // Names of the next-session form that are no letters of the program's own.
-    QStringList rest;
-    if (!platform::files().list(config::ArchivePath, LeftoverNextSessionPattern, rest)) {
-        for (const QString& name : std::as_const(rest)) {
-            // A letter that found no incoming number (past 999) waits for the next start.
-            NextSessionFile letter;
-            if (!parseNextSessionName(name, letter))
-                platform::files().remove(config::ArchivePath + name);
-        }
+    // Names of the next-session form that are no letters of the program's own; the
+    // listing still holds them, since no letter was renamed to such a name.
+    for (const QString& name : names) {
+        // A letter that found no incoming number (past 999) waits for the next start.
+        NextSessionFile letter;
+        if (platform::matchesDosPattern(name, LeftoverNextSessionPattern)
+            && !parseNextSessionName(name, letter))
+            platform::files().remove(config::ArchivePath + name);
     }
 }
 

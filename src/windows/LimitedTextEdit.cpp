@@ -38,10 +38,13 @@ QString LimitedTextEdit::text() const
 
 int LimitedTextEdit::roomForInsert() const
 {
+    // A limit at the length of such a text would leave no room for a single character:
+    // the text would be shown but could not be edited.
+    if (m_programLength >= m_maxLength)
+        return INT_MAX;
     const QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
-    const int ceiling = std::max(m_maxLength, m_programLength);
-    return std::max(ceiling - (textLength() - selected), 0);
+    return std::max(m_maxLength - (textLength() - selected), 0);
 }
 
 bool LimitedTextEdit::event(QEvent* event)

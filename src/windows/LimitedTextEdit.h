@@ -6,9 +6,10 @@ namespace windows {
 
 // A multi-line text field whose typing stops at a character limit, as the old
 // text boxes did, while text the program puts in (a whole archive file) may be
-// longer: typing and pasting may then not make it longer still, but deleting and
-// replacing by shorter text work. Large texts stay fast because nothing here
-// walks the whole text.
+// longer. Such a text could never have been typed into the old box, so the limit
+// does not hold for it: it can be edited like any other, and typing and pasting
+// may make it longer still. Large texts stay fast because nothing here walks the
+// whole text.
 class LimitedTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -17,8 +18,8 @@ public:
     void setMaxLength(int characters) { m_maxLength = characters; }
     int maxLength() const { return m_maxLength; }
 
-    // Puts in text from the program (a file): it may pass the limit, and typing may
-    // then fill it again up to the length it came with, but no further.
+    // Puts in text from the program (a file). One that reaches the limit or passes it
+    // lifts the limit for the field; a shorter one keeps it.
     void setProgramText(const QString& text);
     // The length the program's text will have once all of it is in (a file that is
     // put in piece by piece).

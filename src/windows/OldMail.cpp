@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
+#include "MDIWAOLM.h"
 #include "REPLY.h"
 
 #include "config/ErrorPrompts.h"
@@ -14,6 +15,8 @@
 #include "store/MailState.h"
 #include "store/Queue.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
 
@@ -74,14 +77,22 @@ void RestoreQueueFile(const QString& name)
     // Copied at once: the next read fills CurrentLetter again.
     const store::LetterRecord letter = store::CurrentLetter;
 
-    frmReply* window = NewWriteWindow();
+    frmReply* window = NewMinimisedWriteWindow();
     if (!window)
         return;
     const int slot = window->index();
-    window->txtSubject->setText(letter.Subject);
-    window->txtTo->setText(letter.To);
-    window->txtCC->setText(letter.CC);
-    window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+    {
+        // The fields' own change handlers would mark the letter changed and set a caption
+        // that the steps below replace anyway.
+        const QSignalBlocker quietSubject(window->txtSubject);
+        const QSignalBlocker quietTo(window->txtTo);
+        const QSignalBlocker quietCC(window->txtCC);
+        const QSignalBlocker quietMail(window->txtMail);
+        window->txtSubject->setText(letter.Subject);
+        window->txtTo->setText(letter.To);
+        window->txtCC->setText(letter.CC);
+        window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+    }
     store::WriteInfo[slot].AttachedFile = letter.AttachedFile;
     if (!letter.AttachedFile.isEmpty())
         window->showAttachment(letter.AttachedFile);
@@ -90,7 +101,6 @@ void RestoreQueueFile(const QString& name)
     store::WriteInfo[slot].Dirty = false;
     window->setWindowTitle(QStringLiteral("Mail to: ") + letter.To.left(20)
         + QStringLiteral("  Re: ") + letter.Subject);
-    window->minimise();
 }
 
 void OldMail()
@@ -98,11 +108,19 @@ void OldMail()
     platform::system().setBusyCursor(true);
     store::CleanStaleTemporaryFiles();
     const QStringList names = FindQueueFiles();
+    const int before = store::WriteWindowUpper;
     for (const QString& name : names) {
         QueueRestoreStop = false;
         RestoreQueueFile(name);
         if (QueueRestoreStop)
             break;
+    }
+    // The windows came up as icons without being activated one by one; the last one is
+    // the active window, its icon holding the focus, as when each had been opened in turn.
+    if (frmReply* last = WriteWindowAt(store::WriteWindowUpper);
+        last && store::WriteWindowUpper > before && last->subWindow()) {
+        MainFrame()->mdiArea()->setActiveSubWindow(last->subWindow());
+        last->subWindow()->setFocus();
     }
     // The restored files keep their names, which need not run 000, 001, ...: new
     // names continue above the highest one in use.

@@ -78,44 +78,71 @@ frmReply* WriteWindowAt(int index)
     return index >= 0 && index < WriteWindows.size() ? WriteWindows.at(index) : nullptr;
 }
 
-frmReply* NewWriteWindow()
-{
-    // 1. A new last slot in both arrays.
-    ++store::WriteWindowUpper;
-    const int slot = store::WriteWindowUpper;
-    store::WriteInfo.resize(slot + 1);
-    WriteWindows.resize(slot + 1);
-    store::WriteInfo[slot] = store::WriteInfoRecord();
+namespace {
 
-    // 2. The window in the slot, its tag the slot number.
-    auto* window = new frmReply;
-    window->Tag = QString::number(slot);
-    WriteWindows[slot] = window;
-    MainFrame()->addChild(window);
-    window->Form_Load();
+    enum class WindowStart { Active, Minimised };
 
-    // 3. and 4. A new letter is changed; archiving follows the setting.
-    store::WriteInfoRecord& info = store::WriteInfo[slot];
-    info.Dirty = true;
-    if (!config::ArchiveOutgoing) {
-        info.ArchiveWhenSent = false;
-    } else {
-        info.ArchiveWhenSent = true;
-        window->cmdSaveArchive->setEnabled(false);
-        window->mnuFileSaveArchive->setEnabled(false);
-    }
-
-    // 5. Date and sender.
+    // The design's client area of 9090 x 4200 twips inside the sub-window's frame, moved back
+    // into the frame where the area placed it reaching out, so that its buttons are in sight.
+    void giveDesignSize(QMdiSubWindow* sub, const frmReply* window)
     {
-        const QSignalBlocker quietDate(window->txtDate);
-        const QSignalBlocker quietFrom(window->txtFrom);
-        window->txtDate->setText(GeneralDateText(QDateTime::currentDateTime()));
-        window->txtFrom->setText(config::CurrentScreenName);
+        const QMargins frame = sub->contentsMargins();
+        const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
+        sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
+            twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
+        const QRect room = MainFrame()->mdiArea()->viewport()->rect();
+        QRect placed = sub->geometry();
+        placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
+        sub->move(placed.topLeft());
     }
-    window->txtDate->setCursorPosition(0);
-    window->txtFrom->setCursorPosition(0);
 
-    if (QMdiSubWindow* sub = window->subWindow()) {
+    frmReply* createWriteWindow(WindowStart start)
+    {
+        // 1. A new last slot in both arrays.
+        ++store::WriteWindowUpper;
+        const int slot = store::WriteWindowUpper;
+        store::WriteInfo.resize(slot + 1);
+        WriteWindows.resize(slot + 1);
+        store::WriteInfo[slot] = store::WriteInfoRecord();
+
+        // 2. The window in the slot, its tag the slot number.
+        auto* window = new frmReply;
+        window->Tag = QString::number(slot);
+        WriteWindows[slot] = window;
+        MainFrame()->addChild(window);
+        window->Form_Load();
+
+        // 3. and 4. A new letter is changed; archiving follows the setting.
+        store::WriteInfoRecord& info = store::WriteInfo[slot];
+        info.Dirty = true;
+        if (!config::ArchiveOutgoing) {
+            info.ArchiveWhenSent = false;
+        } else {
+            info.ArchiveWhenSent = true;
+            window->cmdSaveArchive->setEnabled(false);
+            window->mnuFileSaveArchive->setEnabled(false);
+        }
+
+        // 5. Date and sender.
+        {
+            const QSignalBlocker quietDate(window->txtDate);
+            const QSignalBlocker quietFrom(window->txtFrom);
+            window->txtDate->setText(GeneralDateText(QDateTime::currentDateTime()));
+            window->txtFrom->setText(config::CurrentScreenName);
+        }
+        window->txtDate->setCursorPosition(0);
+        window->txtFrom->setCursorPosition(0);
+
+        QMdiSubWindow* sub = window->subWindow();
+        if (!sub) {
+            if (start == WindowStart::Minimised)
+                window->showMinimized();
+            else
+                window->show();
+            window->Form_Resize();
+            return window;
+        }
         // The sub-window's own Close answers Ctrl+W on this desktop; here Ctrl+W is
         // "&Write A Letter" (Ctrl+F4 still closes).
         if (QMenu* system = sub->systemMenu()) {
@@ -125,12 +152,15 @@ frmReply* NewWriteWindow()
                     action->setShortcuts(keys);
             }
         }
-        // A window coming back from its icon is laid out (and focused) again; so is
-        // a maximised one whose frame was resized while it was not active.
+        // A window coming back from its icon is shown (one that started as an icon has been
+        // hidden until now), laid out and focused again; so is a maximised one whose frame
+        // was resized while it was not active.
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, window,
             [window](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+                if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
+                    window->show();
                     window->Form_Resize();
+                }
             });
         QObject::connect(sub, &QMdiSubWindow::aboutToActivate, window, [window] {
             QMdiSubWindow* own = window->subWindow();
@@ -141,29 +171,33 @@ frmReply* NewWriteWindow()
             if (!right || right->x() + right->width() != window->width())
                 window->Form_Resize();
         });
+        if (start == WindowStart::Minimised) {
+            // Straight to its icon. The window itself stays hidden, so that none of its
+            // controls is shown, polished or laid out before it is first restored; and the
+            // sub-window is disabled while it is shown, so that it is not activated on the
+            // way: every activation makes all other windows step back and the frame swap its
+            // menus. The caller activates the window that is to be active.
+            giveDesignSize(sub, window);
+            window->hide();
+            sub->setEnabled(false);
+            sub->showMinimized();
+            sub->setEnabled(true);
+            return window;
+        }
         const bool placed = ReplyPlacement;
         sub->show();
-        if (!placed) {
-            // The design's client area of 9090 x 4200 twips, inside the sub-window's frame.
-            const QMargins frame = sub->contentsMargins();
-            const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
-            sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
-                twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
-            // The area places a new window beside the others even where it then reaches out of
-            // the frame; it is moved back in, so that its buttons are in sight.
-            const QRect room = MainFrame()->mdiArea()->viewport()->rect();
-            QRect placed = sub->geometry();
-            placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
-            placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
-            sub->move(placed.topLeft());
-        }
+        if (!placed)
+            giveDesignSize(sub, window);
         MainFrame()->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        window->show();
+        window->Form_Resize();
+        return window;
     }
-    window->Form_Resize();
-    return window;
-}
+
+} // namespace
+
+frmReply* NewWriteWindow() { return createWriteWindow(WindowStart::Active); }
+
+frmReply* NewMinimisedWriteWindow() { return createWriteWindow(WindowStart::Minimised); }
 
 frmReply::frmReply(QWidget* parent)
     : MdiChild(parent)

@@ -44,6 +44,9 @@ void ResetWriteWindowState();
 // A new empty write window in a new last slot, shown in the frame: Date and From
 // filled, Dirty set, ArchiveWhenSent from the settings. (Declared in Commands.h too.)
 frmReply* NewWriteWindow();
+// The same window started as an icon, as the queue restore opens its letters: it is not
+// activated, and it is laid out only when it is first restored.
+frmReply* NewMinimisedWriteWindow();
 
 // The window of a slot, or nullptr.
 frmReply* WriteWindowAt(int index);

@@ -123,18 +123,33 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0644);
     }
 
+    // A rename of a batch is the same rename; only the directory's flush waits for the end.
+    void renameRefusesToReplace_data()
+    {
+        QTest::addColumn<bool>("inBatch");
+        QTest::newRow("single") << false;
+        QTest::newRow("in-a-batch") << true;
+    }
     void renameRefusesToReplace()
     {
+        QFETCH(bool, inBatch);
+        auto rename = [&](const QString& from, const QString& to) {
+            return inBatch ? m_fs->renameInBatch(from, to) : m_fs->rename(from, to);
+        };
         QCOMPARE(m_fs->writeAtomic(path("a.bby"), "a"), 0);
         QCOMPARE(m_fs->writeAtomic(path("b.bby"), "b"), 0);
-        QCOMPARE(m_fs->rename(path("a.bby"), path("b.bby")), 58);
-        QCOMPARE(m_fs->rename(path("missing.bby"), path("c.bby")), 53);
-        QCOMPARE(m_fs->rename(path("a.bby"), path("c.bby")), 0);
+        QCOMPARE(rename(path("a.bby"), path("b.bby")), 58);
+        QCOMPARE(rename(path("missing.bby"), path("c.bby")), 53);
+        QCOMPARE(rename(path("a.bby"), path("c.bby")), 0);
+        QCOMPARE(m_fs->syncDirectory(m_dir->path()), 0);
         bool found = true;
         QCOMPARE(m_fs->exists(path("a.bby"), found), 0);
         QVERIFY(!found);
         QCOMPARE(m_fs->exists(path("c.bby"), found), 0);
         QVERIFY(found);
+        QByteArray kept;
+        QCOMPARE(m_fs->readAll(path("b.bby"), kept), 0);
+        QCOMPARE(kept, QByteArray("b"));
     }
 
     void dosPatterns_data()

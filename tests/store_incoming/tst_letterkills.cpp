@@ -175,6 +175,11 @@ private slots:
             << QStringList { "~in000.byy=S", "~in001.bby=C1", "~in$n000.bby=K0" };
         QTest::newRow("crashed-under-their-own-numbers")
             << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
+        QTest::newRow("crashed-shifted-by-one")
+            << QStringList { "~in001.bby=C1", "~in002.bby=C2", "~in003.bby=C3" };
+        // The leftover under the stale letter's number steps aside to a recovery name first.
+        QTest::newRow("stale-name-under-a-leftover's-number")
+            << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" };
     }
     void killWhileRecovering()
     {
@@ -280,6 +285,10 @@ private slots:
                 << "--child-start" << start << call << QStringList { "C4", "C7", "K0", "K1", "K2" }
                 << QStringList {};
         }
+        QTest::addRow("start-stepping-aside-renameat2")
+            << "--child-start"
+            << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" }
+            << "renameat2" << QStringList { "C0", "C1", "K0", "S" } << QStringList {};
     }
     void killAtEveryCall()
     {

@@ -3,9 +3,12 @@
 #include "Fixture.h"
 
 #include "store/Incoming.h"
+#include "store/LetterFiles.h"
 #include "store/Recovery.h"
 
 #include "config/StartUp.h"
+
+#include <QRegularExpression>
 
 using platform::Answer;
 using Op = platform::FaultyFileSystem::Op;
@@ -60,6 +63,27 @@ private slots:
             << QStringList { "~in000.byy=S", "~in005.bby=A" } << QList<Answer> { Answer::Yes }
             << QStringList { "~in000.bby=S", "~in001.bby=A" } << 1 << QVector<bool> { false, false }
             << QStringList { question };
+        QTest::newRow("leftovers-shifted-down")
+            << QStringList { "~in001.bby=A", "~in002.bby=B", "~in004.bby=C" }
+            << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A", "~in001.bby=B", "~in002.bby=C" } << 2
+            << QVector<bool> { false, false, false } << QStringList { question };
+        // The stale letter comes first; the leftover under its number makes room for it.
+        QTest::newRow("stale-recovery-name-under-a-leftover's-number")
+            << QStringList { "~in000.byy=S", "~in000.bby=A", "~in001.bby=B" }
+            << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=S", "~in001.bby=A", "~in002.bby=B" } << 2
+            << QVector<bool> { false, false, false } << QStringList { question };
+        QTest::newRow("stale-recovery-names-between-leftovers")
+            << QStringList { "~in000.bby=A", "~in001.byy=S", "~in002.bby=B", "~in003.byy=T" }
+            << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A", "~in001.bby=S", "~in002.bby=B", "~in003.bby=T" } << 3
+            << QVector<bool> { false, false, false, false } << QStringList { question };
+        // The read window opens "~in000.bby": a name in capitals is not that name.
+        QTest::newRow("leftover-in-capitals-gets-the-program's-name")
+            << QStringList { "~IN000.BBY=A" } << QList<Answer> { Answer::Yes }
+            << QStringList { "~in000.bby=A" } << 0 << QVector<bool> { false }
+            << QStringList { question };
         QTest::newRow("only-recovery-names-left")
             << QStringList { "~in000.byy=A", "~in001.byy=B" } << QList<Answer> { Answer::Yes }
             << QStringList { "~in000.bby=A", "~in001.bby=B" } << 1 << QVector<bool> { false, false }
@@ -107,6 +131,42 @@ private slots:
         QTEST(store::IncomingArchived, "archived");
         QCOMPARE(store::IncomingDeleted, QVector<bool>(store::IncomingUpper + 1, false));
         QTEST(fx.boxes.texts(), "texts");
+    }
+
+    // The renames are planned from one listing of the directory, and a letter already
+    // under the number it gets stays where it is: the work grows with the letters that
+    // move, not with the square of the letters.
+    void recoveryWorkIsLinear_data()
+    {
+        QTest::addColumn<int>("first"); // the first leftover's number; the rest follow it
+        QTest::addColumn<int>("stale"); // recovery names of an interrupted recovery after them
+        QTest::addColumn<int>("renames");
+        QTest::newRow("in-place") << 0 << 0 << 0;
+        QTest::newRow("shifted-by-one") << 1 << 0 << 300;
+        QTest::newRow("stale-names-after-the-leftovers") << 0 << 5 << 5;
+    }
+    void recoveryWorkIsLinear()
+    {
+        QFETCH(int, first);
+        QFETCH(int, stale);
+        QFETCH(int, renames);
+        ArchiveDirFixture fx;
+        const int leftovers = 300;
+        for (int n = 0; n < leftovers; ++n)
+            fx.write(store::IncomingFileName(first + n), QByteArray::number(n));
+        for (int n = 0; n < stale; ++n)
+            fx.write(store::RecoveryFileName(first + leftovers + n), "S" + QByteArray::number(n));
+        store::RecoverMail();
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^list ")).size(), 1);
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
+        // The directory is flushed once, after the last rename.
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), 1);
+        QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
+        QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
+        QCOMPARE(
+            fx.read(store::IncomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
+        if (stale > 0)
+            QCOMPARE(fx.read(store::IncomingFileName(leftovers)), QByteArray("S0"));
     }
 
     void recoveryShowsTheHourglass()
@@ -160,14 +220,16 @@ private slots:
         QTest::newRow("rename-no-disk-cancel")
             << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << true
             << QList<Answer> { Answer::Cancel } << QStringList { insert, "Shutting down." } << true;
-        QTest::newRow("rename-unexpected")
+        // The leftover ~in000.bby stands where the stale recovery name's letter goes, so it
+        // steps aside to a recovery name first; that is the first rename.
+        QTest::newRow("rename-aside-unexpected")
             << int(Op::Rename) << ".byy" << int(platform::ErrPathFileAccess) << 1 << true
             << QList<Answer> {}
             << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting "
                              "down." }
             << true;
-        QTest::newRow("rename-back-unexpected")
-            << int(Op::Rename) << "" << int(platform::ErrPathFileAccess) << 3 << true
+        QTest::newRow("rename-to-incoming-unexpected")
+            << int(Op::Rename) << "" << int(platform::ErrPathFileAccess) << 2 << true
             << QList<Answer> {}
             << QStringList { "Unexpected Error # 75 in RecoverMail/RecoverNameError. Shutting "
                              "down." }
@@ -188,7 +250,7 @@ private slots:
         QFETCH(bool, persistent);
         QFETCH(QList<Answer>, answers);
         ArchiveDirFixture fx;
-        writeAll(fx, { "~in003.bby=A", "~in005.bby=B", "~in$n000.bby=K" });
+        writeAll(fx, { "~in000.byy=S", "~in000.bby=A", "~in005.bby=B", "~in$n000.bby=K" });
         fx.faulty.fail(Op(op), error, pathPart, nth, persistent);
         fx.boxes.script({ Answer::Yes }); // the recovery question
         for (Answer a : answers)
@@ -203,9 +265,10 @@ private slots:
         for (const QString& entry : fx.listing())
             contents << entry.section(QLatin1Char('='), 1);
         contents.sort();
-        QCOMPARE(contents, QStringList({ "A", "B", "K" }));
+        QCOMPARE(contents, QStringList({ "A", "B", "K", "S" }));
         if (!ended)
-            QCOMPARE(fx.listing(), QStringList({ "~in000.bby=A", "~in001.bby=B", "~in002.bby=K" }));
+            QCOMPARE(fx.listing(),
+                QStringList({ "~in000.bby=S", "~in001.bby=A", "~in002.bby=B", "~in003.bby=K" }));
     }
 };
 

@@ -73,6 +73,8 @@ private slots:
     void menuKeysReachTheMenu();
     void helpKeyShowsTheTextWindowTopic();
     void typingLimit();
+    void openedTextAtTheLimit_data();
+    void openedTextAtTheLimit();
     void twentyMegabyteArchive();
 
 private:
@@ -526,17 +528,18 @@ void TextWindowTest::typingLimit()
     QCOMPARE(field->textLength(), 32768);
     QCOMPARE(m_system.beeps, 1);
 
-    // A file may bring more than the limit; all of it is shown, it can be shortened,
-    // but typing cannot make it longer.
+    // A file may bring more than the limit; all of it is shown, and it is edited like any
+    // other text: shortened, changed, and made longer by typing and pasting.
     writeFile("big.txt", QByteArray(40000, 'z'));
     frmOldMail* big = openFile("big.txt");
     QVERIFY(big);
     QCOMPARE(big->txtOldMail->textLength(), 40000);
+    m_system.beeps = 0;
     typeAtEnd(big, "q");
-    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    QCOMPARE(big->txtOldMail->textLength(), 40001);
+    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
     QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
     QCOMPARE(big->txtOldMail->textLength(), 39999);
-    // Replacing a selection by something no longer works.
     QTextCursor cursor = big->txtOldMail->textCursor();
     cursor.setPosition(0);
     cursor.setPosition(3, QTextCursor::KeepAnchor);
@@ -544,18 +547,34 @@ void TextWindowTest::typingLimit()
     QTest::keyClicks(big->txtOldMail, "xy");
     QCOMPARE(big->txtOldMail->textLength(), 39998);
     QVERIFY(big->txtOldMail->text().startsWith("xyz"));
-    // What was deleted may be typed again, up to the length the file came with.
-    m_system.beeps = 0;
-    QTest::keyClicks(big->txtOldMail, "abc");
-    QCOMPARE(big->txtOldMail->textLength(), 40000);
-    QCOMPARE(m_system.beeps, 1);
-    // A paste is cut to what fits.
-    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
-    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
     QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
     big->txtOldMail->paste();
-    QCOMPARE(big->txtOldMail->textLength(), 40000);
-    QVERIFY(big->txtOldMail->text().startsWith("xy12z"));
+    QCOMPARE(big->txtOldMail->textLength(), 40003);
+    QVERIFY(big->txtOldMail->text().startsWith("xy12345z"));
+    QCOMPARE(m_system.beeps, 0);
+}
+
+// Whether an opened file fills the box to its limit decides whether the limit holds:
+// below it the box takes what the limit leaves, at it and past it any typing goes.
+void TextWindowTest::openedTextAtTheLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("lengthAfterTyping"); // after typing "abc" at the end
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("one-below-the-limit") << 32767 << 32768 << 2;
+    QTest::newRow("at-the-limit") << 32768 << 32771 << 0;
+    QTest::newRow("past-the-limit") << 32769 << 32772 << 0;
+}
+
+void TextWindowTest::openedTextAtTheLimit()
+{
+    QFETCH(int, length);
+    writeFile("limit.txt", QByteArray(length, 'z'));
+    frmOldMail* window = openFile("limit.txt");
+    QVERIFY(window);
+    typeAtEnd(window, "abc");
+    QTEST(window->txtOldMail->textLength(), "lengthAfterTyping");
+    QTEST(m_system.beeps, "beeps");
 }
 
 void TextWindowTest::twentyMegabyteArchive()
@@ -604,20 +623,20 @@ void TextWindowTest::twentyMegabyteArchive()
     }
     const qint64 scrollMs = timer.restart();
 
-    // A change at the end: the last two dashes become "PS" (a file this large cannot
-    // grow by typing, but it can be changed).
+    // A change at the end: the last two dashes become "PS!", so that the file also grows
+    // by typing.
     QTextCursor cursor = window->txtOldMail->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.movePosition(QTextCursor::PreviousCharacter);
     cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, 2);
     window->txtOldMail->setTextCursor(cursor);
-    QTest::keyClicks(window->txtOldMail, "PS");
+    QTest::keyClicks(window->txtOldMail, "PS!");
     const qint64 typeMs = timer.restart();
     QVERIFY(TextInfo[window->index()].Dirty);
     QVERIFY(window->Save());
     const qint64 saveMs = timer.restart();
     QByteArray expected = archive;
-    expected.replace(expected.size() - 4, 2, "PS");
+    expected.replace(expected.size() - 4, 2, "PS!");
     QCOMPARE(readFile("outgoing.txt"), expected);
 
     qInfo("20 MB archive (%lld bytes): first page %lld ms, rest loaded in %lld ms with the longest "

@@ -11,7 +11,9 @@
 #include "store/Queue.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace windows;
 
@@ -527,6 +529,40 @@ private slots:
         QCOMPARE(WriteWindows[1]->txtSubject->text(), QStringLiteral("Empty"));
         QCOMPARE(WriteWindows[1]->txtMail->text(), QString());
         QVERIFY(f->exists(QStringLiteral("~o$t001.bby")));
+    }
+
+    // The restored windows come up as icons in one go: the frame activates only the last one
+    // (each activation makes every other window step back), and a window shows its controls,
+    // laid out, only once the user restores it.
+    void oldMailActivatesOnlyTheLastWindow()
+    {
+        for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
+            QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
+        QSignalSpy activations(MainFrame()->mdiArea(), &QMdiArea::subWindowActivated);
+        OldMail();
+        QCOMPARE(store::WriteWindowUpper, 2);
+        QCOMPARE(activations.size(), 1);
+        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), WriteWindows[2]->subWindow());
+        QCOMPARE(MainFrame()->menuBar()->actions(), WriteWindows[2]->childMenuBar()->actions());
+        for (frmReply* w : std::as_const(WriteWindows)) {
+            QVERIFY(w->isMinimisedWindow());
+            QVERIFY(w->subWindow()->isVisible());
+            QVERIFY(!w->isVisible());
+        }
+
+        frmReply* first = WriteWindows[0];
+        first->restoreNormal();
+        QVERIFY(!first->isMinimisedWindow());
+        QVERIFY(first->txtMail->isVisible());
+        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), first->subWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), first->txtMail);
+        QVERIFY(!store::WriteInfo[0].Dirty);
+        // Laid out as a window opened at once is.
+        frmReply* opened = NewWriteWindow();
+        QCOMPARE(first->size(), opened->size());
+        QCOMPARE(first->txtMail->geometry(), opened->txtMail->geometry());
+        QCOMPARE(first->cmdAddtoQueue->geometry(), opened->cmdAddtoQueue->geometry());
+        QCOMPARE(first->txtTo->geometry(), opened->txtTo->geometry());
     }
 
     void queueRestoreRoundTripKeepsTheText()
