@@ -16,6 +16,16 @@ namespace windows {
 
 namespace {
 
+    // A Wine prefix holds the drive C of the Windows programs installed in it.
+    bool isWinePrefix(const QString& directory)
+    {
+        platform::FileInfo info;
+        return platform::files().info(
+                   platform::joinPath(directory, QStringLiteral("drive_c")), info)
+            == platform::ErrNone
+            && info.isDirectory;
+    }
+
     constexpr int PathRole = Qt::UserRole;
 
     QString volumeText(const platform::Volume& volume)
@@ -136,8 +146,9 @@ int DirectoryBox::setPath(const QString& path)
     m_currentItem = item;
     for (const QString& name : subdirectories) {
         // Hidden directories stay out of the list, as they do in every file manager
-        // here; a path that goes through one still shows it above.
-        if (name.startsWith(QLatin1Char('.')))
+        // here; a path that goes through one still shows it above. A Wine prefix
+        // (~/.wine) is hidden too, but a client under Wine is installed in one.
+        if (name.startsWith(QLatin1Char('.')) && !isWinePrefix(platform::joinPath(target, name)))
             continue;
         auto* child = new QTreeWidgetItem(m_currentItem, QStringList { name });
         child->setIcon(0, closedIcon);

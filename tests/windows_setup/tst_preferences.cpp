@@ -538,6 +538,22 @@ private slots:
         QCOMPARE(d.dirArchive->topLevelItem(0)->child(0)->text(0), QStringLiteral("sub"));
     }
 
+    // Hidden directories stay out of the tree, but for a Wine prefix, where a
+    // client that is a Windows program is installed.
+    void winePrefixIsListed()
+    {
+        f->makeDirectory("home/.cache");
+        f->makeDirectory("home/.wine/drive_c/WAOL");
+        f->makeDirectory("home/Documents");
+        frmUserSetup d(1);
+        QCOMPARE(d.dirWAOLPath->setPath(f->path("home")), 0);
+        QStringList listed;
+        for (int i = 0; i < d.dirWAOLPath->currentItem()->childCount(); ++i)
+            listed << d.dirWAOLPath->currentItem()->child(i)->text(0);
+        listed.sort();
+        QCOMPARE(listed, (QStringList { ".wine", "Documents" }));
+    }
+
     void archiveDirectoryThatVanishesWhileOpen()
     {
         const QString disk = f->makeDirectory("disk/mail/old");
