@@ -77,7 +77,8 @@ void RestoreQueueFile(const QString& name)
     // Copied at once: the next read fills CurrentLetter again.
     const store::LetterRecord letter = store::CurrentLetter;
 
-    frmReply* window = NewMinimisedWriteWindow();
+    frmReply* window = NewMinimisedWriteWindow(QStringLiteral("Mail to: ") + letter.To.left(20)
+        + QStringLiteral("  Re: ") + letter.Subject);
     if (!window)
         return;
     const int slot = window->index();
@@ -99,8 +100,6 @@ void RestoreQueueFile(const QString& name)
     ++store::QueueCounter;
     store::WriteInfo[slot].QueueFile = path;
     store::WriteInfo[slot].Dirty = false;
-    window->setWindowTitle(QStringLiteral("Mail to: ") + letter.To.left(20)
-        + QStringLiteral("  Re: ") + letter.Subject);
 }
 
 void OldMail()

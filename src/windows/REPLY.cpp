@@ -97,7 +97,7 @@ namespace {
         sub->move(placed.topLeft());
     }
 
-    frmReply* createWriteWindow(WindowStart start)
+    frmReply* createWriteWindow(WindowStart start, const QString& iconCaption = QString())
     {
         // 1. A new last slot in both arrays.
         ++store::WriteWindowUpper;
@@ -109,6 +109,11 @@ namespace {
         // 2. The window in the slot, its tag the slot number.
         auto* window = new frmReply;
         window->Tag = QString::number(slot);
+        // The sub-window measures its caption, elided, for each of its frame regions whenever
+        // its size or state changes; a window on its way to an icon has no caption until it
+        // gets there, so that it is measured once, not a hundred times.
+        if (start == WindowStart::Minimised)
+            window->setWindowTitle(QString());
         WriteWindows[slot] = window;
         MainFrame()->addChild(window);
         window->Form_Load();
@@ -182,6 +187,7 @@ namespace {
             sub->setEnabled(false);
             sub->showMinimized();
             sub->setEnabled(true);
+            window->setWindowTitle(iconCaption);
             return window;
         }
         const bool placed = ReplyPlacement;
@@ -197,7 +203,10 @@ namespace {
 
 frmReply* NewWriteWindow() { return createWriteWindow(WindowStart::Active); }
 
-frmReply* NewMinimisedWriteWindow() { return createWriteWindow(WindowStart::Minimised); }
+frmReply* NewMinimisedWriteWindow(const QString& caption)
+{
+    return createWriteWindow(WindowStart::Minimised, caption);
+}
 
 frmReply::frmReply(QWidget* parent)
     : MdiChild(parent)

@@ -45,8 +45,8 @@ void ResetWriteWindowState();
 // filled, Dirty set, ArchiveWhenSent from the settings. (Declared in Commands.h too.)
 frmReply* NewWriteWindow();
 // The same window started as an icon, as the queue restore opens its letters: it is not
-// activated, and it is laid out only when it is first restored.
-frmReply* NewMinimisedWriteWindow();
+// activated, and it is laid out only when it is first restored. `caption` is its title.
+frmReply* NewMinimisedWriteWindow(const QString& caption);
 
 // The window of a slot, or nullptr.
 frmReply* WriteWindowAt(int index);

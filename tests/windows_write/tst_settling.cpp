@@ -10,6 +10,7 @@
 #include "platform/FaultyFiles.h"
 #include "store/Queue.h"
 
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -464,6 +465,9 @@ private slots:
             QCOMPARE(w->txtTo->text(), QStringLiteral("al,bo"));
             QCOMPARE(w->txtMail->text(), QStringLiteral("Text ") + number);
             QCOMPARE(w->windowTitle(), QStringLiteral("Mail to: al,bo  Re: Hello ") + number);
+            // The icon shows the same caption, though the window had none on its way there.
+            if (w->subWindow())
+                QCOMPARE(w->subWindow()->windowTitle(), w->windowTitle());
             // The window keeps a new window's date and sender.
             QCOMPARE(w->txtFrom->text(), QStringLiteral("Jo Writer"));
             QVERIFY(w->txtDate->text() != QLatin1String("1/2/2026"));
