@@ -7,6 +7,7 @@
 #include "windows/IdleProbe.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/ProgramIcon.h"
+#include "windows/ProgramStyle.h"
 #include "windows/SingleInstance.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("postlyne"));
     // Every window carries the program's icon, message boxes and the help window among them.
     QApplication::setWindowIcon(windows::ProgramIcon());
+    windows::InstallProgramStyle();
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
