@@ -1,8 +1,12 @@
-// Two figures of the on-line session under Xvfb against the stand-in client:
+// Two figures of the on-line session under Xvfb against a stand-in client:
 //  1. CopytoAol with N queued letters (To, CC, Subject, a text of a few lines,
 //     every fifth with an attachment): milliseconds per letter on average;
 //  2. a capture as "&Copy" runs it (the panel's placement, then GetMail) of a
 //     letter the client shows, until "Document saved to disk!": median and worst.
+// Options: --client=qt (the Qt stand-in, the default), --client=win64 or
+// --client=win32 (the Win32 stand-in under Wine, installed in a 64-bit or a
+// 32-bit prefix); --wm=openbox runs a window manager on the server.
+#include "WinePrefix.h"
 #include "XServer.h"
 
 #include "client/ClientDriver.h"
@@ -79,15 +83,53 @@ public:
 
 } // namespace
 
+// The client's program directory, ending in "/": the build's Qt stand-in, or the
+// Win32 stand-in copied into drive C of the benchmark's Wine prefix.
+QString installClient(const QString& client, QString* why)
+{
+    if (client == QLatin1String("qt"))
+        return QStringLiteral(WAOL_DIR) + QLatin1Char('/');
+    const bool win32 = client == QLatin1String("win32");
+    const QString build = QStringLiteral(WAOL_WIN32_DIR "/")
+        + (win32 ? QStringLiteral("i686") : QStringLiteral("x86_64"));
+    const QString prefix
+        = winetest::preparedPrefix(win32 ? QStringLiteral("win32") : QStringLiteral("win64"), why);
+    if (prefix.isEmpty())
+        return {};
+    winetest::endPrefix(prefix);
+    const QString dir = prefix + QStringLiteral("/drive_c/WAOL");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const QString& name : { QStringLiteral("waol.exe"), QStringLiteral("waol.ini") }) {
+        if (!QFile::copy(build + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) {
+            *why = QStringLiteral("no Win32 stand-in in ") + build;
+            return {};
+        }
+    }
+    return dir + QLatin1Char('/');
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int letters = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
-    const int captures = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
+    QString clientKind = QStringLiteral("qt");
+    XServer::WindowManager wm = XServer::WindowManager::None;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--client="))
+            clientKind = QString::fromLatin1(arg.mid(9));
+        else if (arg == "--wm=openbox")
+            wm = XServer::WindowManager::Openbox;
+        else
+            numbers.push_back(std::max(1, atoi(argv[i])));
+    }
+    const int letters = numbers.size() > 0 ? numbers[0] : 50;
+    const int captures = numbers.size() > 1 ? numbers[1] : 20;
 
     XServer server;
     QString why;
-    if (!server.start(XServer::WindowManager::None, &why)) {
+    if (!server.start(wm, &why)) {
         std::fprintf(stderr, "no X server: %s\n", qPrintable(why));
         return 1;
     }
@@ -117,7 +159,13 @@ int main(int argc, char** argv)
     store::ResetMailState();
     config::CurrentScreenName = QStringLiteral("Jo Writer");
     config::ArchivePath = dir.path() + QLatin1Char('/');
-    config::ProgramPath = QStringLiteral(WAOL_DIR) + QLatin1Char('/');
+    config::ProgramPath = installClient(clientKind, &why);
+    if (config::ProgramPath.isEmpty()) {
+        std::fprintf(stderr, "no client: %s\n", qPrintable(why));
+        return 1;
+    }
+    platform::setClientProgramLocator(
+        [] { return config::ProgramPath + client::ClientProgramName; });
     const QString attachment = dir.filePath(QStringLiteral("plan.txt"));
     QFile(attachment).open(QIODevice::WriteOnly);
 
@@ -167,6 +215,7 @@ int main(int argc, char** argv)
         = QString::fromUtf8(events.readAll()).count(QLatin1String("\npaste Text "));
     if (qEnvironmentVariableIsSet("BENCH_SESSION_EVENTS"))
         QFile::copy(log, qEnvironmentVariable("BENCH_SESSION_EVENTS"));
+    std::printf("client: %s\n", qPrintable(clientKind));
     std::printf("client start (ActivateAol): %.0f ms\n", startMs);
     std::printf("CopytoAol, %d letters (%d with an attachment): %.0f ms, %.1f ms per letter; %d "
                 "texts arrived\n",

@@ -6,10 +6,14 @@
 #include "WinePrefix.h"
 #include "XServer.h"
 
+#include "platform/Platform.h"
+#include "platform/wine/ClientWindowSystem.h"
 #include "platform/wine/HelperConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -90,6 +94,29 @@ int main(int argc, char** argv)
     }
     cat.closeWriteChannel();
     cat.waitForFinished();
+
+    // The client's side of a letter: an activation of the client that is active
+    // already, and one keystroke string, into a Win32 window under Wine.
+    const QString program = prefix + QStringLiteral("/drive_c/Postlyne Bench/waol.exe");
+    QDir().mkpath(QFileInfo(program).absolutePath());
+    QFile::remove(program);
+    QFile::copy(QStringLiteral(POSTLYNE_TEST_FRAMES "/x86_64/testframe.exe"), program);
+    platform::setClientProgramLocator([&] { return program; });
+    platform::wine::ClientWindowSystem ws;
+    std::vector<double> activateMs, keysMs;
+    if (ws.startProgram(program) == 0) {
+        const platform::WindowHandle frame = ws.waitForWindow(QStringLiteral("AOL Frame"), 20000);
+        const QString caption = ws.windowText(frame, platform::CaptionLimit);
+        for (int i = 0; i < 100; ++i) {
+            QElapsedTimer t;
+            t.start();
+            ws.activate(caption);
+            activateMs.push_back(since(t));
+            t.start();
+            ws.sendKeys(QStringLiteral("{TAB}"));
+            keysMs.push_back(since(t));
+        }
+    }
     winetest::endPrefix(prefix);
     server.stop();
 
@@ -98,6 +125,10 @@ int main(int argc, char** argv)
         questions);
     std::printf("floor, a line through a running cat:    %.3f ms\n", floor);
     std::printf("peer, a helper started per question:    %.1f ms\n", start);
+    if (!activateMs.empty()) {
+        std::printf("activation of the active Win32 client:  %.2f ms\n", median(activateMs));
+        std::printf("one keystroke string into it:           %.2f ms\n", median(keysMs));
+    }
     std::printf("ratio of a window question to the floor: %.1fx\n", ask / floor);
     std::fflush(stdout);
     std::_Exit(0);
