@@ -15,7 +15,6 @@
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
 
-#include <QThread>
 #include <QVector>
 
 #include <optional>
@@ -28,8 +27,8 @@ namespace client {
 
 namespace {
 
-    // How long the client is given to close its file dialog after an attachment.
-    constexpr unsigned long AttachDialogSettleMs = 100;
+    // How long the client may take to close its file dialog after an attachment.
+    constexpr int AttachDialogCloseMs = 5000;
 
     // The centre of a rectangle as the classic pointer call has it: integer halves.
     QPoint centreOf(const platform::WindowRect& r)
@@ -103,12 +102,11 @@ namespace {
         putOnClipboard(platform::windowSystem().clientFilePath(letter.AttachedFile));
         sendToClient(QStringLiteral("(^V)"));
         sendToClient(QStringLiteral("{Enter}"));
-        // The client has just closed its file dialog. For a moment after that it
-        // still routes keys to the closed dialog, and the next letter's "(^M)" (or
-        // the sign-on keys) would be lost and the letter typed into this one's
-        // fields; it needs about 30 ms on an idle machine. No event of Postlyne's
-        // runs meanwhile: the copying is one step for the user.
-        QThread::msleep(AttachDialogSettleMs);
+        // The Enter closes the client's file dialog. Until the dialog has gone and
+        // the composition window has the focus again, keys would still reach the
+        // dialog: the next letter's "(^M)" (or the sign-on keys) would be lost and
+        // the letter typed into this one's fields.
+        activateClientAfterDialog(AttachDialogCloseMs);
     }
 
     void reportCopyFailure()

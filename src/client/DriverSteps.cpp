@@ -20,6 +20,14 @@ void activateClient()
         throw ClientUnreachable {};
 }
 
+void activateClientAfterDialog(int timeoutMs)
+{
+    // A dialog that does not close would take the next letter's keys.
+    if (platform::windowSystem().activateAfterDialog(ClientTitleText(), timeoutMs)
+        != platform::Activation::Done)
+        throw ClientUnreachable {};
+}
+
 void sendToClient(const QString& keys)
 {
     if (platform::windowSystem().sendKeys(keys) != platform::KeysResult::Delivered)

@@ -17,6 +17,9 @@ struct ClientUnreachable { };
 void activateAolOrFail();
 // Activates the client by ClientTitle.
 void activateClient();
+// Waits up to timeoutMs for the client's dialog that took the last keys to
+// close, then activates the client by ClientTitle.
+void activateClientAfterDialog(int timeoutMs);
 // Sends one keystroke string and waits until the active window has handled it.
 void sendToClient(const QString& keys);
 // Clears the clipboard and places the text on it.

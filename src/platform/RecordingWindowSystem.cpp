@@ -60,6 +60,17 @@ Activation RecordingWindowSystem::activate(const QString& caption)
 {
     calls << QStringLiteral("activate ") + caption;
     activations << caption;
+    return activateScripted(caption);
+}
+
+Activation RecordingWindowSystem::activateAfterDialog(const QString& caption, int)
+{
+    calls << QStringLiteral("after dialog ") + caption;
+    return activateScripted(caption);
+}
+
+Activation RecordingWindowSystem::activateScripted(const QString& caption)
+{
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
     for (const ScriptedWindow& w : windows) {

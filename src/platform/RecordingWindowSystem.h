@@ -26,6 +26,7 @@ struct ScriptedWindow {
 //   "find AOL Frame"           findWindow / "wait AOL Frame" waitForWindow
 //   "text 7"                   windowText of window 7
 //   "activate America Online"  activate
+//   "after dialog America Online"  activateAfterDialog (it activates as activate does)
 //   "iconic 7", "rect 7"       isIconic, windowRect
 //   "topmost frmOnLine"        makeTopmost (the widget's objectName)
 //   "start /opt/aol/waol.exe"  startProgram
@@ -40,6 +41,7 @@ public:
     WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
     QString windowText(WindowHandle window, int limit) override;
     Activation activate(const QString& caption) override;
+    Activation activateAfterDialog(const QString& caption, int timeoutMs) override;
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
@@ -84,6 +86,9 @@ public:
     QStringList clipboardTexts; // texts placed on the clipboard
     QStringList pointerCalls; // "cursor ...", "clip ...", "release clip"
     QStringList started; // programs started
+
+private:
+    Activation activateScripted(const QString& caption);
 };
 
 } // namespace platform

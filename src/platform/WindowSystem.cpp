@@ -19,6 +19,10 @@ namespace {
         {
             return caption.isEmpty() ? Activation::NoSuchCaption : Activation::Failed;
         }
+        Activation activateAfterDialog(const QString& caption, int) override
+        {
+            return activate(caption);
+        }
         bool isIconic(WindowHandle) override { return false; }
         bool windowRect(WindowHandle, WindowRect&) override { return false; }
         void makeTopmost(QWidget*) override { }

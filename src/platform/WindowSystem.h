@@ -61,6 +61,13 @@ public:
     // characters also answers to its first CaptionLimit - 1 characters, which is
     // all that windowText can give of it.
     virtual Activation activate(const QString& caption) = 0;
+    // For the moment after keys that close a dialog (a file dialog's Enter): waits
+    // up to timeoutMs until the window that took the last keys has left the screen,
+    // then activates the window with this caption and waits until it has handled
+    // everything sent to it so far, so that the next keys reach it and not the
+    // closing dialog. When the last keys went to that window itself there is
+    // nothing to wait for. Failed when the dialog stays.
+    virtual Activation activateAfterDialog(const QString& caption, int timeoutMs) = 0;
     virtual bool isIconic(WindowHandle window) = 0;
     // The outer rectangle, the window manager's frame included; false when the
     // window has gone.

@@ -254,23 +254,26 @@ bool KeyWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
+    // Each press reaches a window once as the shortcut check and once as the key
+    // event (unless a shortcut took it), and then travels through the widgets
+    // as the same events again: only what reaches a window is counted. Two
+    // presses of one key may carry the same time, so the press is told by the
+    // check that comes before its key event, not by its time alone.
+    if (!watched->isWindowType())
+        return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // The same press comes by several times: as the shortcut check and as the
-    // press, each travelling up through the parents. It is logged once.
+    const bool checked = event->type() == QEvent::KeyPress && key->timestamp() == m_checkedTime
+        && key->key() == m_checkedKey;
+    m_checkedTime = event->type() == QEvent::ShortcutOverride ? key->timestamp() : ~quint64(0);
+    m_checkedKey = event->type() == QEvent::ShortcutOverride ? key->key() : -1;
     const bool modifierAlone = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control
         || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta || key->key() == Qt::Key_AltGr;
-    if (!modifierAlone && !(key->timestamp() == m_loggedTime && key->key() == m_loggedKey)) {
-        m_loggedTime = key->timestamp();
-        m_loggedKey = key->key();
+    if (!modifierAlone && !checked)
         service().log(QStringLiteral("key"),
             QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
-    }
-    // The client's own meanings act once per press, on its first delivery.
-    if (event->type() != QEvent::KeyPress
-        || (key->timestamp() == m_handledTime && key->key() == m_handledKey))
+    // The client's own meanings act on the key event.
+    if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    m_handledTime = key->timestamp();
-    m_handledKey = key->key();
 
     if (key->matches(QKeySequence::Paste)) {
         auto* compose = qobject_cast<ComposeWindow*>(m_main->activeDocument());

@@ -70,10 +70,9 @@ protected:
 
 private:
     MainWindow* m_main;
-    quint64 m_loggedTime = ~quint64(0);
-    int m_loggedKey = -1;
-    quint64 m_handledTime = ~quint64(0);
-    int m_handledKey = -1;
+    // The press whose shortcut check has been seen and whose key event may follow.
+    quint64 m_checkedTime = ~quint64(0);
+    int m_checkedKey = -1;
 };
 
 } // namespace waol

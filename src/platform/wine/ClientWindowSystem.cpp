@@ -59,6 +59,11 @@ Activation ClientWindowSystem::activate(const QString& caption)
     return client().activate(caption);
 }
 
+Activation ClientWindowSystem::activateAfterDialog(const QString& caption, int timeoutMs)
+{
+    return client().activateAfterDialog(caption, timeoutMs);
+}
+
 bool ClientWindowSystem::isIconic(WindowHandle window) { return client().isIconic(window); }
 
 bool ClientWindowSystem::windowRect(WindowHandle window, WindowRect& rect)

@@ -22,6 +22,7 @@ public:
     WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
     QString windowText(WindowHandle window, int limit) override;
     Activation activate(const QString& caption) override;
+    Activation activateAfterDialog(const QString& caption, int timeoutMs) override;
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;

@@ -93,12 +93,18 @@ QString WineWindowSystem::windowText(WindowHandle window, int limit)
 
 Activation WineWindowSystem::activate(const QString& caption)
 {
+    WindowHandle x11Window = 0;
+    return activate(caption, x11Window);
+}
+
+Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11Window)
+{
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
     Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
-    const WindowHandle x11Window = handleOf(r.value(1));
+    x11Window = handleOf(r.value(1));
     if (!r.ok() || x11Window == 0)
         return Activation::Failed;
     // Without a window manager, Wine hands the keys to its own foreground
@@ -106,6 +112,24 @@ Activation WineWindowSystem::activate(const QString& caption)
     // the foreground window inside the prefix as well.
     m_helper.ask({ QStringLiteral("foreground"), r.value(0) });
     return m_x11.activateWindow(x11Window);
+}
+
+Activation WineWindowSystem::activateAfterDialog(const QString& caption, int timeoutMs)
+{
+    // The dialog is one of Wine's X11 windows: its leaving the screen is X11's to
+    // see. The client's window is found and activated as activate() does it.
+    if (caption.isEmpty())
+        return Activation::NoSuchCaption;
+    Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    if (r.status == Reply::None)
+        return Activation::NoSuchCaption;
+    if (!r.ok() || !m_x11.awaitLastKeysWindowGone(handleOf(r.value(1)), timeoutMs))
+        return Activation::Failed;
+    WindowHandle x11Window = 0;
+    const Activation result = activate(caption, x11Window);
+    if (result != Activation::Done)
+        return result;
+    return m_x11.awaitHandled(x11Window) ? Activation::Done : Activation::Failed;
 }
 
 bool WineWindowSystem::isIconic(WindowHandle window)

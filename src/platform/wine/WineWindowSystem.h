@@ -27,6 +27,7 @@ public:
     WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
     QString windowText(WindowHandle window, int limit) override;
     Activation activate(const QString& caption) override;
+    Activation activateAfterDialog(const QString& caption, int timeoutMs) override;
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
@@ -46,6 +47,8 @@ public:
     Reply ask(const QStringList& request) { return m_helper.ask(request); }
 
 private:
+    // activate(), also giving the X11 window it activated.
+    Activation activate(const QString& caption, WindowHandle& x11Window);
     // Tells the user why the client cannot be started under Wine.
     void report(const QString& problem);
     // Waits until the program startProgram started last has ended, within the timeout.

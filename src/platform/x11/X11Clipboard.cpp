@@ -56,6 +56,7 @@ struct ClipboardServer::Impl {
     Time ownedSince = CurrentTime;
     std::vector<Transfer> transfers;
     qsizetype chunk = 0;
+    quint64 taken = 0; // under the mutex
 
     void wake()
     {
@@ -173,6 +174,13 @@ struct ClipboardServer::Impl {
             notify(req, 0);
             return;
         }
+        {
+            // A transfer in pieces keeps its own copy: from here on the text
+            // may be replaced without harm to this paste.
+            std::lock_guard lock(mutex);
+            ++taken;
+            changed.notify_all();
+        }
         if (data.size() <= chunk) {
             XChangeProperty(dpy, req.requestor, property, type, 8, PropModeReplace,
                 reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
@@ -235,6 +243,7 @@ struct ClipboardServer::Impl {
                 std::lock_guard lock(mutex);
                 owned = false;
                 text.clear();
+                changed.notify_all();
             }
             break;
         case PropertyNotify:
@@ -381,6 +390,19 @@ void ClipboardServer::release()
 }
 
 unsigned long ClipboardServer::window() const { return d->win; }
+
+quint64 ClipboardServer::timesTaken() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->taken;
+}
+
+bool ClipboardServer::awaitTaken(quint64 times, int timeoutMs)
+{
+    std::unique_lock lock(d->mutex);
+    return d->changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&] { return d->taken > times || !d->owned; });
+}
 
 bool ClipboardServer::ownedText(QByteArray& utf8) const
 {

@@ -28,6 +28,10 @@ public:
     unsigned long window() const;
     // The text while the server still owns the clipboard.
     bool ownedText(QByteArray& utf8) const;
+    // How many times another program has taken a text from the server so far.
+    quint64 timesTaken() const;
+    // Waits up to timeoutMs until a text has been taken more than `times` times.
+    bool awaitTaken(quint64 times, int timeoutMs);
 
     struct Impl;
 

@@ -11,12 +11,22 @@ namespace {
 
     thread_local int t_errorCode = 0;
 
+    struct FailedRequest {
+        unsigned long serial = 0;
+        int errorCode = 0;
+    };
+    constexpr int RecentErrors = 16;
+    thread_local FailedRequest t_recent[RecentErrors];
+    thread_local int t_nextRecent = 0;
+
     std::mutex g_deadMutex;
     std::set<Display*> g_dead;
 
     int recordError(Display*, XErrorEvent* ev)
     {
         t_errorCode = ev->error_code;
+        t_recent[t_nextRecent] = { ev->serial, ev->error_code };
+        t_nextRecent = (t_nextRecent + 1) % RecentErrors;
         return 0;
     }
 
@@ -55,6 +65,7 @@ Atoms::Atoms(Display* dpy)
     netWmStateHidden = a("_NET_WM_STATE_HIDDEN");
     netFrameExtents = a("_NET_FRAME_EXTENTS");
     netWmPid = a("_NET_WM_PID");
+    wmClass = a("WM_CLASS");
 }
 
 Display* openDisplay()
@@ -101,6 +112,15 @@ bool ErrorTrap::failed()
 }
 
 int ErrorTrap::errorCode() const { return t_errorCode; }
+
+bool requestFailed(unsigned long serial, int errorCode)
+{
+    for (const FailedRequest& r : t_recent) {
+        if (r.serial == serial && r.errorCode == errorCode)
+            return true;
+    }
+    return false;
+}
 
 bool readProperty(Display* dpy, Window w, Atom property, Atom& type, int& format, QByteArray& bytes,
     bool deleteAfter)

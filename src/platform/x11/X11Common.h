@@ -36,6 +36,7 @@ struct Atoms {
     Atom netWmStateHidden = 0;
     Atom netFrameExtents = 0;
     Atom netWmPid = 0;
+    Atom wmClass = 0;
 };
 
 // Opens the display of $DISPLAY with handlers that turn X errors into values and
@@ -61,6 +62,11 @@ private:
     Display* m_dpy;
     int m_saved;
 };
+
+// Whether the request with this serial failed with this error code. Looks at
+// the last errors seen on this thread, so that a request can be checked after
+// later ones without a round trip of its own.
+bool requestFailed(unsigned long serial, int errorCode);
 
 // A window property as bytes (format 8) or as 32-bit items (in longs, as Xlib
 // hands them out); false when the window or the property does not exist.

@@ -33,8 +33,67 @@ bool X11WindowSystem::Impl::connect()
     loadKeymap();
     barriers.clear();
     clip.reset();
+    // Nothing read on an earlier connection holds on this one.
+    selectedMasks.clear();
+    snapshot = {};
+    focusOwner = {};
+    wmRunning.reset();
+    wmCheckWindow = 0;
+    lastKeysTarget = 0;
+    ownWindowsLiftedAt = ~quint64(0);
+    ownTextAwaitsPaste = false;
+    takenBeforePasteKeys.reset();
+    watchRoot();
     XSync(dpy, False);
     return !connectionDead(dpy);
+}
+
+void X11WindowSystem::Impl::watch(Window w, long mask)
+{
+    if (!w)
+        return;
+    long& selected = selectedMasks[w];
+    if ((selected | mask) == selected)
+        return;
+    selected |= mask;
+    XSelectInput(dpy, w, selected);
+}
+
+void X11WindowSystem::Impl::drainEvents()
+{
+    while (!connectionDead(dpy) && XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        noteEvent(ev);
+    }
+}
+
+void X11WindowSystem::Impl::catchUp()
+{
+    XSync(dpy, False);
+    drainEvents();
+}
+
+bool X11WindowSystem::Impl::captionMatches(const QString& caption, const QString& wanted)
+{
+    return caption == wanted || (wanted.size() == CaptionLimit - 1 && caption.startsWith(wanted));
+}
+
+void X11WindowSystem::Impl::readTopLevels()
+{
+    const quint64 membership = membershipChanges;
+    const quint64 stacking = stackingChanges;
+    ErrorTrap trap(dpy);
+    std::vector<TopLevel> windows;
+    for (Window w : topLevels()) {
+        // Watched before its class and caption are read, so that a change after
+        // the reading cannot go unnoticed.
+        watch(w, StructureNotifyMask | PropertyChangeMask);
+        windows.push_back({ w, windowClass(w), caption(w) });
+    }
+    snapshot.windows = std::move(windows);
+    snapshot.membership = membership;
+    snapshot.stacking = stacking;
 }
 
 bool X11WindowSystem::Impl::hasWmState(Window w, long* state)
@@ -143,12 +202,27 @@ QString X11WindowSystem::Impl::caption(Window w)
 
 bool X11WindowSystem::Impl::windowManager()
 {
+    drainEvents();
+    if (!wmRunning)
+        wmRunning = checkForWindowManager();
+    return *wmRunning;
+}
+
+bool X11WindowSystem::Impl::checkForWindowManager()
+{
+    wmCheckWindow = 0;
     QVector<long> v = readLongs(dpy, root, atoms.netSupportingWmCheck);
     if (v.isEmpty() || !v[0])
         return false;
     ErrorTrap trap(dpy);
-    QVector<long> self = readLongs(dpy, Window(v[0]), atoms.netSupportingWmCheck);
-    return !self.isEmpty() && self[0] == v[0];
+    const Window check = Window(v[0]);
+    // Watched first: a window manager that ends takes its check window with it.
+    watch(check, StructureNotifyMask);
+    QVector<long> self = readLongs(dpy, check, atoms.netSupportingWmCheck);
+    if (self.isEmpty() || self[0] != v[0])
+        return false;
+    wmCheckWindow = check;
+    return true;
 }
 
 bool X11WindowSystem::Impl::iconic(Window w)
@@ -199,6 +273,35 @@ Window X11WindowSystem::Impl::clientOf(Window w)
     return client ? client : frame;
 }
 
+Window X11WindowSystem::Impl::inputFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    // The reply came after every event sent before it.
+    drainEvents();
+    return focus;
+}
+
+const X11WindowSystem::Impl::FocusOwner* X11WindowSystem::Impl::currentFocusOwner()
+{
+    const Window focus = inputFocus();
+    if (focus == focusOwner.focus && focus > PointerRoot
+        && focusOwner.membership == membershipChanges)
+        return &focusOwner;
+    const quint64 membership = membershipChanges;
+    const Window target = focusedTopLevel();
+    if (!target)
+        return nullptr;
+    focusOwner.focus = focus;
+    focusOwner.topLevel = target;
+    focusOwner.pingable = answersPing(target);
+    focusOwner.own = QCoreApplication::instance() && ownWindow(target);
+    // With the pointer's window as the focus it may be another one next time.
+    focusOwner.membership = focus > PointerRoot ? membership : ~quint64(0);
+    return &focusOwner;
+}
+
 Window X11WindowSystem::Impl::focusedTopLevel()
 {
     Window focus = 0;
@@ -242,14 +345,28 @@ bool X11WindowSystem::Impl::focusInside(Window target)
     return false;
 }
 
-Window X11WindowSystem::Impl::findByCaption(const QString& wanted)
+bool X11WindowSystem::Impl::onScreen(Window w)
 {
-    for (Window w : topLevels()) {
-        QString c = caption(w);
-        if (c == wanted || (wanted.size() == CaptionLimit - 1 && c.startsWith(wanted)))
-            return w;
+    ErrorTrap trap(dpy);
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+bool X11WindowSystem::Impl::awaitFocusInside(Window w)
+{
+    // The focus changes and mappings of the window come as events; anything else
+    // (the focus going to one of its dialogs) is looked at every few ms. A window
+    // on its way to being minimised may still hold the focus for a moment: only
+    // one on the screen counts as active.
+    watch(w, FocusChangeMask | StructureNotifyMask);
+    QElapsedTimer clock;
+    clock.start();
+    while (!onScreen(w) || !focusInside(w)) {
+        if (connectionDead(dpy) || clock.elapsed() > ActivationTimeoutMs)
+            return false;
+        pump(5, [](const XEvent& e) { return e.type == FocusIn || e.type == MapNotify; });
     }
-    return 0;
+    return true;
 }
 
 Activation X11WindowSystem::Impl::activate(const QString& wanted)
@@ -258,18 +375,33 @@ Activation X11WindowSystem::Impl::activate(const QString& wanted)
         return Activation::NoSuchCaption;
     if (!alive())
         return Activation::Failed;
-    Window w = findByCaption(wanted);
+    ErrorTrap trap(dpy);
+    auto byCaption = [&wanted](const TopLevel& t) { return captionMatches(t.caption, wanted); };
+    // The round trip for the focus also brings in every event sent before it:
+    // then the windows as last read are known to hold or not, without a walk
+    // through the window tree.
+    const Window focus = inputFocus();
+    Window w = lookUp(byCaption, ReadAgain::No);
+    if (!w)
+        w = lookUp(byCaption, ReadAgain::Yes);
     if (!w)
         return Activation::NoSuchCaption;
-    return activateWindow(w);
+    return activateWindow(w, focus);
 }
 
-Activation X11WindowSystem::Impl::activateWindow(Window w)
+Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window> knownFocus)
 {
     if (!alive())
         return Activation::Failed;
     ErrorTrap trap(dpy);
-    if (windowManager()) {
+    const bool wm = windowManager();
+    // Already active: the window has the focus, and without a window manager
+    // nothing has been stacked over our own topmost windows since they were
+    // last lifted. Then activating it again changes nothing.
+    const Window focus = knownFocus ? *knownFocus : inputFocus();
+    if (focus == w && (wm || ownTopmost.isEmpty() || ownWindowsLiftedAt == stackingChanges))
+        return Activation::Done;
+    if (wm) {
         // Source indication 2 (a pager): the window manager honours it at
         // once and restores a minimised window as well.
         XEvent ev {};
@@ -282,14 +414,7 @@ Activation X11WindowSystem::Impl::activateWindow(Window w)
         ev.xclient.data.l[2] = 0;
         XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         XFlush(dpy);
-        QElapsedTimer clock;
-        clock.start();
-        while (!focusInside(w)) {
-            if (connectionDead(dpy) || clock.elapsed() > ActivationTimeoutMs)
-                return Activation::Failed;
-            QThread::usleep(1000);
-        }
-        return Activation::Done;
+        return awaitFocusInside(w) ? Activation::Done : Activation::Failed;
     }
     // Without a window manager nothing acts on the request: map, raise and
     // give the window the focus ourselves, then lift our own topmost windows
@@ -298,15 +423,10 @@ Activation X11WindowSystem::Impl::activateWindow(Window w)
     XSync(dpy, False);
     QElapsedTimer clock;
     clock.start();
-    for (;;) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, w, &a))
+    while (!onScreen(w)) {
+        if (connectionDead(dpy) || clock.elapsed() > ActivationTimeoutMs)
             return Activation::Failed;
-        if (a.map_state == IsViewable)
-            break;
-        if (clock.elapsed() > ActivationTimeoutMs)
-            return Activation::Failed;
-        QThread::usleep(1000);
+        pump(5, [w](const XEvent& e) { return e.type == MapNotify && e.xmap.window == w; });
     }
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
     for (Window own : std::as_const(ownTopmost))
@@ -316,7 +436,79 @@ Activation X11WindowSystem::Impl::activateWindow(Window w)
         if (!focusInside(w))
             return Activation::Failed;
     }
+    // The restacking we caused has been reported by now (trap.failed() waited for
+    // the server); it is not a reason to lift our windows again next time.
+    drainEvents();
+    ownWindowsLiftedAt = stackingChanges;
     return Activation::Done;
+}
+
+bool X11WindowSystem::Impl::awaitLastKeysWindowGone(Window except, int timeoutMs)
+{
+    if (!alive())
+        return false;
+    const Window dialog = lastKeysTarget;
+    ErrorTrap trap(dpy);
+    QElapsedTimer clock;
+    clock.start();
+    // The last keys' target was watched while they were sent, so that its
+    // leaving the screen comes as an event.
+    while (dialog && dialog != except && onScreen(dialog)) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || connectionDead(dpy))
+            return false;
+        pump(int(qMin<qint64>(left, 20)), [dialog](const XEvent& e) {
+            return (e.type == UnmapNotify && e.xunmap.window == dialog)
+                || (e.type == DestroyNotify && e.xdestroywindow.window == dialog);
+        });
+    }
+    return true;
+}
+
+bool X11WindowSystem::Impl::awaitHandled(Window w)
+{
+    if (!alive())
+        return false;
+    ErrorTrap trap(dpy);
+    watchTarget(w);
+    ownTarget = QCoreApplication::instance() && ownWindow(w);
+    const PingResult handled = settle(w, answersPing(w));
+    watched = 0;
+    watchedDestroyed = false;
+    ownTarget = false;
+    return handled == PingResult::Answered;
+}
+
+Activation X11WindowSystem::Impl::activateAfterDialog(const QString& wanted, int timeoutMs)
+{
+    if (wanted.isEmpty())
+        return Activation::NoSuchCaption;
+    if (!alive())
+        return Activation::Failed;
+    auto byCaption = [&wanted](const TopLevel& t) { return captionMatches(t.caption, wanted); };
+    catchUp();
+    if (!awaitLastKeysWindowGone(lookUp(byCaption, ReadAgain::Yes), timeoutMs))
+        return Activation::Failed;
+    // The client or the window manager may already have handed the focus back;
+    // if not, this does.
+    const Activation result = activate(wanted);
+    if (result != Activation::Done)
+        return result;
+    return awaitHandled(lookUp(byCaption, ReadAgain::Yes)) ? Activation::Done : Activation::Failed;
+}
+
+void X11WindowSystem::Impl::notePasteKeys()
+{
+    if (ownTextAwaitsPaste && !takenBeforePasteKeys)
+        takenBeforePasteKeys = clipboard.timesTaken();
+}
+
+void X11WindowSystem::Impl::awaitPasteOfOwnText()
+{
+    if (takenBeforePasteKeys && clipboard.running())
+        clipboard.awaitTaken(*takenBeforePasteKeys, PasteHandoffMs);
+    ownTextAwaitsPaste = false;
+    takenBeforePasteKeys.reset();
 }
 
 QString X11WindowSystem::Impl::readClipboard()

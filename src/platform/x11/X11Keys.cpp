@@ -14,39 +14,73 @@ bool X11WindowSystem::Impl::ownWindow(Window w)
 
 void X11WindowSystem::Impl::noteEvent(const XEvent& ev)
 {
-    if (ev.type == DestroyNotify && ev.xdestroywindow.window == watched && watched)
-        watchedDestroyed = true;
-    if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
-        newlyMapped.push_back(ev.xmap.window);
-    // Tiny windows are helpers (a clipboard requestor), not dialogs to wait for.
-    if (ev.type == CreateNotify && ev.xcreatewindow.parent == root
-        && !ev.xcreatewindow.override_redirect
-        && (ev.xcreatewindow.width > 3 || ev.xcreatewindow.height > 3))
-        newlyCreated.push_back(ev.xcreatewindow.window);
-    if (ev.type == MappingNotify) {
+    switch (ev.type) {
+    case CreateNotify:
+        if (ev.xcreatewindow.parent != root || ev.xcreatewindow.override_redirect)
+            break;
+        ++membershipChanges;
+        // Tiny windows are helpers (a clipboard requestor), not dialogs to wait for.
+        if (collectingNewWindows && (ev.xcreatewindow.width > 3 || ev.xcreatewindow.height > 3))
+            newlyCreated.push_back(ev.xcreatewindow.window);
+        break;
+    case MapNotify:
+        if (ev.xmap.override_redirect)
+            break;
+        ++membershipChanges;
+        if (collectingNewWindows && ev.xmap.event == root)
+            newlyMapped.push_back(ev.xmap.window);
+        break;
+    case UnmapNotify:
+    case ReparentNotify:
+        ++membershipChanges;
+        break;
+    case DestroyNotify:
+        ++membershipChanges;
+        if (ev.xdestroywindow.window == watched && watched)
+            watchedDestroyed = true;
+        if (ev.xdestroywindow.window == wmCheckWindow && wmCheckWindow)
+            wmRunning.reset();
+        selectedMasks.remove(ev.xdestroywindow.window);
+        break;
+    case ConfigureNotify:
+        if (ev.xconfigure.event == root && !ev.xconfigure.override_redirect)
+            ++stackingChanges;
+        break;
+    case CirculateNotify:
+        ++stackingChanges;
+        break;
+    case PropertyNotify:
+        if (ev.xproperty.atom == atoms.wmName || ev.xproperty.atom == atoms.netWmName
+            || ev.xproperty.atom == atoms.wmClass || ev.xproperty.atom == atoms.wmState
+            || ev.xproperty.atom == atoms.netWmState)
+            ++membershipChanges;
+        if (ev.xproperty.window == root && ev.xproperty.atom == atoms.netSupportingWmCheck)
+            wmRunning.reset();
+        break;
+    case MappingNotify:
         XRefreshKeyboardMapping(const_cast<XMappingEvent*>(&ev.xmapping));
         loadKeymap();
+        break;
+    default:
+        break;
     }
 }
 
-void X11WindowSystem::Impl::watchRoot(bool on)
+void X11WindowSystem::Impl::watchRoot()
 {
     // The ping's echo comes back on the root window with the mask
     // SubstructureNotify | SubstructureRedirect (Qt 6.4 uses StructureNotify);
-    // selecting both notify masks catches either.
-    XSelectInput(dpy, root, on ? (SubstructureNotifyMask | StructureNotifyMask) : NoEventMask);
+    // selecting both notify masks catches either. The same events tell which
+    // top-level windows come and go, and the root's properties which window
+    // manager runs.
+    watch(root, SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
 }
 
 void X11WindowSystem::Impl::watchTarget(Window w)
 {
-    if (watched == w)
-        return;
-    if (watched && !watchedDestroyed)
-        XSelectInput(dpy, watched, NoEventMask);
     watched = w;
     watchedDestroyed = false;
-    if (w)
-        XSelectInput(dpy, w, StructureNotifyMask);
+    watch(w, StructureNotifyMask);
 }
 
 bool X11WindowSystem::Impl::answersPing(Window w)
@@ -93,6 +127,7 @@ void X11WindowSystem::Impl::loadKeymap()
     keymap.assign(syms, syms + size_t(count) * size_t(symsPerCode));
     XFree(syms);
     spareCodes.clear();
+    modifierMasks.clear();
     for (int i = 0; i < count; ++i) {
         bool empty = true;
         for (int j = 0; j < symsPerCode; ++j)
@@ -185,29 +220,37 @@ KeySym X11WindowSystem::Impl::keysymOf(const KeyEvent& e)
     }
 }
 
-bool X11WindowSystem::Impl::grabbedElsewhere(const Stroke& s)
+unsigned long X11WindowSystem::Impl::testGrab(const Stroke& s)
 {
     if (s.mask == 0)
-        return false;
-    ErrorTrap trap(dpy);
+        return 0;
+    const unsigned long serial = NextRequest(dpy);
     XGrabKey(dpy, s.code, s.mask, root, False, GrabModeAsync, GrabModeAsync);
-    if (trap.failed())
-        return trap.errorCode() == BadAccess;
+    // Releases our grab when it was ours; does nothing when it failed. The keys
+    // that follow are processed after it.
     XUngrabKey(dpy, s.code, s.mask, root);
-    return false;
+    return serial;
+}
+
+bool X11WindowSystem::Impl::grabbedElsewhere(unsigned long grabTest)
+{
+    return grabTest && requestFailed(grabTest, BadAccess);
 }
 
 void X11WindowSystem::Impl::awaitWindowManagerAction()
 {
     if (tracing())
         fprintf(stderr, "x11: the key is bound by another client; waiting for its effect\n");
-    pump(WindowManagerActionMs, [this](const XEvent&) {
-        return watchedDestroyed || !newlyCreated.empty() || !newlyMapped.empty();
-    });
+    auto acted
+        = [this] { return watchedDestroyed || !newlyCreated.empty() || !newlyMapped.empty(); };
+    if (!acted())
+        pump(WindowManagerActionMs, [&](const XEvent&) { return acted(); });
 }
 
 unsigned X11WindowSystem::Impl::modifierMaskOf(KeyCode code)
 {
+    if (auto known = modifierMasks.constFind(code); known != modifierMasks.cend())
+        return *known;
     unsigned mask = 0;
     XModifierKeymap* map = XGetModifierMapping(dpy);
     if (!map)
@@ -221,7 +264,9 @@ unsigned X11WindowSystem::Impl::modifierMaskOf(KeyCode code)
         }
     }
     XFreeModifiermap(map);
-    return mask ? mask : Mod1Mask;
+    mask = mask ? mask : Mod1Mask;
+    modifierMasks.insert(code, mask);
+    return mask;
 }
 
 bool X11WindowSystem::Impl::modifierCode(KeySym sym, KeyCode& code)
@@ -285,56 +330,79 @@ void X11WindowSystem::Impl::press(const Stroke& s)
         XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
 }
 
-X11WindowSystem::Impl::PingResult X11WindowSystem::Impl::settle(Window target, bool pingable)
+X11WindowSystem::Impl::PingResult X11WindowSystem::Impl::settle(
+    Window target, bool pingable, unsigned long grabTest)
 {
     if (!pingable) {
         XSync(dpy, False);
+        if (grabbedElsewhere(grabTest))
+            awaitWindowManagerAction();
         pump(UnpingableWaitMs, [](const XEvent&) { return false; });
         return watchedDestroyed ? PingResult::Gone : PingResult::Answered;
     }
     PingResult r = ping(target);
     if (r != PingResult::Answered)
         return r;
-    QThread::usleep(1000);
+    if (grabbedElsewhere(grabTest))
+        awaitWindowManagerAction();
+    QThread::usleep(SecondPingPauseUs);
     return ping(target);
 }
 
-void X11WindowSystem::Impl::awaitFocusOfNewWindow()
+void X11WindowSystem::Impl::awaitFocusOfNewWindow(Window target, bool pingable)
 {
     if (tracing())
         fprintf(stderr, "x11: %zu windows created, %zu mapped by the key\n", newlyCreated.size(),
             newlyMapped.size());
-    if (newlyMapped.empty() && newlyCreated.empty())
-        return;
-    std::vector<Window> waiting = newlyMapped;
-    waiting.insert(waiting.end(), newlyCreated.begin(), newlyCreated.end());
-    newlyMapped.clear();
-    newlyCreated.clear();
+    std::vector<Window> waiting;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < NewWindowFocusMs && !connectionDead(dpy) && !waiting.empty()) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(dpy, &focus, &revert);
-        Window focusFrame = focus > PointerRoot ? frameOf(focus) : 0;
+    // When the target answers a ping sent while its new windows are waited for,
+    // it has done what the key made it do (it may take a while to build a file
+    // dialog); a window of its that is still not on its way to the screen a
+    // moment after that is a helper, not waited for. A window manager, which
+    // puts a window on the screen only when it has framed it, is given longer.
+    std::optional<qint64> targetIdleAt;
+    const qint64 grace = windowManager() ? WindowManagerActionMs : UnmappedGraceMs;
+    while (clock.elapsed() < NewWindowFocusMs && !connectionDead(dpy)) {
+        // Windows that come up while we wait count as well: a program may
+        // replace the window it created first.
+        waiting.insert(waiting.end(), newlyMapped.begin(), newlyMapped.end());
+        waiting.insert(waiting.end(), newlyCreated.begin(), newlyCreated.end());
+        newlyMapped.clear();
+        newlyCreated.clear();
+        if (waiting.empty())
+            return;
+        const Window focus = inputFocus();
+        const Window focusFrame = focus > PointerRoot ? frameOf(focus) : 0;
+        bool unmanaged = false;
         for (auto it = waiting.begin(); it != waiting.end();) {
             XWindowAttributes a;
             ErrorTrap trap(dpy);
-            bool exists = XGetWindowAttributes(dpy, *it, &a) && !trap.failed();
-            Window frame = exists ? frameOf(*it) : 0;
+            const bool exists = XGetWindowAttributes(dpy, *it, &a) && !trap.failed();
+            const Window frame = exists ? frameOf(*it) : 0;
             if (frame && frame == focusFrame) {
                 if (tracing())
                     fprintf(stderr, "x11: focus reached the new window 0x%lx after %lld ms\n", *it,
                         clock.elapsed());
                 return;
             }
-            // A window that is not on its way to the screen within a moment
-            // (a helper window) is not waited for.
-            bool managed = exists && (a.map_state != IsUnmapped || hasWmState(*it));
-            if (!exists || (!managed && clock.elapsed() > UnmappedGraceMs))
+            const bool managed = exists && (a.map_state != IsUnmapped || hasWmState(*it));
+            const qint64 graceFrom = targetIdleAt.value_or(0);
+            const bool graceOver
+                = (targetIdleAt || !pingable) && clock.elapsed() - graceFrom > grace;
+            if (!exists || (!managed && graceOver)) {
                 it = waiting.erase(it);
-            else
+            } else {
+                unmanaged = unmanaged || !managed;
                 ++it;
+            }
+        }
+        if (unmanaged && pingable && !targetIdleAt) {
+            if (ping(target) != PingResult::Answered)
+                return;
+            targetIdleAt = clock.elapsed();
+            continue;
         }
         pump(2, [](const XEvent&) { return false; });
     }
@@ -350,13 +418,21 @@ KeysResult X11WindowSystem::Impl::send(const QString& text)
 
     // Every stroke is worked out before the first key goes down, so that a
     // key the keyboard cannot type stops the string before any of it is sent.
-    {
-        // The pointer query also gives the modifier state, Caps Lock included.
-        Window r, child;
-        int rx, ry, wx, wy;
-        unsigned mask = 0;
-        XQueryPointer(dpy, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
-        capsLocked = mask & LockMask;
+    // Caps Lock matters only to letters typed without Ctrl or Alt; the pointer
+    // query, which gives the modifier state, is made only for those.
+    capsLocked = false;
+    for (const KeyEvent& e : parsed.events) {
+        KeySym lower, upper;
+        XConvertCase(keysymOf(e), &lower, &upper);
+        if (e.key == Key::Character && !(e.modifiers & (CtrlModifier | AltModifier))
+            && lower != upper) {
+            Window r, child;
+            int rx, ry, wx, wy;
+            unsigned mask = 0;
+            XQueryPointer(dpy, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
+            capsLocked = mask & LockMask;
+            break;
+        }
     }
     std::vector<Stroke> strokes;
     for (const KeyEvent& e : parsed.events) {
@@ -367,12 +443,12 @@ KeysResult X11WindowSystem::Impl::send(const QString& text)
     }
 
     ErrorTrap trap(dpy);
-    watchRoot(true);
-    newlyMapped.clear();
-    newlyCreated.clear();
     KeysResult result = KeysResult::Delivered;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        Window target = focusedTopLevel();
+        // One round trip when the same window keeps the focus: the events read
+        // with its answer say whether the window tree changed meanwhile.
+        const FocusOwner* owner = currentFocusOwner();
+        const Window target = owner ? owner->topLevel : 0;
         if (tracing())
             fprintf(stderr, "x11: key %zu to 0x%lx\n", i, target);
         if (!target) {
@@ -380,17 +456,21 @@ KeysResult X11WindowSystem::Impl::send(const QString& text)
             break;
         }
         watchTarget(target);
-        bool pingable = answersPing(target);
-        ownTarget = QCoreApplication::instance() && ownWindow(target);
-        if (watchedDestroyed || connectionDead(dpy)) {
+        const bool pingable = owner->pingable;
+        ownTarget = owner->own;
+        lastKeysTarget = target;
+        if (connectionDead(dpy)) {
             result = KeysResult::NotDelivered;
             break;
         }
-        const bool elsewhere = grabbedElsewhere(strokes[i]);
+        // Windows that come up from here on are this key's doing.
+        newlyMapped.clear();
+        newlyCreated.clear();
+        collectingNewWindows = true;
+        const unsigned long grabTest = testGrab(strokes[i]);
+        notePasteKeys();
         press(strokes[i]);
-        if (elsewhere)
-            awaitWindowManagerAction();
-        PingResult r = settle(target, pingable);
+        PingResult r = settle(target, pingable, grabTest);
         if (r == PingResult::Hung || connectionDead(dpy)) {
             result = KeysResult::NotDelivered;
             break;
@@ -402,15 +482,11 @@ KeysResult X11WindowSystem::Impl::send(const QString& text)
                 result = KeysResult::NotDelivered;
             break;
         }
-        awaitFocusOfNewWindow();
+        awaitFocusOfNewWindow(target, pingable);
     }
-    if (!connectionDead(dpy)) {
-        watchTarget(0);
-        watchRoot(false);
-        XSync(dpy, False);
-        // Drop what the watches brought in.
-        pump(0, [](const XEvent&) { return false; });
-    }
+    collectingNewWindows = false;
+    newlyMapped.clear();
+    newlyCreated.clear();
     watched = 0;
     watchedDestroyed = false;
     ownTarget = false;

@@ -19,13 +19,11 @@ WindowHandle X11WindowSystem::findWindow(const QString& windowClass)
 {
     if (!d->alive())
         return 0;
-    QByteArray wanted = windowClass.toUtf8();
+    const QByteArray wanted = windowClass.toUtf8();
     ErrorTrap trap(d->dpy);
-    for (Window w : d->topLevels()) {
-        if (d->windowClass(w) == wanted)
-            return w;
-    }
-    return 0;
+    d->catchUp();
+    return d->lookUp([&wanted](const Impl::TopLevel& t) { return t.windowClass == wanted; },
+        Impl::ReadAgain::Yes);
 }
 
 WindowHandle X11WindowSystem::waitForWindow(const QString& windowClass, int timeoutMs)
@@ -64,6 +62,21 @@ Activation X11WindowSystem::activateWindow(WindowHandle window)
     if (!window)
         return Activation::Failed;
     return d->activateWindow(Window(window));
+}
+
+Activation X11WindowSystem::activateAfterDialog(const QString& caption, int timeoutMs)
+{
+    return d->activateAfterDialog(caption, timeoutMs);
+}
+
+bool X11WindowSystem::awaitLastKeysWindowGone(WindowHandle except, int timeoutMs)
+{
+    return d->awaitLastKeysWindowGone(Window(except), timeoutMs);
+}
+
+bool X11WindowSystem::awaitHandled(WindowHandle window)
+{
+    return window && d->awaitHandled(Window(window));
 }
 
 bool X11WindowSystem::isIconic(WindowHandle window)
@@ -124,6 +137,7 @@ void X11WindowSystem::clearClipboard()
 {
     if (!d->alive())
         return;
+    d->awaitPasteOfOwnText();
     if (d->clipboard.running())
         d->clipboard.release();
     XSetSelectionOwner(d->dpy, d->atoms.clipboard, 0, CurrentTime);
@@ -136,7 +150,10 @@ bool X11WindowSystem::setClipboardText(const QString& text)
         return false;
     if (!d->clipboard.running() && !d->clipboard.start())
         return false;
-    return d->clipboard.own(text.toUtf8());
+    d->awaitPasteOfOwnText();
+    const bool owned = d->clipboard.own(text.toUtf8());
+    d->ownTextAwaitsPaste = owned;
+    return owned;
 }
 
 QString X11WindowSystem::clipboardText()

@@ -18,6 +18,7 @@ public:
     WindowHandle waitForWindow(const QString& windowClass, int timeoutMs) override;
     QString windowText(WindowHandle window, int limit) override;
     Activation activate(const QString& caption) override;
+    Activation activateAfterDialog(const QString& caption, int timeoutMs) override;
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
@@ -41,6 +42,13 @@ public:
     // Activates a top-level window given by its X11 id, as activate() does the
     // one it finds by its caption; Failed when the window has gone.
     Activation activateWindow(WindowHandle window);
+    // The two waits of activateAfterDialog, for a caller that finds and activates
+    // the window its own way: until the top-level window that took the last keys
+    // has left the screen, unless it is `except` (false when it stays longer
+    // than timeoutMs); and until the window has handled everything sent to it so
+    // far (false when it does not answer).
+    bool awaitLastKeysWindowGone(WindowHandle except, int timeoutMs);
+    bool awaitHandled(WindowHandle window);
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
