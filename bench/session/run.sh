@@ -1,13 +1,29 @@
 #!/bin/sh
-# Copying 50 queued letters (10 with an attachment) into the Qt stand-in and into
-# the Win32 stand-in under Wine, one after the other in one run, under openbox; the
-# last line is the ratio of the time per letter, Wine to Qt.
+# Copying 50 queued letters (10 with an attachment) into the Qt stand-in without
+# and with a window manager, every letter checked in the client's log, against
+# the goal; then the same into the Win32 stand-in under Wine under openbox, for
+# comparison. $1: the build directory (default: build/ of this checkout). The
+# last line carries the Qt stand-in's ratio to the goal, and the Wine run's time
+# a letter beside it.
 BUILD="${1:-$(dirname "$0")/../../build}"
 BENCH="$BUILD/bench/session/bench_session"
-qt=$("$BENCH" --client=qt --wm=openbox 50 5 2>/dev/null) || { echo "$qt"; exit 1; }
-wine=$("$BENCH" --client=win64 --wm=openbox 50 5 2>/dev/null) || { echo "$wine"; exit 1; }
+qt=$("$BENCH" --client=qt 50 5 2>/dev/null)
+qtStatus=$?
 echo "$qt"
+[ $qtStatus -eq 0 ] || exit 1
+wine=$("$BENCH" --client=win64 --wm=openbox 50 5 2>/dev/null)
+wineStatus=$?
 echo "$wine"
-per() { echo "$1" | sed -n 's/.*ms, \([0-9.]*\) ms per letter.*/\1/p'; }
-awk -v q="$(per "$qt")" -v w="$(per "$wine")" \
-    'BEGIN { printf "ms per letter: Qt stand-in %.1f, Win32 stand-in under Wine %.1f; ratio %.2fx\n", q, w, w / q }'
+perLetter() {
+    echo "$1" | sed -n 's/^window manager openbox: .* exactly: \([0-9.]*\) ms a letter.*/\1/p'
+}
+last=$(echo "$qt" | tail -n 1)
+q=$(perLetter "$qt")
+w=$(perLetter "$wine")
+if [ $wineStatus -eq 0 ] && [ -n "$q" ] && [ -n "$w" ]; then
+    awk -v last="$last" -v q="$q" -v w="$w" 'BEGIN {
+        printf "%s; the Win32 stand-in under Wine (openbox) %.1f ms a letter, %.2fx the Qt stand-in\n",
+            last, w, w / q }'
+else
+    echo "$last; the Win32 stand-in under Wine: not measured"
+fi
