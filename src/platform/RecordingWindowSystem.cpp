@@ -66,7 +66,7 @@ Activation RecordingWindowSystem::activate(const QString& caption)
 Activation RecordingWindowSystem::activateAfterDialog(const QString& caption, int)
 {
     calls << QStringLiteral("after dialog ") + caption;
-    return activateScripted(caption);
+    return dialogStays ? Activation::Failed : activateScripted(caption);
 }
 
 Activation RecordingWindowSystem::activateScripted(const QString& caption)

@@ -72,6 +72,7 @@ public:
     std::optional<ScriptedWindow> windowOnStart;
     int startError = 0; // returned by startProgram; nothing is added when not 0
     bool activationFails = false; // activate answers Failed where it would answer Done
+    bool dialogStays = false; // activateAfterDialog answers Failed
     KeysResult keysResult = KeysResult::Delivered; // for every well-formed string
     QSet<QString> undeliverableKeys; // these strings answer NotDelivered
     // Runs after a delivered string, to play the target's reaction (for example

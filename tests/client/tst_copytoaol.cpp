@@ -84,6 +84,32 @@ private slots:
         }
     }
 
+    void nextLetterAfterTheFileDialog_data()
+    {
+        QTest::addColumn<bool>("dialogStays");
+        QTest::newRow("dialog-closes") << false;
+        QTest::newRow("dialog-stays") << true;
+    }
+    // After the Enter in the client's file dialog the copying waits for the dialog
+    // to close and the client to have the focus again before the next letter; a
+    // dialog that stays stops the copying with its message, before any key of the
+    // next letter could land in the dialog.
+    void nextLetterAfterTheFileDialog()
+    {
+        QFETCH(bool, dialogStays);
+        f->ws.dialogStays = dialogStays;
+        f->windows.addWindow(letter("ann", "One", "Hi", QString(), "/home/jo/plan.txt"), true);
+        f->windows.addWindow(letter("bob", "Two"), true);
+        client::CopytoAol();
+        const qsizetype enter = f->ws.calls.indexOf(QStringLiteral("keys {Enter}"));
+        QVERIFY(enter > 0);
+        QCOMPARE(f->ws.calls[enter + 1], QStringLiteral("after dialog America Online"));
+        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), dialogStays ? 1 : 2);
+        QCOMPARE(f->boxes.texts(),
+            dialogStays ? QStringList { client::UnableToCopyText } : QStringList());
+        QVERIFY(!f->ws.clip);
+    }
+
     void tabsBeforeAttachButton_data()
     {
         QTest::addColumn<bool>("waol20");

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -38,6 +39,22 @@ bool iconify(unsigned long window)
     return true;
 }
 
+bool setCaption(unsigned long window, const QString& caption)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const QByteArray utf8 = caption.toUtf8();
+    auto bytes = reinterpret_cast<const unsigned char*>(utf8.constData());
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False),
+        XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace, bytes, int(utf8.size()));
+    XChangeProperty(dpy, window, XA_WM_NAME, XInternAtom(dpy, "UTF8_STRING", False), 8,
+        PropModeReplace, bytes, int(utf8.size()));
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
+}
+
 PlainWindow::PlainWindow(const char* caption)
 {
     Display* dpy = XOpenDisplay(nullptr);
@@ -68,6 +85,16 @@ PlainWindow::~PlainWindow()
 {
     if (m_display)
         XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+void PlainWindow::takeFocus()
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy)
+        return;
+    XRaiseWindow(dpy, m_window);
+    XSetInputFocus(dpy, m_window, RevertToParent, CurrentTime);
+    XSync(dpy, False);
 }
 
 QString PlainWindow::typed()

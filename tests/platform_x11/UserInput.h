@@ -9,6 +9,8 @@ namespace userinput {
 bool moveMouseBy(int dx, int dy);
 // Tells the window manager (or nobody) that the window wants to be minimised.
 bool iconify(unsigned long window);
+// Gives another program's window a new caption, as the program itself might.
+bool setCaption(unsigned long window, const QString& caption);
 
 // A bare X11 window of the test's own, with no ping protocol: the kind of
 // target for which the driver falls back on a bounded wait per key.
@@ -17,6 +19,8 @@ public:
     explicit PlainWindow(const char* caption);
     ~PlainWindow();
     bool ok() const { return m_window != 0; }
+    // Takes the keyboard focus, as a program does when the user clicks it.
+    void takeFocus();
     // The characters typed into it so far.
     QString typed();
 

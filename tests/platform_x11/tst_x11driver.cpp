@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <thread>
 
 using platform::Activation;
 using platform::KeysResult;
@@ -338,6 +340,119 @@ void X11DriverTests::composeWithAttachmentAndSend()
     QVERIFY(written.contains(QStringLiteral("\r\nTo:\tBobW\r\nCC:\t\r\nFile:\t")
         + attachment.fileName() + QStringLiteral("\r\n\r\n")));
     QVERIFY(written.endsWith(QStringLiteral("\r\n\r\nHere they are.\r\nCarol")));
+}
+
+void X11DriverTests::activateAfterDialog_data()
+{
+    QTest::addColumn<QString>("closingKeys");
+    QTest::addColumn<Activation>("expected");
+    QTest::newRow("enter-closes-the-dialog") << QStringLiteral("{Enter}") << Activation::Done;
+    QTest::newRow("dialog-stays-open") << QString() << Activation::Failed;
+}
+
+// Right after the Enter that closes the client's file dialog, the next keys go
+// to the client's window, not to the closing dialog; a dialog that does not
+// close is a failure after the time given.
+void X11DriverTests::activateAfterDialog()
+{
+    QFETCH(QString, closingKeys);
+    QFETCH(Activation, expected);
+    const QString attachment = m_dir.filePath(QStringLiteral("agenda.txt"));
+    QFile file(attachment);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A 2.x client not signed on: five Tabs from To to the attach button.
+    int mark = logMark();
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M){TAB 5}( )")), KeysResult::Delivered);
+    QVERIFY(logSince(mark).contains(QStringLiteral("open Attach File")));
+    m_ws->clearClipboard();
+    QVERIFY(m_ws->setClipboardText(attachment));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("(^V)")), KeysResult::Delivered);
+    if (!closingKeys.isEmpty())
+        QCOMPARE(m_ws->sendKeys(closingKeys), KeysResult::Delivered);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_ws->activateAfterDialog(Caption, 500), expected);
+    if (expected == Activation::Done) {
+        QVERIFY(logSince(mark).contains(QStringLiteral("attach ") + attachment));
+        mark = logMark();
+        QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+        QCOMPARE(logSince(mark), (QStringList { "key Ctrl+M", "open Compose Mail" }));
+        return;
+    }
+    QVERIFY2(clock.elapsed() >= 500 && clock.elapsed() < 3000,
+        qPrintable(QString::number(clock.elapsed())));
+    // The dialog is still there to take the keys.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("{Enter}")), KeysResult::Delivered);
+    QCOMPARE(m_ws->activateAfterDialog(Caption, 2000), Activation::Done);
+    QVERIFY(logSince(mark).contains(QStringLiteral("attach ") + attachment));
+}
+
+void X11DriverTests::activationNoticesChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another-window-took-the-focus") << QStringLiteral("focus");
+    QTest::newRow("caption-changed") << QStringLiteral("caption");
+}
+
+// Activating the window that has the focus already costs next to nothing, but
+// it must still notice what happened since: another program took the focus, or
+// the client's caption changed.
+void X11DriverTests::activationNoticesChanges()
+{
+    QFETCH(QString, change);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    if (change == QLatin1String("focus")) {
+        userinput::PlainWindow other("Another Program");
+        QVERIFY(other.ok());
+        other.takeFocus();
+        QCOMPARE(m_ws->activate(Caption), Activation::Done);
+        const int mark = logMark();
+        QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
+        QVERIFY(logSince(mark).contains(QStringLiteral("open Compose Mail")));
+        QCOMPARE(other.typed(), QString());
+        return;
+    }
+    const QString renamed = QStringLiteral("America Online - Welcome");
+    QVERIFY(userinput::setCaption(m_window, renamed));
+    QCOMPARE(m_ws->activate(Caption), Activation::NoSuchCaption);
+    QCOMPARE(m_ws->activate(renamed), Activation::Done);
+    QVERIFY(userinput::setCaption(m_window, Caption));
+    QCOMPARE(m_ws->activate(renamed), Activation::NoSuchCaption);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+}
+
+// A text placed on the clipboard for a paste is not replaced before a program
+// has taken it, even when the paste comes a moment after the keys were handled;
+// a text that nobody takes holds the next one up only briefly.
+void X11DriverTests::clipboardKeptForItsPaste()
+{
+    userinput::PlainWindow plain("Paste Target");
+    QVERIFY(plain.ok());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ws->activate(QStringLiteral("Paste Target")), Activation::Done, 5000);
+    m_ws->clearClipboard();
+    QVERIFY(m_ws->setClipboardText(QStringLiteral("first")));
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("v")), KeysResult::Delivered);
+    QString taken;
+    std::thread latePaste([&taken] {
+        QThread::msleep(150);
+        platform::X11WindowSystem reader;
+        taken = reader.clipboardText();
+    });
+    m_ws->clearClipboard();
+    QVERIFY(m_ws->setClipboardText(QStringLiteral("second")));
+    latePaste.join();
+    QCOMPARE(taken, QStringLiteral("first"));
+
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("v")), KeysResult::Delivered);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_ws->setClipboardText(QStringLiteral("third")));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_ws->clipboardText(), QStringLiteral("third"));
 }
 
 void X11DriverTests::systemMenuRestores()

@@ -35,6 +35,11 @@ private slots:
     void letterCopiedOutExactly();
     void largeTextBothWays();
     void composeWithAttachmentAndSend();
+    void activateAfterDialog_data();
+    void activateAfterDialog();
+    void activationNoticesChanges_data();
+    void activationNoticesChanges();
+    void clipboardKeptForItsPaste();
     void systemMenuRestores();
     void charactersBeyondTheKeyboard();
     void capsLockDoesNotChangeLetters();
