@@ -96,15 +96,17 @@ struct ClipboardServer::Impl {
         return ok;
     }
 
-    void giveUp()
+    bool giveUp()
     {
-        if (XGetSelectionOwner(dpy, atoms.clipboard) == win)
+        const bool ours = XGetSelectionOwner(dpy, atoms.clipboard) == win;
+        if (ours)
             XSetSelectionOwner(dpy, atoms.clipboard, 0, CurrentTime);
         XFlush(dpy);
         std::lock_guard lock(mutex);
         owned = false;
         text.clear();
         transfers.clear();
+        return ours;
     }
 
     void notify(const XSelectionRequestEvent& req, Atom property)
@@ -270,7 +272,7 @@ struct ClipboardServer::Impl {
             if (cmd == Command::Quit)
                 break;
             if (cmd == Command::Own || cmd == Command::Release) {
-                bool ok = cmd == Command::Own ? takeOwnership(data) : (giveUp(), true);
+                bool ok = cmd == Command::Own ? takeOwnership(data) : giveUp();
                 XFlush(dpy);
                 std::lock_guard lock(mutex);
                 lastOwnOk = ok;
@@ -383,11 +385,7 @@ bool ClipboardServer::own(const QByteArray& utf8)
     return d->request(Impl::Command::Own, utf8);
 }
 
-void ClipboardServer::release()
-{
-    if (running())
-        d->request(Impl::Command::Release, {});
-}
+bool ClipboardServer::release() { return running() && d->request(Impl::Command::Release, {}); }
 
 unsigned long ClipboardServer::window() const { return d->win; }
 

@@ -22,8 +22,9 @@ public:
     // Takes the clipboard over with this UTF-8 text; returns once the server
     // owns it (or failed to).
     bool own(const QByteArray& utf8);
-    // Gives the clipboard up and forgets the text.
-    void release();
+    // Gives the clipboard up and forgets the text; true when the clipboard was
+    // the server's until then.
+    bool release();
     // The X window that owns the clipboard while the server serves it.
     unsigned long window() const;
     // The text while the server still owns the clipboard.

@@ -138,8 +138,10 @@ void X11WindowSystem::clearClipboard()
     if (!d->alive())
         return;
     d->awaitPasteOfOwnText();
-    if (d->clipboard.running())
-        d->clipboard.release();
+    // When the clipboard was ours, giving it up has cleared it; otherwise
+    // another program's text is taken off it here.
+    if (d->clipboard.running() && d->clipboard.release())
+        return;
     XSetSelectionOwner(d->dpy, d->atoms.clipboard, 0, CurrentTime);
     XSync(d->dpy, False);
 }
@@ -189,6 +191,15 @@ bool X11WindowSystem::clipCursor(const WindowRect& rect)
 {
     if (!d->alive() || !d->haveFixes)
         return false;
+    if (d->clip == rect && d->barriers.size() == 4) {
+        // The barriers hold already; only a warp of another program's can
+        // have taken the pointer out.
+        QPoint now = cursorPos();
+        QPoint inside = d->clamped(now.x(), now.y());
+        if (inside != now)
+            setCursorPos(inside.x(), inside.y());
+        return true;
+    }
     d->dropBarriers();
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
