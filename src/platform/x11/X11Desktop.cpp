@@ -45,7 +45,25 @@ bool X11WindowSystem::Impl::connect()
     takenBeforePasteKeys.reset();
     watchRoot();
     XSync(dpy, False);
+    readEventsBetweenCalls();
     return !connectionDead(dpy);
+}
+
+void X11WindowSystem::Impl::readEventsBetweenCalls()
+{
+    eventReader.reset();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    eventReader = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy), QSocketNotifier::Read);
+    QObject::connect(eventReader.get(), &QSocketNotifier::activated, [this] {
+        if (connectionDead(dpy)) {
+            eventReader->setEnabled(false);
+            return;
+        }
+        if (!pumping)
+            drainEvents();
+    });
 }
 
 void X11WindowSystem::Impl::watch(Window w, long mask)

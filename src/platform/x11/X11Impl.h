@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <optional>
@@ -164,6 +165,13 @@ struct X11WindowSystem::Impl {
     std::optional<bool> wmRunning;
     Window wmCheckWindow = 0;
 
+    // Reads the events that arrive between our calls in Qt's event loop, so that
+    // they do not pile up while Postlyne is idle; not while pump() itself runs
+    // the event loop and waits for one of them.
+    std::unique_ptr<QSocketNotifier> eventReader;
+    bool pumping = false;
+    void readEventsBetweenCalls();
+
     ~Impl()
     {
         if (dpy && !connectionDead(dpy)) {
@@ -247,7 +255,9 @@ struct X11WindowSystem::Impl {
             if (ownTarget) {
                 // Keys for one of our own windows: our event loop must run for
                 // them to be handled (and the ping to be answered).
+                pumping = true;
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                pumping = false;
                 pollDisplay(dpy, 1);
             } else {
                 pollDisplay(dpy, int(left));
