@@ -10,7 +10,8 @@ for run in "$here"/*/run.sh; do
     name=$(basename "$(dirname "$run")")
     echo "== $name"
     out=$(mktemp)
-    sh "$run" "$build" | tee "$out"
+    # Each by its own interpreter: not every one is a plain sh script.
+    "$run" "$build" | tee "$out"
     code=${PIPESTATUS[0]}
     last=$(tail -n 1 "$out")
     rm -f "$out"
