@@ -153,8 +153,8 @@ QStringList expectedLines(
         lines << exactly(QStringLiteral("key Tab"));
     lines << exactly(QStringLiteral("key Space")) << exactly(QStringLiteral("open Attach File"))
           << exactly(QStringLiteral("key Ctrl+V"))
-          << QStringLiteral("^paste \\S+ ")
-            + QRegularExpression::escape(escaped(pastedFile)) + QLatin1Char('$')
+          << QStringLiteral("^paste \\S+ ") + QRegularExpression::escape(escaped(pastedFile))
+            + QLatin1Char('$')
           << exactly(QStringLiteral("key Return"))
           << exactly(QStringLiteral("attach ") + escaped(letter.AttachedFile));
     return lines;
@@ -442,7 +442,8 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     figures = letterFigures(timed, copyEnd, letters, copyStart);
     const auto attached = std::count_if(letters.begin(), letters.end(),
         [](const store::LetterRecord& l) { return !l.AttachedFile.isEmpty(); });
-    std::printf("window manager %s: client start %.0f ms; CopytoAol, %d letters (%d with an attachment), every "
+    std::printf("window manager %s: client start %.0f ms; CopytoAol, %d letters (%d with an "
+                "attachment), every "
                 "one arrived exactly: %.1f ms a letter (without an attachment %.1f ms, with one "
                 "%.1f ms, worst %.1f ms); %.1f ms of it a letter in the calls that return when the "
                 "client has handled the keys\n",
@@ -480,7 +481,8 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     }
     std::sort(ms.begin(), ms.end());
     if (!ms.empty())
-        std::printf("window manager %s: capture from Copy to \"Document saved to disk!\", %d times, %lld bytes: "
+        std::printf("window manager %s: capture from Copy to \"Document saved to disk!\", %d "
+                    "times, %lld bytes: "
                     "median %.1f ms, worst %.1f ms\n",
             setup.name, captures, QFile(store::IncomingPath(0)).size(), ms[ms.size() / 2],
             ms.back());
@@ -547,8 +549,8 @@ int main(int argc, char** argv)
                      .arg(f.perLetterMs, 0, 'f', 1)
                      .arg(setup.goalMs, 0, 'f', 0);
     }
-    std::printf("copying a letter into %s: %s: ratio to the goal %.2f\n",
-        qPrintable(program.name), qPrintable(parts.join(QLatin1String(", "))), ratio);
+    std::printf("copying a letter into %s: %s: ratio to the goal %.2f\n", qPrintable(program.name),
+        qPrintable(parts.join(QLatin1String(", "))), ratio);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -4,46 +4,46 @@ namespace platform {
 
 namespace {
 
-const char* opName(FaultyFileSystem::Op op)
-{
-    static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename", "remove",
-        "copy", "exists", "info", "list", "listDirectories", "makeDirectory", "write", "close",
-        "syncDirectory" };
-    return names[int(op)];
-}
-
-// A file whose writes and close can fail by the same rules.
-class FaultyFile : public File {
-public:
-    FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& owner, QString path)
-        : m_real(std::move(real))
-        , m_owner(owner)
-        , m_path(std::move(path))
+    const char* opName(FaultyFileSystem::Op op)
     {
-    }
-    int readLine(QByteArray& line) override { return m_real->readLine(line); }
-    int read(qint64 count, QByteArray& bytes) override { return m_real->read(count, bytes); }
-    int write(const QByteArray& bytes) override
-    {
-        if (int err = m_owner.check(FaultyFileSystem::Op::Write, m_path))
-            return err;
-        return m_real->write(bytes);
-    }
-    qint64 length() const override { return m_real->length(); }
-    bool atEnd() const override { return m_real->atEnd(); }
-    int close() override
-    {
-        int real = m_real->close();
-        if (int err = m_owner.check(FaultyFileSystem::Op::Close, m_path))
-            return err;
-        return real;
+        static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename",
+            "remove", "copy", "exists", "info", "list", "listDirectories", "makeDirectory", "write",
+            "close", "syncDirectory" };
+        return names[int(op)];
     }
 
-private:
-    std::unique_ptr<File> m_real;
-    FaultyFileSystem& m_owner;
-    QString m_path;
-};
+    // A file whose writes and close can fail by the same rules.
+    class FaultyFile : public File {
+    public:
+        FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& owner, QString path)
+            : m_real(std::move(real))
+            , m_owner(owner)
+            , m_path(std::move(path))
+        {
+        }
+        int readLine(QByteArray& line) override { return m_real->readLine(line); }
+        int read(qint64 count, QByteArray& bytes) override { return m_real->read(count, bytes); }
+        int write(const QByteArray& bytes) override
+        {
+            if (int err = m_owner.check(FaultyFileSystem::Op::Write, m_path))
+                return err;
+            return m_real->write(bytes);
+        }
+        qint64 length() const override { return m_real->length(); }
+        bool atEnd() const override { return m_real->atEnd(); }
+        int close() override
+        {
+            int real = m_real->close();
+            if (int err = m_owner.check(FaultyFileSystem::Op::Close, m_path))
+                return err;
+            return real;
+        }
+
+    private:
+        std::unique_ptr<File> m_real;
+        FaultyFileSystem& m_owner;
+        QString m_path;
+    };
 
 } // namespace
 

@@ -43,7 +43,8 @@ public:
     {
     }
 
-    void fail(Op op, int error, const QString& pathContains = QString(), int nth = 1, bool persistent = true)
+    void fail(Op op, int error, const QString& pathContains = QString(), int nth = 1,
+        bool persistent = true)
     {
         m_rules.append(Rule { op, error, pathContains, nth, persistent, 0 });
     }
@@ -66,7 +67,10 @@ public:
     int listDirectories(const QString& directory, QStringList& names) override;
     int makeDirectory(const QString& path) override;
     QString currentDirectory() override { return m_real.currentDirectory(); }
-    int setCurrentDirectory(const QString& path) override { return m_real.setCurrentDirectory(path); }
+    int setCurrentDirectory(const QString& path) override
+    {
+        return m_real.setCurrentDirectory(path);
+    }
 
     // Used by the files this layer opens.
     int check(Op op, const QString& path);

@@ -20,469 +20,464 @@ namespace platform {
 
 namespace {
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+    QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-int lastError(const QByteArray& path)
-{
-    return errorNumberFromErrno(errno, path.constData());
-}
+    int lastError(const QByteArray& path) { return errorNumberFromErrno(errno, path.constData()); }
 
-// Letter and settings files hold private mail: owner only.
-constexpr mode_t NewFileMode = 0600;
+    // Letter and settings files hold private mail: owner only.
+    constexpr mode_t NewFileMode = 0600;
 
-int writeAllBytes(int fd, const char* data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errorNumberFromErrno(errno);
-        }
-        if (n == 0)
-            return ErrDiskFull;
-        done += n;
-    }
-    return ErrNone;
-}
-
-int syncDirectoryOf(const QByteArray& path)
-{
-    QByteArray dir = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
-    if (dir.isEmpty())
-        dir = path.startsWith('/') ? "/" : ".";
-    int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return ErrNone; // the data itself is on the disk; nothing more to do
-    int result = ::fsync(fd) == 0 || errno == EINVAL ? ErrNone : errorNumberFromErrno(errno);
-    ::close(fd);
-    return result;
-}
-
-class PosixFile : public File {
-public:
-    PosixFile(int fd, OpenMode mode, QByteArray path)
-        : m_fd(fd)
-        , m_mode(mode)
-        , m_path(std::move(path))
+    int writeAllBytes(int fd, const char* data, qint64 size)
     {
-    }
-    ~PosixFile() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int readLine(QByteArray& line) override
-    {
-        line.clear();
-        if (m_mode != OpenMode::Input)
-            return ErrBadFileNameOrNumber;
-        bool any = false;
-        for (;;) {
-            if (m_pos >= m_buffer.size()) {
-                int err = fill();
-                if (err)
-                    return err;
-                if (m_buffer.isEmpty())
-                    return any ? ErrNone : ErrInputPastEndOfFile;
-            }
-            char c = m_buffer[m_pos++];
-            any = true;
-            if (c == '\n')
-                return ErrNone;
-            if (c == '\r') {
-                if (m_pos >= m_buffer.size() && fill())
-                    return ErrNone;
-                if (m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
-                    ++m_pos;
-                return ErrNone;
-            }
-            line.append(c);
-        }
-    }
-
-    int read(qint64 count, QByteArray& bytes) override
-    {
-        bytes.clear();
-        if (m_mode != OpenMode::Input)
-            return ErrBadFileNameOrNumber;
-        if (count < 0)
-            return ErrIllegalFunctionCall;
-        qint64 buffered = std::min<qint64>(count, m_buffer.size() - m_pos);
-        bytes.append(m_buffer.constData() + m_pos, buffered);
-        m_pos += buffered;
-        if (bytes.size() < count) {
-            try {
-                bytes.reserve(count);
-            } catch (const std::bad_alloc&) {
-                return ErrOutOfStringSpace;
-            }
-        }
-        while (bytes.size() < count) {
-            char chunk[65536];
-            ssize_t n = ::read(m_fd, chunk, size_t(std::min<qint64>(sizeof chunk, count - bytes.size())));
+        qint64 done = 0;
+        while (done < size) {
+            ssize_t n = ::write(fd, data + done, size_t(size - done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                return lastError(m_path);
+                return errorNumberFromErrno(errno);
             }
             if (n == 0)
-                return ErrInputPastEndOfFile;
-            bytes.append(chunk, n);
+                return ErrDiskFull;
+            done += n;
         }
         return ErrNone;
     }
 
-    int write(const QByteArray& bytes) override
+    int syncDirectoryOf(const QByteArray& path)
     {
-        if (m_mode == OpenMode::Input)
-            return ErrBadFileNameOrNumber;
-        return writeAllBytes(m_fd, bytes.constData(), bytes.size());
-    }
-
-    qint64 length() const override
-    {
-        struct stat st;
-        return ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
-    }
-
-    bool atEnd() const override
-    {
-        if (m_pos < m_buffer.size())
-            return false;
-        off_t here = ::lseek(m_fd, 0, SEEK_CUR);
-        return here < 0 || here >= length();
-    }
-
-    int close() override
-    {
-        if (m_fd < 0)
-            return ErrBadFileNameOrNumber;
-        int result = ErrNone;
-        if (m_mode != OpenMode::Input && ::fsync(m_fd) != 0 && errno != EINVAL)
-            result = errorNumberFromErrno(errno);
-        if (::close(m_fd) != 0 && result == ErrNone && errno != EINTR)
-            result = errorNumberFromErrno(errno);
-        m_fd = -1;
-        if (result == ErrNone && m_mode == OpenMode::Output)
-            result = syncDirectoryOf(m_path);
+        QByteArray dir = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
+        if (dir.isEmpty())
+            dir = path.startsWith('/') ? "/" : ".";
+        int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return ErrNone; // the data itself is on the disk; nothing more to do
+        int result = ::fsync(fd) == 0 || errno == EINVAL ? ErrNone : errorNumberFromErrno(errno);
+        ::close(fd);
         return result;
     }
 
-private:
-    int fill()
-    {
-        m_buffer.resize(65536);
-        m_pos = 0;
-        for (;;) {
-            ssize_t n = ::read(m_fd, m_buffer.data(), size_t(m_buffer.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                m_buffer.clear();
-                return lastError(m_path);
+    class PosixFile : public File {
+    public:
+        PosixFile(int fd, OpenMode mode, QByteArray path)
+            : m_fd(fd)
+            , m_mode(mode)
+            , m_path(std::move(path))
+        {
+        }
+        ~PosixFile() override
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+
+        int readLine(QByteArray& line) override
+        {
+            line.clear();
+            if (m_mode != OpenMode::Input)
+                return ErrBadFileNameOrNumber;
+            bool any = false;
+            for (;;) {
+                if (m_pos >= m_buffer.size()) {
+                    int err = fill();
+                    if (err)
+                        return err;
+                    if (m_buffer.isEmpty())
+                        return any ? ErrNone : ErrInputPastEndOfFile;
+                }
+                char c = m_buffer[m_pos++];
+                any = true;
+                if (c == '\n')
+                    return ErrNone;
+                if (c == '\r') {
+                    if (m_pos >= m_buffer.size() && fill())
+                        return ErrNone;
+                    if (m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
+                        ++m_pos;
+                    return ErrNone;
+                }
+                line.append(c);
             }
-            m_buffer.resize(n);
+        }
+
+        int read(qint64 count, QByteArray& bytes) override
+        {
+            bytes.clear();
+            if (m_mode != OpenMode::Input)
+                return ErrBadFileNameOrNumber;
+            if (count < 0)
+                return ErrIllegalFunctionCall;
+            qint64 buffered = std::min<qint64>(count, m_buffer.size() - m_pos);
+            bytes.append(m_buffer.constData() + m_pos, buffered);
+            m_pos += buffered;
+            if (bytes.size() < count) {
+                try {
+                    bytes.reserve(count);
+                } catch (const std::bad_alloc&) {
+                    return ErrOutOfStringSpace;
+                }
+            }
+            while (bytes.size() < count) {
+                char chunk[65536];
+                ssize_t n = ::read(
+                    m_fd, chunk, size_t(std::min<qint64>(sizeof chunk, count - bytes.size())));
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return lastError(m_path);
+                }
+                if (n == 0)
+                    return ErrInputPastEndOfFile;
+                bytes.append(chunk, n);
+            }
             return ErrNone;
         }
+
+        int write(const QByteArray& bytes) override
+        {
+            if (m_mode == OpenMode::Input)
+                return ErrBadFileNameOrNumber;
+            return writeAllBytes(m_fd, bytes.constData(), bytes.size());
+        }
+
+        qint64 length() const override
+        {
+            struct stat st;
+            return ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
+        }
+
+        bool atEnd() const override
+        {
+            if (m_pos < m_buffer.size())
+                return false;
+            off_t here = ::lseek(m_fd, 0, SEEK_CUR);
+            return here < 0 || here >= length();
+        }
+
+        int close() override
+        {
+            if (m_fd < 0)
+                return ErrBadFileNameOrNumber;
+            int result = ErrNone;
+            if (m_mode != OpenMode::Input && ::fsync(m_fd) != 0 && errno != EINVAL)
+                result = errorNumberFromErrno(errno);
+            if (::close(m_fd) != 0 && result == ErrNone && errno != EINTR)
+                result = errorNumberFromErrno(errno);
+            m_fd = -1;
+            if (result == ErrNone && m_mode == OpenMode::Output)
+                result = syncDirectoryOf(m_path);
+            return result;
+        }
+
+    private:
+        int fill()
+        {
+            m_buffer.resize(65536);
+            m_pos = 0;
+            for (;;) {
+                ssize_t n = ::read(m_fd, m_buffer.data(), size_t(m_buffer.size()));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    m_buffer.clear();
+                    return lastError(m_path);
+                }
+                m_buffer.resize(n);
+                return ErrNone;
+            }
+        }
+
+        int m_fd;
+        OpenMode m_mode;
+        QByteArray m_path;
+        QByteArray m_buffer;
+        qsizetype m_pos = 0;
+    };
+
+    int statPath(const QByteArray& path, struct stat& st)
+    {
+        if (path.isEmpty())
+            return ErrBadFileName;
+        if (::stat(path.constData(), &st) != 0)
+            return lastError(path);
+        return ErrNone;
     }
 
-    int m_fd;
-    OpenMode m_mode;
-    QByteArray m_path;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-};
-
-int statPath(const QByteArray& path, struct stat& st)
-{
-    if (path.isEmpty())
-        return ErrBadFileName;
-    if (::stat(path.constData(), &st) != 0)
-        return lastError(path);
-    return ErrNone;
-}
-
-class PosixFileSystem : public FileSystem {
-public:
-    int open(const QString& path, OpenMode mode, std::unique_ptr<File>& file) override
-    {
-        file.reset();
-        QByteArray p = native(path);
-        if (p.isEmpty())
-            return ErrBadFileName;
-        int flags = O_CLOEXEC;
-        switch (mode) {
-        case OpenMode::Input:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::Output:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
-            break;
-        case OpenMode::Append:
-            flags |= O_WRONLY | O_CREAT | O_APPEND;
-            break;
+    class PosixFileSystem : public FileSystem {
+    public:
+        int open(const QString& path, OpenMode mode, std::unique_ptr<File>& file) override
+        {
+            file.reset();
+            QByteArray p = native(path);
+            if (p.isEmpty())
+                return ErrBadFileName;
+            int flags = O_CLOEXEC;
+            switch (mode) {
+            case OpenMode::Input:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::Output:
+                flags |= O_WRONLY | O_CREAT | O_TRUNC;
+                break;
+            case OpenMode::Append:
+                flags |= O_WRONLY | O_CREAT | O_APPEND;
+                break;
+            }
+            int fd = ::open(p.constData(), flags, NewFileMode);
+            if (fd < 0)
+                return lastError(p);
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                return ErrBadFileNameOrNumber;
+            }
+            file = std::make_unique<PosixFile>(fd, mode, p);
+            return ErrNone;
         }
-        int fd = ::open(p.constData(), flags, NewFileMode);
-        if (fd < 0)
+
+        int readAll(const QString& path, QByteArray& bytes) override
+        {
+            bytes.clear();
+            std::unique_ptr<File> f;
+            if (int err = open(path, OpenMode::Input, f))
+                return err;
+            if (int err = f->read(f->length(), bytes))
+                return err;
+            return f->close();
+        }
+
+        int writeAtomic(const QString& path, const QByteArray& bytes) override
+        {
+            QByteArray target = native(path);
+            if (target.isEmpty())
+                return ErrBadFileName;
+            qsizetype slash = target.lastIndexOf('/');
+            QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
+            QByteArray temp
+                = dir + TempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+            int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+            if (fd < 0)
+                return lastError(target);
+            // A file the user already has keeps its permissions; new files are owner-only.
+            struct stat existing;
+            if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+                ::fchmod(fd, existing.st_mode & 07777);
+            int err = writeAllBytes(fd, bytes.constData(), bytes.size());
+            if (!err && ::fsync(fd) != 0 && errno != EINVAL)
+                err = errorNumberFromErrno(errno);
+            if (::close(fd) != 0 && !err && errno != EINTR)
+                err = errorNumberFromErrno(errno);
+            if (!err && ::rename(temp.constData(), target.constData()) != 0)
+                err = lastError(target);
+            if (err) {
+                ::unlink(temp.constData());
+                return err;
+            }
+            return syncDirectoryOf(target);
+        }
+
+        int append(const QString& path, const QByteArray& bytes) override
+        {
+            std::unique_ptr<File> f;
+            if (int err = open(path, OpenMode::Append, f))
+                return err;
+            int err = f->write(bytes);
+            int closeErr = f->close();
+            return err ? err : closeErr;
+        }
+
+        int rename(const QString& from, const QString& to) override
+        {
+            const int err = renameNoReplace(from, to);
+            if (!err)
+                syncDirectoryOf(native(to));
+            return err;
+        }
+
+        int renameInBatch(const QString& from, const QString& to) override
+        {
+            return renameNoReplace(from, to);
+        }
+
+        int syncDirectory(const QString& directory) override
+        {
+            return syncDirectoryOf(native(withTrailingSeparator(directory)));
+        }
+
+        int remove(const QString& path) override
+        {
+            QByteArray p = native(path);
+            if (p.isEmpty())
+                return ErrBadFileName;
+            if (::unlink(p.constData()) != 0)
+                return errno == EISDIR ? ErrPermissionDenied : lastError(p);
+            return ErrNone;
+        }
+
+        int copy(const QString& from, const QString& to) override
+        {
+            std::unique_ptr<File> in, out;
+            if (int err = open(from, OpenMode::Input, in))
+                return err;
+            if (int err = open(to, OpenMode::Output, out))
+                return err;
+            qint64 left = in->length();
+            while (left > 0) {
+                QByteArray chunk;
+                qint64 n = std::min<qint64>(left, 1 << 20);
+                if (int err = in->read(n, chunk))
+                    return err;
+                if (int err = out->write(chunk))
+                    return err;
+                left -= n;
+            }
+            in->close();
+            return out->close();
+        }
+
+        int exists(const QString& path, bool& found) override
+        {
+            found = false;
+            struct stat st;
+            QByteArray p = native(path);
+            if (p.isEmpty())
+                return ErrNone;
+            if (::stat(p.constData(), &st) == 0) {
+                found = true;
+                return ErrNone;
+            }
+            if (errno == ENOENT || errno == ENOTDIR)
+                return ErrNone;
             return lastError(p);
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return ErrBadFileNameOrNumber;
         }
-        file = std::make_unique<PosixFile>(fd, mode, p);
-        return ErrNone;
-    }
 
-    int readAll(const QString& path, QByteArray& bytes) override
-    {
-        bytes.clear();
-        std::unique_ptr<File> f;
-        if (int err = open(path, OpenMode::Input, f))
-            return err;
-        if (int err = f->read(f->length(), bytes))
-            return err;
-        return f->close();
-    }
-
-    int writeAtomic(const QString& path, const QByteArray& bytes) override
-    {
-        QByteArray target = native(path);
-        if (target.isEmpty())
-            return ErrBadFileName;
-        qsizetype slash = target.lastIndexOf('/');
-        QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
-        QByteArray temp = dir + TempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
-        if (fd < 0)
-            return lastError(target);
-        // A file the user already has keeps its permissions; new files are owner-only.
-        struct stat existing;
-        if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-            ::fchmod(fd, existing.st_mode & 07777);
-        int err = writeAllBytes(fd, bytes.constData(), bytes.size());
-        if (!err && ::fsync(fd) != 0 && errno != EINVAL)
-            err = errorNumberFromErrno(errno);
-        if (::close(fd) != 0 && !err && errno != EINTR)
-            err = errorNumberFromErrno(errno);
-        if (!err && ::rename(temp.constData(), target.constData()) != 0)
-            err = lastError(target);
-        if (err) {
-            ::unlink(temp.constData());
-            return err;
-        }
-        return syncDirectoryOf(target);
-    }
-
-    int append(const QString& path, const QByteArray& bytes) override
-    {
-        std::unique_ptr<File> f;
-        if (int err = open(path, OpenMode::Append, f))
-            return err;
-        int err = f->write(bytes);
-        int closeErr = f->close();
-        return err ? err : closeErr;
-    }
-
-    int rename(const QString& from, const QString& to) override
-    {
-        const int err = renameNoReplace(from, to);
-        if (!err)
-            syncDirectoryOf(native(to));
-        return err;
-    }
-
-    int renameInBatch(const QString& from, const QString& to) override
-    {
-        return renameNoReplace(from, to);
-    }
-
-    int syncDirectory(const QString& directory) override
-    {
-        return syncDirectoryOf(native(withTrailingSeparator(directory)));
-    }
-
-    int remove(const QString& path) override
-    {
-        QByteArray p = native(path);
-        if (p.isEmpty())
-            return ErrBadFileName;
-        if (::unlink(p.constData()) != 0)
-            return errno == EISDIR ? ErrPermissionDenied : lastError(p);
-        return ErrNone;
-    }
-
-    int copy(const QString& from, const QString& to) override
-    {
-        std::unique_ptr<File> in, out;
-        if (int err = open(from, OpenMode::Input, in))
-            return err;
-        if (int err = open(to, OpenMode::Output, out))
-            return err;
-        qint64 left = in->length();
-        while (left > 0) {
-            QByteArray chunk;
-            qint64 n = std::min<qint64>(left, 1 << 20);
-            if (int err = in->read(n, chunk))
+        int info(const QString& path, FileInfo& info) override
+        {
+            struct stat st;
+            if (int err = statPath(native(path), st))
                 return err;
-            if (int err = out->write(chunk))
-                return err;
-            left -= n;
-        }
-        in->close();
-        return out->close();
-    }
-
-    int exists(const QString& path, bool& found) override
-    {
-        found = false;
-        struct stat st;
-        QByteArray p = native(path);
-        if (p.isEmpty())
-            return ErrNone;
-        if (::stat(p.constData(), &st) == 0) {
-            found = true;
+            info.size = st.st_size;
+            info.isDirectory = S_ISDIR(st.st_mode);
+            info.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
             return ErrNone;
         }
-        if (errno == ENOENT || errno == ENOTDIR)
+
+        int list(const QString& directory, const QString& pattern, QStringList& names) override
+        {
+            return listEntries(directory, names, [&](const QString& name, bool isDir) {
+                return !isDir && matchesDosPattern(name, pattern);
+            });
+        }
+
+        int listDirectories(const QString& directory, QStringList& names) override
+        {
+            return listEntries(directory, names, [](const QString& name, bool isDir) {
+                return isDir && name != QLatin1String(".") && name != QLatin1String("..");
+            });
+        }
+
+        int makeDirectory(const QString& path) override
+        {
+            QByteArray p = native(path);
+            if (p.isEmpty())
+                return ErrBadFileName;
+            if (::mkdir(p.constData(), 0700) != 0)
+                return lastError(p);
             return ErrNone;
-        return lastError(p);
-    }
+        }
 
-    int info(const QString& path, FileInfo& info) override
-    {
-        struct stat st;
-        if (int err = statPath(native(path), st))
-            return err;
-        info.size = st.st_size;
-        info.isDirectory = S_ISDIR(st.st_mode);
-        info.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
-        return ErrNone;
-    }
+        QString currentDirectory() override { return QDir::currentPath(); }
 
-    int list(const QString& directory, const QString& pattern, QStringList& names) override
-    {
-        return listEntries(directory, names, [&](const QString& name, bool isDir) {
-            return !isDir && matchesDosPattern(name, pattern);
-        });
-    }
-
-    int listDirectories(const QString& directory, QStringList& names) override
-    {
-        return listEntries(directory, names, [](const QString& name, bool isDir) {
-            return isDir && name != QLatin1String(".") && name != QLatin1String("..");
-        });
-    }
-
-    int makeDirectory(const QString& path) override
-    {
-        QByteArray p = native(path);
-        if (p.isEmpty())
-            return ErrBadFileName;
-        if (::mkdir(p.constData(), 0700) != 0)
-            return lastError(p);
-        return ErrNone;
-    }
-
-    QString currentDirectory() override
-    {
-        return QDir::currentPath();
-    }
-
-    int setCurrentDirectory(const QString& path) override
-    {
-        QByteArray p = native(path);
-        if (p.isEmpty())
-            return ErrBadFileName;
-        if (::chdir(p.constData()) != 0)
-            return errno == ENOENT ? ErrPathNotFound : lastError(p);
-        return ErrNone;
-    }
-
-private:
-    // The rename without the flush of the directory, which is the caller's.
-    int renameNoReplace(const QString& from, const QString& to)
-    {
-        QByteArray a = native(from), b = native(to);
-        if (a.isEmpty() || b.isEmpty())
-            return ErrBadFileName;
-        struct stat st;
-        if (int err = statPath(a, st))
-            return err;
-        // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
-        // does exactly that in one atomic step, so that a program killed in the
-        // middle leaves a letter under one of its names, never under both. File
-        // systems without it get link + unlink, and a plain check before rename.
-        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        int setCurrentDirectory(const QString& path) override
+        {
+            QByteArray p = native(path);
+            if (p.isEmpty())
+                return ErrBadFileName;
+            if (::chdir(p.constData()) != 0)
+                return errno == ENOENT ? ErrPathNotFound : lastError(p);
             return ErrNone;
-        if (errno == EEXIST)
-            return ErrFileAlreadyExists;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP
-            && errno != EXDEV)
-            return lastError(b);
-        if (::link(a.constData(), b.constData()) == 0) {
-            if (::unlink(a.constData()) != 0) {
-                int err = lastError(a);
-                ::unlink(b.constData());
+        }
+
+    private:
+        // The rename without the flush of the directory, which is the caller's.
+        int renameNoReplace(const QString& from, const QString& to)
+        {
+            QByteArray a = native(from), b = native(to);
+            if (a.isEmpty() || b.isEmpty())
+                return ErrBadFileName;
+            struct stat st;
+            if (int err = statPath(a, st))
                 return err;
+            // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
+            // does exactly that in one atomic step, so that a program killed in the
+            // middle leaves a letter under one of its names, never under both. File
+            // systems without it get link + unlink, and a plain check before rename.
+            if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE)
+                == 0)
+                return ErrNone;
+            if (errno == EEXIST)
+                return ErrFileAlreadyExists;
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP
+                && errno != EXDEV)
+                return lastError(b);
+            if (::link(a.constData(), b.constData()) == 0) {
+                if (::unlink(a.constData()) != 0) {
+                    int err = lastError(a);
+                    ::unlink(b.constData());
+                    return err;
+                }
+                return ErrNone;
             }
+            if (errno == EEXIST)
+                return ErrFileAlreadyExists;
+            if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP)
+                return lastError(b);
+            if (::lstat(b.constData(), &st) == 0)
+                return ErrFileAlreadyExists;
+            if (::rename(a.constData(), b.constData()) != 0)
+                return errno == EXDEV ? ErrPathFileAccess : lastError(b);
             return ErrNone;
         }
-        if (errno == EEXIST)
-            return ErrFileAlreadyExists;
-        if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return lastError(b);
-        if (::lstat(b.constData(), &st) == 0)
-            return ErrFileAlreadyExists;
-        if (::rename(a.constData(), b.constData()) != 0)
-            return errno == EXDEV ? ErrPathFileAccess : lastError(b);
-        return ErrNone;
-    }
 
-    template<typename Accept>
-    int listEntries(const QString& directory, QStringList& names, Accept accept)
-    {
-        names.clear();
-        QByteArray dir = native(directory.isEmpty() ? QStringLiteral(".") : directory);
-        DIR* d = ::opendir(dir.constData());
-        if (!d)
-            return errno == ENOENT ? ErrPathNotFound : lastError(dir);
-        errno = 0;
-        while (dirent* e = ::readdir(d)) {
-            QString name = QFile::decodeName(e->d_name);
-            bool isDir = false;
-            if (e->d_type == DT_DIR) {
-                isDir = true;
-            } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-                struct stat st;
-                QByteArray full = dir + '/' + e->d_name;
-                isDir = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-            }
-            if (accept(name, isDir))
-                names.append(name);
+        template <typename Accept>
+        int listEntries(const QString& directory, QStringList& names, Accept accept)
+        {
+            names.clear();
+            QByteArray dir = native(directory.isEmpty() ? QStringLiteral(".") : directory);
+            DIR* d = ::opendir(dir.constData());
+            if (!d)
+                return errno == ENOENT ? ErrPathNotFound : lastError(dir);
             errno = 0;
+            while (dirent* e = ::readdir(d)) {
+                QString name = QFile::decodeName(e->d_name);
+                bool isDir = false;
+                if (e->d_type == DT_DIR) {
+                    isDir = true;
+                } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                    struct stat st;
+                    QByteArray full = dir + '/' + e->d_name;
+                    isDir = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+                }
+                if (accept(name, isDir))
+                    names.append(name);
+                errno = 0;
+            }
+            int readErr = errno;
+            ::closedir(d);
+            if (readErr)
+                return errorNumberFromErrno(readErr, dir.constData());
+            // A directory removed while open lists as empty without an error: check it is still
+            // there.
+            struct stat st;
+            if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return ErrPathNotFound;
+            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+                int c = a.compare(b, Qt::CaseInsensitive);
+                return c != 0 ? c < 0 : a < b;
+            });
+            return ErrNone;
         }
-        int readErr = errno;
-        ::closedir(d);
-        if (readErr)
-            return errorNumberFromErrno(readErr, dir.constData());
-        // A directory removed while open lists as empty without an error: check it is still there.
-        struct stat st;
-        if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return ErrPathNotFound;
-        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-            int c = a.compare(b, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : a < b;
-        });
-        return ErrNone;
-    }
-};
+    };
 
 } // namespace
 
@@ -493,7 +488,8 @@ bool matchesDosPattern(const QString& name, const QString& pattern)
     // Iterative wildcard match with backtracking over the last '*'.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p].toLower() == name[n].toLower())) {
+        if (p < pattern.size()
+            && (pattern[p] == QLatin1Char('?') || pattern[p].toLower() == name[n].toLower())) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
@@ -528,9 +524,6 @@ QString withTrailingSeparator(const QString& directory)
     return d;
 }
 
-std::unique_ptr<FileSystem> createPosixFileSystem()
-{
-    return std::make_unique<PosixFileSystem>();
-}
+std::unique_ptr<FileSystem> createPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 } // namespace platform

@@ -157,15 +157,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("incoming") << "~in004.bby" << "~in???.bby" << true;
-        QTest::newRow("incoming-upper-case") << "~IN004.BBY" << "~in???.bby" << true;
-        QTest::newRow("next-session-is-not-incoming") << "~in$a004.bby" << "~in???.bby" << false;
-        QTest::newRow("next-session") << "~in$a004.bby" << "~in$?*.bby" << true;
-        QTest::newRow("queue") << "~o$t012.bby" << "~o$t*.bby" << true;
-        QTest::newRow("recovery-name") << "~in001.byy" << "~in???.bby" << false;
-        QTest::newRow("address-list") << "Friends.ADR" << "*.adr" << true;
-        QTest::newRow("all") << "anything" << "*.*" << true;
-        QTest::newRow("too-short") << "~in04.bby" << "~in???.bby" << false;
+        QTest::newRow("incoming") << "~in004.bby"
+                                  << "~in???.bby" << true;
+        QTest::newRow("incoming-upper-case") << "~IN004.BBY"
+                                             << "~in???.bby" << true;
+        QTest::newRow("next-session-is-not-incoming") << "~in$a004.bby"
+                                                      << "~in???.bby" << false;
+        QTest::newRow("next-session") << "~in$a004.bby"
+                                      << "~in$?*.bby" << true;
+        QTest::newRow("queue") << "~o$t012.bby"
+                               << "~o$t*.bby" << true;
+        QTest::newRow("recovery-name") << "~in001.byy"
+                                       << "~in???.bby" << false;
+        QTest::newRow("address-list") << "Friends.ADR"
+                                      << "*.adr" << true;
+        QTest::newRow("all") << "anything"
+                             << "*.*" << true;
+        QTest::newRow("too-short") << "~in04.bby"
+                                   << "~in???.bby" << false;
     }
     void dosPatterns()
     {
@@ -177,7 +186,8 @@ private slots:
 
     void listIsSortedAndSkipsDirectories()
     {
-        for (const char* n : { "~in002.bby", "~IN000.bby", "~in001.bby", "~in$n000.bby", "other.txt" })
+        for (const char* n :
+            { "~in002.bby", "~IN000.bby", "~in001.bby", "~in$n000.bby", "other.txt" })
             QCOMPARE(m_fs->writeAtomic(path(QString::fromLatin1(n)), "x"), 0);
         QCOMPARE(m_fs->makeDirectory(path("~in009.bby")), 0);
         QStringList names;
@@ -200,7 +210,8 @@ private slots:
     {
         ScriptedMessageBoxes boxes;
         boxes.script({ Answer::Retry });
-        QCOMPARE(boxes.show({ "Insert a disk", "T", Icon::Warning, Buttons::RetryCancel, 0 }), Answer::Retry);
+        QCOMPARE(boxes.show({ "Insert a disk", "T", Icon::Warning, Buttons::RetryCancel, 0 }),
+            Answer::Retry);
         QCOMPARE(boxes.show({ "Sure?", "T", Icon::Warning, Buttons::YesNo, 1 }), Answer::No);
         QCOMPARE(boxes.texts(), QStringList({ "Insert a disk", "Sure?" }));
     }

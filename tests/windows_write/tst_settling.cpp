@@ -10,8 +10,8 @@
 #include "platform/FaultyFiles.h"
 #include "store/Queue.h"
 
-#include <QMdiSubWindow>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
