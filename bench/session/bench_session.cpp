@@ -71,19 +71,7 @@ QString installClient(const QString& client, QString* why)
         + (win32 ? QStringLiteral("i686") : QStringLiteral("x86_64"));
     const QString prefix
         = winetest::preparedPrefix(win32 ? QStringLiteral("win32") : QStringLiteral("win64"), why);
-    if (prefix.isEmpty())
-        return {};
-    winetest::endPrefix(prefix);
-    const QString dir = prefix + QStringLiteral("/drive_c/WAOL");
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    for (const QString& name : { QStringLiteral("waol.exe"), QStringLiteral("waol.ini") }) {
-        if (!QFile::copy(build + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) {
-            *why = QStringLiteral("no Win32 stand-in in ") + build;
-            return {};
-        }
-    }
-    return dir + QLatin1Char('/');
+    return prefix.isEmpty() ? QString() : winetest::installedStandIn(prefix, build, why);
 }
 
 struct Setup {

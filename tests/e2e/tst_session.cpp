@@ -321,15 +321,8 @@ private:
                 ? QStringLiteral("win32")
                 : QStringLiteral("win64"),
             why);
-        if (m_prefix.isEmpty())
-            return {};
-        winetest::endPrefix(m_prefix);
-        const QString dir = m_prefix + QStringLiteral("/drive_c/WAOL");
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        for (const QString& name : { QStringLiteral("waol.exe"), QStringLiteral("waol.ini") })
-            QFile::copy(win32Build() + QLatin1Char('/') + name, dir + QLatin1Char('/') + name);
-        return dir + QLatin1Char('/');
+        return m_prefix.isEmpty() ? QString()
+                                  : winetest::installedStandIn(m_prefix, win32Build(), why);
     }
 
 private slots:

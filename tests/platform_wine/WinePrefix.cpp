@@ -64,6 +64,21 @@ QString preparedPrefix(const QString& arch, QString* why)
     return prefix;
 }
 
+QString installedStandIn(const QString& prefix, const QString& buildDir, QString* why)
+{
+    endPrefix(prefix);
+    const QString dir = prefix + QStringLiteral("/drive_c/WAOL");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const QString& name : { QStringLiteral("waol.exe"), QStringLiteral("waol.ini") }) {
+        if (!QFile::copy(buildDir + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) {
+            *why = QStringLiteral("no Win32 stand-in in ") + buildDir;
+            return {};
+        }
+    }
+    return dir + QLatin1Char('/');
+}
+
 void endPrefix(const QString& prefix)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -15,6 +15,11 @@ QString wineProgram();
 // $DISPLAY names; empty (and `why` says why) when it cannot be made.
 QString preparedPrefix(const QString& arch, QString* why);
 
+// Installs the build's Win32 stand-in client ("waol.exe" and its "waol.ini" from
+// `buildDir`) afresh in drive C of the prefix, as a user installs it; returns its
+// directory ending in "/", or empty (and `why` says why).
+QString installedStandIn(const QString& prefix, const QString& buildDir, QString* why);
+
 // Ends every program of the prefix, and its wineserver.
 void endPrefix(const QString& prefix);
 
