@@ -53,8 +53,9 @@ public:
     bool setupDirty() const { return m_setupDirty; }
 
     // Writes EditScreenName's section from PendingUserSettings, adding the name to
-    // "Users" and to the list when it is new.
-    void SaveUserSettings();
+    // "Users" and to the list when it is new. False when the name cannot be stored or a
+    // write failed; the user has been told.
+    bool SaveUserSettings();
 
     // The handlers, named as the design names them.
     void cboUsers_Change();
