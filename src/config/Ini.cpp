@@ -220,18 +220,12 @@ QString RemoveSpaces(const QString& text)
     return result;
 }
 
-namespace {
-
-    const QRegularExpression& numberForm()
-    {
-        static const QRegularExpression form(
-            QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-        return form;
-    }
-
-} // namespace
-
-bool IsNumberText(const QString& text) { return numberForm().match(text.trimmed()).hasMatch(); }
+bool IsNumberText(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return number.match(text.trimmed()).hasMatch();
+}
 
 std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
 {
