@@ -102,6 +102,7 @@ private:
 
 // Copies the first-run letter "readme.txt" from the program's directory into the
 // archive directory as a letter kept for the next session, unless letters are there already.
+// The letter appears whole or not at all.
 void CopyFirstRunLetter();
 
 // The directory of the program's own files ("readme.txt"): beside the executable.

@@ -15,7 +15,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace config;
 
@@ -56,8 +56,9 @@ class UnreadableTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("POSTLYNE_CONFIG_CHILD"), settingsPath);
         child.setProcessEnvironment(env);
-        child.start(wrapper.first(),
-            wrapper.mid(1) + QStringList { QCoreApplication::applicationFilePath() });
+        const QStringList command
+            = wrapper + QStringList { QCoreApplication::applicationFilePath() };
+        child.start(command.first(), command.mid(1));
         if (!child.waitForFinished(60000))
             return {};
         return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
@@ -85,15 +86,16 @@ private slots:
                 QSKIP("strace is not installed");
             wrapper = QStringList { strace, "-f", "-o", "/dev/null", "-P", path, "-e", "trace=read",
                 "-e", "inject=read:error=EIO" };
-        } else {
+        } else if (::geteuid() == 0) {
             // Root reads any file; without its capabilities it is held to the file's mode.
             const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
             if (setpriv.isEmpty())
                 QSKIP("setpriv is not installed");
             wrapper = QStringList { setpriv, "--inh-caps=-all",
                 "--bounding-set=-dac_override,-dac_read_search,-fowner" };
-            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         }
+        if (fault == QLatin1String("mode-0200"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         const QJsonObject result = runChild(path, wrapper);
         if (result.isEmpty())
             QSKIP("the fault cannot be made here");
