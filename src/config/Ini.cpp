@@ -64,6 +64,47 @@ namespace {
         return 0;
     }
 
+    // A settings file that exists but cannot be read is reported once; the keys then read
+    // as missing, and writes leave the file alone (WriteIni).
+    void noteSettingsRead()
+    {
+        const int error = platform::profile().lastReadError();
+        if (error == 0) {
+            SettingsReadFailureReported = false;
+            return;
+        }
+        if (SettingsReadFailureReported)
+            return;
+        SettingsReadFailureReported = true;
+        platform::message(QStringLiteral("Unable to read the settings file \"%1\" (Error # %2).\n"
+                                         "%3 leaves the file as it is, so that none of the "
+                                         "settings in it is lost. Please check the disk and the "
+                                         "file's permissions.")
+                              .arg(SettingsFilePath())
+                              .arg(error)
+                              .arg(ProgramTitle),
+            MsgTitle, Icon::Warning);
+    }
+
+    int noteSettingsWrite(int error)
+    {
+        if (error == 0)
+            return 0;
+        const int readError = platform::profile().lastReadError();
+        const QString text = readError != 0
+            ? QStringLiteral("Your settings were not saved: the settings file \"%1\" could not be "
+                             "read (Error # %2), and saving it unread would lose the settings "
+                             "it holds.\nPlease check the disk and the file's permissions.")
+                  .arg(SettingsFilePath())
+                  .arg(readError)
+            : QStringLiteral("Your settings were not saved: the settings file \"%1\" could not be "
+                             "written (Error # %2). It keeps the settings it held before.")
+                  .arg(SettingsFilePath())
+                  .arg(error);
+        platform::message(text, MsgTitle, Icon::Warning);
+        return error;
+    }
+
     // Reads a boolean key into `value`; invalid text is reported and repaired.
     void readBoolean(const QString& key, bool& value, const QString& reportLine)
     {
@@ -81,15 +122,19 @@ namespace {
 QString GetIni(const QString& section, const QString& key)
 {
     const QString value = platform::profile().read(section, key).left(ValueBufferLength - 1);
+    noteSettingsRead();
     return value.isEmpty() ? QStringLiteral("?") : value;
 }
 
-void WriteIni(const QString& section, const QString& key, const QString& value)
+int WriteIni(const QString& section, const QString& key, const QString& value)
 {
-    platform::profile().write(section, key, value);
+    return noteSettingsWrite(platform::profile().write(section, key, value));
 }
 
-void DeleteIniSection(const QString& section) { platform::profile().removeSection(section); }
+int DeleteIniSection(const QString& section)
+{
+    return noteSettingsWrite(platform::profile().removeSection(section));
+}
 
 // The old key list passed through 255 characters, so that about twenty screen names
 // were the most the program could see and a setup that added more overwrote the
@@ -97,6 +142,7 @@ void DeleteIniSection(const QString& section) { platform::profile().removeSectio
 void ReadUserList()
 {
     const QStringList keys = platform::profile().keys(QStringLiteral("Users"));
+    noteSettingsRead();
     if (keys.isEmpty()) {
         UserList.clear();
         UserCount = 0;
@@ -174,15 +220,19 @@ QString RemoveSpaces(const QString& text)
     return result;
 }
 
-std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
+bool IsNumberText(const QString& text)
 {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
+    return number.match(text.trimmed()).hasMatch();
+}
+
+std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
+{
+    if (!IsNumberText(text))
         return std::nullopt;
     bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     // Half to even, as the old integer conversions rounded (2.5 gives 2, 3.5 gives 4).
@@ -190,9 +240,16 @@ std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(oldMode);
-    if (rounded < double(min) || rounded > double(max))
+    // The 64-bit range is checked in doubles, where its bounds are -2^63 and 2^63 exactly
+    // (INT64_MAX itself becomes 2^63), before the value is converted; the caller's range
+    // is checked on the converted whole number.
+    constexpr double Limit = 9223372036854775808.0;
+    if (!(rounded >= -Limit && rounded < Limit))
         return std::nullopt;
-    return qint64(rounded);
+    const qint64 whole = qint64(rounded);
+    if (whole < min || whole > max)
+        return std::nullopt;
+    return whole;
 }
 
 QString SettingsFilePath() { return platform::profile().filePath(); }
@@ -274,14 +331,13 @@ void VerifyIniInfo()
         reportAndRepair(
             QStringLiteral("Your selection for the online buttons location is missing."));
     } else {
-        const qint64 location = NumericValue(
-            buttons, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
-                                    .value_or(0);
-        if (location < 0 || location > 7)
+        const std::optional<qint64> location
+            = IsNumberText(buttons) ? NumericValue(buttons, 0, 7) : std::optional<qint64>(0);
+        if (!location)
             reportAndRepair(QStringLiteral(
                 "Your selection for the online buttons location is missing or invalid."));
         else
-            OnlineButtons = qint16(location);
+            OnlineButtons = qint16(*location);
     }
     // The panel has eight places only; whatever the repair left outside them means the first.
     if (OnlineButtons < 0 || OnlineButtons > 7)

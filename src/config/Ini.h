@@ -9,11 +9,15 @@
 namespace config {
 
 // The value, or "?" when the key is missing or empty. At most 254 characters are seen.
+// A settings file that cannot be read reads as missing keys; the user is told once,
+// until it can be read again.
 QString GetIni(const QString& section, const QString& key);
-// Writes one value; the outcome is not examined.
-void WriteIni(const QString& section, const QString& key, const QString& value);
-// Deletes a whole section (the key name omitted).
-void DeleteIniSection(const QString& section);
+// Writes one value. A failure, and a file that cannot be read (which is then left as it
+// is), is reported to the user and returned as its error number, so that a caller
+// writing several values stops at the first.
+int WriteIni(const QString& section, const QString& key, const QString& value);
+// Deletes a whole section (the key name omitted); failures as for WriteIni.
+int DeleteIniSection(const QString& section);
 
 // Reads the key list of "Users" and fills UserList / UserCount with their values in file order.
 void ReadUserList();
@@ -36,6 +40,8 @@ QString RemoveSpaces(const QString& text);
 // a sign, a decimal fraction rounded half to even. nullopt when the text is not a number or
 // the value lies outside [min, max] (both are conversion errors the callers ignore).
 std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max);
+// Whether the text has the form of a number, whatever its size.
+bool IsNumberText(const QString& text);
 
 // The full path of the settings file (the existence test of the start-up uses it).
 QString SettingsFilePath();

@@ -24,6 +24,7 @@ void ResetSettingsState()
     FirstRun = false;
     SetupCancelled = false;
     DialogCancelled = false;
+    SettingsReadFailureReported = false;
 
     TwipsPerPixelX = 15;
     TwipsPerPixelY = 15;

@@ -31,6 +31,8 @@ inline bool NameIsValid = true;
 inline bool FirstRun = false;
 inline bool SetupCancelled = false;
 inline bool DialogCancelled = false;
+// The user has been told that the settings file cannot be read; cleared by a good read.
+inline bool SettingsReadFailureReported = false;
 
 // Screen measures recorded by the main window's load.
 inline int TwipsPerPixelX = 15;

@@ -93,8 +93,11 @@ QList<QPair<QString, QString>> WindowPositionValues(
 void MemorizeWindowPosition(bool maximised, const QRect& outerPixels)
 {
     for (const auto& [key, value] :
-        WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY))
-        WriteIni(CurrentScreenName, key, value);
+        WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY)) {
+        // The first failure has been reported; the rest would fail the same way.
+        if (WriteIni(CurrentScreenName, key, value) != 0)
+            return;
+    }
 }
 
 } // namespace config

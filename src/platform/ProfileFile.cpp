@@ -2,200 +2,309 @@
 // it concerns and everything else a user typed by hand survives byte for byte.
 #include "ProfileStore.h"
 
+#include "ErrorNumbers.h"
 #include "Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
 
 namespace {
 
-struct Line {
-    enum class Kind { Other, Section, Key } kind = Kind::Other;
-    QByteArray raw; // without the line end
-    QString name; // section or key name, trimmed
-    QString value; // trimmed value of a key line
-};
+    struct Line {
+        enum class Kind { Other, Section, Key } kind = Kind::Other;
+        QByteArray raw; // UTF-8, without the line end
+        QString name; // section or key name, trimmed
+        QString value; // trimmed value of a key line
+    };
 
-struct Parsed {
-    QVector<Line> lines;
-    QByteArray eol = "\n";
-    bool endsWithEol = true;
-};
+    // How the file's text is stored. Editors on other systems write byte-order marks and
+    // UTF-16; the lines are parsed as UTF-8 and stored back in the file's own form.
+    enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE };
 
-QString decode(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).trimmed();
-}
+    struct Parsed {
+        QVector<Line> lines;
+        QByteArray eol = "\n";
+        bool endsWithEol = true;
+        Encoding encoding = Encoding::Utf8;
+    };
 
-Parsed parse(const QByteArray& content)
-{
-    Parsed parsed;
-    if (content.contains("\r\n"))
-        parsed.eol = "\r\n";
-    parsed.endsWithEol = content.isEmpty() || content.endsWith('\n');
-    const QList<QByteArray> rawLines = content.split('\n');
-    for (qsizetype i = 0; i < rawLines.size(); ++i) {
-        QByteArray raw = rawLines[i];
-        if (i == rawLines.size() - 1 && raw.isEmpty())
-            break; // the text after the last line end
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        Line line;
-        line.raw = raw;
-        QByteArray trimmed = raw.trimmed();
-        if (trimmed.startsWith('[') && trimmed.contains(']')) {
-            line.kind = Line::Kind::Section;
-            line.name = decode(trimmed.mid(1, trimmed.indexOf(']') - 1));
-        } else if (!trimmed.startsWith(';') && trimmed.contains('=')) {
-            qsizetype eq = raw.indexOf('=');
-            line.kind = Line::Kind::Key;
-            line.name = decode(raw.left(eq));
-            line.value = decode(raw.mid(eq + 1));
-            if (line.name.isEmpty())
-                line.kind = Line::Kind::Other;
-        }
-        parsed.lines.append(line);
-    }
-    return parsed;
-}
+    const QByteArray Utf8Bom("\xEF\xBB\xBF");
+    const QByteArray Utf16LEBom("\xFF\xFE");
+    const QByteArray Utf16BEBom("\xFE\xFF");
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// The lines [first, last) of the first section with this name; nullopt when absent.
-std::optional<std::pair<qsizetype, qsizetype>> findSection(const Parsed& p, const QString& section)
-{
-    for (qsizetype i = 0; i < p.lines.size(); ++i) {
-        if (p.lines[i].kind == Line::Kind::Section && sameName(p.lines[i].name, section)) {
-            qsizetype end = i + 1;
-            while (end < p.lines.size() && p.lines[end].kind != Line::Kind::Section)
-                ++end;
-            return std::make_pair(i, end);
-        }
-    }
-    return std::nullopt;
-}
-
-class ProfileFile : public ProfileStore {
-public:
-    explicit ProfileFile(QString path)
-        : m_path(std::move(path))
-        , m_files(createPosixFileSystem())
+    QByteArray toUtf8Text(const QByteArray& content, Encoding& encoding)
     {
-    }
-
-    QString read(const QString& section, const QString& key) override
-    {
-        Parsed p = load();
-        auto range = findSection(p, section);
-        if (!range)
-            return QString();
-        for (qsizetype i = range->first + 1; i < range->second; ++i) {
-            const Line& l = p.lines[i];
-            if (l.kind == Line::Kind::Key && sameName(l.name, key))
-                return l.value;
+        auto fromUtf16 = [](const QByteArray& bytes, QStringConverter::Encoding order) {
+            QStringDecoder decoder(order, QStringConverter::Flag::ConvertInitialBom);
+            return QString(decoder(bytes)).toUtf8();
+        };
+        if (content.startsWith(Utf8Bom)) {
+            encoding = Encoding::Utf8WithBom;
+            return content.mid(Utf8Bom.size());
         }
-        return QString();
-    }
-
-    QStringList keys(const QString& section) override
-    {
-        QStringList result;
-        Parsed p = load();
-        auto range = findSection(p, section);
-        if (!range)
-            return result;
-        for (qsizetype i = range->first + 1; i < range->second; ++i) {
-            if (p.lines[i].kind == Line::Kind::Key)
-                result.append(p.lines[i].name);
+        if (content.startsWith(Utf16LEBom)) {
+            encoding = Encoding::Utf16LE;
+            return fromUtf16(content.mid(Utf16LEBom.size()), QStringConverter::Utf16LE);
         }
-        return result;
+        if (content.startsWith(Utf16BEBom)) {
+            encoding = Encoding::Utf16BE;
+            return fromUtf16(content.mid(Utf16BEBom.size()), QStringConverter::Utf16BE);
+        }
+        encoding = Encoding::Utf8;
+        return content;
     }
 
-    void write(const QString& section, const QString& key, const QString& value) override
+    QByteArray fromUtf8Text(const QByteArray& text, Encoding encoding)
     {
-        Parsed p = load();
-        Line keyLine;
-        keyLine.kind = Line::Kind::Key;
-        keyLine.raw = key.toUtf8() + '=' + value.toUtf8();
-        auto range = findSection(p, section);
-        if (!range) {
-            if (!p.lines.isEmpty() && !p.lines.last().raw.trimmed().isEmpty()) {
-                p.lines.append(Line {});
+        auto toUtf16 = [&](QStringConverter::Encoding order) {
+            QStringEncoder encoder(order);
+            return QByteArray(encoder(QString::fromUtf8(text)));
+        };
+        switch (encoding) {
+        case Encoding::Utf8WithBom:
+            return Utf8Bom + text;
+        case Encoding::Utf16LE:
+            return Utf16LEBom + toUtf16(QStringConverter::Utf16LE);
+        case Encoding::Utf16BE:
+            return Utf16BEBom + toUtf16(QStringConverter::Utf16BE);
+        case Encoding::Utf8:
+            break;
+        }
+        return text;
+    }
+
+    QString decode(const QByteArray& bytes) { return QString::fromUtf8(bytes).trimmed(); }
+
+    Parsed parse(const QByteArray& content)
+    {
+        Parsed parsed;
+        const QByteArray text = toUtf8Text(content, parsed.encoding);
+        // The file's line ends are kept for what a write adds; a file without any LF
+        // is one an old editor wrote with CR alone.
+        if (text.contains("\r\n"))
+            parsed.eol = "\r\n";
+        else if (!text.contains('\n') && text.contains('\r'))
+            parsed.eol = "\r";
+        const char separator = parsed.eol == "\r" ? '\r' : '\n';
+        parsed.endsWithEol = text.isEmpty() || text.endsWith(separator);
+        const QList<QByteArray> rawLines = text.split(separator);
+        for (qsizetype i = 0; i < rawLines.size(); ++i) {
+            QByteArray raw = rawLines[i];
+            if (i == rawLines.size() - 1 && raw.isEmpty())
+                break; // the text after the last line end
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+            Line line;
+            line.raw = raw;
+            QByteArray trimmed = raw.trimmed();
+            if (trimmed.startsWith('[') && trimmed.contains(']')) {
+                line.kind = Line::Kind::Section;
+                line.name = decode(trimmed.mid(1, trimmed.indexOf(']') - 1));
+            } else if (!trimmed.startsWith(';') && trimmed.contains('=')) {
+                qsizetype eq = raw.indexOf('=');
+                line.kind = Line::Kind::Key;
+                line.name = decode(raw.left(eq));
+                line.value = decode(raw.mid(eq + 1));
+                if (line.name.isEmpty())
+                    line.kind = Line::Kind::Other;
             }
-            Line header;
-            header.kind = Line::Kind::Section;
-            header.raw = '[' + section.toUtf8() + ']';
-            p.lines.append(header);
-            p.lines.append(keyLine);
-        } else {
-            qsizetype insertAt = range->first + 1;
-            for (qsizetype i = range->first + 1; i < range->second; ++i) {
-                Line& l = p.lines[i];
-                if (l.kind == Line::Kind::Key && sameName(l.name, key)) {
-                    l.raw = keyLine.raw;
-                    store(p);
-                    return;
-                }
-                if (!l.raw.trimmed().isEmpty())
-                    insertAt = i + 1;
-            }
-            p.lines.insert(insertAt, keyLine);
+            parsed.lines.append(line);
         }
-        store(p);
+        return parsed;
     }
 
-    void removeSection(const QString& section) override
+    bool sameName(const QString& a, const QString& b)
     {
-        Parsed p = load();
-        auto range = findSection(p, section);
-        if (!range)
-            return;
-        p.lines.remove(range->first, range->second - range->first);
-        store(p);
+        return a.compare(b, Qt::CaseInsensitive) == 0;
     }
 
-    QString filePath() const override { return m_path; }
-
-private:
-    Parsed load()
+    // The lines [first, last) of the first section with this name; nullopt when absent.
+    std::optional<std::pair<qsizetype, qsizetype>> findSection(
+        const Parsed& p, const QString& section)
     {
-        QByteArray content;
-        if (m_files->readAll(m_path, content) != 0)
-            content.clear();
-        return parse(content);
-    }
-
-    void store(const Parsed& p)
-    {
-        QByteArray out;
         for (qsizetype i = 0; i < p.lines.size(); ++i) {
-            out += p.lines[i].raw;
-            if (i + 1 < p.lines.size() || p.endsWithEol || p.lines[i].kind != Line::Kind::Other)
-                out += p.eol;
+            if (p.lines[i].kind == Line::Kind::Section && sameName(p.lines[i].name, section)) {
+                qsizetype end = i + 1;
+                while (end < p.lines.size() && p.lines[end].kind != Line::Kind::Section)
+                    ++end;
+                return std::make_pair(i, end);
+            }
         }
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        // Failures of the store are not reported to the program, as with the old profile functions.
-        m_files->writeAtomic(m_path, out);
+        return std::nullopt;
     }
 
-    QString m_path;
-    std::unique_ptr<FileSystem> m_files;
-};
+    class ProfileFile : public ProfileStore {
+    public:
+        explicit ProfileFile(QString path)
+            : m_path(std::move(path))
+            , m_files(createPosixFileSystem())
+        {
+        }
+
+        QString read(const QString& section, const QString& key) override
+        {
+            Parsed p;
+            if (load(p) != ErrNone)
+                return QString();
+            auto range = findSection(p, section);
+            if (!range)
+                return QString();
+            for (qsizetype i = range->first + 1; i < range->second; ++i) {
+                const Line& l = p.lines[i];
+                if (l.kind == Line::Kind::Key && sameName(l.name, key))
+                    return l.value;
+            }
+            return QString();
+        }
+
+        QStringList keys(const QString& section) override
+        {
+            QStringList result;
+            Parsed p;
+            if (load(p) != ErrNone)
+                return result;
+            auto range = findSection(p, section);
+            if (!range)
+                return result;
+            for (qsizetype i = range->first + 1; i < range->second; ++i) {
+                if (p.lines[i].kind == Line::Kind::Key)
+                    result.append(p.lines[i].name);
+            }
+            return result;
+        }
+
+        int write(const QString& section, const QString& key, const QString& value) override
+        {
+            Parsed p;
+            if (int err = load(p))
+                return err;
+            Line keyLine;
+            keyLine.kind = Line::Kind::Key;
+            keyLine.raw = key.toUtf8() + '=' + value.toUtf8();
+            auto range = findSection(p, section);
+            if (!range) {
+                if (!p.lines.isEmpty() && !p.lines.last().raw.trimmed().isEmpty()) {
+                    p.lines.append(Line {});
+                }
+                Line header;
+                header.kind = Line::Kind::Section;
+                header.raw = '[' + section.toUtf8() + ']';
+                p.lines.append(header);
+                p.lines.append(keyLine);
+            } else {
+                qsizetype insertAt = range->first + 1;
+                for (qsizetype i = range->first + 1; i < range->second; ++i) {
+                    Line& l = p.lines[i];
+                    if (l.kind == Line::Kind::Key && sameName(l.name, key)) {
+                        l.raw = keyLine.raw;
+                        return store(p);
+                    }
+                    if (!l.raw.trimmed().isEmpty())
+                        insertAt = i + 1;
+                }
+                p.lines.insert(insertAt, keyLine);
+            }
+            return store(p);
+        }
+
+        int removeSection(const QString& section) override
+        {
+            Parsed p;
+            if (int err = load(p))
+                return err;
+            auto range = findSection(p, section);
+            if (!range)
+                return ErrNone;
+            p.lines.remove(range->first, range->second - range->first);
+            return store(p);
+        }
+
+        int lastReadError() const override { return m_lastReadError; }
+
+        QString filePath() const override { return m_path; }
+
+    private:
+        // A missing file (or directory) is an empty one; any other failure leaves `p` empty
+        // and is returned, so that no write goes on from a file that was not read.
+        int load(Parsed& p)
+        {
+            QByteArray content;
+            int err = m_files->readAll(m_path, content);
+            if (err == ErrFileNotFound || err == ErrPathNotFound)
+                err = ErrNone;
+            m_lastReadError = err;
+            p = parse(err == ErrNone ? content : QByteArray());
+            return err;
+        }
+
+        int store(const Parsed& p)
+        {
+            QByteArray out;
+            for (qsizetype i = 0; i < p.lines.size(); ++i) {
+                out += p.lines[i].raw;
+                if (i + 1 < p.lines.size() || p.endsWithEol || p.lines[i].kind != Line::Kind::Other)
+                    out += p.eol;
+            }
+            if (int err = makePrivateDirectory(QFileInfo(m_path).absolutePath()))
+                return err;
+            return m_files->writeAtomic(m_path, fromUtf8Text(out, p.encoding));
+        }
+
+        // The settings directory and any missing parents, each for the owner only, since
+        // the settings name the user's archive and client directories.
+        int makePrivateDirectory(const QString& directory)
+        {
+            bool found = false;
+            if (int err = m_files->exists(directory, found))
+                return err;
+            if (found)
+                return ErrNone;
+            const QString parent = QFileInfo(directory).absolutePath();
+            if (parent != directory) {
+                if (int err = makePrivateDirectory(parent))
+                    return err;
+            }
+            const int err = m_files->makeDirectory(directory);
+            return err == ErrFileAlreadyExists ? ErrNone : err;
+        }
+
+        QString m_path;
+        std::unique_ptr<FileSystem> m_files;
+        int m_lastReadError = ErrNone;
+    };
 
 } // namespace
 
 std::unique_ptr<ProfileStore> createProfileFile(const QString& path)
 {
     return std::make_unique<ProfileFile>(path);
+}
+
+SectionNameProblem sectionNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return SectionNameProblem::Empty;
+    // The reader ends a section's name at its first "]" and trims blanks around it.
+    if (name.contains(QLatin1Char(']')))
+        return SectionNameProblem::ClosingBracket;
+    if (name.trimmed() != name)
+        return SectionNameProblem::OuterBlank;
+    // A line end would split the line; other control characters, and halves of a
+    // character that UTF-8 cannot hold, would not read back as they were typed.
+    const bool unprintable = std::any_of(
+        name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (unprintable || QString::fromUtf8(name.toUtf8()) != name)
+        return SectionNameProblem::ControlCharacter;
+    return SectionNameProblem::None;
 }
 
 QString configDirectory()

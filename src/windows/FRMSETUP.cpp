@@ -45,6 +45,45 @@ namespace {
         return QStringLiteral("&Add '") + name + QLatin1Char('\'');
     }
 
+    // A screen name is also the name of its section in the settings file; one the file
+    // cannot hold would come back as another name, or as none. Says so and returns false.
+    bool screenNameCanBeStored(const QString& name)
+    {
+        QString problem;
+        switch (platform::sectionNameProblem(name)) {
+        case platform::SectionNameProblem::None:
+            return true;
+        case platform::SectionNameProblem::Empty:
+            problem = QStringLiteral("Please type a screen name first.");
+            break;
+        case platform::SectionNameProblem::ClosingBracket:
+            problem = QStringLiteral("A screen name can't contain \"]\". Please type it again "
+                                     "without it.");
+            break;
+        case platform::SectionNameProblem::OuterBlank:
+            problem = QStringLiteral("A screen name can't begin or end with a blank. Please type "
+                                     "it again without them.");
+            break;
+        case platform::SectionNameProblem::ControlCharacter:
+            problem = QStringLiteral("A screen name can't contain tabs, line breaks or other "
+                                     "control characters. Please type it again.");
+            break;
+        }
+        platform::message(problem, config::MsgTitle, Icon::Information);
+        return false;
+    }
+
+    // Reads the whole letter and writes it under a temporary name that is renamed to
+    // `to` only when every byte is on the disk, so that a full disk leaves no stub
+    // that a retry would take for the letter.
+    int copyWhole(const QString& from, const QString& to)
+    {
+        QByteArray letter;
+        if (int err = platform::files().readAll(from, letter))
+            return err;
+        return platform::files().writeAtomic(to, letter);
+    }
+
 } // namespace
 
 void ResetSetupState()
@@ -124,8 +163,8 @@ void frmSetup::Form_Load()
 {
     config::ReadUserList();
     if (config::UserCount == 0) {
+        // The box-changed rule captions the Add button after the name.
         setScreenName(config::CurrentScreenName);
-        cmdAddUser->setText(addCaption(config::CurrentScreenName));
     } else {
         const QSignalBlocker blocker(cboUsers);
         for (const QString& name : std::as_const(config::UserList)) {
@@ -170,7 +209,9 @@ void frmSetup::cboUsers_Change()
         cmdAddUser->setEnabled(true);
         cmdAddUser->setText(addCaption(text));
     } else {
+        // No name is left to add: the caption must not name one that is gone.
         cmdAddUser->setEnabled(false);
+        cmdAddUser->setText(QStringLiteral("&Add New User"));
     }
 }
 
@@ -228,6 +269,8 @@ void frmSetup::cmdEditUser_Click()
 
 void frmSetup::showPreferences()
 {
+    if (!screenNameCanBeStored(cboUsers->currentText()))
+        return;
     EditScreenName = cboUsers->currentText();
     // The dialog gives way to the preferences dialog; showModal() brings it back.
     m_next = Next::Preferences;
@@ -283,8 +326,10 @@ void frmSetup::cmdDeleteUser_Click()
     if (answer != Answer::Yes)
         return;
 
-    config::DeleteIniSection(EditScreenName);
-    config::DeleteIniSection(UsersSection);
+    // A failure has been reported; the name stays listed as long as "Users" holds it.
+    if (config::DeleteIniSection(EditScreenName) != 0
+        || config::DeleteIniSection(UsersSection) != 0)
+        return;
     int index = cboUsers->currentIndex();
     if (index < 0 || cboUsers->itemText(index) != EditScreenName)
         index = cboUsers->findText(EditScreenName, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -293,9 +338,12 @@ void frmSetup::cmdDeleteUser_Click()
         if (index >= 0)
             cboUsers->removeItem(index);
     }
-    for (int i = 0; i < cboUsers->count(); ++i)
-        config::WriteIni(
-            UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i));
+    for (int i = 0; i < cboUsers->count(); ++i) {
+        if (config::WriteIni(
+                UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i))
+            != 0)
+            break;
+    }
 
     // The deleted name leaves the box, and with it any preferences confirmed for it,
     // so that OK cannot write the deleted name back.
@@ -327,7 +375,9 @@ void frmSetup::cmdOK_Click()
             SaveUserSettings();
             return;
         }
-        SaveUserSettings();
+        // Settings that were not saved cannot pass the closing check: the dialog stays.
+        if (!SaveUserSettings())
+            return;
     }
     closeChecked();
 }
@@ -363,8 +413,10 @@ void frmSetup::closeChecked()
     QDialog::done(QDialog::Accepted);
 }
 
-void frmSetup::SaveUserSettings()
+bool frmSetup::SaveUserSettings()
 {
+    if (!screenNameCanBeStored(EditScreenName))
+        return false;
     config::ReadUserList();
     bool known = false;
     for (const QString& name : std::as_const(config::UserList)) {
@@ -386,7 +438,10 @@ void frmSetup::SaveUserSettings()
         while (taken(number))
             ++number;
         config::UserCount = number;
-        config::WriteIni(UsersSection, QStringLiteral("ScreenName%1").arg(number), EditScreenName);
+        if (config::WriteIni(
+                UsersSection, QStringLiteral("ScreenName%1").arg(number), EditScreenName)
+            != 0)
+            return false;
         const QSignalBlocker blocker(cboUsers);
         const QString text = cboUsers->currentText();
         cboUsers->addItem(EditScreenName);
@@ -404,17 +459,24 @@ void frmSetup::SaveUserSettings()
             config::ProgramTitle, Icon::Information);
     }
 
-    const QString& s = EditScreenName;
-    config::WriteIni(s, QStringLiteral("program path"), p.ProgramPath);
-    config::WriteIni(s, QStringLiteral("auto logon"), p.AutoLogon);
-    config::WriteIni(s, QStringLiteral("archive incoming"), p.ArchiveIncoming);
-    config::WriteIni(s, QStringLiteral("archive outgoing"), p.ArchiveOutgoing);
-    config::WriteIni(s, QStringLiteral("archive path"), p.ArchivePath);
-    config::WriteIni(s, QStringLiteral("incoming archive"), p.IncomingArchive);
-    config::WriteIni(s, QStringLiteral("outgoing archive"), p.OutgoingArchive);
-    config::WriteIni(s, QStringLiteral("maximum archive size"), p.MaxArchiveSize);
-    config::WriteIni(s, QStringLiteral("Online Buttons"), config::SignedDecimal(p.OnlineButtons));
-    config::WriteIni(s, QStringLiteral("waol20"), config::SignedDecimal(p.Waol20 ? -1 : 0));
+    const QList<QPair<QString, QString>> values {
+        { QStringLiteral("program path"), p.ProgramPath },
+        { QStringLiteral("auto logon"), p.AutoLogon },
+        { QStringLiteral("archive incoming"), p.ArchiveIncoming },
+        { QStringLiteral("archive outgoing"), p.ArchiveOutgoing },
+        { QStringLiteral("archive path"), p.ArchivePath },
+        { QStringLiteral("incoming archive"), p.IncomingArchive },
+        { QStringLiteral("outgoing archive"), p.OutgoingArchive },
+        { QStringLiteral("maximum archive size"), p.MaxArchiveSize },
+        { QStringLiteral("Online Buttons"), config::SignedDecimal(p.OnlineButtons) },
+        { QStringLiteral("waol20"), config::SignedDecimal(p.Waol20 ? -1 : 0) },
+    };
+    for (const auto& [key, value] : values) {
+        // The first failure has been reported; the rest would fail the same way.
+        if (config::WriteIni(EditScreenName, key, value) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool frmSetup::closingCheck()
@@ -528,8 +590,7 @@ void CopyFirstRunLetter()
                 config::FirstRun = false;
                 return;
             }
-            err = platform::files().copy(
-                platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
+            err = copyWhole(platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
                 config::ArchivePath + QStringLiteral("~in$n000.bby"));
             if (err == platform::ErrNone)
                 return;

@@ -53,8 +53,9 @@ public:
     bool setupDirty() const { return m_setupDirty; }
 
     // Writes EditScreenName's section from PendingUserSettings, adding the name to
-    // "Users" and to the list when it is new.
-    void SaveUserSettings();
+    // "Users" and to the list when it is new. False when the name cannot be stored or a
+    // write failed; the user has been told.
+    bool SaveUserSettings();
 
     // The handlers, named as the design names them.
     void cboUsers_Change();
@@ -101,6 +102,7 @@ private:
 
 // Copies the first-run letter "readme.txt" from the program's directory into the
 // archive directory as a letter kept for the next session, unless letters are there already.
+// The letter appears whole or not at all.
 void CopyFirstRunLetter();
 
 // The directory of the program's own files ("readme.txt"): beside the executable.

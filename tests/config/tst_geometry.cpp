@@ -31,6 +31,10 @@ private slots:
             << QStringList { "?", "?", " 0", "-15", "?" } << centred << 0;
         QTest::newRow("unreadable-keys-skipped")
             << QStringList { "abc", "1e99", "12x", "", "?" } << centred << 0;
+        QTest::newRow("int64-max-skipped")
+            << QStringList { "9223372036854775807", "-9223372036854775808", "9223372036854775807",
+                   "9223372036854775807", "9223372036854775807" }
+            << centred << 0;
         QTest::newRow("state-2-maximises") << QStringList { " 1500", " 750", " 7500", " 6000", "2" }
                                            << QRect(100, 50, 500, 400) << 2;
         QTest::newRow("state-1-minimises")

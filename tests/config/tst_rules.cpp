@@ -139,6 +139,37 @@ private slots:
             QCOMPARE(*result, value);
     }
 
+    // Values near the ends of 64 bits are checked before they are converted: INT64_MAX
+    // itself rounds to 2^63 in a double, which no 64-bit integer holds.
+    void numericValueAtTheEndsOf64Bits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("int64-max") << "9223372036854775807" << false << qint64(0);
+        QTest::newRow("two-to-the-63") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("int64-min")
+            << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("below-int64-min") << "-9223372036854777856" << false << qint64(0);
+        QTest::newRow("largest-below-2^63")
+            << "9223372036854774784" << true << qint64(9223372036854774784);
+        QTest::newRow("exponent") << "1e19" << false << qint64(0);
+        QTest::newRow("huge-exponent") << "-1e308" << false << qint64(0);
+        QTest::newRow("beyond-double") << "1e400" << false << qint64(0);
+    }
+    void numericValueAtTheEndsOf64Bits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(qint64, value);
+        const auto result = NumericValue(
+            text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        QCOMPARE(result.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*result, value);
+        QVERIFY(IsNumberText(text));
+    }
+
     void screenNameMatching_data()
     {
         QTest::addColumn<QString>("typed");

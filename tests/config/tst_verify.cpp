@@ -131,6 +131,18 @@ private slots:
         QTest::newRow("buttons-too-big-for-16-bits")
             << QStringList { "Online Buttons=65539" } << QStringList { buttonsBad }
             << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-int64-max")
+            << QStringList { "Online Buttons=9223372036854775807" } << QStringList { buttonsBad }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-beyond-any-integer")
+            << QStringList { "Online Buttons=-1e300" } << QStringList { buttonsBad }
+            << "inmail.txt outmail.txt 0 45000 1001";
+        QTest::newRow("buttons-rounds-into-range")
+            << QStringList { "Online Buttons= 6.5" } << QStringList {}
+            << "inmail.txt outmail.txt 6 45000 1001";
+        QTest::newRow("size-int64-max")
+            << QStringList { "maximum archive size=9223372036854775807" } << QStringList { size }
+            << "inmail.txt outmail.txt 3 30000 1001";
         QTest::newRow("size-too-large-for-32-bits")
             << QStringList { "maximum archive size=2147483648" } << QStringList { size }
             << "inmail.txt outmail.txt 3 30000 1001";

@@ -1,12 +1,42 @@
 #include "platform/ProfileStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
+namespace {
+
+// The bytes of `text` (LF line ends) as an editor would store them.
+QByteArray stored(const QString& text, const QByteArray& encoding, const QByteArray& eol)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\n"), QString::fromLatin1(eol));
+    if (encoding == "utf-8")
+        return lines.toUtf8();
+    if (encoding == "utf-8-bom")
+        return "\xEF\xBB\xBF" + lines.toUtf8();
+    const bool little = encoding == "utf-16le";
+    QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encoder(lines));
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+} // namespace
+
 using namespace platform;
+
+Q_DECLARE_METATYPE(platform::SectionNameProblem)
 
 class ProfileTest : public QObject {
     Q_OBJECT
@@ -29,7 +59,8 @@ private slots:
 
     void namesMatchWithoutCaseAndValuesAreTrimmed()
     {
-        writeFile("[Users]\r\nScreenName1 =  Jo Smith  \r\n[Jo Smith]\r\nArchive Path=/tmp/x\r\nempty=\r\n");
+        writeFile("[Users]\r\nScreenName1 =  Jo Smith  \r\n[Jo Smith]\r\nArchive "
+                  "Path=/tmp/x\r\nempty=\r\n");
         auto store = createProfileFile(m_path);
         QCOMPARE(store->read("users", "SCREENNAME1"), QString("Jo Smith"));
         QCOMPARE(store->read("JO SMITH", "archive path"), QString("/tmp/x"));
@@ -38,9 +69,11 @@ private slots:
 
     void keyListInFileOrderWithDuplicates()
     {
-        writeFile("[Users]\nScreenName2=B\n; a comment\nScreenName1=A\nScreenName2=C\n\n[Other]\nx=1\n");
+        writeFile(
+            "[Users]\nScreenName2=B\n; a comment\nScreenName1=A\nScreenName2=C\n\n[Other]\nx=1\n");
         auto store = createProfileFile(m_path);
-        QCOMPARE(store->keys("users"), QStringList({ "ScreenName2", "ScreenName1", "ScreenName2" }));
+        QCOMPARE(
+            store->keys("users"), QStringList({ "ScreenName2", "ScreenName1", "ScreenName2" }));
         QCOMPARE(store->read("Users", "ScreenName2"), QString("B")); // the first of duplicate keys
     }
 
@@ -51,7 +84,9 @@ private slots:
         store->write("Guest", "archive path", "/home/g/mail");
         store->write("guest", "Archive Path", "/home/g/other");
         store->write("Users", "ScreenName2", "Jo");
-        QCOMPARE(readFile(), QByteArray("[Users]\nScreenName1=Guest\nScreenName2=Jo\n\n[Guest]\nArchive Path=/home/g/other\n"));
+        QCOMPARE(readFile(),
+            QByteArray("[Users]\nScreenName1=Guest\nScreenName2=Jo\n\n[Guest]\nArchive "
+                       "Path=/home/g/other\n"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
@@ -59,11 +94,15 @@ private slots:
 
     void handEditedLinesSurviveAWrite()
     {
-        const QByteArray original = "; my settings\r\n[Users]\r\nScreenName1=Guest\r\n\r\n[Guest]\r\n  Left = 15\r\nSignature1=Bye{ENTER}\r\n";
+        const QByteArray original
+            = "; my settings\r\n[Users]\r\nScreenName1=Guest\r\n\r\n[Guest]\r\n  Left = "
+              "15\r\nSignature1=Bye{ENTER}\r\n";
         writeFile(original);
         auto store = createProfileFile(m_path);
         store->write("Guest", "Top", " 30");
-        QCOMPARE(readFile(), QByteArray("; my settings\r\n[Users]\r\nScreenName1=Guest\r\n\r\n[Guest]\r\n  Left = 15\r\nSignature1=Bye{ENTER}\r\nTop= 30\r\n"));
+        QCOMPARE(readFile(),
+            QByteArray("; my settings\r\n[Users]\r\nScreenName1=Guest\r\n\r\n[Guest]\r\n  Left = "
+                       "15\r\nSignature1=Bye{ENTER}\r\nTop= 30\r\n"));
     }
 
     void removeSectionDropsItsKeys()
@@ -82,10 +121,13 @@ private slots:
         for (int i = 0; i < 4096; ++i)
             junk.append(char((i * 37) & 0xff));
         QTest::newRow("binary-junk") << junk << QString();
-        QTest::newRow("long-line") << QByteArray("[Guest]\nLeft=" + QByteArray(100000, '9') + "\nTop=5\n") << QString("5");
-        QTest::newRow("duplicate-sections") << QByteArray("[Guest]\nTop=1\n[Guest]\nTop=2\n") << QString("1");
+        QTest::newRow("long-line")
+            << QByteArray("[Guest]\nLeft=" + QByteArray(100000, '9') + "\nTop=5\n") << QString("5");
+        QTest::newRow("duplicate-sections")
+            << QByteArray("[Guest]\nTop=1\n[Guest]\nTop=2\n") << QString("1");
         QTest::newRow("no-final-newline") << QByteArray("[Guest]\nTop=7") << QString("7");
-        QTest::newRow("nul-bytes") << QByteArray("[Guest]\nTop=\0\0\n", 15) << QString(QChar(0)).repeated(2);
+        QTest::newRow("nul-bytes")
+            << QByteArray("[Guest]\nTop=\0\0\n", 15) << QString(QChar(0)).repeated(2);
     }
     void brokenFilesNeverCrash()
     {
@@ -96,6 +138,125 @@ private slots:
         QCOMPARE(store->read("Guest", "Top"), expected);
         store->write("Guest", "State", "0");
         QCOMPARE(store->read("Guest", "State"), QString("0"));
+    }
+
+    // Files written elsewhere: with a byte-order mark, in UTF-16, with CR alone. Each reads
+    // as the user meant it, and a write keeps its encoding and its line ends.
+    void encodingsAndLineEndsRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("utf-8-lf") << QByteArray("utf-8") << QByteArray("\n");
+        QTest::newRow("utf-8-cr-only") << QByteArray("utf-8") << QByteArray("\r");
+        QTest::newRow("utf-8-bom-crlf") << QByteArray("utf-8-bom") << QByteArray("\r\n");
+        QTest::newRow("utf-8-bom-cr-only") << QByteArray("utf-8-bom") << QByteArray("\r");
+        QTest::newRow("utf-16le-bom-crlf") << QByteArray("utf-16le") << QByteArray("\r\n");
+        QTest::newRow("utf-16le-bom-lf") << QByteArray("utf-16le") << QByteArray("\n");
+        QTest::newRow("utf-16be-bom-crlf") << QByteArray("utf-16be") << QByteArray("\r\n");
+        QTest::newRow("utf-16be-bom-cr-only") << QByteArray("utf-16be") << QByteArray("\r");
+    }
+    void encodingsAndLineEndsRoundTrip()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, eol);
+        const QString before = QStringLiteral(
+            "[Users]\nScreenName1=Zoë Ång\n\n[Zoë Ång]\n; kept by hand\nLeft= 15\n");
+        writeFile(stored(before, encoding, eol));
+        auto store = createProfileFile(m_path);
+        QCOMPARE(store->keys("Users"), QStringList { "ScreenName1" });
+        QCOMPARE(store->read("Users", "ScreenName1"), QStringLiteral("Zoë Ång"));
+        QCOMPARE(store->read("ZOË ÅNG", "left"), QStringLiteral("15"));
+
+        QCOMPARE(store->write(QStringLiteral("Zoë Ång"), "Top", " 30"), 0);
+        QCOMPARE(store->write("Users", "ScreenName2", "Bo"), 0);
+        QCOMPARE(readFile(),
+            stored(QStringLiteral("[Users]\nScreenName1=Zoë Ång\nScreenName2=Bo\n\n[Zoë Ång]\n"
+                                  "; kept by hand\nLeft= 15\nTop= 30\n"),
+                encoding, eol));
+        QCOMPARE(store->removeSection("Users"), 0);
+        QCOMPARE(readFile(),
+            stored(
+                QStringLiteral("[Zoë Ång]\n; kept by hand\nLeft= 15\nTop= 30\n"), encoding, eol));
+    }
+
+    // The settings directory names where the user's letters and client live: the
+    // directories the store creates are the owner's alone, whatever the umask.
+    void createdDirectoriesAreOwnerOnly()
+    {
+        const QString existing = m_dir->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(existing));
+        QVERIFY(QFile::setPermissions(existing,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QString path = existing + QStringLiteral("/.config/postlyne/postlyne.ini");
+        const mode_t oldMask = ::umask(022);
+        auto store = createProfileFile(path);
+        const int error = store->write("Users", "ScreenName1", "Jo");
+        ::umask(oldMask);
+        QCOMPARE(error, 0);
+        QCOMPARE(store->read("Users", "ScreenName1"), QStringLiteral("Jo"));
+        QCOMPARE(modeOf(existing + "/.config/postlyne"), 0700);
+        QCOMPARE(modeOf(existing + "/.config"), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(existing), 0755); // not the store's to change
+    }
+
+    // Screen names are section names. Those the rule lets through read back exactly from
+    // the file on disk, as a section and as a value of "Users".
+    void sectionNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SectionNameProblem>("problem");
+        using P = SectionNameProblem;
+        QTest::newRow("plain") << "Mary Lou" << P::None;
+        QTest::newRow("equals-sign") << "A=B" << P::None;
+        QTest::newRow("leading-equals") << "=x" << P::None;
+        QTest::newRow("leading-semicolon") << ";x" << P::None;
+        QTest::newRow("equals-and-semicolon") << "x;y=z" << P::None;
+        QTest::newRow("opening-bracket") << "[x" << P::None;
+        QTest::newRow("quotes-and-slashes") << "O'Ne\"il\\/" << P::None;
+        QTest::newRow("hash") << "#1" << P::None;
+        QTest::newRow("accented") << "Zoë" << P::None;
+        QTest::newRow("other-script") << "名前" << P::None;
+        QTest::newRow("inner-double-blank") << "a  b" << P::None;
+        QTest::newRow("empty") << "" << P::Empty;
+        QTest::newRow("closing-bracket") << "Ann]X=;1" << P::ClosingBracket;
+        QTest::newRow("closing-bracket-last") << "Ann]" << P::ClosingBracket;
+        QTest::newRow("leading-blank") << " Jo" << P::OuterBlank;
+        QTest::newRow("trailing-blank") << "Jo " << P::OuterBlank;
+        QTest::newRow("trailing-no-break-space") << "Jo\u00a0" << P::OuterBlank;
+        QTest::newRow("tab") << "a\tb" << P::ControlCharacter;
+        QTest::newRow("line-feed") << "a\nb" << P::ControlCharacter;
+        QTest::newRow("carriage-return") << "a\rb" << P::ControlCharacter;
+        QTest::newRow("nul") << QString(QStringLiteral("a%1b")).arg(QChar(0))
+                             << P::ControlCharacter;
+        QTest::newRow("lone-surrogate")
+            << QString(QStringLiteral("a%1")).arg(QChar(0xd800)) << P::ControlCharacter;
+    }
+    void sectionNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(SectionNameProblem, problem);
+        QCOMPARE(sectionNameProblem(name), problem);
+        if (problem != SectionNameProblem::None)
+            return;
+        {
+            auto writer = createProfileFile(m_path);
+            QCOMPARE(writer->write("Users", "ScreenName1", "Other"), 0);
+            QCOMPARE(writer->write("Users", "ScreenName2", name), 0);
+            QCOMPARE(writer->write(name, "archive path", "/home/a"), 0);
+            QCOMPARE(writer->write("Other", "archive path", "/home/o"), 0);
+            QCOMPARE(writer->write(name, "auto logon", "true"), 0);
+        }
+        auto reader = createProfileFile(m_path);
+        QCOMPARE(reader->keys("Users"), (QStringList { "ScreenName1", "ScreenName2" }));
+        QCOMPARE(reader->read("Users", "ScreenName2"), name);
+        QCOMPARE(reader->keys(name), (QStringList { "archive path", "auto logon" }));
+        QCOMPARE(reader->read(name, "archive path"), QStringLiteral("/home/a"));
+        QCOMPARE(reader->read("Other", "archive path"), QStringLiteral("/home/o"));
+        QCOMPARE(reader->removeSection(name), 0);
+        QCOMPARE(reader->read("Other", "archive path"), QStringLiteral("/home/o"));
+        QVERIFY(reader->keys(name).isEmpty());
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/Volumes.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -58,7 +59,9 @@ private:
     void tick();
     QList<Step> m_steps;
     int m_next = 0;
-    QWidget* m_last = nullptr;
+    // The dialog the last step acted on. Most dialogs live on the stack of the code that
+    // shows them and are gone once it returns, so the script holds it weakly.
+    QPointer<QWidget> m_last;
     int m_idleTicks = 0;
     bool m_overran = false;
     QTimer m_timer;

@@ -15,12 +15,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <cstdio>
 
 using platform::Answer;
 using windows::frmSetup;
@@ -78,7 +86,7 @@ private slots:
         config::FirstRun = true;
         auto real = platform::createPosixFileSystem();
         platform::FaultyFileSystem faulty(*real);
-        faulty.fail(platform::FaultyFileSystem::Op::Copy, 71, QString(), 1, false);
+        faulty.fail(platform::FaultyFileSystem::Op::WriteAtomic, 71, QString(), 1, false);
         platform::setFiles(&faulty);
         f->boxes.script({ Answer::Retry });
         windows::CopyFirstRunLetter();
@@ -87,6 +95,38 @@ private slots:
             f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
         QCOMPARE(config::FirstRun, true);
+    }
+
+    // A real full disk: a small file system of its own in a private mount namespace.
+    // The copy leaves no stub behind, so that the next copy does not take one for the
+    // letter and the letter arrives whole once there is room.
+    void aFullDiskLeavesNoEmptyLetter()
+    {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty())
+            QSKIP("unshare is not installed");
+        const QString dir = f->makeDirectory(QStringLiteral("mnt"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POSTLYNE_SETUP_CHILD"), dir);
+        child.setProcessEnvironment(env);
+        child.start(unshare,
+            { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$POSTLYNE_SETUP_CHILD\" && "
+                               "exec \"$1\""),
+                QStringLiteral("sh"), QCoreApplication::applicationFilePath() });
+        QVERIFY(child.waitForFinished(60000));
+        const QJsonObject result = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+        if (result.isEmpty())
+            QSKIP("no private mount namespace here (unshare -rm)");
+        QCOMPARE(
+            result.value("messages").toArray().toVariantList(), QVariantList { "Disk is Full" });
+        QCOMPARE(result.value("firstRun").toBool(), false);
+        QCOMPARE(
+            result.value("filesWhenFull").toArray().toVariantList(), QVariantList { "filler" });
+        QCOMPARE(result.value("letterWhole").toBool(), true);
+        QCOMPARE(result.value("filesWithRoom").toArray().toVariantList(),
+            QVariantList { "~in$n000.bby" });
     }
 
     void theShippedLetterReadsAsAWelcome()
@@ -355,5 +395,39 @@ private slots:
 };
 
 QObject* makeTestFirstRun() { return new TestFirstRun; }
+
+// The child's side of aFullDiskLeavesNoEmptyLetter, with `dir` a file system of 64 KB.
+int runFirstRunChild(const QString& dir)
+{
+    SetupFixture fixture;
+    const QByteArray readme = "To: Postlyne!\r\nSubject: Welcome\r\n\r\n" + QByteArray(16384, 'w');
+    fixture.writeFile(QStringLiteral("program/readme.txt"), readme);
+    config::ArchivePath = dir + QLatin1Char('/');
+    QFile filler(dir + QStringLiteral("/filler"));
+    filler.open(QIODevice::WriteOnly);
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+    auto files = [&] {
+        return QJsonArray::fromStringList(QDir(dir).entryList(QDir::Files | QDir::Hidden));
+    };
+
+    QJsonObject result;
+    config::FirstRun = true;
+    windows::CopyFirstRunLetter();
+    result.insert("messages", QJsonArray::fromStringList(fixture.boxes.texts()));
+    result.insert("firstRun", config::FirstRun);
+    result.insert("filesWhenFull", files());
+
+    // The next first run, with room on the disk.
+    QFile::remove(dir + QStringLiteral("/filler"));
+    config::FirstRun = true;
+    windows::CopyFirstRunLetter();
+    QFile letter(dir + QStringLiteral("/~in$n000.bby"));
+    result.insert("letterWhole", letter.open(QIODevice::ReadOnly) && letter.readAll() == readme);
+    result.insert("filesWithRoom", files());
+    std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
 
 #include "tst_firstrun.moc"

@@ -7,8 +7,11 @@
 #include "platform/FaultyFiles.h"
 #include "windows/FRMSETUP.h"
 #include "windows/FRMUSRST.h"
+#include "windows/SetupBoxes.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,9 +102,10 @@ private slots:
         pick(d, QStringLiteral("Amy"));
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit 'Amy'", true, true, false }));
+        // An emptied box names nobody to add.
         d.cboUsers->lineEdit()->clear();
         COMPARE_STATES(
-            statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, false }));
+            statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
     }
 
     void typingStopsAtTenCharacters()
@@ -195,8 +199,9 @@ private slots:
         QVERIFY(f->sectionLines("Amy").isEmpty());
         QVERIFY(!f->readFile("postlyne.ini").contains("[Amy]"));
         QCOMPARE(f->sectionLines("Bo").size(), 10);
+        // The deleted name is not offered for adding over the emptied box.
         COMPARE_STATES(
-            statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit", false, false, true }));
+            statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, true }));
         QCOMPARE(d.cboUsers->currentText(), QString());
     }
 
@@ -223,6 +228,139 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
         QVERIFY(f->sectionLines("Amy").isEmpty());
+    }
+
+    // A name the settings file cannot hold as a section is refused with the reason when it
+    // is added, and never written, not even when the saving is asked for directly.
+    void unstorableNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        const QString bracket
+            = QStringLiteral("A screen name can't contain \"]\". Please type it again without it.");
+        const QString blank = QStringLiteral(
+            "A screen name can't begin or end with a blank. Please type it again without them.");
+        const QString control = QStringLiteral("A screen name can't contain tabs, line breaks or "
+                                               "other control characters. Please type it again.");
+        QTest::newRow("bracket-equals-semicolon") << "Ann]X=;1" << bracket;
+        QTest::newRow("bracket-only") << "]" << bracket;
+        QTest::newRow("leading-blank") << " Jo" << blank;
+        QTest::newRow("trailing-blank") << "Mary Lou " << blank;
+        QTest::newRow("tab") << "Mary\tLou" << control;
+    }
+    void unstorableNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        config::CurrentScreenName = name;
+        frmSetup d;
+        QCOMPARE(d.cboUsers->currentText(), name);
+        QVERIFY(d.cmdAddUser->isEnabled());
+        d.cmdAddUser_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { message });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
+        QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
+        QCOMPARE(windows::EditScreenName, QString());
+        QVERIFY(!d.setupDirty());
+        // The name stays in the box to be corrected.
+        QCOMPARE(d.cboUsers->currentText(), name);
+
+        windows::EditScreenName = name;
+        windows::PendingUserSettings.ProgramPath = f->clientDir;
+        QCOMPARE(d.SaveUserSettings(), false);
+        QVERIFY(!QFile::exists(f->path("postlyne.ini")));
+        QVERIFY(d.listedNames().isEmpty());
+    }
+
+    // Every name that can be held goes through Add, the preferences and OK, and reads back
+    // exactly from the file on disk: in "Users", as its own section, as the name in use.
+    void storableNamesRoundTripThroughTheSetup_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blank-inside") << "Mary Lou";
+        QTest::newRow("equals-sign") << "A=B";
+        QTest::newRow("leading-equals") << "=Jo";
+        QTest::newRow("leading-semicolon") << ";Jo";
+        QTest::newRow("semicolon-and-equals") << "x;y=z";
+        QTest::newRow("opening-bracket") << "[Jo";
+        QTest::newRow("quotes") << "O'Ne\"il";
+        QTest::newRow("slashes") << "a\\b/c";
+        QTest::newRow("accented") << "Zoë Ång";
+        QTest::newRow("other-script") << "名前";
+    }
+    void storableNamesRoundTripThroughTheSetup()
+    {
+        QFETCH(QString, name);
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
+        f->storeValidUser(QStringLiteral("Zed"));
+        config::CurrentScreenName = name;
+        frmSetup d;
+        d.setScreenName(name);
+        ModalScript script({
+            [&](QWidget* w) {
+                auto* p = qobject_cast<windows::frmUserSetup*>(w);
+                QVERIFY(p);
+                QCOMPARE(p->windowTitle(), name);
+                QCOMPARE(p->dirWAOLPath->setPath(f->clientDir), 0);
+                QCOMPARE(p->dirArchive->setPath(f->archiveDir), 0);
+                p->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        d.cmdAddUser_Click();
+        d.showModal();
+        QCOMPARE(script.done(), 2);
+        QVERIFY(!script.overran());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->boxes.texts(),
+            QStringList {
+                "Adding/Updating user choices for " + name + " to Postlyne!. Quit Setup?" });
+
+        auto reader = platform::createProfileFile(f->path("postlyne.ini"));
+        QCOMPARE(reader->keys("Users"), (QStringList { "ScreenName1", "ScreenName2" }));
+        QCOMPARE(reader->read("Users", "ScreenName2"), name);
+        QCOMPARE(reader->keys(name).size(), 10);
+        QCOMPARE(reader->read(name, "archive path"), f->archiveDir);
+        QCOMPARE(reader->read("Zed", "archive path"), f->archiveDir);
+        QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
+        config::ReadUserList();
+        QCOMPARE(config::UserList, (QStringList { "Zed", name }));
+        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+    }
+
+    // OK while the settings file cannot be read: nothing is written, the user is told,
+    // and the dialog stays open instead of closing on settings that were never saved.
+    void okWithAnUnreadableSettingsFileSavesNothing()
+    {
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
+        f->storeValidUser(QStringLiteral("Zed"));
+        config::CurrentScreenName = QStringLiteral("Zed");
+        const QString settings = f->path("postlyne.ini");
+        const QByteArray before = f->readFile("postlyne.ini");
+        frmSetup d;
+        pick(d, QStringLiteral("Zed"));
+        bool stayedOpen = false;
+        ModalScript script({
+            [](QWidget* w) { qobject_cast<windows::frmUserSetup*>(w)->cmdOK->click(); },
+            [&](QWidget*) {
+                // A directory in the file's place cannot be read as a file.
+                QVERIFY(QDir().rename(settings, settings + ".away"));
+                QVERIFY(QDir().mkdir(settings));
+                d.cmdOK->click();
+                stayedOpen = d.isVisible();
+                QVERIFY(QDir().rmdir(settings));
+                QVERIFY(QDir().rename(settings + ".away", settings));
+                d.cmdCancel->click();
+            },
+        });
+        d.cmdEditUser_Click();
+        d.showModal();
+        QCOMPARE(script.done(), 2);
+        QVERIFY(stayedOpen);
+        QCOMPARE(f->boxes.texts().size(), 3);
+        QVERIFY(f->boxes.texts()[1].startsWith("Unable to read the settings file"));
+        QVERIFY(f->boxes.texts()[2].startsWith("Your settings were not saved"));
+        QCOMPARE(f->readFile("postlyne.ini"), before);
     }
 
     void saveUserSettingsWritesKeysInOrder_data()
