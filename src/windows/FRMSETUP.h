@@ -103,7 +103,8 @@ private:
 // archive directory as a letter kept for the next session, unless letters are there already.
 void CopyFirstRunLetter();
 
-// The directory of the program's own files ("readme.txt"): beside the executable.
+// The directory of the program's own files ("readme.txt"): beside the executable, else
+// the installation's data folder.
 QString ProgramDirectory();
 void SetProgramDirectory(const QString& directory); // tests; empty goes back to the executable's
 
