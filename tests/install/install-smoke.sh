@@ -108,9 +108,8 @@ unset QT_QPA_PLATFORM POSTLYNE_QUIT_WHEN_IDLE
     "$STAGE/usr/bin/postlyne" Guest >"$WORK/postlyne.log" 2>&1) &
 PROGRAM_PID=$!
 
-# Waits for a window whose whole caption is $1, makes it the active one and gives it a
-# moment to put its focus on a control; prints its id.
-# A search that meets a window while it is being made or destroyed fails and is tried again.
+# The id of a shown window whose whole caption is $1, waited for. A search that meets a
+# window while it is being made or destroyed fails and is tried again.
 find_window() {
     i=0
     until id=$(xdotool search --limit 1 --onlyvisible --name "^$1\$" 2>/dev/null) && [ -n "$id" ]; do
@@ -120,6 +119,8 @@ find_window() {
     done
     echo "$id"
 }
+# Waits for the window with the caption $1, makes it the active one and gives it a moment
+# to put its focus on a control; prints its id.
 activate() {
     id=$(find_window "$1") || fail "no window \"$1\" (windows: $(window_names))"
     xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
@@ -131,7 +132,7 @@ activate() {
 close_with() {
     caption=$1
     shift
-    id=$(activate "$caption")
+    id=$(activate "$caption") || exit 1
     for attempt in 1 2 3 4 5 6; do
         xdotool key --clearmodifiers "$@"
         for wait in 1 2 3 4 5 6 7 8 9 10; do
@@ -202,13 +203,13 @@ cmp -s -n "$(wc -c <"$WORK/expected-text")" "$WORK/expected-text" "$WORK/letter-
     fail "$(basename "$letter") does not have the text of the installed first-run letter"
 echo "First-run letter: $(basename "$letter")"
 
-# F1: the help window, over the installed help file.
+# F1: the help window, over the installed help file, which the help engine keeps open.
 activate 'Postlyne! - Guest' >/dev/null
 keys F1
 find_window 'Postlyne! Help' >/dev/null ||
     fail "F1 opened no help window"
 i=0
-until ls -l /proc/"$(pgrep -P "$PROGRAM_PID" -x postlyne || echo "$PROGRAM_PID")"/fd 2>/dev/null |
+until ls -l /proc/"$PROGRAM_PID"/fd 2>/dev/null |
     grep -q "$STAGE/usr/share/postlyne/ply.hlp"; do
     i=$((i + 1))
     [ $i -lt 100 ] || fail "the help window did not open the installed help file"
