@@ -6,7 +6,8 @@ BUILD="${POSTLYNE_BUILD_DIR:-$ROOT/build}"
 # What a fresh Debian 12 needs to build, run and test Postlyne.
 PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6
 xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace
-wine wine64 wine32:i386 fonts-wine g++-mingw-w64-x86-64 g++-mingw-w64-i686"
+wine wine64 wine32:i386 fonts-wine g++-mingw-w64-x86-64 g++-mingw-w64-i686
+qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils appstream lintian dpkg-dev file"
 
 install_missing_packages() {
     missing=""

@@ -3,6 +3,7 @@
 #include "HelpViewer.h"
 
 #include "Platform.h"
+#include "ProgramFiles.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -299,10 +300,7 @@ HelpViewer::HelpViewer(QString collectionFile)
 
 HelpViewer::~HelpViewer() = default;
 
-QString HelpViewer::defaultHelpFile()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ply.hlp");
-}
+QString HelpViewer::defaultHelpFile() { return findProgramFile(QStringLiteral("ply.hlp")); }
 
 HelpWindow& HelpViewer::ensureWindow()
 {

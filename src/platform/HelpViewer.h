@@ -30,7 +30,7 @@ public:
     void searchKeyword(const QString& key) override;
     void quit() override;
 
-    // "ply.hlp" in the executable's directory.
+    // "ply.hlp" beside the executable, else where an installation put it.
     static QString defaultHelpFile();
     QString helpFile() const { return m_collectionFile; }
 
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<HelpWindow> m_window;
 };
 
-// Creates the program's help viewer (help file beside the executable) and installs
+// Creates the program's help viewer (over the default help file) and installs
 // it as platform::help(); main() calls this once the application object exists.
 void installHelpViewer();
 

@@ -13,11 +13,13 @@
 #include "config/StartUp.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
+#include "platform/ProgramFiles.h"
 #include "windows/Commands.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -606,7 +608,9 @@ QString ProgramDirectory()
 {
     if (!g_programDirectory.isEmpty())
         return g_programDirectory;
-    return QCoreApplication::applicationDirPath();
+    // The folder that holds the first-run letter: beside the executable in a build
+    // tree, the installation's data folder once installed.
+    return QFileInfo(platform::findProgramFile(QStringLiteral("readme.txt"))).absolutePath();
 }
 
 void SetProgramDirectory(const QString& directory) { g_programDirectory = directory; }

@@ -105,7 +105,8 @@ private:
 // The letter appears whole or not at all.
 void CopyFirstRunLetter();
 
-// The directory of the program's own files ("readme.txt"): beside the executable.
+// The directory of the program's own files ("readme.txt"): beside the executable, else
+// the installation's data folder.
 QString ProgramDirectory();
 void SetProgramDirectory(const QString& directory); // tests; empty goes back to the executable's
 

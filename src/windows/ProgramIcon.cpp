@@ -6,6 +6,25 @@
 
 namespace windows {
 
+void PaintProgramIcon(QPainter& painter, qreal size)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 32.0;
+    const QRectF envelope(2 * s, 7 * s, 28 * s, 19 * s);
+    painter.setPen(QPen(QColor(0, 0, 96), qMax(1.0, 1.5 * s)));
+    painter.setBrush(QColor(255, 250, 225));
+    painter.drawRect(envelope);
+    QPainterPath flap;
+    flap.moveTo(envelope.topLeft());
+    flap.lineTo(envelope.center().x(), envelope.top() + 11 * s);
+    flap.lineTo(envelope.topRight());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(flap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 30));
+    painter.drawEllipse(QPointF(envelope.center().x(), envelope.top() + 11 * s), 3 * s, 3 * s);
+}
+
 namespace {
 
     QPixmap letterPicture(int size)
@@ -13,21 +32,7 @@ namespace {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 32.0;
-        const QRectF envelope(2 * s, 7 * s, 28 * s, 19 * s);
-        painter.setPen(QPen(QColor(0, 0, 96), qMax(1.0, 1.5 * s)));
-        painter.setBrush(QColor(255, 250, 225));
-        painter.drawRect(envelope);
-        QPainterPath flap;
-        flap.moveTo(envelope.topLeft());
-        flap.lineTo(envelope.center().x(), envelope.top() + 11 * s);
-        flap.lineTo(envelope.topRight());
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(flap);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 30, 30));
-        painter.drawEllipse(QPointF(envelope.center().x(), envelope.top() + 11 * s), 3 * s, 3 * s);
+        PaintProgramIcon(painter, size);
         return pixmap;
     }
 

@@ -4,6 +4,7 @@
 int runFilesTests(int argc, char** argv);
 int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
+int runProgramFilesTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     failures += runFilesTests(argc, argv);
     failures += runProfileTests(argc, argv);
     failures += runMessageBoxesTests(argc, argv);
+    failures += runProgramFilesTests(argc, argv);
     return failures;
 }

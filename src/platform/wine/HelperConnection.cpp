@@ -1,5 +1,7 @@
 #include "HelperConnection.h"
 
+#include "platform/ProgramFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +61,9 @@ QString helperExecutable(const QString& arch)
         dirs << fromEnv;
     if (QCoreApplication::instance())
         dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/wine");
+    for (const QString& installed :
+        platform::programFileDirectories(platform::ProgramFileKind::Helper))
+        dirs << installed + QStringLiteral("/wine");
 #ifdef POSTLYNE_BUILD_WINE_HELPERS
     dirs << QStringLiteral(POSTLYNE_BUILD_WINE_HELPERS);
 #endif
