@@ -77,18 +77,21 @@ mkdir -p "$WORK/home" "$WORK/config" "$WORK/archive" "$WORK/client"
 printf '#!/bin/sh\n' >"$WORK/client/waol.exe"
 chmod +x "$WORK/client/waol.exe"
 
-display=""
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and reports it, so that servers started at
+# the same time by other tests never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-export DISPLAY="$display"
+i=0
+until [ -s "$WORK/display" ]; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$WORK/display")"
 i=0
 until xdotool getdisplaygeometry >/dev/null 2>&1; do
     i=$((i + 1))
-    [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    [ $i -lt 100 ] || fail "Xvfb did not answer: $(cat "$WORK/xvfb.log")"
     sleep 0.1
 done
 HOME="$WORK/home" openbox >"$WORK/openbox.log" 2>&1 &
