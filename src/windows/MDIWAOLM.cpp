@@ -13,6 +13,7 @@
 #include "config/StartUp.h"
 #include "platform/Platform.h"
 #include "store/MailState.h"
+#include "store/SessionEnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -207,7 +208,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // 6. and 7.
     config::VerifyIniInfo();
-    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail });
+    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail, store::CompleteSessionEnd });
 
     // 8. The read window opens on the letters that came back.
     if (store::IncomingUpper >= 0)
