@@ -117,7 +117,8 @@ namespace {
     // archive when its window asks for it.
     bool isArchivedWhenSent(int index)
     {
-        return !store::WriteInfo[index].QueueFile.isEmpty() && store::WriteInfo[index].ArchiveWhenSent;
+        return !store::WriteInfo[index].QueueFile.isEmpty()
+            && store::WriteInfo[index].ArchiveWhenSent;
     }
 
     void reportCopyFailure()
@@ -177,8 +178,7 @@ bool SentMailConfirmed()
         return false;
     // No is the default: an Enter pressed in haste keeps the letters queued, which
     // costs a second copy at worst, where Yes would drop letters that never went.
-    return platform::message(
-               SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
+    return platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
         == Answer::Yes;
 }
 

@@ -179,7 +179,8 @@ void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived)
         QByteArray content;
         store::RunFileStep(QStringLiteral("ArchiveIn"),
             [&] { return platform::files().readAll(store::IncomingPath(number), content); });
-        end.addArchiveEntry(archive::IncomingArchivePath(), archive::IncomingEntry(content, archived));
+        end.addArchiveEntry(
+            archive::IncomingArchivePath(), archive::IncomingEntry(content, archived));
     }
 }
 

@@ -73,7 +73,8 @@ int KillingFileSystem::writeAtomic(const QString& path, const QByteArray& bytes)
     if (halfway("writeAtomic", path)) {
         // The temporary file of the real layer's naming, half written, and no rename.
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString temp = path.left(slash + 1) + QLatin1String(TempPrefix) + QStringLiteral("killed");
+        const QString temp
+            = path.left(slash + 1) + QLatin1String(TempPrefix) + QStringLiteral("killed");
         std::unique_ptr<File> f;
         if (m_real.open(temp, OpenMode::Output, f) == 0) {
             f->write(firstHalf(bytes));

@@ -15,18 +15,18 @@ namespace store {
 
 namespace {
 
-constexpr int LongestToField = 256;
-// The splitter stops adding addresses to To once it is longer than this.
-constexpr int ToFieldFillLimit = 246;
+    constexpr int LongestToField = 256;
+    // The splitter stops adding addresses to To once it is longer than this.
+    constexpr int ToFieldFillLimit = 246;
 
-const QString QueuePrefix = QStringLiteral("~o$t");
-const QString QueueExtension = QStringLiteral(".bby");
+    const QString QueuePrefix = QStringLiteral("~o$t");
+    const QString QueueExtension = QStringLiteral(".bby");
 
-bool isHeldByWriteWindow(const QString& path)
-{
-    return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
-        [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
-}
+    bool isHeldByWriteWindow(const QString& path)
+    {
+        return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
+            [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
+    }
 
 } // namespace
 

@@ -110,7 +110,8 @@ void BeginSessionEnd(const SessionEnd& end)
     if (end.isEmpty())
         return;
     const QByteArray bytes = SessionEndBytes(end);
-    RunFileStep(RoutineName, [&] { return platform::files().writeAtomic(SessionEndPath(), bytes); });
+    RunFileStep(
+        RoutineName, [&] { return platform::files().writeAtomic(SessionEndPath(), bytes); });
 }
 
 void EndSessionEnd(const SessionEnd& end)

@@ -289,7 +289,8 @@ void MDIWaolMail::arrange(int item)
             return;
         const QRect room = area.adjusted(0, 0, 0, -iconRow);
         const int step = qMax(1,
-            normal.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, normal.first()));
+            normal.first()->style()->pixelMetric(
+                QStyle::PM_TitleBarHeight, nullptr, normal.first()));
         QPoint at = room.topLeft();
         for (QMdiSubWindow* sub : normal) {
             if (sub->isMaximized())

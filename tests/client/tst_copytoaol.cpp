@@ -360,8 +360,8 @@ private slots:
         client::FinishSession();
 
         QCOMPARE(f->windows.log,
-            (QStringList {
-                "show main", "close 0 Sent one", "close 0 Kept", "close 0 Sent two", "kept Kept" }));
+            (QStringList { "show main", "close 0 Sent one", "close 0 Kept", "close 0 Sent two",
+                "kept Kept" }));
         QCOMPARE(f->windows.keptLetters.size(), 1);
         const store::LetterRecord& kept = f->windows.keptLetters.first();
         QCOMPARE(kept.Subject, QStringLiteral("Kept"));
