@@ -3,9 +3,11 @@
 // start. The disk then shows the sequence not done or done, as in the sweep in-process.
 #include "Sequences.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "StraceKills.h"
+
 #include <QtTest>
+
+using namespace stracekills;
 
 class TestKillsOnDisk : public QObject {
     Q_OBJECT
@@ -15,15 +17,6 @@ class TestKillsOnDisk : public QObject {
     // The disk after each sequence not run and run whole, both followed by a start.
     QHash<QString, std::pair<Disk, Disk>> m_ends;
 
-    static int run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, args);
-        if (!p.waitForFinished(60000))
-            return -1;
-        return p.exitStatus() == QProcess::CrashExit ? 137 : p.exitCode();
-    }
     static QString self() { return QCoreApplication::applicationFilePath(); }
 
     // The disk after the sequence (killed at the nth `call`, whole when `call` is empty,
@@ -31,24 +24,21 @@ class TestKillsOnDisk : public QObject {
     Disk outcome(const QString& sequence, const QString& call, int n, bool& killed)
     {
         QTemporaryDir dir;
-        if (run(self(), { QStringLiteral("--child-prepare"), sequence, dir.path() }) != 0)
+        if (runToEnd(self(), { QStringLiteral("--child-prepare"), sequence, dir.path() }) != 0)
             qWarning("the preparing child failed");
         int rc = 0;
         if (n == 0 && !call.isEmpty()) {
             rc = 137;
         } else if (call.isEmpty()) {
-            rc = run(self(), { QStringLiteral("--child-run"), sequence, dir.path() });
+            rc = runToEnd(self(), { QStringLiteral("--child-run"), sequence, dir.path() });
         } else {
-            rc = run(m_strace,
-                { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self(),
-                    QStringLiteral("--child-run"), sequence, dir.path() });
+            rc = runKilledAt(
+                m_strace, call, n, self(), { QStringLiteral("--child-run"), sequence, dir.path() });
         }
         killed = rc == 137;
         if (!killed && rc != 0)
             qWarning("the sequence's child ended with %d", rc);
-        if (run(self(), { QStringLiteral("--child-start"), dir.path() }) != 0)
+        if (runToEnd(self(), { QStringLiteral("--child-start"), dir.path() }) != 0)
             qWarning("the start's child failed");
         return diskOf(dir.path());
     }
@@ -56,13 +46,9 @@ class TestKillsOnDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        m_strace = usableStrace();
         if (m_strace.isEmpty())
-            QSKIP("strace is not installed");
-        if (run(m_strace,
-                { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") })
-            != 0)
-            QSKIP("strace cannot trace here");
+            QSKIP("strace is not installed or cannot trace here");
     }
 
     void killAtEveryCall_data()

@@ -3,8 +3,7 @@
 // there exactly once.
 #include "Fixture.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "StraceKills.h"
 
 #include "store/Incoming.h"
 #include "store/Recovery.h"
@@ -178,26 +177,12 @@ class TestLetterKillsOnDisk : public QObject {
         out.sort();
         return out;
     }
-    static int run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, args);
-        if (!p.waitForFinished(30000))
-            return -1;
-        return p.exitStatus() == QProcess::CrashExit ? 137 : p.exitCode();
-    }
-
 private slots:
     void initTestCase()
     {
-        m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        m_strace = stracekills::usableStrace();
         if (m_strace.isEmpty())
-            QSKIP("strace is not installed");
-        if (run(m_strace,
-                { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") })
-            != 0)
-            QSKIP("strace cannot trace here");
+            QSKIP("strace is not installed or cannot trace here");
     }
 
     void killAtEveryCall_data()
@@ -235,13 +220,10 @@ private slots:
         for (int n = 1;; ++n) {
             QTemporaryDir dir;
             writeLetters(dir.path(), before);
-            const int rc = run(m_strace,
-                { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self, step,
-                    dir.path() });
+            const int rc = stracekills::runKilledAt(m_strace, call, n, self, { step, dir.path() });
             // The next start, not killed.
-            QCOMPARE(run(self, { QStringLiteral("--child-start"), dir.path() }), 0);
+            QCOMPARE(
+                stracekills::runToEnd(self, { QStringLiteral("--child-start"), dir.path() }), 0);
             QStringList names;
             QStringList got = lettersIn(dir.path(), &names);
             for (const QString& letter : spare)
