@@ -103,6 +103,13 @@ QByteArray IncomingEntryHeading(const QDateTime& archived)
     return heading;
 }
 
+QByteArray IncomingEntry(const QByteArray& content, const QDateTime& archived)
+{
+    return IncomingEntryHeading(archived) + content + CrLf;
+}
+
+QDateTime ArchiveTime() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+
 QByteArray OutgoingEntry(const store::LetterRecord& letter)
 {
     QByteArray entry = CrLf;
@@ -123,7 +130,9 @@ QByteArray OutgoingEntry(const store::LetterRecord& letter)
     return entry;
 }
 
-void ArchiveIn(int number)
+void ArchiveIn(int number) { ArchiveIn(number, ArchiveTime()); }
+
+void ArchiveIn(int number, const QDateTime& archived)
 {
     FileSteps steps(QStringLiteral("ArchiveIn"));
     const QString source = store::IncomingPath(number);
@@ -133,8 +142,7 @@ void ArchiveIn(int number)
     steps.run([&] { return fs.open(source, platform::OpenMode::Input, steps.input); });
     steps.run([&] { return fs.open(target, platform::OpenMode::Append, steps.output); });
 
-    const QByteArray heading
-        = IncomingEntryHeading(g_clock ? g_clock() : QDateTime::currentDateTime());
+    const QByteArray heading = IncomingEntryHeading(archived);
     steps.run([&] { return steps.output->write(heading); });
 
     // The letter goes over in pieces, so that no file is too large to archive.

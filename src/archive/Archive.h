@@ -23,6 +23,10 @@ QString GeneralDateTime(const QDateTime& moment);
 
 // The lines of an incoming entry that stand before the incoming file's content.
 QByteArray IncomingEntryHeading(const QDateTime& archived);
+// A whole incoming entry, as ArchiveIn appends it for a file holding `content`.
+QByteArray IncomingEntry(const QByteArray& content, const QDateTime& archived);
+// The moment of the "Date/Time Archived" line: the clock's.
+QDateTime ArchiveTime();
 // A whole outgoing entry. `letter` holds the write window's fields; its Body is
 // the letter text as the window holds it.
 QByteArray OutgoingEntry(const store::LetterRecord& letter);
@@ -32,6 +36,9 @@ QByteArray OutgoingEntry(const store::LetterRecord& letter);
 // IncomingArchived afterwards. Disk errors take FileErrorAction's prompts; those
 // that no prompt resolves end the program.
 void ArchiveIn(int number);
+// The same with the moment of its heading given, so that the end of a session can write
+// down beforehand the very bytes it will append.
+void ArchiveIn(int number, const QDateTime& archived);
 
 // Appends the letter of write window 0 (its fields passed in) to the outgoing archive.
 void ArchiveSave(const store::LetterRecord& letter);

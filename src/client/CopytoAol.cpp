@@ -69,6 +69,10 @@ namespace {
     {
         activateClient();
         sendToClient(QStringLiteral("(^M)"));
+        // From here on the client holds (part of) a letter that the user may send, so
+        // the session's end asks whether it went. A log-on that never reached the
+        // client leaves the flag alone: its letters stay queued without a question.
+        CopiedToClient = true;
         const QString fields[] = { letter.To, letter.CC, letter.Subject };
         for (const QString& field : fields) {
             putOnClipboard(field);
@@ -109,6 +113,14 @@ namespace {
         activateClientAfterDialog(AttachDialogCloseMs);
     }
 
+    // A queued letter counts as sent at the session's end; it goes to the outgoing
+    // archive when its window asks for it.
+    bool isArchivedWhenSent(int index)
+    {
+        return !store::WriteInfo[index].QueueFile.isEmpty()
+            && store::WriteInfo[index].ArchiveWhenSent;
+    }
+
     void reportCopyFailure()
     {
         platform::system().beep();
@@ -135,7 +147,6 @@ void CopytoAol()
                     return;
                 }
                 const store::LetterRecord letter = store::CurrentLetter;
-                CopiedToClient = true;
 
                 activateAolOrFail();
                 LookUpClient();
@@ -161,14 +172,33 @@ void CopytoAol()
     pointer.release();
 }
 
-void FinishOutgoingMail()
+bool SentMailConfirmed()
 {
     if (store::WriteWindowUpper < 0 || !CopiedToClient)
-        return;
-    if (platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo)
-        != Answer::Yes)
-        return;
+        return false;
+    // No is the default: an Enter pressed in haste keeps the letters queued, which
+    // costs a second copy at worst, where Yes would drop letters that never went.
+    return platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
+        == Answer::Yes;
+}
 
+void PlanOutgoingMail(store::SessionEnd& end)
+{
+    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
+        if (isArchivedWhenSent(i))
+            end.addArchiveEntry(archive::OutgoingArchivePath(),
+                archive::OutgoingEntry(sessionWindows().writeWindowLetter(i)));
+    }
+    // Every queue file goes, stray ones that belong to no window too.
+    QStringList names;
+    if (platform::files().list(config::ArchivePath, store::QueuePattern, names) == 0) {
+        for (const QString& name : std::as_const(names))
+            end.queueFiles << platform::joinPath(config::ArchivePath, name);
+    }
+}
+
+void FinishOutgoingMail(const store::SessionEnd& end)
+{
     QVector<store::LetterRecord> KeptLetters;
     bool archiveWritten = false;
     const int count = store::WriteWindowUpper + 1;
@@ -189,7 +219,7 @@ void FinishOutgoingMail()
                 kept.AttachedFile = fields.AttachedFile;
             }
             KeptLetters.append(kept);
-        } else if (store::WriteInfo[0].ArchiveWhenSent) {
+        } else if (isArchivedWhenSent(0)) {
             archive::ArchiveSave(fields);
             archiveWritten = true;
         }
@@ -205,11 +235,8 @@ void FinishOutgoingMail()
         sessionWindows().openKeptLetter(letter);
     KeptLetters.clear();
 
-    QStringList queueFiles;
-    if (platform::files().list(config::ArchivePath, store::QueuePattern, queueFiles) == 0) {
-        for (const QString& name : queueFiles)
-            platform::files().remove(platform::joinPath(config::ArchivePath, name));
-    }
+    for (const QString& path : end.queueFiles)
+        platform::files().remove(path);
 }
 
 void ResetSessionState()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SessionEnd.h"
+
 #include <QString>
 
 // Copying the queued letters into the client at log-on, and the outgoing half of
@@ -27,10 +29,17 @@ inline const QString SentAllQuestion
 // QueueCancelled alone, so that the log-on goes on.
 void CopytoAol();
 
-// The outgoing half of FinishSession: on the user's Yes the copied letters count
-// as sent (archived where their window asks for it, windows closed), never-queued
-// letters come back in fresh minimised windows, and the queue files are deleted.
-void FinishOutgoingMail();
+// The outgoing half of FinishSession, in three steps around the record of the end.
+// "Were you able to send all the mail that was copied to AOL?" (default No), asked
+// only when write windows are open and a letter reached the client; true on Yes.
+bool SentMailConfirmed();
+// Writes down what the half will change once the mail counts as sent: the outgoing
+// archive's entries of the queued letters whose windows ask for it, and every queue file.
+void PlanOutgoingMail(store::SessionEnd& end);
+// After the Yes, the record written: the copied letters count as sent (archived where
+// their window asks for it, windows closed), never-queued letters come back in fresh
+// minimised windows, and the queue files of `end` are deleted.
+void FinishOutgoingMail(const store::SessionEnd& end);
 
 // Resets the session flags of this unit and of the capture (tests).
 void ResetSessionState();

@@ -12,6 +12,7 @@
 #include "store/Incoming.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 
 using platform::Answer;
 using platform::Buttons;
@@ -94,6 +95,12 @@ namespace {
         }
     }
 
+    // The session's end archives the letters captured in it when the settings ask for it.
+    bool archivesCapturedLetters()
+    {
+        return config::ArchiveIncoming && store::IncomingUpper > store::IncomingProcessed;
+    }
+
 } // namespace
 
 QString IdleStatusText()
@@ -164,14 +171,27 @@ void GetMail()
     panel.setPanelCapturing(false);
 }
 
-void FinishIncomingMail()
+void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived)
+{
+    if (!archivesCapturedLetters())
+        return;
+    for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper; ++number) {
+        QByteArray content;
+        store::RunFileStep(QStringLiteral("ArchiveIn"),
+            [&] { return platform::files().readAll(store::IncomingPath(number), content); });
+        end.addArchiveEntry(
+            archive::IncomingArchivePath(), archive::IncomingEntry(content, archived));
+    }
+}
+
+void FinishIncomingMail(const QDateTime& archived)
 {
     if (store::IncomingUpper > store::IncomingProcessed) {
         store::EnlargeIncomingFlags();
-        if (config::ArchiveIncoming) {
+        if (archivesCapturedLetters()) {
             for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper;
                  ++number) {
-                archive::ArchiveIn(number);
+                archive::ArchiveIn(number, archived);
                 store::IncomingArchived[number] = true;
             }
             archive::WarnIfArchiveLarge(archive::ArchiveKind::Incoming);

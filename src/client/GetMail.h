@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/SessionEnd.h"
+
+#include <QDateTime>
 #include <QString>
 
 // Capturing the letter the client shows into the next incoming letter file, and the
@@ -21,8 +24,10 @@ QString IdleStatusText();
 void GetMail();
 
 // The incoming half of FinishSession: the letters captured in this session are
-// archived when the settings ask for it, and the read window shows the mail.
-void FinishIncomingMail();
+// archived when the settings ask for it (their entries dated `archived`), and the
+// read window shows the mail. PlanIncomingMail writes those entries down beforehand.
+void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived);
+void FinishIncomingMail(const QDateTime& archived);
 
 // The capture's disk messages, for the tests.
 inline const QString CaptureDiskFull

@@ -6,6 +6,7 @@
 #include "GetMail.h"
 #include "SessionWindows.h"
 
+#include "archive/Archive.h"
 #include "config/Settings.h"
 #include "platform/Platform.h"
 #include "store/Incoming.h"
@@ -190,8 +191,22 @@ void FinishSession()
 {
     sessionWindows().showMainWindow();
     platform::windowSystem().clearClipboard();
-    FinishOutgoingMail();
-    FinishIncomingMail();
+    const bool sent = SentMailConfirmed();
+
+    // What the end changes on the disk is written down before the first change: a
+    // crash in the middle then leaves a record that the next start carries out, so
+    // that a sent letter is archived once and never comes back to be sent again.
+    const QDateTime archived = archive::ArchiveTime();
+    store::SessionEnd end;
+    if (sent)
+        PlanOutgoingMail(end);
+    PlanIncomingMail(end, archived);
+    store::BeginSessionEnd(end);
+
+    if (sent)
+        FinishOutgoingMail(end);
+    FinishIncomingMail(archived);
+    store::EndSessionEnd(end);
     CopiedToClient = false;
 }
 

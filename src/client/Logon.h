@@ -49,7 +49,8 @@ void NextPanelLocation();
 // "&Log Off": the client is closed and the session ends. The panel itself has
 // been closed by the caller.
 void LogOff();
-// Shows the main window again and settles the outgoing and incoming mail.
+// Shows the main window again and settles the outgoing and incoming mail. The end is
+// written down before it changes anything, so that a crash leaves it to the next start.
 void FinishSession();
 
 } // namespace client

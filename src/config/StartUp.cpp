@@ -16,6 +16,13 @@ namespace {
     const QString MustCompleteSetup
         = QStringLiteral("You MUST complete the setup procedure to continue.");
 
+    QString SettingsDirectory()
+    {
+        const QString path = SettingsFilePath();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash < 0 ? QString() : path.left(slash + 1);
+    }
+
     LogInResult stop(const NameDialogSteps& dialog)
     {
         dialog.show();
@@ -80,6 +87,9 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     // 1. and 2.
     CurrentScreenName = typedName;
     SettingsFileName = platform::settingsFileName();
+    // This copy holds the single instance for its settings now: a temporary file beside
+    // the settings file is what a crash left of a settings or setup write.
+    RemoveTemporaryFiles(SettingsDirectory());
 
     if (!SettingsFileExists()) {
         // 3. The first run.
@@ -142,7 +152,13 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
 
 void LookForLeftoverMail(const LeftoverMailSteps& steps)
 {
-    if (!lookInArchivePath(QStringLiteral("~o$t*.bby")).isEmpty())
+    QStringList queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
+    // The directory is there now. A session's end that a crash cut short is carried out
+    // before anything else: the queue files it deletes belong to letters already sent.
+    if (steps.completeSessionEnd && steps.completeSessionEnd())
+        queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
+    RemoveTemporaryFiles(ArchivePath);
+    if (!queueFiles.isEmpty())
         steps.oldMail();
     // Recovery names "~in???.byy" left by a recovery that was itself stopped hold
     // letters as well; the recovery takes them back with the rest.
@@ -160,6 +176,16 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
     }
     if (!lookInArchivePath(QStringLiteral("~in$?*.bby")).isEmpty())
         steps.oldInMail();
+}
+
+void RemoveTemporaryFiles(const QString& directory)
+{
+    QStringList names;
+    const QString pattern = QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
+    if (directory.isEmpty() || platform::files().list(directory, pattern, names) != 0)
+        return;
+    for (const QString& name : std::as_const(names))
+        platform::files().remove(platform::joinPath(directory, name));
 }
 
 void DeleteSessionIncomingFiles()

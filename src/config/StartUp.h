@@ -40,8 +40,18 @@ struct LeftoverMailSteps {
     std::function<void()> oldMail; // queue files "~o$t*.bby"
     std::function<void()> recoverMail; // incoming files of an interrupted session
     std::function<void()> oldInMail; // letters kept for the next session
+    // The record of a session's end that a crash interrupted, carried out before the
+    // queue files are restored; true when there was one.
+    std::function<bool()> completeSessionEnd;
 };
 void LookForLeftoverMail(const LeftoverMailSteps& steps);
+
+// Deletes the temporary files of the program's atomic writes (named
+// FileSystem::TempPrefix + anything) in `directory`, ignoring errors. Such a file is left
+// only by a write that a crash cut short, or by a write of a copy of the program running
+// now; the start-up calls this only once it holds the single instance for the directory,
+// so that no running copy can be writing there.
+void RemoveTemporaryFiles(const QString& directory);
 
 // Deletes every "~in???.bby" in ArchivePath (the incoming files of this run), ignoring errors.
 void DeleteSessionIncomingFiles();

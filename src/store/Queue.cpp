@@ -6,7 +6,6 @@
 #include "config/Settings.h"
 #include "platform/Platform.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,18 +15,18 @@ namespace store {
 
 namespace {
 
-constexpr int LongestToField = 256;
-// The splitter stops adding addresses to To once it is longer than this.
-constexpr int ToFieldFillLimit = 246;
+    constexpr int LongestToField = 256;
+    // The splitter stops adding addresses to To once it is longer than this.
+    constexpr int ToFieldFillLimit = 246;
 
-const QString QueuePrefix = QStringLiteral("~o$t");
-const QString QueueExtension = QStringLiteral(".bby");
+    const QString QueuePrefix = QStringLiteral("~o$t");
+    const QString QueueExtension = QStringLiteral(".bby");
 
-bool isHeldByWriteWindow(const QString& path)
-{
-    return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
-        [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
-}
+    bool isHeldByWriteWindow(const QString& path)
+    {
+        return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
+            [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
+    }
 
 } // namespace
 
@@ -138,18 +137,23 @@ void ContinueQueueNumbering()
     QueueCounter = highest;
 }
 
-void CleanStaleTemporaryFiles()
+void RunFileStep(const QString& routine, const std::function<int()>& step)
 {
-    QStringList names;
-    const QString pattern = QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
-    if (platform::files().list(config::ArchivePath, pattern, names) != 0)
-        return;
-    const QDateTime oldEnough = QDateTime::currentDateTime().addSecs(-60);
-    for (const QString& name : std::as_const(names)) {
-        const QString path = ArchiveFile(name);
-        platform::FileInfo info;
-        if (platform::files().info(path, info) == 0 && info.modified <= oldEnough)
-            platform::files().remove(path);
+    for (;;) {
+        const int err = step();
+        if (err == 0)
+            return;
+        switch (config::FileErrorAction(err)) {
+        case 1:
+            continue;
+        case 4:
+            config::ShutDownWith(QueueDiskFull);
+        case 2:
+        case 5:
+            config::ShutDownWith(QStringLiteral("Shutting down."));
+        default:
+            config::UnexpectedError(err, routine);
+        }
     }
 }
 
@@ -193,22 +197,8 @@ void AddQueue(QueueTarget& window)
     // The old queue file stays whole until the new one is on the disk: a crash or a
     // full disk in between leaves one of the two letters, never a truncated file.
     const QByteArray bytes = LetterFileBytes(LetterOf(window), LetterLayout::WriteWindow);
-    for (;;) {
-        const int err = platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes);
-        if (err == 0)
-            break;
-        switch (config::FileErrorAction(err)) {
-        case 1:
-            continue;
-        case 4:
-            config::ShutDownWith(QueueDiskFull);
-        case 2:
-        case 5:
-            config::ShutDownWith(QStringLiteral("Shutting down."));
-        default:
-            config::UnexpectedError(err, QStringLiteral("AddQueue"));
-        }
-    }
+    RunFileStep(QStringLiteral("AddQueue"),
+        [&] { return platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes); });
     WriteInfo[index].Dirty = false;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The outgoing queue: validating a letter and writing its queue file, the address
 // splitter, and the numbering of queue file names.
 namespace store {
@@ -58,11 +60,11 @@ int QueueNumberOf(const QString& fileName);
 // write windows' names to decide.
 void ContinueQueueNumbering();
 
-// Start-up: deletes the temporary files that an interrupted atomic write left in
-// the archive directory (their names match no letter pattern) once they are a
-// minute old, so that a write still under way elsewhere is left alone. Errors are
-// ignored.
-void CleanStaleTemporaryFiles();
+// Runs one file step on the program's own mail files until it succeeds, under
+// FileErrorAction: 1 tries the step again; a full disk and the user's choice to quit
+// at a disk prompt end the program with their messages; anything else ends it with
+// "Unexpected Error # " + number + " in " + routine + ". Shutting down.".
+void RunFileStep(const QString& routine, const std::function<int()>& step);
 
 // Texts of the queue's messages, for the windows and the tests.
 inline const QString RequiresSubjectAndTo

@@ -13,6 +13,7 @@
 #include "config/StartUp.h"
 #include "platform/Platform.h"
 #include "store/MailState.h"
+#include "store/SessionEnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -207,7 +208,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // 6. and 7.
     config::VerifyIniInfo();
-    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail });
+    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail, store::CompleteSessionEnd });
 
     // 8. The read window opens on the letters that came back.
     if (store::IncomingUpper >= 0)
@@ -288,7 +289,8 @@ void MDIWaolMail::arrange(int item)
             return;
         const QRect room = area.adjusted(0, 0, 0, -iconRow);
         const int step = qMax(1,
-            normal.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, normal.first()));
+            normal.first()->style()->pixelMetric(
+                QStyle::PM_TitleBarHeight, nullptr, normal.first()));
         QPoint at = room.topLeft();
         for (QMdiSubWindow* sub : normal) {
             if (sub->isMaximized())

@@ -105,7 +105,6 @@ void RestoreQueueFile(const QString& name)
 void OldMail()
 {
     platform::system().setBusyCursor(true);
-    store::CleanStaleTemporaryFiles();
     const QStringList names = FindQueueFiles();
     const int before = store::WriteWindowUpper;
     for (const QString& name : names) {

@@ -2,6 +2,7 @@
 
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
+#include "client/Logon.h"
 #include "mailtext/ReadLetter.h"
 
 #include <QDir>
@@ -322,7 +323,7 @@ private slots:
     void notAskedWithoutCopiedLetters()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        client::FinishOutgoingMail();
+        client::FinishSession();
         QVERIFY(f->boxes.shown().isEmpty());
         QCOMPARE(store::WriteWindowUpper, 0);
         QVERIFY(f->exists("~o$t000.bby"));
@@ -333,7 +334,7 @@ private slots:
         f->windows.addWindow(letter("ann", "One"), true);
         client::CopiedToClient = true;
         f->boxes.script({ Answer::No });
-        client::FinishOutgoingMail();
+        client::FinishSession();
         QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
         QCOMPARE(store::WriteWindowUpper, 0);
@@ -356,10 +357,11 @@ private slots:
         client::CopiedToClient = true;
         f->boxes.script({ Answer::Yes });
 
-        client::FinishOutgoingMail();
+        client::FinishSession();
 
         QCOMPARE(f->windows.log,
-            (QStringList { "close 0 Sent one", "close 0 Kept", "close 0 Sent two", "kept Kept" }));
+            (QStringList { "show main", "close 0 Sent one", "close 0 Kept", "close 0 Sent two",
+                "kept Kept" }));
         QCOMPARE(f->windows.keptLetters.size(), 1);
         const store::LetterRecord& kept = f->windows.keptLetters.first();
         QCOMPARE(kept.Subject, QStringLiteral("Kept"));
@@ -386,7 +388,7 @@ private slots:
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
         client::CopiedToClient = true;
         f->boxes.script({ Answer::Yes });
-        client::FinishOutgoingMail();
+        client::FinishSession();
         QCOMPARE(f->boxes.texts(),
             (QStringList { client::SentAllQuestion,
                 QStringLiteral("Your Outgoing Archive File Is Quite Large") }));

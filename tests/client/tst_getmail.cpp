@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "archive/Archive.h"
+
 #include "client/GetMail.h"
 #include "platform/FaultyFiles.h"
 
@@ -279,7 +281,7 @@ private slots:
         store::EnlargeIncomingFlags();
         store::IncomingUpper = upper;
 
-        client::FinishIncomingMail();
+        client::FinishIncomingMail(archive::ArchiveTime());
 
         QCOMPARE(f->windows.log, log);
         QCOMPARE(store::IncomingProcessed, upper);

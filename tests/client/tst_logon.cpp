@@ -2,6 +2,7 @@
 
 #include "client/ClientDriver.h"
 #include "client/Logon.h"
+#include "platform/ErrorNumbers.h"
 
 #include <QtTest>
 
@@ -144,6 +145,54 @@ private slots:
         QVERIFY(!f->windows.panelShown);
         QCOMPARE(f->windows.log.contains(QStringLiteral("show main")), writeWindow);
         QVERIFY(f->ws.keys.isEmpty());
+    }
+
+    // "Were you able to send all the mail that was copied to AOL?" only once a letter has
+    // reached the client, and No as its default: Enter keeps the letters queued. A log-on
+    // whose client never started once took Enter here for a sent letter and dropped it.
+    void sentQuestionOnlyAfterTyping_data()
+    {
+        QTest::addColumn<int>("startError");
+        QTest::addColumn<QString>("undeliverable");
+        QTest::addColumn<QStringList>("texts");
+        const QString problem = client::ProblemWithClientText;
+        const QString unable = client::UnableToCopyText;
+        const QString sent = client::SentAllQuestion;
+        QTest::newRow("client-program-not-executable")
+            << int(platform::ErrPermissionDenied) << QString() << QStringList { unable, problem };
+        QTest::newRow("first-keys-never-arrive") << 0 << "(^M)" << QStringList { unable };
+        QTest::newRow("letter-typed-in-part") << 0 << "{TAB}" << QStringList { unable, sent };
+        QTest::newRow("letter-typed") << 0 << QString() << QStringList { sent };
+    }
+    void sentQuestionOnlyAfterTyping()
+    {
+        QFETCH(int, startError);
+        QFETCH(QString, undeliverable);
+        if (startError) {
+            f->ws.windows.clear();
+            f->ws.startError = startError;
+        }
+        if (!undeliverable.isEmpty())
+            f->ws.undeliverableKeys << undeliverable;
+        f->windows.addWindow(letter("ann", "One"), true);
+
+        client::AolLogon();
+        if (f->windows.panelShown)
+            client::LogOff();
+
+        QTEST(f->boxes.texts(), "texts");
+        for (const platform::MessageBox& box : f->boxes.shown()) {
+            if (box.text == client::SentAllQuestion) {
+                QCOMPARE(box.buttons, platform::Buttons::YesNo);
+                QCOMPARE(box.icon, Icon::Question);
+                QCOMPARE(box.defaultButton, 1); // No
+            }
+        }
+        // The boxes answered with their default buttons: the letter is still queued.
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QVERIFY(f->exists("~o$t000.bby"));
+        QVERIFY(!f->exists("out.arc"));
+        QVERIFY(!client::CopiedToClient);
     }
 
     // ---- the panel's placement

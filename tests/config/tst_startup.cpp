@@ -222,6 +222,48 @@ private slots:
         QCOMPARE(calls, QStringList({ "OldMail", "RecoverMail", "OldInMail" }));
     }
 
+    // A session's end that a crash cut short goes first: the queue files it deletes are
+    // those of sent letters, and they must not come back as letters to send.
+    void cutShortSessionEndGoesFirst()
+    {
+        ConfigFixture fixture;
+        ArchivePath = fixture.makeDirectory("archive") + '/';
+        ConfigFixture::writeFile(ArchivePath + "~o$t000.bby", "sent");
+        QStringList calls;
+        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [] {}, [] {},
+            [&] {
+                calls << "SessionEnd";
+                QFile::remove(ArchivePath + "~o$t000.bby");
+                return true;
+            } });
+        QCOMPARE(calls, QStringList { "SessionEnd" });
+    }
+
+    // Every temporary file of ours goes at start-up, in the settings directory at the
+    // log-in and in the archive directory with the leftover mail, however young it is
+    // and whether or not a queue file is there.
+    void temporaryFilesGoAtStart()
+    {
+        ConfigFixture fixture;
+        const QString client = fixture.makeDirectory("client");
+        ConfigFixture::writeFile(client + "/waol.exe", "");
+        fixture.writeSettings(QStringLiteral("[Users]\nScreenName1=Jo\n[Jo]\nprogram path=%1\n")
+                                  .arg(client)
+                                  .toUtf8());
+        const QString temp = QLatin1String(platform::FileSystem::TempPrefix);
+        ConfigFixture::writeFile(fixture.path(temp + "1f2e"), "half a settings file");
+        ArchivePath = fixture.makeDirectory("archive") + '/';
+        ConfigFixture::writeFile(ArchivePath + temp + "3d4c", "half a letter");
+        ConfigFixture::writeFile(ArchivePath + "friends.adr", "ann");
+        DialogLog dialog;
+        QCOMPARE(LogIn("jo", dialog.steps_()), LogInResult::OpenMainWindow);
+        QVERIFY(!QFile::exists(fixture.path(temp + "1f2e")));
+        QVERIFY(QFile::exists(fixture.settingsPath()));
+        LookForLeftoverMail({ [] {}, [] {}, [] {} });
+        QCOMPARE(
+            QDir(ArchivePath).entryList(QDir::Files | QDir::Hidden), QStringList { "friends.adr" });
+    }
+
     void archiveDirectoryGone_data()
     {
         QTest::addColumn<int>("error");

@@ -1,6 +1,8 @@
 #include "FakeWriteWindow.h"
 #include "Fixture.h"
 
+#include "config/StartUp.h"
+
 #include "mailtext/ReadLetter.h"
 #include "platform/FaultyFiles.h"
 #include "platform/Files.h"
@@ -338,7 +340,9 @@ private slots:
         QCOMPARE(QueueCounter, 5);
     }
 
-    void staleTemporaryFilesAreCleaned()
+    // What an interrupted atomic write left goes at start-up, however young: the single
+    // instance rules out a running copy whose write it could be.
+    void temporaryFilesAreCleaned()
     {
         const QString stale
             = QLatin1String(platform::FileSystem::TempPrefix) + QStringLiteral("1a2b");
@@ -347,16 +351,17 @@ private slots:
         QVERIFY(f->put(stale, "half a letter"));
         QVERIFY(f->put(fresh, "being written"));
         QVERIFY(f->put(QStringLiteral("~o$t000.bby"), "letter"));
+        QVERIFY(f->put(QStringLiteral("postlyne-tmp-notours"), "the user's"));
         QFile old(f->path(stale));
         QVERIFY(old.open(QIODevice::ReadWrite));
         QVERIFY(old.setFileTime(
             QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         old.close();
-        CleanStaleTemporaryFiles();
-        QCOMPARE(temporaryFiles(f->dir->path()), QStringList { fresh });
+        config::RemoveTemporaryFiles(config::ArchivePath);
+        QVERIFY(temporaryFiles(f->dir->path()).isEmpty());
         QCOMPARE(f->contents("~o$t000.bby"), QByteArray("letter"));
-        config::ArchivePath = f->path("missing/");
-        CleanStaleTemporaryFiles(); // a missing directory is no error here
+        QCOMPARE(f->contents("postlyne-tmp-notours"), QByteArray("the user's"));
+        config::RemoveTemporaryFiles(f->path("missing/")); // a missing directory is no error
     }
 
     // ---- AddQueue: failures ----

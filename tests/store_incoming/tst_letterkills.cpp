@@ -3,87 +3,20 @@
 // there exactly once.
 #include "Fixture.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "StraceKills.h"
 
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 
 #include "config/StartUp.h"
+#include "platform/KillingFiles.h"
 
 using platform::Answer;
 
 namespace {
 
-struct Killed { };
-
-// Passes every call to the real layer and "kills the program" (throws) just
-// before the Nth call that changes the disk.
-class KillingFiles : public platform::FileSystem {
-public:
-    explicit KillingFiles(platform::FileSystem& real)
-        : m_real(real)
-    {
-    }
-    int killAt = 0; // 0: never
-    int changes = 0;
-
-    int open(const QString& path, platform::OpenMode mode,
-        std::unique_ptr<platform::File>& file) override
-    {
-        if (mode != platform::OpenMode::Input)
-            change();
-        return m_real.open(path, mode, file);
-    }
-    int readAll(const QString& path, QByteArray& bytes) override
-    {
-        return m_real.readAll(path, bytes);
-    }
-    int writeAtomic(const QString& path, const QByteArray& bytes) override
-    {
-        return change(), m_real.writeAtomic(path, bytes);
-    }
-    int append(const QString& path, const QByteArray& bytes) override
-    {
-        return change(), m_real.append(path, bytes);
-    }
-    int rename(const QString& from, const QString& to) override
-    {
-        return change(), m_real.rename(from, to);
-    }
-    int remove(const QString& path) override { return change(), m_real.remove(path); }
-    int copy(const QString& from, const QString& to) override
-    {
-        return change(), m_real.copy(from, to);
-    }
-    int exists(const QString& path, bool& found) override { return m_real.exists(path, found); }
-    int info(const QString& path, platform::FileInfo& info) override
-    {
-        return m_real.info(path, info);
-    }
-    int list(const QString& d, const QString& p, QStringList& names) override
-    {
-        return m_real.list(d, p, names);
-    }
-    int listDirectories(const QString& d, QStringList& names) override
-    {
-        return m_real.listDirectories(d, names);
-    }
-    int makeDirectory(const QString& path) override { return change(), m_real.makeDirectory(path); }
-    QString currentDirectory() override { return m_real.currentDirectory(); }
-    int setCurrentDirectory(const QString& path) override
-    {
-        return m_real.setCurrentDirectory(path);
-    }
-
-private:
-    void change()
-    {
-        if (++changes == killAt)
-            throw Killed {};
-    }
-    platform::FileSystem& m_real;
-};
+using platform::KillingFileSystem;
+using Killed = KillingFileSystem::Killed;
 
 // The letters of the directory: the contents of every letter file, sorted.
 QStringList letters(const ArchiveDirFixture& fx)
@@ -130,7 +63,7 @@ private slots:
     {
         for (int killAt = 1;; ++killAt) {
             ArchiveDirFixture fx;
-            KillingFiles killing(*fx.posix);
+            KillingFileSystem killing(*fx.posix);
             platform::setFiles(&killing);
             for (int n = 0; n < 4; ++n)
                 fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')),
@@ -190,7 +123,7 @@ private slots:
         all.sort();
         for (int killAt = 1;; ++killAt) {
             ArchiveDirFixture fx;
-            KillingFiles killing(*fx.posix);
+            KillingFileSystem killing(*fx.posix);
             platform::setFiles(&killing);
             for (const QString& entry : before)
                 fx.write(entry.section(QLatin1Char('='), 0, 0),
@@ -244,26 +177,12 @@ class TestLetterKillsOnDisk : public QObject {
         out.sort();
         return out;
     }
-    static int run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, args);
-        if (!p.waitForFinished(30000))
-            return -1;
-        return p.exitStatus() == QProcess::CrashExit ? 137 : p.exitCode();
-    }
-
 private slots:
     void initTestCase()
     {
-        m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        m_strace = stracekills::usableStrace();
         if (m_strace.isEmpty())
-            QSKIP("strace is not installed");
-        if (run(m_strace,
-                { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") })
-            != 0)
-            QSKIP("strace cannot trace here");
+            QSKIP("strace is not installed or cannot trace here");
     }
 
     void killAtEveryCall_data()
@@ -301,13 +220,10 @@ private slots:
         for (int n = 1;; ++n) {
             QTemporaryDir dir;
             writeLetters(dir.path(), before);
-            const int rc = run(m_strace,
-                { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(n), self, step,
-                    dir.path() });
+            const int rc = stracekills::runKilledAt(m_strace, call, n, self, { step, dir.path() });
             // The next start, not killed.
-            QCOMPARE(run(self, { QStringLiteral("--child-start"), dir.path() }), 0);
+            QCOMPARE(
+                stracekills::runToEnd(self, { QStringLiteral("--child-start"), dir.path() }), 0);
             QStringList names;
             QStringList got = lettersIn(dir.path(), &names);
             for (const QString& letter : spare)

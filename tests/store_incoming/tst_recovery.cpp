@@ -191,19 +191,19 @@ private slots:
             = QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
                              "the drive and that it's formatted.");
         const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
-        // The start-up looks three times (queue files, recovery names, incoming files);
-        // the fourth search is RecoverMail's.
+        // The start-up looks three times (queue files, recovery names, incoming files) and
+        // once more for temporary files; the fifth search is RecoverMail's.
         QTest::newRow("search-no-disk-retry")
-            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 4 << false
+            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 5 << false
             << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
         QTest::newRow("search-path-gone-ok-retries")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << false
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << false
             << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
         QTest::newRow("search-path-gone-cancel")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 4 << true
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << true
             << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
         QTest::newRow("search-unexpected")
-            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 4 << true
+            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 5 << true
             << QList<Answer> {}
             << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." }
             << true;
