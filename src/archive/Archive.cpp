@@ -80,7 +80,7 @@ QString OutgoingArchivePath() { return config::ArchivePath + config::OutArchiveN
 
 void SetClock(Clock clock) { g_clock = clock; }
 
-QString GeneralDateTime(const QDateTime& moment)
+QString GeneralDateTimeFormat()
 {
     QLocale locale = QLocale::system();
     QString time = locale.timeFormat(QLocale::ShortFormat);
@@ -90,8 +90,12 @@ QString GeneralDateTime(const QDateTime& moment)
         if (minutes >= 0)
             time.insert(minutes + 2, QStringLiteral(":ss"));
     }
-    return locale.toString(
-        moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
+QString GeneralDateTime(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment, GeneralDateTimeFormat());
 }
 
 QByteArray IncomingEntryHeading(const QDateTime& archived)

@@ -1,12 +1,14 @@
 // postlyne-letter: reads letter files the way Postlyne reads them and prints each
 // as one JSON object per line, for people who script around their mail.
+#ifdef POSTLYNE_LETTER_EXPORT
+#include "ExportCommand.h"
+#endif
 #include "LetterJson.h"
+#include "LetterReading.h"
 #include "WholeFileReader.h"
 
 #include "mailtext/LetterScanner.h"
 #include "platform/ErrorNumbers.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,10 @@ namespace {
 
 const char Usage[]
     = "usage: postlyne-letter read [--bytes] FILE...\n"
+#ifdef POSTLYNE_LETTER_EXPORT
+      "       postlyne-letter export (--mbox [-o FILE] | --maildir DIR) FILE...\n"
+      "         (see postlyne-letter export --help)\n"
+#endif
       "\n"
       "Reads each letter file as Postlyne does and prints one JSON object per line:\n"
       "  {\"file\": NAME, \"Date\": ..., \"To\": ..., \"CC\": ..., \"Subject\": ..., \"From\": "
@@ -38,23 +44,6 @@ int badUsage(const char* why)
     return 2;
 }
 
-// Scans the bytes of the file at `path` with the reading that its name (the part
-// after the last '/') asks for. The queue-file reading differs from the received
-// one only for a file that ends in its header part, so only such a file's name is
-// looked at.
-void scanLetter(QByteArrayView path, QByteArrayView bytes, mailtext::LetterScan& letter)
-{
-    using mailtext::LetterSource;
-    mailtext::ScanLetter(bytes, mailtext::Extent::WholeFile, LetterSource::Received, letter);
-    if (letter.outcome != mailtext::LetterScan::Outcome::EndInHeader)
-        return;
-    const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
-    if (mailtext::SourceOfFileName(QFile::decodeName(name.toByteArray()))
-        == LetterSource::OwnQueueFile)
-        mailtext::ScanLetter(
-            bytes, mailtext::Extent::WholeFile, LetterSource::OwnQueueFile, letter);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +54,10 @@ int main(int argc, char** argv)
     }
     if (argc < 2)
         return badUsage("no command given");
+#ifdef POSTLYNE_LETTER_EXPORT
+    if (std::strcmp(argv[1], "export") == 0)
+        return lettertool::exportCommand(argc - 2, argv + 2);
+#endif
     if (std::strcmp(argv[1], "read") != 0)
         return badUsage("unknown command");
 
@@ -101,7 +94,7 @@ int main(int argc, char** argv)
         int err = reader.read(argv[i], bytes);
         // A file that could not be read scans as an empty one: its object shows the
         // seven fields empty.
-        scanLetter(name, bytes, letter);
+        lettertool::scanLetterFile(name, bytes, letter);
         if (!err && letter.outcome == mailtext::LetterScan::Outcome::EndInHeader)
             err = platform::ErrInputPastEndOfFile;
         if (err) {
