@@ -79,6 +79,8 @@ INTERNET = (b"Subject: Re: lunch\r\nDate: Tue, 22 Dec 2026 10:00:00 +0100\r\n"
             b"From: Ann B <ann@example.net>\r\nReply-To: \"B, Ann\" <ann.b@example.net>\r\n"
             b"To: Guest, \"Smith, Joe\" <joe@example.com>\r\nCC: bob@example.org\r\n\r\n"
             b"Yes!\r\n> old text\r\n")
+ZONED = (b"Subj:\tLunch\r\nDate:\t21-Dec-26 11:00:00 EST\r\nFrom:\tBobW\r\nTo:\tGuest\r\n"
+         b"CC:\tCy Dawson, cy@mail.example.org\r\nCC:\tAnn Baker\r\n\r\nNoon?\r\n")
 HEADERS_ONLY = b"Subj:\tonly headers\r\nTo:\tGuest\r\n\r\n"
 
 # name, bytes, the Date header expected ("file" for the file's time)
@@ -91,6 +93,8 @@ LETTER_FILES = [
     ("~in$n000.bby", EMPTY_FIELDS, "file"),
     ("~in002.bby", big_letter(), datetime.datetime(2026, 12, 25, 15, 4, 5, tzinfo=UTC)),
     ("~in003.bby", HEADERS_ONLY, None),
+    ("~in004.byy", ZONED, datetime.datetime(2026, 12, 21, 11, 0, tzinfo=datetime.timezone(
+        datetime.timedelta(hours=-5)))),
     ("~in$a001.bby", INTERNET,
      datetime.datetime(2026, 12, 22, 10, 0, tzinfo=datetime.timezone(datetime.timedelta(hours=1)))),
 ]

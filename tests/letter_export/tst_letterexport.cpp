@@ -29,6 +29,13 @@ private slots:
             << "12/25/2026 3:04:05 PM" << QDateTime(QDate(2026, 12, 25), QTime(15, 4, 5));
         QTest::newRow("internet-with-zone") << "Mon, 4 Mar 1996 09:12:00 -0500"
                                             << QDateTime(QDate(1996, 3, 4), QTime(14, 12), Qt::UTC);
+        QTest::newRow("client-with-zone")
+            << "21-Dec-26 11:00:00 EST" << QDateTime(QDate(2026, 12, 21), QTime(16, 0), Qt::UTC);
+        QTest::newRow("client-with-summer-zone-1900s")
+            << "16-Aug-99 02:19:07 edt" << QDateTime(QDate(1999, 8, 16), QTime(6, 19, 7), Qt::UTC);
+        QTest::newRow("client-without-zone")
+            << "16-Aug-99 02:19:07" << QDateTime(QDate(1999, 8, 16), QTime(2, 19, 7));
+        QTest::newRow("unknown-zone") << "16-Aug-99 02:19:07 XYZ" << QDateTime();
         QTest::newRow("iso") << "1996-03-04T09:12:00" << morning;
         QTest::newRow("surrounding-spaces") << "  Mon, Mar 4, 1996 9:12 AM " << morning;
         QTest::newRow("words") << "sometime last week" << QDateTime();

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -260,6 +261,10 @@ int exportCommand(int argc, char** argv)
         mailbox = output ? mboxToFile(QFile::decodeName(output)) : mboxToDescriptor(STDOUT_FILENO);
     }
 
+    // Without TZ the C library looks at /etc/localtime again on every local-time
+    // conversion, a dozen times a letter; naming the same file once spares that.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 1);
     Export run(*mailbox);
     for (int i = first; i < argc; ++i) {
         if (!run.exportFile(argv[i]))

@@ -91,7 +91,7 @@ namespace {
     // The same letter gives the same id on every export; any change of a field gives another.
     QByteArray contentMessageId(const store::LetterRecord& letter)
     {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
         for (const QString* field : { &letter.Date, &letter.To, &letter.CC, &letter.Subject,
                  &letter.From, &letter.AttachedFile, &letter.Body }) {
             const QByteArray utf8 = field->toUtf8();
