@@ -176,7 +176,7 @@ namespace {
         platform::FileSystem& fs = platform::files();
         platform::FileInfo info;
         if (fs.info(path, info) == 0)
-            return info.isDirectory ? 0 : platform::ErrPathFileAccess;
+            return info.isDirectory ? 0 : platform::ErrPathNotFound;
         return fs.makeDirectory(path);
     }
 
