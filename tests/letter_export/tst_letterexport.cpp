@@ -160,6 +160,40 @@ private slots:
             "From ann@example.net Mon Mar  4 09:12:05 1996\nSubject: s\n\n" + stored + "\n");
     }
 
+    // The Date header: the letter's own date, else the time handed in, else the moment of
+    // the export; the letter's text is kept beside it whenever there is one.
+    void messageDateAndItsFallbacks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("fallback");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime fallback(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        const QDateTime own(QDate(1996, 3, 4), QTime(14, 12), Qt::UTC);
+        QTest::newRow("own-date") << "4-Mar-96 09:12:00 EST" << fallback << own;
+        QTest::newRow("unreadable-date") << "soon" << fallback << fallback;
+        QTest::newRow("no-date") << "" << fallback << fallback;
+        QTest::newRow("no-date-nor-time") << "" << QDateTime() << QDateTime();
+    }
+    void messageDateAndItsFallbacks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, fallback);
+        QFETCH(QDateTime, expected);
+        store::LetterRecord letter;
+        letter.Date = text;
+        letter.From = QStringLiteral("Jo");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const lettertool::MailMessage message = lettertool::buildMailMessage(letter, fallback);
+        if (expected.isValid())
+            QCOMPARE(message.date.toUTC(), expected);
+        else
+            QVERIFY(message.date >= before && message.date <= before.addSecs(60));
+        QVERIFY(QByteArray('\n' + message.text).contains("\nDate: "));
+        QCOMPARE(
+            message.text.contains("\nX-Postlyne-Date: " + text.toUtf8() + '\n'), !text.isEmpty());
+        QCOMPARE(message.envelopeSender, QByteArray("Jo@aol.com"));
+    }
+
     void addressesOfScreenNamesAndInternetMail_data()
     {
         QTest::addColumn<QString>("list");

@@ -189,7 +189,13 @@ MailMessage buildMailMessage(const store::LetterRecord& letter, const QDateTime&
 
     MailMessage result;
     const QDateTime parsed = parseLetterDate(letter.Date);
-    result.date = parsed.isValid() ? parsed : fallbackTime;
+    // A Date header is required; GLib's dates reach from year 1 to 9999.
+    const auto inRange = [](const QDateTime& moment) {
+        return moment.isValid() && moment.date().year() >= 1 && moment.date().year() <= 9999;
+    };
+    result.date = inRange(parsed) ? parsed
+        : inRange(fallbackTime)   ? fallbackTime
+                                  : QDateTime::currentDateTime();
     GDateTime* date = gDateTime(result.date);
     g_mime_message_set_date(message.get(), date);
     g_date_time_unref(date);
