@@ -178,7 +178,7 @@ QByteArray mailAddressList(const QString& list)
 MailMessage buildMailMessage(const store::LetterRecord& letter, const QDateTime& fallbackTime)
 {
     initGMime();
-    GObjectPtr<GMimeMessage> message(g_mime_message_new(TRUE));
+    GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
     GMimeObject* object = GMIME_OBJECT(message.get());
 
     appendAddresses(g_mime_message_get_from(message.get()), letter.From);
