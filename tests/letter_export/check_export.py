@@ -80,7 +80,7 @@ INTERNET = (b"Subject: Re: lunch\r\nDate: Tue, 22 Dec 2026 10:00:00 +0100\r\n"
             b"To: Guest, \"Smith, Joe\" <joe@example.com>\r\nCC: bob@example.org\r\n\r\n"
             b"Yes!\r\n> old text\r\n")
 ZONED = (b"Subj:\tLunch\r\nDate:\t21-Dec-26 11:00:00 EST\r\nFrom:\tBobW\r\nTo:\tGuest\r\n"
-         b"CC:\tCy Dawson, cy@mail.example.org\r\nCC:\tAnn Baker\r\n\r\nNoon?\r\n")
+         b"CC:\tCy Dawson, cy@mail.example.org\r\nCC:\tAnn Baker\r\n\r\nNoon?\x00\r\n")
 HEADERS_ONLY = b"Subj:\tonly headers\r\nTo:\tGuest\r\n\r\n"
 
 # name, bytes, the Date header expected ("file" for the file's time)
@@ -176,6 +176,7 @@ def mbox_messages(path):
 def check_message(what, raw, expected, date):
     check(all(b < 0x80 for b in raw.split(b"\n\n", 1)[0]), what + ": header not ASCII")
     check(max(len(line) for line in raw.split(b"\n")) <= 998, what + ": a line over 998 bytes")
+    check(b"\0" not in raw and b"\r" not in raw, what + ": a NUL or a CR in the message")
     message = email.message_from_bytes(raw, policy=email.policy.default)
     check(message["MIME-Version"] == "1.0", what + ": MIME-Version")
     check(message.get_content_type() == "text/plain", what + ": content type")

@@ -81,7 +81,7 @@ namespace {
                 continue;
             }
             const QByteArray address
-                = (config::RemoveSpaces(item) + mailtext::DefaultServiceMailSuffix).toUtf8();
+                = (config::RemoveSpaces(item) + mailtext::ServiceMailSuffix).toUtf8();
             GObjectPtr<InternetAddress> mailbox(
                 internet_address_mailbox_new(utf8.constData(), address.constData()));
             internet_address_list_add(addresses, mailbox.get());
