@@ -1,4 +1,5 @@
 #include "Archive.h"
+#include "ArchiveEntries.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
@@ -79,19 +80,6 @@ QString IncomingArchivePath() { return config::ArchivePath + config::InArchiveNa
 QString OutgoingArchivePath() { return config::ArchivePath + config::OutArchiveName; }
 
 void SetClock(Clock clock) { g_clock = clock; }
-
-QString GeneralDateTimeFormat()
-{
-    QLocale locale = QLocale::system();
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    // The general format shows the seconds; the short time format has none.
-    if (!time.contains(QLatin1Char('s'))) {
-        qsizetype minutes = time.lastIndexOf(QLatin1String("mm"));
-        if (minutes >= 0)
-            time.insert(minutes + 2, QStringLiteral(":ss"));
-    }
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
-}
 
 QString GeneralDateTime(const QDateTime& moment)
 {

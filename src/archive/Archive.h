@@ -20,8 +20,6 @@ void SetClock(Clock clock);
 
 // The system's general date and time format: the short date and the time with seconds.
 QString GeneralDateTime(const QDateTime& moment);
-// The QLocale::system() format string of GeneralDateTime, for reading such dates back.
-QString GeneralDateTimeFormat();
 
 // The lines of an incoming entry that stand before the incoming file's content.
 QByteArray IncomingEntryHeading(const QDateTime& archived);

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -80,6 +81,19 @@ namespace {
     }
 
 } // namespace
+
+QString GeneralDateTimeFormat()
+{
+    QLocale locale = QLocale::system();
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    // The general format shows the seconds; the short time format has none.
+    if (!time.contains(QLatin1Char('s'))) {
+        qsizetype minutes = time.lastIndexOf(QLatin1String("mm"));
+        if (minutes >= 0)
+            time.insert(minutes + 2, QStringLiteral(":ss"));
+    }
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
 
 bool IsArchive(QByteArrayView bytes)
 {

@@ -2,10 +2,15 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 // Finding the entries of an archive file again in its bytes: the layout that ArchiveIn
 // and ArchiveSave write (Archive.h), read back for tools that take the archive apart.
 namespace archive {
+
+// The QLocale::system() format of the "Date/Time Archived" line and of the dates that
+// the write windows fill in (GeneralDateTime): the short date and the time with seconds.
+QString GeneralDateTimeFormat();
 
 enum class EntryKind { Incoming, Outgoing };
 

@@ -8,7 +8,6 @@
 #include "archive/ArchiveEntries.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Files.h"
-#include "platform/Platform.h"
 #include "store/LetterText.h"
 
 #include <QElapsedTimer>
@@ -131,8 +130,9 @@ namespace {
 
     class Export {
     public:
-        explicit Export(MailboxWriter& mailbox)
-            : m_mailbox(mailbox)
+        Export(platform::FileSystem& fs, MailboxWriter& mailbox)
+            : m_fs(fs)
+            , m_mailbox(mailbox)
         {
         }
 
@@ -145,7 +145,7 @@ namespace {
                 return true;
             }
             platform::FileInfo info;
-            platform::files().info(QFile::decodeName(path), info);
+            m_fs.info(QFile::decodeName(path), info);
             if (!archive::IsArchive(bytes)) {
                 scanLetterFile(path, bytes, m_scan);
                 return exportScan(path, nullptr, info.modified);
@@ -197,6 +197,7 @@ namespace {
             m_status = 1;
         }
 
+        platform::FileSystem& m_fs;
         MailboxWriter& m_mailbox;
         WholeFileReader m_reader;
         mailtext::LetterScan m_scan;
@@ -250,22 +251,26 @@ int exportCommand(int argc, char** argv)
     if (first >= argc)
         return badUsage("no letter file given");
 
+    // The file layer of its own, not platform::files(): that one brings the program's
+    // window backends along, which would cost the letter tool a slower start.
+    const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
     std::unique_ptr<MailboxWriter> mailbox;
     if (target == Target::Maildir) {
-        if (int err = openMaildir(QFile::decodeName(maildir), mailbox)) {
+        if (int err = openMaildir(*fs, QFile::decodeName(maildir), mailbox)) {
             std::fprintf(
                 stderr, "postlyne-letter: %s: error %d (%s)\n", maildir, err, errorText(err));
             return 1;
         }
     } else {
-        mailbox = output ? mboxToFile(QFile::decodeName(output)) : mboxToDescriptor(STDOUT_FILENO);
+        mailbox
+            = output ? mboxToFile(*fs, QFile::decodeName(output)) : mboxToDescriptor(STDOUT_FILENO);
     }
 
     // Without TZ the C library looks at /etc/localtime again on every local-time
     // conversion, a dozen times a letter; naming the same file once spares that.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
-    Export run(*mailbox);
+    Export run(*fs, *mailbox);
     for (int i = first; i < argc; ++i) {
         if (!run.exportFile(argv[i]))
             break;

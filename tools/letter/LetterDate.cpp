@@ -1,6 +1,6 @@
 #include "LetterDate.h"
 
-#include "archive/Archive.h"
+#include "archive/ArchiveEntries.h"
 
 #include <QLocale>
 

@@ -2,7 +2,6 @@
 
 #include "LetterDate.h"
 
-#include "config/Ini.h"
 #include "mailtext/Reply.h"
 
 #include <QCryptographicHash>
@@ -80,8 +79,9 @@ namespace {
                 internet_address_list_add(addresses, raw.get());
                 continue;
             }
+            // The service's Internet addresses are the screen names without their spaces.
             const QByteArray address
-                = (config::RemoveSpaces(item) + mailtext::ServiceMailSuffix).toUtf8();
+                = (QString(item).remove(QLatin1Char(' ')) + mailtext::ServiceMailSuffix).toUtf8();
             GObjectPtr<InternetAddress> mailbox(
                 internet_address_mailbox_new(utf8.constData(), address.constData()));
             internet_address_list_add(addresses, mailbox.get());

@@ -2,7 +2,6 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/Files.h"
-#include "platform/Platform.h"
 
 #include <QLocale>
 #include <QSysInfo>
@@ -79,8 +78,9 @@ namespace {
 
     class FileMbox : public MailboxWriter {
     public:
-        explicit FileMbox(QString path)
-            : m_path(std::move(path))
+        FileMbox(platform::FileSystem& fs, QString path)
+            : m_fs(fs)
+            , m_path(std::move(path))
         {
         }
 
@@ -90,9 +90,10 @@ namespace {
             return 0;
         }
 
-        int finish() override { return platform::files().writeAtomic(m_path, m_whole); }
+        int finish() override { return m_fs.writeAtomic(m_path, m_whole); }
 
     private:
+        platform::FileSystem& m_fs;
         QString m_path;
         QByteArray m_whole;
     };
@@ -128,8 +129,9 @@ namespace {
 
     class Maildir : public MailboxWriter {
     public:
-        explicit Maildir(const QString& directory)
-            : m_tmp(platform::joinPath(directory, QStringLiteral("tmp")))
+        Maildir(platform::FileSystem& fs, const QString& directory)
+            : m_fs(fs)
+            , m_tmp(platform::joinPath(directory, QStringLiteral("tmp")))
             , m_new(platform::joinPath(directory, QStringLiteral("new")))
         {
         }
@@ -138,7 +140,7 @@ namespace {
         {
             if (m_error)
                 return m_error;
-            platform::FileSystem& fs = platform::files();
+            platform::FileSystem& fs = m_fs;
             const QString name = m_names.next();
             const QString temporary = platform::joinPath(m_tmp, name);
             std::unique_ptr<platform::File> file;
@@ -160,20 +162,20 @@ namespace {
 
         int finish() override
         {
-            const int err = platform::files().syncDirectory(m_new);
+            const int err = m_fs.syncDirectory(m_new);
             return m_error ? m_error : err;
         }
 
     private:
+        platform::FileSystem& m_fs;
         QString m_tmp;
         QString m_new;
         MaildirNames m_names;
         int m_error = 0;
     };
 
-    int makeDirectoryIfMissing(const QString& path)
+    int makeDirectoryIfMissing(platform::FileSystem& fs, const QString& path)
     {
-        platform::FileSystem& fs = platform::files();
         platform::FileInfo info;
         if (fs.info(path, info) == 0)
             return info.isDirectory ? 0 : platform::ErrPathNotFound;
@@ -208,20 +210,21 @@ std::unique_ptr<MailboxWriter> mboxToDescriptor(int fd)
     return std::make_unique<DescriptorMbox>(fd);
 }
 
-std::unique_ptr<MailboxWriter> mboxToFile(const QString& path)
+std::unique_ptr<MailboxWriter> mboxToFile(platform::FileSystem& fs, const QString& path)
 {
-    return std::make_unique<FileMbox>(path);
+    return std::make_unique<FileMbox>(fs, path);
 }
 
-int openMaildir(const QString& directory, std::unique_ptr<MailboxWriter>& writer)
+int openMaildir(
+    platform::FileSystem& fs, const QString& directory, std::unique_ptr<MailboxWriter>& writer)
 {
     for (const QString& path : { directory, platform::joinPath(directory, QStringLiteral("tmp")),
              platform::joinPath(directory, QStringLiteral("new")),
              platform::joinPath(directory, QStringLiteral("cur")) }) {
-        if (int err = makeDirectoryIfMissing(path))
+        if (int err = makeDirectoryIfMissing(fs, path))
             return err;
     }
-    writer = std::make_unique<Maildir>(directory);
+    writer = std::make_unique<Maildir>(fs, directory);
     return 0;
 }
 

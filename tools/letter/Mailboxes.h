@@ -2,12 +2,14 @@
 
 #include "MailMessage.h"
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-// Where exported messages go: an mbox (mboxrd) or a Maildir.
+// Where exported messages go: an mbox (mboxrd) or a Maildir, written through `fs`.
 namespace lettertool {
 
 class MailboxWriter {
@@ -28,10 +30,11 @@ QByteArray mboxrdEntry(const MailMessage& message);
 std::unique_ptr<MailboxWriter> mboxToDescriptor(int fd);
 // An mbox that replaces the file at `path` once it is complete (FileSystem::writeAtomic):
 // a failed export leaves the old file as it was.
-std::unique_ptr<MailboxWriter> mboxToFile(const QString& path);
+std::unique_ptr<MailboxWriter> mboxToFile(platform::FileSystem& fs, const QString& path);
 // A Maildir at `directory`, made with its tmp/, new/ and cur/ where they are missing.
 // Each message is written under tmp/, flushed to the disk and renamed into new/.
 // Returns 0 or the error number of the directory that could not be made.
-int openMaildir(const QString& directory, std::unique_ptr<MailboxWriter>& writer);
+int openMaildir(
+    platform::FileSystem& fs, const QString& directory, std::unique_ptr<MailboxWriter>& writer);
 
 } // namespace lettertool

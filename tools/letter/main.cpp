@@ -1,8 +1,5 @@
 // postlyne-letter: reads letter files the way Postlyne reads them and prints each
 // as one JSON object per line, for people who script around their mail.
-#ifdef POSTLYNE_LETTER_EXPORT
-#include "ExportCommand.h"
-#endif
 #include "LetterJson.h"
 #include "LetterReading.h"
 #include "WholeFileReader.h"
@@ -10,8 +7,11 @@
 #include "mailtext/LetterScanner.h"
 #include "platform/ErrorNumbers.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +44,22 @@ int badUsage(const char* why)
     return 2;
 }
 
+#ifdef POSTLYNE_LETTER_EXPORT
+// The export is the program beside this one, postlyne-letter-export: GMime, which it
+// builds its messages with, would cost every reading of letters a slower start.
+int runExport(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t size = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = size > 0 ? std::string(self, size_t(size)) : std::string(argv[0]);
+    path = path.substr(0, path.rfind('/') + 1) + "postlyne-letter-export";
+    argv[1] = path.data();
+    ::execv(path.c_str(), argv + 1);
+    std::fprintf(stderr, "postlyne-letter: %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +72,7 @@ int main(int argc, char** argv)
         return badUsage("no command given");
 #ifdef POSTLYNE_LETTER_EXPORT
     if (std::strcmp(argv[1], "export") == 0)
-        return lettertool::exportCommand(argc - 2, argv + 2);
+        return runExport(argv);
 #endif
     if (std::strcmp(argv[1], "read") != 0)
         return badUsage("unknown command");
