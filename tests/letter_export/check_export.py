@@ -308,6 +308,18 @@ def main():
                            check=False)
     check(usage.returncode == 2, "no --mbox nor --maildir is bad usage")
 
+    # An mbox file is never replaced by nothing, nor written over a file being exported.
+    for arguments, status in ((["-o", target, "missing.bby"], 1),
+                              (["-o", "inmail.txt", "~in000.bby", "inmail.txt"], 2)):
+        kept = {name: open(os.path.join(work, name), "rb").read()
+                for name in ("mail.mbox", "inmail.txt")}
+        run = subprocess.run([TOOL, "export", "--mbox"] + arguments, cwd=work,
+                             capture_output=True, check=False)
+        check(run.returncode == status, "%s: exit status %d" % (arguments, run.returncode))
+        for name, data in kept.items():
+            check(open(os.path.join(work, name), "rb").read() == data,
+                  "%s: %s left as it was" % (arguments, name))
+
     if FAILURES:
         for failure in FAILURES:
             print("FAIL:", failure)

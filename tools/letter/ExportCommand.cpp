@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,7 @@ namespace {
         }
 
         int status() const { return m_status; }
+        long long exported() const { return m_exported; }
         void finish() { m_progress.finish(); }
 
     private:
@@ -179,6 +181,7 @@ namespace {
                 m_status = 1;
                 return false;
             }
+            ++m_exported;
             m_progress.exported();
             return true;
         }
@@ -203,82 +206,125 @@ namespace {
         mailtext::LetterScan m_scan;
         Progress m_progress;
         int m_status = 0;
+        long long m_exported = 0;
     };
+
+    struct Options {
+        enum class Target { None, Mbox, Maildir } target = Target::None;
+        const char* output = nullptr;
+        const char* maildir = nullptr;
+        // The first letter file's index.
+        int first = 0;
+    };
+
+    // -1 when the command is to go on with `options`, else the exit status to end with.
+    int parseOptions(int argc, char** argv, Options& options)
+    {
+        using Target = Options::Target;
+        int& first = options.first;
+        for (; first < argc; ++first) {
+            const char* arg = argv[first];
+            if (std::strcmp(arg, "--") == 0) {
+                ++first;
+                break;
+            }
+            if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+                std::fputs(ExportUsage, stdout);
+                return 0;
+            }
+            if (std::strcmp(arg, "--mbox") == 0 || std::strcmp(arg, "--maildir") == 0) {
+                if (options.target != Target::None)
+                    return badUsage("give either --mbox or --maildir, once");
+                options.target = std::strcmp(arg, "--mbox") == 0 ? Target::Mbox : Target::Maildir;
+                if (options.target == Target::Maildir) {
+                    if (++first >= argc)
+                        return badUsage("--maildir needs a directory");
+                    options.maildir = argv[first];
+                }
+                continue;
+            }
+            if (std::strcmp(arg, "-o") == 0) {
+                if (options.output || ++first >= argc)
+                    return badUsage("-o needs one file name");
+                options.output = argv[first];
+                continue;
+            }
+            if (arg[0] == '-' && arg[1] != '\0')
+                return badUsage("unknown option");
+            break;
+        }
+        if (options.target == Target::None)
+            return badUsage("give --mbox or --maildir");
+        if (options.output && options.target != Target::Mbox)
+            return badUsage("-o goes with --mbox");
+        if (first >= argc)
+            return badUsage("no letter file given");
+        return -1;
+    }
+
+    // True when the file `output` is one of the files to export (by any of its names).
+    bool isAnInput(const char* output, char** inputs, int count)
+    {
+        const QString target = QFileInfo(QFile::decodeName(output)).canonicalFilePath();
+        if (target.isEmpty())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (QFileInfo(QFile::decodeName(inputs[i])).canonicalFilePath() == target)
+                return true;
+        }
+        return false;
+    }
+
+    // The mailbox that `options` name, or nullptr after the error has been reported.
+    std::unique_ptr<MailboxWriter> openMailbox(platform::FileSystem& fs, const Options& options)
+    {
+        if (options.target == Options::Target::Mbox) {
+            return options.output ? mboxToFile(fs, QFile::decodeName(options.output))
+                                  : mboxToDescriptor(STDOUT_FILENO);
+        }
+        std::unique_ptr<MailboxWriter> mailbox;
+        if (int err = openMaildir(fs, QFile::decodeName(options.maildir), mailbox)) {
+            std::fprintf(stderr, "postlyne-letter: %s: error %d (%s)\n", options.maildir, err,
+                errorText(err));
+        }
+        return mailbox;
+    }
 
 } // namespace
 
 int exportCommand(int argc, char** argv)
 {
-    enum class Target { None, Mbox, Maildir } target = Target::None;
-    const char* output = nullptr;
-    const char* maildir = nullptr;
-    int first = 0;
-    for (; first < argc; ++first) {
-        const char* arg = argv[first];
-        if (std::strcmp(arg, "--") == 0) {
-            ++first;
-            break;
-        }
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(ExportUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(arg, "--mbox") == 0 || std::strcmp(arg, "--maildir") == 0) {
-            if (target != Target::None)
-                return badUsage("give either --mbox or --maildir, once");
-            target = std::strcmp(arg, "--mbox") == 0 ? Target::Mbox : Target::Maildir;
-            if (target == Target::Maildir) {
-                if (++first >= argc)
-                    return badUsage("--maildir needs a directory");
-                maildir = argv[first];
-            }
-            continue;
-        }
-        if (std::strcmp(arg, "-o") == 0) {
-            if (output || ++first >= argc)
-                return badUsage("-o needs one file name");
-            output = argv[first];
-            continue;
-        }
-        if (arg[0] == '-' && arg[1] != '\0')
-            return badUsage("unknown option");
-        break;
-    }
-    if (target == Target::None)
-        return badUsage("give --mbox or --maildir");
-    if (output && target != Target::Mbox)
-        return badUsage("-o goes with --mbox");
-    if (first >= argc)
-        return badUsage("no letter file given");
+    Options options;
+    if (int status = parseOptions(argc, argv, options); status >= 0)
+        return status;
+    char** inputs = argv + options.first;
+    const int count = argc - options.first;
+    // The mbox replaces its file only at the end; an archive read into it would be gone.
+    if (options.output && isAnInput(options.output, inputs, count))
+        return badUsage("-o names one of the files to export");
 
     // The file layer of its own, not platform::files(): that one brings the program's
     // window backends along, which would cost the letter tool a slower start.
     const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
-    std::unique_ptr<MailboxWriter> mailbox;
-    if (target == Target::Maildir) {
-        if (int err = openMaildir(*fs, QFile::decodeName(maildir), mailbox)) {
-            std::fprintf(
-                stderr, "postlyne-letter: %s: error %d (%s)\n", maildir, err, errorText(err));
-            return 1;
-        }
-    } else {
-        mailbox
-            = output ? mboxToFile(*fs, QFile::decodeName(output)) : mboxToDescriptor(STDOUT_FILENO);
-    }
+    const std::unique_ptr<MailboxWriter> mailbox = openMailbox(*fs, options);
+    if (!mailbox)
+        return 1;
 
     // Without TZ the C library looks at /etc/localtime again on every local-time
     // conversion, a dozen times a letter; naming the same file once spares that.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
     Export run(*fs, *mailbox);
-    for (int i = first; i < argc; ++i) {
-        if (!run.exportFile(argv[i]))
-            break;
-    }
-    int status = run.status();
-    const int err = mailbox->finish();
+    for (int i = 0; i < count && run.exportFile(inputs[i]); ++i) { }
     run.finish();
-    if (err) {
+    int status = run.status();
+    // A run in which every file failed (a mistyped name, say) leaves the mbox file as it was.
+    if (options.output && run.exported() == 0 && status != 0) {
+        std::fprintf(
+            stderr, "postlyne-letter: nothing exported; %s is left as it was\n", options.output);
+        return status;
+    }
+    if (int err = mailbox->finish()) {
         std::fprintf(
             stderr, "postlyne-letter: writing the export: error %d (%s)\n", err, errorText(err));
         status = 1;
