@@ -112,7 +112,7 @@ QList<ArchiveEntry> SplitArchive(QByteArrayView bytes)
 {
     QList<ArchiveEntry> entries;
     // Every title line begins with the program title, so only those places are looked at.
-    const QByteArrayView marker(config::ProgramTitle.toUtf8());
+    const QByteArray marker = config::ProgramTitle.toUtf8();
     qsizetype lineNumber = 1;
     qsizetype counted = 0;
     for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
