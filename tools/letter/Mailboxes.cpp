@@ -3,10 +3,11 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/Files.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QSysInfo>
-#include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
