@@ -91,6 +91,8 @@ LETTER_FILES = [
                                attached="C:\\Dokumente\\Bericht für März.doc".encode()),
      datetime.datetime(2026, 12, 24, 18, 30, 5, tzinfo=UTC)),
     ("~in$n000.bby", EMPTY_FIELDS, "file"),
+    # A queued letter without text: the message's body is empty.
+    ("~o$t001.bby", b"Subj:  empty\r\nFrom: Guest\r\n\r\n", "file"),
     ("~in002.bby", big_letter(), datetime.datetime(2026, 12, 25, 15, 4, 5, tzinfo=UTC)),
     ("~in003.bby", HEADERS_ONLY, None),
     ("~in004.byy", ZONED, datetime.datetime(2026, 12, 21, 11, 0, tzinfo=datetime.timezone(
@@ -303,7 +305,7 @@ def main():
                            capture_output=True, check=False)
     check(again.returncode == 0 and again.stderr == b"", "good letters export with status 0")
     check(re.findall(rb"Message-Id: (\S+)", again.stdout)
-          == [ids[0].encode(), ids[4].encode()], "the same ids on a second export")
+          == [ids[0].encode(), ids[5].encode()], "the same ids on a second export")
     usage = subprocess.run([TOOL, "export", "~in000.bby"], cwd=work, capture_output=True,
                            check=False)
     check(usage.returncode == 2, "no --mbox nor --maildir is bad usage")
