@@ -9,6 +9,9 @@ xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-d
 wine wine64 wine32:i386 fonts-wine g++-mingw-w64-x86-64 g++-mingw-w64-i686
 qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils appstream lintian dpkg-dev file"
 
+# The letter tool's export builds its messages with GMime; its test reads them back with Python.
+PACKAGES="$PACKAGES libgmime-3.0-dev python3"
+
 install_missing_packages() {
     missing=""
     for p in $PACKAGES; do

@@ -1,4 +1,5 @@
 #include "Archive.h"
+#include "ArchiveEntries.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
@@ -82,16 +83,7 @@ void SetClock(Clock clock) { g_clock = clock; }
 
 QString GeneralDateTime(const QDateTime& moment)
 {
-    QLocale locale = QLocale::system();
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    // The general format shows the seconds; the short time format has none.
-    if (!time.contains(QLatin1Char('s'))) {
-        qsizetype minutes = time.lastIndexOf(QLatin1String("mm"));
-        if (minutes >= 0)
-            time.insert(minutes + 2, QStringLiteral(":ss"));
-    }
-    return locale.toString(
-        moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
+    return QLocale::system().toString(moment, GeneralDateTimeFormat());
 }
 
 QByteArray IncomingEntryHeading(const QDateTime& archived)

@@ -1,21 +1,27 @@
 // postlyne-letter: reads letter files the way Postlyne reads them and prints each
 // as one JSON object per line, for people who script around their mail.
 #include "LetterJson.h"
+#include "LetterReading.h"
 #include "WholeFileReader.h"
 
 #include "mailtext/LetterScanner.h"
 #include "platform/ErrorNumbers.h"
 
-#include <QFile>
-
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 const char Usage[]
     = "usage: postlyne-letter read [--bytes] FILE...\n"
+#ifdef POSTLYNE_LETTER_EXPORT
+      "       postlyne-letter export (--mbox [-o FILE] | --maildir DIR) FILE...\n"
+      "         (see postlyne-letter export --help)\n"
+#endif
       "\n"
       "Reads each letter file as Postlyne does and prints one JSON object per line:\n"
       "  {\"file\": NAME, \"Date\": ..., \"To\": ..., \"CC\": ..., \"Subject\": ..., \"From\": "
@@ -38,22 +44,21 @@ int badUsage(const char* why)
     return 2;
 }
 
-// Scans the bytes of the file at `path` with the reading that its name (the part
-// after the last '/') asks for. The queue-file reading differs from the received
-// one only for a file that ends in its header part, so only such a file's name is
-// looked at.
-void scanLetter(QByteArrayView path, QByteArrayView bytes, mailtext::LetterScan& letter)
+#ifdef POSTLYNE_LETTER_EXPORT
+// The export is the program beside this one, postlyne-letter-export: GMime, which it
+// builds its messages with, would cost every reading of letters a slower start.
+int runExport(char** argv)
 {
-    using mailtext::LetterSource;
-    mailtext::ScanLetter(bytes, mailtext::Extent::WholeFile, LetterSource::Received, letter);
-    if (letter.outcome != mailtext::LetterScan::Outcome::EndInHeader)
-        return;
-    const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
-    if (mailtext::SourceOfFileName(QFile::decodeName(name.toByteArray()))
-        == LetterSource::OwnQueueFile)
-        mailtext::ScanLetter(
-            bytes, mailtext::Extent::WholeFile, LetterSource::OwnQueueFile, letter);
+    char self[PATH_MAX];
+    const ssize_t size = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = size > 0 ? std::string(self, size_t(size)) : std::string(argv[0]);
+    path = path.substr(0, path.rfind('/') + 1) + "postlyne-letter-export";
+    argv[1] = path.data();
+    ::execv(path.c_str(), argv + 1);
+    std::fprintf(stderr, "postlyne-letter: %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
 }
+#endif
 
 } // namespace
 
@@ -65,6 +70,10 @@ int main(int argc, char** argv)
     }
     if (argc < 2)
         return badUsage("no command given");
+#ifdef POSTLYNE_LETTER_EXPORT
+    if (std::strcmp(argv[1], "export") == 0)
+        return runExport(argv);
+#endif
     if (std::strcmp(argv[1], "read") != 0)
         return badUsage("unknown command");
 
@@ -101,7 +110,7 @@ int main(int argc, char** argv)
         int err = reader.read(argv[i], bytes);
         // A file that could not be read scans as an empty one: its object shows the
         // seven fields empty.
-        scanLetter(name, bytes, letter);
+        lettertool::scanLetterFile(name, bytes, letter);
         if (!err && letter.outcome == mailtext::LetterScan::Outcome::EndInHeader)
             err = platform::ErrInputPastEndOfFile;
         if (err) {

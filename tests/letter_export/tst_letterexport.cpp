@@ -1,0 +1,221 @@
+#include "LetterDate.h"
+#include "MailMessage.h"
+#include "Mailboxes.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveEntries.h"
+
+#include <QTest>
+
+// The pieces of the letter tool's export: reading dates, taking archives apart, the
+// mboxrd form and the addresses. The whole export is read back by mail readers in
+// check_export.py.
+class LetterExportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void datesInTheLayoutsLettersCarry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime morning(QDate(1996, 3, 4), QTime(9, 12));
+        QTest::newRow("client") << "Mon, Mar 4, 1996 9:12 AM" << morning;
+        QTest::newRow("client-afternoon")
+            << "Mon, Mar 4, 1996 9:12 PM" << QDateTime(QDate(1996, 3, 4), QTime(21, 12));
+        QTest::newRow("us-general-two-digit-year-1900s") << "3/4/96 9:12:00 AM" << morning;
+        QTest::newRow("us-general-two-digit-year-2000s")
+            << "12/25/26 3:04:05 PM" << QDateTime(QDate(2026, 12, 25), QTime(15, 4, 5));
+        QTest::newRow("us-general-four-digit-year")
+            << "12/25/2026 3:04:05 PM" << QDateTime(QDate(2026, 12, 25), QTime(15, 4, 5));
+        QTest::newRow("internet-with-zone") << "Mon, 4 Mar 1996 09:12:00 -0500"
+                                            << QDateTime(QDate(1996, 3, 4), QTime(14, 12), Qt::UTC);
+        QTest::newRow("client-with-zone")
+            << "21-Dec-26 11:00:00 EST" << QDateTime(QDate(2026, 12, 21), QTime(16, 0), Qt::UTC);
+        QTest::newRow("client-with-summer-zone-1900s")
+            << "16-Aug-99 02:19:07 edt" << QDateTime(QDate(1999, 8, 16), QTime(6, 19, 7), Qt::UTC);
+        QTest::newRow("client-without-zone")
+            << "16-Aug-99 02:19:07" << QDateTime(QDate(1999, 8, 16), QTime(2, 19, 7));
+        QTest::newRow("unknown-zone") << "16-Aug-99 02:19:07 XYZ" << QDateTime();
+        QTest::newRow("iso") << "1996-03-04T09:12:00" << morning;
+        QTest::newRow("surrounding-spaces") << "  Mon, Mar 4, 1996 9:12 AM " << morning;
+        QTest::newRow("words") << "sometime last week" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+        QTest::newRow("impossible-day") << "2/30/96 9:12:00 AM" << QDateTime();
+    }
+    void datesInTheLayoutsLettersCarry()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime parsed = lettertool::parseLetterDate(text);
+        QCOMPARE(parsed.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(parsed.toUTC(), expected.toUTC());
+    }
+
+    // Whatever the locale, what Postlyne writes as a date it reads back to the second.
+    void generalDateTimeReadsBack()
+    {
+        for (const QDateTime& moment : { QDateTime(QDate(1996, 3, 4), QTime(9, 12, 7)),
+                 QDateTime(QDate(2026, 12, 25), QTime(23, 59, 59)),
+                 QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0)) }) {
+            const QString text = archive::GeneralDateTime(moment);
+            QCOMPARE(lettertool::parseLetterDate(text), moment);
+        }
+    }
+
+    // Entries written by the archive's own routines come back letter for letter.
+    void archiveEntriesComeBackAsWritten()
+    {
+        const QDateTime archivedAt(QDate(2026, 12, 24), QTime(18, 30, 5));
+        const QByteArray withLineEnd = "Subj:\tone\r\nFrom:\tann\r\n\r\nText\r\n";
+        const QByteArray withoutLineEnd = "Subj:\ttwo\r\nFrom:\tbob\r\n\r\nNo end";
+        // A title line in a letter's text, without the rest of a heading, is text.
+        const QByteArray titleInText
+            = "Subj:\tthree\r\n\r\nquoted:\r\n\r\nPostlyne! INCOMING MAIL\r\nnot a heading\r\n";
+        store::LetterRecord outgoing;
+        outgoing.Subject = QStringLiteral("four");
+        outgoing.From = QStringLiteral("Jo");
+        outgoing.To = QStringLiteral("ann");
+        outgoing.Body = QStringLiteral("Outgoing text");
+
+        QByteArray archive;
+        QList<qsizetype> offsets;
+        for (const QByteArray& letter : { withLineEnd, withoutLineEnd, titleInText }) {
+            offsets.append(archive.size() + 2);
+            archive += archive::IncomingEntryHeading(archivedAt) + letter + "\r\n";
+        }
+        offsets.append(archive.size() + 2);
+        archive += archive::OutgoingEntry(outgoing);
+        offsets.append(archive.size() + 2);
+        archive += archive::OutgoingEntry(outgoing);
+
+        QVERIFY(archive::IsArchive(archive));
+        const QList<archive::ArchiveEntry> entries = archive::SplitArchive(archive);
+        QCOMPARE(entries.size(), 5);
+        const QByteArray outgoingLetter = archive::OutgoingEntry(outgoing).mid(
+            archive::OutgoingEntry(outgoing).indexOf("Subj:"));
+        const QByteArray expected[]
+            = { withLineEnd, withoutLineEnd, titleInText, outgoingLetter, outgoingLetter };
+        for (int i = 0; i < entries.size(); ++i) {
+            const archive::ArchiveEntry& entry = entries[i];
+            QCOMPARE(
+                entry.kind, i < 3 ? archive::EntryKind::Incoming : archive::EntryKind::Outgoing);
+            QCOMPARE(entry.letter.toByteArray(), expected[i]);
+            QCOMPARE(entry.offset, offsets[i]);
+            QCOMPARE(entry.line, archive.left(offsets[i]).count('\n') + 1);
+            QCOMPARE(entry.archived.toByteArray(),
+                i < 3 ? archive::GeneralDateTime(archivedAt).toUtf8() : QByteArray());
+        }
+    }
+
+    void archivesAreToldFromLetterFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("outgoing-heading") << QByteArray(
+            "\r\nPostlyne! OUTGOING MAIL\r\n" + QByteArray(30, '=') + "\r\nSubj: x\r\n")
+                                          << true;
+        QTest::newRow("heading-after-empty-lines")
+            << QByteArray("\r\n\r\n\r\nPostlyne! OUTGOING MAIL\r\n" + QByteArray(30, '=') + "\r\n")
+            << true;
+        QTest::newRow("letter") << QByteArray("Subj: x\r\n\r\nPostlyne! OUTGOING MAIL\r\n")
+                                << false;
+        QTest::newRow("rule-too-short")
+            << QByteArray("\r\nPostlyne! OUTGOING MAIL\r\n" + QByteArray(29, '=') + "\r\n")
+            << false;
+        QTest::newRow("incoming-without-archived-line")
+            << QByteArray("\r\nPostlyne! INCOMING MAIL\r\n" + QByteArray(39, '=') + "\r\n")
+            << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void archivesAreToldFromLetterFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, archive);
+        QCOMPARE(archive::IsArchive(bytes), archive);
+    }
+
+    void mboxrdQuotesFromLinesAtAnyDepth_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("from") << QByteArray("From here on\n") << QByteArray(">From here on\n");
+        QTest::newRow("quoted-once") << QByteArray(">From x\n") << QByteArray(">>From x\n");
+        QTest::newRow("quoted-twice") << QByteArray(">>From x\n") << QByteArray(">>>From x\n");
+        QTest::newRow("not-at-line-start") << QByteArray(" From x\n") << QByteArray(" From x\n");
+        QTest::newRow("no-space") << QByteArray("From:x\nFromage\n")
+                                  << QByteArray("From:x\nFromage\n");
+        QTest::newRow("quote-inside") << QByteArray(">x>From y\n") << QByteArray(">x>From y\n");
+        QTest::newRow("last-line") << QByteArray("a\nFrom ") << QByteArray("a\n>From \n");
+    }
+    void mboxrdQuotesFromLinesAtAnyDepth()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, stored);
+        lettertool::MailMessage message;
+        message.text = "Subject: s\n\n" + body;
+        message.envelopeSender = "ann@example.net";
+        message.date = QDateTime(QDate(1996, 3, 4), QTime(9, 12, 5), Qt::UTC);
+        QCOMPARE(lettertool::mboxrdEntry(message),
+            "From ann@example.net Mon Mar  4 09:12:05 1996\nSubject: s\n\n" + stored + "\n");
+    }
+
+    // The Date header: the letter's own date, else the time handed in, else the moment of
+    // the export; the letter's text is kept beside it whenever there is one.
+    void messageDateAndItsFallbacks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("fallback");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime fallback(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        const QDateTime own(QDate(1996, 3, 4), QTime(14, 12), Qt::UTC);
+        QTest::newRow("own-date") << "4-Mar-96 09:12:00 EST" << fallback << own;
+        QTest::newRow("unreadable-date") << "soon" << fallback << fallback;
+        QTest::newRow("no-date") << "" << fallback << fallback;
+        QTest::newRow("no-date-nor-time") << "" << QDateTime() << QDateTime();
+    }
+    void messageDateAndItsFallbacks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, fallback);
+        QFETCH(QDateTime, expected);
+        store::LetterRecord letter;
+        letter.Date = text;
+        letter.From = QStringLiteral("Jo");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const lettertool::MailMessage message = lettertool::buildMailMessage(letter, fallback);
+        if (expected.isValid())
+            QCOMPARE(message.date.toUTC(), expected);
+        else
+            QVERIFY(message.date >= before && message.date <= before.addSecs(60));
+        QVERIFY(QByteArray('\n' + message.text).contains("\nDate: "));
+        QCOMPARE(
+            message.text.contains("\nX-Postlyne-Date: " + text.toUtf8() + '\n'), !text.isEmpty());
+        QCOMPARE(message.envelopeSender, QByteArray("Jo@aol.com"));
+    }
+
+    void addressesOfScreenNamesAndInternetMail_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("screen-name") << "Guide Ann" << QByteArray("Guide Ann <GuideAnn@aol.com>");
+        QTest::newRow("internet") << "ann@example.net" << QByteArray("ann@example.net");
+        QTest::newRow("mixed-with-spaces")
+            << "Guest, ann@example.net ,Jo"
+            << QByteArray("Guest <Guest@aol.com>, ann@example.net, Jo <Jo@aol.com>");
+        QTest::newRow("comma-in-quotes")
+            << "\"Smith, Joe\" <joe@example.com>,Jo"
+            << QByteArray("\"Smith, Joe\" <joe@example.com>, Jo <Jo@aol.com>");
+        QTest::newRow("empty-items") << ",,Jo," << QByteArray("Jo <Jo@aol.com>");
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void addressesOfScreenNamesAndInternetMail()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, header);
+        QCOMPARE(lettertool::mailAddressList(list), header);
+    }
+};
+
+QTEST_GUILESS_MAIN(LetterExportTest)
+#include "tst_letterexport.moc"
