@@ -2,6 +2,7 @@
 #include "client/ClientDriver.h"
 #include "config/Settings.h"
 #include "platform/HelpViewer.h"
+#include "platform/InstanceClaim.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
 #include "windows/IdleProbe.h"
@@ -16,6 +17,9 @@
 
 int main(int argc, char** argv)
 {
+    // Qt and the programs started from here look for a private runtime directory; where the
+    // session gave none, Postlyne makes it as Qt would, without the warning.
+    platform::prepareRuntimeDirectory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("postlyne"));
     // Every window carries the program's icon, message boxes and the help window among them.

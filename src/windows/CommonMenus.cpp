@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "MdiChild.h"
+#include "SingleInstance.h"
 
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
@@ -162,7 +163,10 @@ FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     if (owner == MenuOwner::Frame) {
         addSeparator(file.menu, "mnuFileHyphen2");
         QAction* setup = addItem(file.menu, QStringLiteral("Setup &Postlyne!"), "mnuFileSetup");
-        QObject::connect(setup, &QAction::triggered, [] { ShowSetupDialog(); });
+        QObject::connect(setup, &QAction::triggered, [] {
+            ShowSetupDialog();
+            ClaimChangedArchive();
+        });
     }
     return file;
 }

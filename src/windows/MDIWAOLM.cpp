@@ -6,6 +6,7 @@
 #include "HelpContext.h"
 #include "MdiChild.h"
 #include "ProgramIcon.h"
+#include "SingleInstance.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
@@ -207,6 +208,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // 6. and 7.
     config::VerifyIniInfo();
+    ClaimArchiveOrEnd();
     config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail });
 
     // 8. The read window opens on the letters that came back.
@@ -288,7 +290,8 @@ void MDIWaolMail::arrange(int item)
             return;
         const QRect room = area.adjusted(0, 0, 0, -iconRow);
         const int step = qMax(1,
-            normal.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, normal.first()));
+            normal.first()->style()->pixelMetric(
+                QStyle::PM_TitleBarHeight, nullptr, normal.first()));
         QPoint at = room.topLeft();
         for (QMdiSubWindow* sub : normal) {
             if (sub->isMaximized())
