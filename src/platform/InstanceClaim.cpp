@@ -55,6 +55,31 @@ namespace {
         return QStringLiteral("/postlyne-") + QString::fromLatin1(hash);
     }
 
+    enum class LockResult { Locked, HeldElsewhere, Failed };
+
+    // Takes the lock file at `path` for this process. A holder removes its file when it lets go,
+    // so a lock won on a file that is no longer the one at `path` is taken again on the new one.
+    LockResult lockFile(const QString& path, int& fd)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        for (;;) {
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0)
+                return LockResult::Failed;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const bool heldElsewhere = errno == EWOULDBLOCK;
+                ::close(fd);
+                return heldElsewhere ? LockResult::HeldElsewhere : LockResult::Failed;
+            }
+            struct stat locked {
+            }, named {};
+            if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &named) == 0
+                && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+                return LockResult::Locked;
+            ::close(fd);
+        }
+    }
+
 } // namespace
 
 QString canonicalLocation(const QString& path)
@@ -102,8 +127,12 @@ InstanceClaim::~InstanceClaim()
 {
     if (m_server)
         m_server->close();
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0) {
+        // Removed while still locked: a copy that opened it meanwhile sees that its file is gone
+        // and takes a new one.
+        ::unlink(QFile::encodeName(m_lockPath).constData());
         ::close(m_lockFd);
+    }
 }
 
 QString InstanceClaim::serverName(const QString& key)
@@ -116,19 +145,22 @@ std::unique_ptr<InstanceClaim> InstanceClaim::claim(const QString& key)
     const QString directory = runtimeDirectory();
     int fd = -1;
     if (!directory.isEmpty()) {
-        const QByteArray lockPath = QFile::encodeName(directory + fileStem(key) + ".lock");
-        fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool heldElsewhere = errno == EWOULDBLOCK;
-            ::close(fd);
-            if (heldElsewhere)
-                return nullptr;
+        const QString lockPath = directory + fileStem(key) + QStringLiteral(".lock");
+        switch (lockFile(lockPath, fd)) {
+        case LockResult::Locked:
+            break;
+        case LockResult::HeldElsewhere:
+            return nullptr;
+        case LockResult::Failed:
             fd = -1;
+            break;
         }
     }
     // Without a private directory or a lock the program still runs: one copy too many is
     // better than none at all.
     std::unique_ptr<InstanceClaim> claim(new InstanceClaim(key, fd));
+    if (fd >= 0)
+        claim->m_lockPath = directory + fileStem(key) + QStringLiteral(".lock");
     if (!directory.isEmpty())
         claim->listen();
     return claim;

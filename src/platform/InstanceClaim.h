@@ -54,6 +54,7 @@ private:
 
     QString m_key;
     int m_lockFd;
+    QString m_lockPath;
     QLocalServer* m_server = nullptr;
 };
 
