@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "platform/HelpViewer.h"
 #include "platform/InstanceClaim.h"
+#include "windows/AltKeys.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
 #include "windows/IdleProbe.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // Every window carries the program's icon, message boxes and the help window among them.
     QApplication::setWindowIcon(windows::ProgramIcon());
     windows::InstallProgramStyle();
+    windows::InstallAltKeyFilter();
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
