@@ -178,7 +178,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     config::ScreenPixelsY = system.screenPixels().height();
 
     // 2. to 4.
-    const config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
+    config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
+    geometry.outer = config::FitOnScreen(
+        geometry.outer, QRect(0, 0, config::ScreenPixelsX, config::ScreenPixelsY));
     applyGeometry(geometry);
     setWindowTitle(config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName);
     switch (geometry.state) {

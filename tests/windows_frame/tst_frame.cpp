@@ -430,6 +430,24 @@ private slots:
         QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 50, 500, 400));
     }
 
+    // A frame remembered larger than this screen (another screen, another scale) opens
+    // wholly on it.
+    void restoredFrameFitsOnTheScreen()
+    {
+        QFile f(m_dir->filePath("postlyne.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(
+            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
+            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
+            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
+            "Left= 1500\nTop= 750\nWidth= 12000\nHeight= 12855\nState=0\n")
+                    .arg(m_dir->path())
+                    .toUtf8());
+        f.close();
+        m_frame->MDIForm_Load();
+        QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 0, 800, 768));
+    }
+
     void helpKeyAndCommands()
     {
         m_frame->show();
