@@ -65,6 +65,8 @@ maximum archive size=30000
 Online Buttons= 0
 waol20= 0
 INI
-        cp "$ROOT/data/readme.txt" "$DEMO/archive/~in\$n000.bby"
+        # As the read window leaves it on a first run: addressed to the screen name.
+        tab=$(printf '\t')
+        sed "s/^To:${tab}Postlyne!/To:${tab}Guest/" "$ROOT/data/readme.txt" > "$DEMO/archive/~in\$n000.bby"
     fi
 }
