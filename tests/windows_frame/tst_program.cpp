@@ -45,6 +45,14 @@ QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
     return programEnvironment(dir.filePath("config"));
 }
 
+// A run that takes every box's default button and ends once its start-up is over.
+QProcessEnvironment idleRunEnvironment(const QString& configDirectory)
+{
+    QProcessEnvironment env = programEnvironment(configDirectory);
+    env.insert("POSTLYNE_QUIT_WHEN_IDLE", "1");
+    return env;
+}
+
 bool writeLetter(const QString& path)
 {
     QFile file(path);
@@ -149,10 +157,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(holderAnswers(settingsKeyOf(dir.filePath("config"))), 10000);
         stop(first);
 
-        QProcessEnvironment env = programEnvironment(dir);
-        env.insert("POSTLYNE_QUIT_WHEN_IDLE", "1");
         QProcess next;
-        next.setProcessEnvironment(env);
+        next.setProcessEnvironment(idleRunEnvironment(dir.filePath("config")));
         next.start(POSTLYNE_EXECUTABLE, { "Guest" });
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.readAllStandardOutput(), QByteArray("postlyne: idle main window\n"));
@@ -180,10 +186,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             holderAnswers(windows::SingleInstance::archiveKey(dir.filePath("archive"))), 10000);
 
-        QProcessEnvironment env = programEnvironment(dir.filePath("other"));
-        env.insert("POSTLYNE_QUIT_WHEN_IDLE", "1");
         QProcess second;
-        second.setProcessEnvironment(env);
+        second.setProcessEnvironment(idleRunEnvironment(dir.filePath("other")));
         second.start(POSTLYNE_EXECUTABLE, { "Guest" });
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
