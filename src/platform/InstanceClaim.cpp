@@ -71,8 +71,8 @@ namespace {
                 ::close(fd);
                 return heldElsewhere ? LockResult::HeldElsewhere : LockResult::Failed;
             }
-            struct stat locked {
-            }, named {};
+            struct stat locked { };
+            struct stat named { };
             if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &named) == 0
                 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
                 return LockResult::Locked;
