@@ -45,6 +45,8 @@ build_postlyne() {
 # A ready profile under the build tree: its own settings directory and archive directory,
 # the screen name "Guest", and the stand-in client of the build as the client program.
 # An existing profile is kept, so that what the user changed survives the next start.
+# A new one starts as a first run does: the first-run letter waits in the archive directory
+# as a letter kept for the next session, and the read window opens on it.
 make_demo_profile() {
     DEMO="$BUILD/demo"
     mkdir -p "$DEMO/config" "$DEMO/archive"
@@ -66,5 +68,8 @@ maximum archive size=30000
 Online Buttons= 0
 waol20= 0
 INI
+        # As the read window leaves it on a first run: addressed to the screen name.
+        tab=$(printf '\t')
+        sed "s/^To:${tab}Postlyne!/To:${tab}Guest/" "$ROOT/data/readme.txt" > "$DEMO/archive/~in\$n000.bby"
     fi
 }

@@ -2,6 +2,8 @@
 #include "client/ClientDriver.h"
 #include "config/Settings.h"
 #include "platform/HelpViewer.h"
+#include "platform/InstanceClaim.h"
+#include "windows/AltKeys.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
 #include "windows/IdleProbe.h"
@@ -16,11 +18,15 @@
 
 int main(int argc, char** argv)
 {
+    // Qt and the programs started from here look for a private runtime directory; where the
+    // session gave none, Postlyne makes it as Qt would, without the warning.
+    platform::prepareRuntimeDirectory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("postlyne"));
     // Every window carries the program's icon, message boxes and the help window among them.
     QApplication::setWindowIcon(windows::ProgramIcon());
     windows::InstallProgramStyle();
+    windows::InstallAltKeyFilter();
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,7 @@
 #include "Ini.h"
 #include "Settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace config {
@@ -74,6 +75,18 @@ MainWindowGeometry RestoreMainWindowGeometry()
     stored.height = GetIni(CurrentScreenName, QStringLiteral("Height"));
     stored.state = GetIni(CurrentScreenName, QStringLiteral("State"));
     return RestoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
+}
+
+QRect FitOnScreen(const QRect& outer, const QRect& screen)
+{
+    if (screen.isEmpty())
+        return outer;
+    const QSize size = outer.size().boundedTo(screen.size());
+    const int left
+        = std::clamp(outer.left(), screen.left(), screen.left() + screen.width() - size.width());
+    const int top
+        = std::clamp(outer.top(), screen.top(), screen.top() + screen.height() - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 QList<QPair<QString, QString>> WindowPositionValues(

@@ -32,6 +32,10 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
 // The same with the stored values of CurrentScreenName and the recorded screen measures.
 MainWindowGeometry RestoreMainWindowGeometry();
 
+// The outer rectangle shrunk where it is larger than `screen` and moved until all of it lies on
+// `screen`: a frame remembered on a larger screen, or at a smaller scale, opens wholly in sight.
+QRect FitOnScreen(const QRect& outer, const QRect& screen);
+
 // What the Memorize command writes: the four keys in the signed decimal form and "State" "0";
 // for a maximised window only "State" "2".
 QList<QPair<QString, QString>> WindowPositionValues(

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -219,7 +220,8 @@ private:
         auto* buttons = new QHBoxLayout;
         auto* back = new QPushButton(QStringLiteral("&Back"), this);
         auto* contentsButton = new QPushButton(QStringLiteral("C&ontents"), this);
-        auto* close = new QPushButton(QStringLiteral("&Close"), this);
+        // Alt+C belongs to the Contents tab; Escape closes the window too.
+        auto* close = new QPushButton(QStringLiteral("C&lose"), this);
         buttons->addWidget(contentsButton);
         buttons->addWidget(back);
         buttons->addStretch(1);
@@ -230,6 +232,8 @@ private:
         connect(contentsButton, &QPushButton::clicked, this, [this] { showContents(); });
         contentsButton->setEnabled(m_opened);
         connect(close, &QPushButton::clicked, this, &QWidget::close);
+        connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
 
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(buttons);

@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "MdiChild.h"
+#include "SingleInstance.h"
 
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
@@ -162,7 +163,10 @@ FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     if (owner == MenuOwner::Frame) {
         addSeparator(file.menu, "mnuFileHyphen2");
         QAction* setup = addItem(file.menu, QStringLiteral("Setup &Postlyne!"), "mnuFileSetup");
-        QObject::connect(setup, &QAction::triggered, [] { ShowSetupDialog(); });
+        QObject::connect(setup, &QAction::triggered, [] {
+            ShowSetupDialog();
+            ClaimChangedArchive();
+        });
     }
     return file;
 }
@@ -227,12 +231,16 @@ QMenu* addConnectMenu(QMenuBar* bar, QWidget* window)
     return menu;
 }
 
-QMenu* addAddressMenu(QMenuBar* bar, QWidget* window)
+QMenu* addAddressMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
 {
     Q_UNUSED(window);
     QMenu* menu = addMenu(bar, QStringLiteral("Address &Books"), "mnuAddress", HelpAddressMenu);
-    QAction* create = addItem(menu, QStringLiteral("&Create an Address List"), "mnuAddressCreate");
-    QAction* edit = addItem(menu, QStringLiteral("&Edit an Address List"), "mnuAddressEdit");
+    // The write window's items open a dialog, and say so as "&Use an Address List..." does.
+    const QString dialogMark = owner == MenuOwner::WriteWindow ? QStringLiteral("...") : QString();
+    QAction* create
+        = addItem(menu, QStringLiteral("&Create an Address List") + dialogMark, "mnuAddressCreate");
+    QAction* edit
+        = addItem(menu, QStringLiteral("&Edit an Address List") + dialogMark, "mnuAddressEdit");
     edit->setEnabled(false);
     QObject::connect(create, &QAction::triggered, [] { NewAddressList(); });
     QObject::connect(edit, &QAction::triggered, [] { EditAddressList(); });

@@ -33,7 +33,9 @@ QMenu* addMailMenu(QMenuBar* bar, QWidget* window);
 // windows, a separator and "&Memorize Window Position"; for the frame only the latter.
 QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
 QMenu* addConnectMenu(QMenuBar* bar, QWidget* window);
-QMenu* addAddressMenu(QMenuBar* bar, QWidget* window);
+// Address Books menu; the write window's "&Create an Address List..." and "&Edit an Address
+// List..." carry the dots that the other windows' items do without.
+QMenu* addAddressMenu(QMenuBar* bar, QWidget* window, MenuOwner owner = MenuOwner::Frame);
 QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
 
 // A window's own item, named as its design names it, inserted before `before`

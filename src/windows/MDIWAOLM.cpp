@@ -6,6 +6,7 @@
 #include "HelpContext.h"
 #include "MdiChild.h"
 #include "ProgramIcon.h"
+#include "SingleInstance.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
@@ -178,7 +179,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     config::ScreenPixelsY = system.screenPixels().height();
 
     // 2. to 4.
-    const config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
+    config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
+    geometry.outer = config::FitOnScreen(
+        geometry.outer, QRect(0, 0, config::ScreenPixelsX, config::ScreenPixelsY));
     applyGeometry(geometry);
     setWindowTitle(config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName);
     switch (geometry.state) {
@@ -208,6 +211,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // 6. and 7.
     config::VerifyIniInfo();
+    // The archive is claimed before its leftovers and temporary files are looked at, so
+    // that no other copy's in-flight files are taken for leftovers.
+    ClaimArchiveOrEnd();
     config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail, store::CompleteSessionEnd });
 
     // 8. The read window opens on the letters that came back.

@@ -405,7 +405,7 @@ void frmReply::buildMenus()
     mnuMailWrite = mail->findChild<QAction*>(QStringLiteral("mnuMailWrite"));
     addWindowMenu(bar, this, MenuOwner::WriteWindow);
     addConnectMenu(bar, this);
-    QMenu* address = addAddressMenu(bar, this);
+    QMenu* address = addAddressMenu(bar, this, MenuOwner::WriteWindow);
     const QList<QAction*> addressItems = address->actions();
     mnuAddressUse = insertMenuItem(address, addressItems.isEmpty() ? nullptr : addressItems.first(),
         QStringLiteral("&Use an Address List..."), "mnuAddressUse");

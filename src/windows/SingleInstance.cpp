@@ -2,37 +2,18 @@
 
 #include "MDIWAOLM.h"
 
-#include "platform/ProfileStore.h"
+#include "config/Settings.h"
+#include "platform/InstanceClaim.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace windows {
 
 namespace {
 
-    constexpr int ConnectTimeoutMs = 1000;
-    const QByteArray RaiseRequest = "raise\n";
-
-    // Asks a running copy to come forward; false when none answers.
-    bool askRunningCopy(const QString& name)
-    {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (!socket.waitForConnected(ConnectTimeoutMs))
-            return false;
-        socket.write(RaiseRequest);
-        socket.waitForBytesWritten(ConnectTimeoutMs);
-        socket.disconnectFromServer();
-        if (socket.state() != QLocalSocket::UnconnectedState)
-            socket.waitForDisconnected(ConnectTimeoutMs);
-        return true;
-    }
+    SingleInstance* g_instance = nullptr;
 
     void restoreAndRaise(QWidget* window)
     {
@@ -42,54 +23,89 @@ namespace {
         window->activateWindow();
     }
 
+    std::unique_ptr<platform::InstanceClaim> claimFor(const QString& key)
+    {
+        std::unique_ptr<platform::InstanceClaim> claim = platform::InstanceClaim::claim(key);
+        if (claim)
+            QObject::connect(claim.get(), &platform::InstanceClaim::forwardRequested, qApp,
+                &BringProgramForward);
+        else
+            platform::InstanceClaim::askHolderForward(key);
+        return claim;
+    }
+
+    QString archiveInUseText()
+    {
+        return QStringLiteral("Another copy of %1 is working on the letters in %2")
+            .arg(config::ProgramTitle, config::ArchivePath);
+    }
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
 {
-    connect(this, &SingleInstance::raiseRequested, this, &BringProgramForward);
+    g_instance = this;
 }
 
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::serverName()
+SingleInstance::~SingleInstance()
 {
-    const QByteArray directory = platform::configDirectory().toUtf8();
-    const QByteArray hash
-        = QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("postlyne-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+SingleInstance* ProgramInstance() { return g_instance; }
+
+QString SingleInstance::settingsKey()
+{
+    return QStringLiteral("settings:")
+        + platform::canonicalLocation(platform::configDirectory() + platform::settingsFileName());
+}
+
+QString SingleInstance::archiveKey(const QString& archivePath)
+{
+    return QStringLiteral("archive:") + platform::canonicalLocation(archivePath);
 }
 
 bool SingleInstance::anotherCopyIsRunning()
 {
-    const QString name = serverName();
-    if (askRunningCopy(name))
-        return true;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name)) {
-        // A copy that started at the same moment may have taken the name meanwhile;
-        // otherwise the name is left over from a copy that crashed.
-        if (askRunningCopy(name))
-            return true;
-        QLocalServer::removeServer(name);
-        m_server->listen(name);
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptCopies);
-    return false;
+    m_settings = claimFor(settingsKey());
+    return !m_settings;
 }
 
-void SingleInstance::acceptCopies()
+bool SingleInstance::claimArchive(const QString& archivePath)
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains("raise"))
-                emit raiseRequested();
-        });
-        if (socket->bytesAvailable() && socket->readAll().contains("raise"))
-            emit raiseRequested();
-    }
+    const QString key = archiveKey(archivePath);
+    if (m_archive && m_archive->key() == key)
+        return true;
+    std::unique_ptr<platform::InstanceClaim> claim = claimFor(key);
+    if (!claim)
+        return false;
+    m_archive = std::move(claim);
+    return true;
+}
+
+void ClaimArchiveOrEnd()
+{
+    SingleInstance* instance = ProgramInstance();
+    if (!instance || instance->claimArchive(config::ArchivePath))
+        return;
+    // Nothing of this copy's has been written yet; the letters stay with the other copy.
+    platform::message(archiveInUseText() + QStringLiteral(". It has been brought to the front; ")
+            + QStringLiteral("this copy ends."),
+        config::MsgTitle, platform::Icon::Information);
+    platform::process().endAtOnce(0);
+}
+
+void ClaimChangedArchive()
+{
+    SingleInstance* instance = ProgramInstance();
+    if (!instance || config::ArchivePath.isEmpty() || instance->claimArchive(config::ArchivePath))
+        return;
+    platform::message(archiveInUseText()
+            + QStringLiteral(". Please choose another archive directory in the setup before you "
+                             "write or log on."),
+        config::MsgTitle, platform::Icon::Warning);
 }
 
 void BringProgramForward()

@@ -55,6 +55,32 @@ private slots:
         QCOMPARE(int(g.state), state);
     }
 
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("fitted");
+        const QRect inside(100, 50, 500, 400);
+        QTest::newRow("inside-unchanged") << inside << inside;
+        QTest::newRow("whole-screen-unchanged") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
+        // Remembered at scale 1 on a screen twice as high, shown at scale 2.
+        QTest::newRow("taller-than-the-screen")
+            << QRect(40, 60, 1150, 857) << QRect(0, 0, 1024, 768);
+        QTest::newRow("bottom-edge-off-moves-up")
+            << QRect(100, 500, 500, 400) << QRect(100, 368, 500, 400);
+        QTest::newRow("right-edge-off-moves-left")
+            << QRect(1023, 58, 922, 653) << QRect(102, 58, 922, 653);
+        QTest::newRow("negative-left-moves-in")
+            << QRect(-10, 58, 922, 653) << QRect(0, 58, 922, 653);
+        QTest::newRow("far-off-comes-back")
+            << QRect(-5000, 9000, 300, 200) << QRect(0, 568, 300, 200);
+    }
+    void fitOnScreen()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FitOnScreen(outer, QRect(0, 0, 1024, 768)), fitted);
+    }
+
     void memorize_data()
     {
         QTest::addColumn<bool>("maximised");

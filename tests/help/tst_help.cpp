@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +30,9 @@ private slots:
     void missingHelpFileIsReportedInTheWindow();
     void quitClosesTheWindow();
     void usableFromAModalDialog();
+    void accessKeysAreDistinct();
+    void keysThatClose_data();
+    void keysThatClose();
 
 private:
     QString m_helpFile;
@@ -241,6 +247,77 @@ void HelpTest::usableFromAModalDialog()
     QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("read-window.html"));
     clickContents();
     QTRY_COMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
+}
+
+namespace {
+
+// The access key of a caption ("C&lose" -> 'L'), or a null character when it has none.
+QChar accessKey(const QString& caption)
+{
+    for (qsizetype i = caption.indexOf(u'&'); i >= 0 && i + 1 < caption.size();
+         i = caption.indexOf(u'&', i + 2)) {
+        if (caption.at(i + 1) != u'&')
+            return caption.at(i + 1).toUpper();
+    }
+    return QChar();
+}
+
+} // namespace
+
+void HelpTest::accessKeysAreDistinct()
+{
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showTopic(5);
+    QStringList captions;
+    for (QAbstractButton* button : viewer.window()->findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (QLabel* label : viewer.window()->findChildren<QLabel*>())
+        captions << label->text();
+    for (QTabBar* tabs : viewer.window()->findChildren<QTabBar*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << tabs->tabText(i);
+    QMap<QChar, QString> seen;
+    for (const QString& caption : captions) {
+        const QChar key = accessKey(caption);
+        if (key.isNull())
+            continue;
+        QVERIFY2(!seen.contains(key),
+            qPrintable(QStringLiteral("%1 and %2 share Alt+%3").arg(seen[key], caption, key)));
+        seen.insert(key, caption);
+    }
+    QVERIFY(seen.contains(u'L'));
+}
+
+void HelpTest::keysThatClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("alt-l-close") << int(Qt::Key_L) << int(Qt::AltModifier) << true;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << true;
+    QTest::newRow("alt-c-is-the-contents-tab") << int(Qt::Key_C) << int(Qt::AltModifier) << false;
+}
+
+void HelpTest::keysThatClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.searchKeyword(QStringLiteral("mail"));
+    QWidget* help = viewer.window();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTabWidget* tabs = help->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (closes) {
+        // A button's access key clicks it the way the mouse does, a moment later.
+        QTRY_VERIFY(!help->isVisible());
+    } else {
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(help->isVisible());
+    }
 }
 
 QTEST_MAIN(HelpTest)

@@ -5,6 +5,7 @@ int runFilesTests(int argc, char** argv);
 int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
+int runInstanceClaimTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     failures += runProfileTests(argc, argv);
     failures += runMessageBoxesTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
+    failures += runInstanceClaimTests(argc, argv);
     return failures;
 }

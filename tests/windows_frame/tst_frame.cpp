@@ -94,6 +94,18 @@ QMenu* menuOf(const QMenuBar* bar, const QString& title)
 class FrameTest : public QObject {
     Q_OBJECT
 
+    // Jo's settings with the archive in the test's directory and the given geometry keys.
+    bool writeSettingsWithGeometry(const QString& geometry)
+    {
+        QFile f(m_dir->filePath("postlyne.ini"));
+        const QString settings = QStringLiteral(
+            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
+            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
+            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n")
+                                     .arg(m_dir->path());
+        return f.open(QIODevice::WriteOnly) && f.write((settings + geometry).toUtf8()) > 0;
+    }
+
 private slots:
     void init()
     {
@@ -384,16 +396,8 @@ private slots:
 
     void loadRestoresGeometryAndCaption()
     {
-        QFile f(m_dir->filePath("postlyne.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
-            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
-            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
-            "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
-                    .arg(m_dir->path())
-                    .toUtf8());
-        f.close();
+        QVERIFY(writeSettingsWithGeometry(
+            QStringLiteral("Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")));
         store::QueueCounter = 5;
         bool unloaded = false;
         m_frame->MDIForm_Load([&] { unloaded = true; });
@@ -413,21 +417,23 @@ private slots:
     // included, once it is first restored; the size is not cut by a guessed border each time.
     void restoredFromMaximisedKeepsTheRememberedSize()
     {
-        QFile f(m_dir->filePath("postlyne.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-            "[Users]\nScreenName1=Jo\n[Jo]\narchive path=%1\nincoming archive=in.txt\n"
-            "outgoing archive=out.txt\nOnline Buttons= 2\nmaximum archive size=100\n"
-            "archive incoming=false\narchive outgoing=true\nauto logon=false\nwaol20= 0\n"
-            "Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")
-                    .arg(m_dir->path())
-                    .toUtf8());
-        f.close();
+        QVERIFY(writeSettingsWithGeometry(
+            QStringLiteral("Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")));
         m_frame->MDIForm_Load();
         QTRY_VERIFY(m_frame->isMaximized());
         QTest::qWait(300);
         m_frame->showNormal();
         QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 50, 500, 400));
+    }
+
+    // A frame remembered larger than this screen (another screen, another scale) opens
+    // wholly on it.
+    void restoredFrameFitsOnTheScreen()
+    {
+        QVERIFY(writeSettingsWithGeometry(
+            QStringLiteral("Left= 1500\nTop= 750\nWidth= 12000\nHeight= 12855\nState=0\n")));
+        m_frame->MDIForm_Load();
+        QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 0, 800, 768));
     }
 
     void helpKeyAndCommands()

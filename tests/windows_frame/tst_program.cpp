@@ -1,3 +1,4 @@
+#include "platform/InstanceClaim.h"
 #include "windows/SingleInstance.h"
 
 #include <QDir>
@@ -10,73 +11,125 @@
 
 namespace {
 
-// A settings directory with the screen name "Guest", its archive directory and a
-// client directory that holds "waol.exe".
-bool writeSettings(const QTemporaryDir& dir)
+// A settings directory `config` (or another name) with the screen name "Guest", whose archive
+// directory is `archive` (as spelled) and whose client directory holds "waol.exe".
+bool writeSettings(const QTemporaryDir& dir, const QString& config = QStringLiteral("config"),
+    const QString& archive = QString())
 {
-    for (const char* sub : { "config", "archive", "client" })
-        QDir(dir.path()).mkpath(QLatin1String(sub));
+    for (const QString& sub : { config, QStringLiteral("archive"), QStringLiteral("client") })
+        QDir(dir.path()).mkpath(sub);
     QFile(dir.filePath("client/waol.exe")).open(QIODevice::WriteOnly);
-    QFile ini(dir.filePath("config/postlyne.ini"));
+    QFile ini(dir.filePath(config + QStringLiteral("/postlyne.ini")));
     return ini.open(QIODevice::WriteOnly)
         && ini.write(QStringLiteral(
                "[Users]\nScreenName1=Guest\n[Guest]\nprogram path=%1/client\n"
-               "archive path=%1/archive\nincoming archive=inmail.txt\noutgoing "
+               "archive path=%2\nincoming archive=inmail.txt\noutgoing "
                "archive=outmail.txt\n"
                "Online Buttons= 0\nmaximum archive size=30000\narchive incoming=true\n"
                "archive outgoing=true\nauto logon=false\nwaol20= 0\n")
-                         .arg(dir.path())
+                         .arg(dir.path(), archive.isEmpty() ? dir.filePath("archive") : archive)
                          .toUtf8())
         > 0;
 }
 
-QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
+QProcessEnvironment programEnvironment(const QString& configDirectory)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("POSTLYNE_CONFIG_DIR", dir.filePath("config"));
+    env.insert("POSTLYNE_CONFIG_DIR", configDirectory);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
 
+QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
+{
+    return programEnvironment(dir.filePath("config"));
+}
+
+// A run that takes every box's default button and ends once its start-up is over.
+QProcessEnvironment idleRunEnvironment(const QString& configDirectory)
+{
+    QProcessEnvironment env = programEnvironment(configDirectory);
+    env.insert("POSTLYNE_QUIT_WHEN_IDLE", "1");
+    return env;
+}
+
+bool writeLetter(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write("Subj:  S\r\nTo: someone\r\n\r\nT\r\n") > 0;
+}
+
+// Whether a running copy listens for the claim on `key`.
+bool holderAnswers(const QString& key)
+{
+    QLocalSocket probe;
+    probe.connectToServer(platform::InstanceClaim::serverName(key));
+    return probe.waitForConnected(100);
+}
+
+QString settingsKeyOf(const QString& configDirectory)
+{
+    qputenv("POSTLYNE_CONFIG_DIR", configDirectory.toUtf8());
+    const QString key = windows::SingleInstance::settingsKey();
+    qunsetenv("POSTLYNE_CONFIG_DIR");
+    return key;
+}
+
+void stop(QProcess& program)
+{
+    program.kill();
+    program.waitForFinished(5000);
+}
+
 } // namespace
 
-// The real program: started twice on one settings directory, and started to its idle
-// main window by the hook that benchmarks use.
+// The real program: started twice on one settings file or one archive directory, and
+// started to its idle main window by the hook that benchmarks use.
 class ProgramTest : public QObject {
     Q_OBJECT
 
 private slots:
     void quitsWhenTheStartUpIsOver();
 
-    void secondCopyEndsAtOnce()
+    // The second copy names the first one's settings directory in another way; the working
+    // directory is the temporary directory, which holds "link" -> "config".
+    void secondCopyOnTheSameSettingsEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::newRow("same-absolute-path") << "%1/config";
+        QTest::newRow("relative") << "config";
+        QTest::newRow("relative-with-dot") << "./config";
+        QTest::newRow("dot-dot") << "%1/archive/../config";
+        QTest::newRow("trailing-slash") << "%1/config/";
+        QTest::newRow("doubled-slashes") << "%1//config//";
+        QTest::newRow("symbolic-link") << "link";
+        QTest::newRow("symbolic-link-to-the-settings-file-directory-above") << "%1/up/config";
+    }
+    void secondCopyOnTheSameSettingsEndsAtOnce()
     {
 #ifndef POSTLYNE_EXECUTABLE
         QSKIP("The program is not part of this build.");
 #else
+        QFETCH(QString, spelling);
         QTemporaryDir dir;
         QVERIFY(writeSettings(dir));
-        const QProcessEnvironment env = programEnvironment(dir);
-        qputenv("POSTLYNE_CONFIG_DIR", dir.filePath("config").toUtf8());
-        const QString server = windows::SingleInstance::serverName();
-        qunsetenv("POSTLYNE_CONFIG_DIR");
+        QVERIFY(QFile::link(dir.filePath("config"), dir.filePath("link")));
+        QVERIFY(QFile::link(dir.path(), dir.filePath("up")));
+        const QString key = settingsKeyOf(dir.filePath("config"));
 
         QProcess first;
-        first.setProcessEnvironment(env);
+        first.setProcessEnvironment(programEnvironment(dir));
         first.start(POSTLYNE_EXECUTABLE, { "Guest" });
         QVERIFY(first.waitForStarted());
-        // The first copy answers on its socket once it runs.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QLocalSocket probe;
-                probe.connectToServer(server);
-                return probe.waitForConnected(100);
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(holderAnswers(key), 10000);
         // That probe asked nothing; the copy keeps running.
         QVERIFY(first.state() == QProcess::Running);
 
         QProcess second;
-        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(dir.path());
+        second.setProcessEnvironment(
+            programEnvironment(QString(spelling).replace(QStringLiteral("%1"), dir.path())));
         QElapsedTimer timer;
         timer.start();
         second.start(POSTLYNE_EXECUTABLE, { "Guest" });
@@ -86,12 +139,68 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(second.readAllStandardOutput().isEmpty());
         QVERIFY(first.state() == QProcess::Running);
+        stop(first);
+#endif
+    }
 
-        first.terminate();
-        if (!first.waitForFinished(5000)) {
-            first.kill();
-            first.waitForFinished();
-        }
+    // A copy that was killed leaves nothing behind that keeps the next one from starting.
+    void aKilledCopyLeavesTheSettingsFree()
+    {
+#ifndef POSTLYNE_EXECUTABLE
+        QSKIP("The program is not part of this build.");
+#else
+        QTemporaryDir dir;
+        QVERIFY(writeSettings(dir));
+        QProcess first;
+        first.setProcessEnvironment(programEnvironment(dir));
+        first.start(POSTLYNE_EXECUTABLE, { "Guest" });
+        QTRY_VERIFY_WITH_TIMEOUT(holderAnswers(settingsKeyOf(dir.filePath("config"))), 10000);
+        stop(first);
+
+        QProcess next;
+        next.setProcessEnvironment(idleRunEnvironment(dir.filePath("config")));
+        next.start(POSTLYNE_EXECUTABLE, { "Guest" });
+        QVERIFY(next.waitForFinished(20000));
+        QCOMPARE(next.readAllStandardOutput(), QByteArray("postlyne: idle main window\n"));
+#endif
+    }
+
+    // Two settings files whose "Guest" works on one archive directory (the second names it
+    // through a symbolic link): while the first copy asks about the leftover incoming letter,
+    // the second neither asks nor touches it, and ends.
+    void secondCopyOnTheSameArchiveLeavesItsLettersAlone()
+    {
+#ifndef POSTLYNE_EXECUTABLE
+        QSKIP("The program is not part of this build.");
+#else
+        QTemporaryDir dir;
+        QVERIFY(writeSettings(dir));
+        QVERIFY(QFile::link(dir.filePath("archive"), dir.filePath("letters")));
+        QVERIFY(writeSettings(dir, QStringLiteral("other"), dir.filePath("letters/")));
+        QVERIFY(writeLetter(dir.filePath("archive/~in004.bby")));
+
+        QProcess first;
+        first.setProcessEnvironment(programEnvironment(dir));
+        first.start(POSTLYNE_EXECUTABLE, { "Guest" });
+        // The first copy holds the archive before it asks "Old incoming mail detected!".
+        QTRY_VERIFY_WITH_TIMEOUT(
+            holderAnswers(windows::SingleInstance::archiveKey(dir.filePath("archive"))), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(idleRunEnvironment(dir.filePath("other")));
+        second.start(POSTLYNE_EXECUTABLE, { "Guest" });
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray boxes = second.readAllStandardError();
+        QVERIFY2(boxes.contains("postlyne: box: Another copy of Postlyne! is working on the "
+                                "letters in"),
+            boxes.constData());
+        QVERIFY2(!boxes.contains("Old incoming mail detected!"), boxes.constData());
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QVERIFY(first.state() == QProcess::Running);
+        QVERIFY(QFile::exists(dir.filePath("archive/~in004.bby")));
+        QVERIFY(!QFile::exists(dir.filePath("archive/~in000.bby")));
+        stop(first);
 #endif
     }
 };

@@ -62,7 +62,9 @@ struct WriteFixture {
         windows::MainFrame()->resize(800, 600);
         windows::MainFrame()->show();
         windows::MainFrame()->activateWindow();
-        QTest::qWaitForWindowActive(windows::MainFrame());
+        // A constructor cannot fail a test; the focus checks that need the frame active will.
+        if (!QTest::qWaitForWindowActive(windows::MainFrame()))
+            qWarning("The main frame did not become active.");
     }
     ~WriteFixture()
     {

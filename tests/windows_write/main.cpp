@@ -4,6 +4,7 @@
 int runFileDialogTests(int argc, char** argv);
 int runWriteWindowTests(int argc, char** argv);
 int runSettlingTests(int argc, char** argv);
+int runAltKeysTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     failures += runFileDialogTests(argc, argv);
     failures += runWriteWindowTests(argc, argv);
     failures += runSettlingTests(argc, argv);
+    failures += runAltKeysTests(argc, argv);
     return failures;
 }

@@ -248,7 +248,9 @@ private slots:
         QStringList addressItems;
         for (QAction* a : w->childMenuBar()->actions().at(5)->menu()->actions())
             addressItems << a->text();
-        QCOMPARE(addressItems.first(), QStringLiteral("&Use an Address List..."));
+        QCOMPARE(addressItems,
+            QStringList({ "&Use an Address List...", "&Create an Address List...",
+                "&Edit an Address List..." }));
     }
 
     void ctrlWInAWriteWindowWritesAnotherLetter()
