@@ -86,6 +86,11 @@ QString joinPath(const QString& directory, const QString& name);
 // The directory with exactly one trailing '/'.
 QString withTrailingSeparator(const QString& directory);
 
+// Makes `directory` and any of its parents that are missing, each readable by its owner
+// only, for folders that hold the user's letters or settings. A folder that exists
+// already is left as it is.
+int makePrivateDirectories(FileSystem& files, const QString& directory);
+
 // The POSIX implementation used by the program.
 std::unique_ptr<FileSystem> createPosixFileSystem();
 

@@ -6,6 +6,7 @@
 #include "ProgramFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,15 +256,36 @@ private:
     void showMissingFile(const QString& collectionFile)
     {
         const QFileInfo file(collectionFile);
-        showOwnPage(
-            QStringLiteral("<h2>Help is not available</h2>"
-                           "<p>Postlyne could not open its help file <b>%1</b>.</p>"
-                           "<p>%2</p>"
-                           "<p>It was looked for in the folder <tt>%3</tt>, beside the program. "
-                           "The help file is made when Postlyne is built; building or "
-                           "installing Postlyne again brings it back.</p>"
-                           "<p>Everything else in Postlyne works without it.</p>")
-                .arg(escaped(file.fileName()), escaped(m_problem), escaped(file.absolutePath())));
+        showOwnPage(QStringLiteral("<h2>Help is not available</h2>"
+                                   "<p>Postlyne could not open its help file <b>%1</b>.</p>"
+                                   "<p>%2</p>"
+                                   "%3"
+                                   "<p>The help file is made when Postlyne is built; building or "
+                                   "installing Postlyne again brings it back.</p>"
+                                   "<p>Everything else in Postlyne works without it.</p>")
+                        .arg(escaped(file.fileName()), escaped(m_problem), whereItLooked(file)));
+    }
+
+    // Where a help file that is there but cannot be used lies, or where a missing one was
+    // looked for. The program's own search goes beside the program and then through every
+    // folder where an installation puts it; the user needs all of them to put it right.
+    static QString whereItLooked(const QFileInfo& file)
+    {
+        const QString folder = escaped(QDir::toNativeSeparators(file.absolutePath()));
+        if (file.exists())
+            return QStringLiteral("<p>It lies in the folder <tt>%1</tt>.</p>").arg(folder);
+        const QStringList searched = programFileDirectories(ProgramFileKind::Data);
+        if (!searched.contains(QDir::cleanPath(file.absolutePath())))
+            return QStringLiteral("<p>It was looked for in the folder <tt>%1</tt>.</p>")
+                .arg(folder);
+        QString items;
+        for (const QString& directory : searched)
+            items += QStringLiteral("<li><tt>%1</tt></li>")
+                         .arg(escaped(QDir::toNativeSeparators(directory)));
+        return QStringLiteral(
+            "<p>It was looked for beside the program first, then in the "
+            "folders where an installation puts it, in this order:</p><ul>%1</ul>")
+            .arg(items);
     }
 
     void bringForward()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -522,6 +523,22 @@ QString withTrailingSeparator(const QString& directory)
     if (!d.endsWith(QLatin1Char('/')))
         d.append(QLatin1Char('/'));
     return d;
+}
+
+int makePrivateDirectories(FileSystem& files, const QString& directory)
+{
+    bool found = false;
+    if (int err = files.exists(directory, found))
+        return err;
+    if (found)
+        return ErrNone;
+    const QString parent = QFileInfo(directory).absolutePath();
+    if (parent != directory) {
+        if (int err = makePrivateDirectories(files, parent))
+            return err;
+    }
+    const int err = files.makeDirectory(directory);
+    return err == ErrFileAlreadyExists ? ErrNone : err;
 }
 
 std::unique_ptr<FileSystem> createPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }

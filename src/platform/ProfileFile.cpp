@@ -254,27 +254,10 @@ namespace {
                 if (i + 1 < p.lines.size() || p.endsWithEol || p.lines[i].kind != Line::Kind::Other)
                     out += p.eol;
             }
-            if (int err = makePrivateDirectory(QFileInfo(m_path).absolutePath()))
+            // The settings name the user's archive and client directories.
+            if (int err = makePrivateDirectories(*m_files, QFileInfo(m_path).absolutePath()))
                 return err;
             return m_files->writeAtomic(m_path, fromUtf8Text(out, p.encoding));
-        }
-
-        // The settings directory and any missing parents, each for the owner only, since
-        // the settings name the user's archive and client directories.
-        int makePrivateDirectory(const QString& directory)
-        {
-            bool found = false;
-            if (int err = m_files->exists(directory, found))
-                return err;
-            if (found)
-                return ErrNone;
-            const QString parent = QFileInfo(directory).absolutePath();
-            if (parent != directory) {
-                if (int err = makePrivateDirectory(parent))
-                    return err;
-            }
-            const int err = m_files->makeDirectory(directory);
-            return err == ErrFileAlreadyExists ? ErrNone : err;
         }
 
         QString m_path;

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 // The build passes the installation's folders, both as absolute paths under the
 // configured prefix and relative to the folder of the installed executable.
@@ -74,6 +77,38 @@ QString findProgramFile(const QString& name, const QStringList& directories)
 QString findProgramFile(const QString& name, ProgramFileKind kind)
 {
     return findProgramFile(name, programFileDirectories(kind));
+}
+
+DefaultFolders defaultFolders(const ProgramPlace& place)
+{
+    const bool ownFolder = place.programDirectoryWritable
+        && QDir::cleanPath(place.programDirectory) == QDir::cleanPath(place.executableDirectory);
+    if (ownFolder)
+        return { place.programDirectory, place.programDirectory };
+    return { place.wineDriveC.isEmpty() ? place.homeDirectory : place.wineDriveC,
+        place.userDataDirectory };
+}
+
+ProgramPlace thisProgramPlace(const QString& programDirectory)
+{
+    ProgramPlace place;
+    place.programDirectory = QDir::cleanPath(programDirectory);
+    if (QCoreApplication::instance())
+        place.executableDirectory = QCoreApplication::applicationDirPath();
+    // access() also says no for a read-only file system, where the permission bits say yes.
+    place.programDirectoryWritable
+        = ::access(QFile::encodeName(place.programDirectory).constData(), W_OK) == 0;
+    place.homeDirectory = QDir::homePath();
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir(place.homeDirectory).filePath(QStringLiteral(".wine"));
+    const QString driveC = QDir(prefix).filePath(QStringLiteral("drive_c"));
+    if (QFileInfo(driveC).isDir())
+        place.wineDriveC = QDir::cleanPath(driveC);
+    place.userDataDirectory
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+              .filePath(QStringLiteral("postlyne"));
+    return place;
 }
 
 } // namespace platform

@@ -26,6 +26,7 @@
 #include <QPushButton>
 
 #include <limits>
+#include <optional>
 
 using platform::Answer;
 using platform::Buttons;
@@ -38,7 +39,7 @@ namespace {
     const QString UsersSection = QStringLiteral("Users");
     constexpr int MaxScreenNameLength = 10;
 
-    QString g_programDirectory;
+    std::optional<platform::ProgramPlace> g_programPlace;
 
     QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
 
@@ -606,14 +607,36 @@ void CopyFirstRunLetter()
 
 QString ProgramDirectory()
 {
-    if (!g_programDirectory.isEmpty())
-        return g_programDirectory;
+    if (g_programPlace)
+        return g_programPlace->programDirectory;
     // The folder that holds the first-run letter: beside the executable in a build
     // tree, the installation's data folder once installed.
     return QFileInfo(platform::findProgramFile(QStringLiteral("readme.txt"))).absolutePath();
 }
 
-void SetProgramDirectory(const QString& directory) { g_programDirectory = directory; }
+void SetProgramDirectory(const QString& directory)
+{
+    if (directory.isEmpty()) {
+        g_programPlace.reset();
+        return;
+    }
+    platform::ProgramPlace place;
+    place.programDirectory = directory;
+    place.executableDirectory = directory;
+    place.programDirectoryWritable = true;
+    g_programPlace = place;
+}
+
+void SetProgramPlace(std::optional<platform::ProgramPlace> place)
+{
+    g_programPlace = std::move(place);
+}
+
+platform::DefaultFolders SetupDefaultFolders()
+{
+    return platform::defaultFolders(
+        g_programPlace ? *g_programPlace : platform::thisProgramPlace(ProgramDirectory()));
+}
 
 namespace {
 

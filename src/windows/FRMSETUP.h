@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/ProgramFiles.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -108,7 +112,13 @@ void CopyFirstRunLetter();
 // The directory of the program's own files ("readme.txt"): beside the executable, else
 // the installation's data folder.
 QString ProgramDirectory();
-void SetProgramDirectory(const QString& directory); // tests; empty goes back to the executable's
+// The folders the preferences dialog opens on for a screen name whose settings name none:
+// the program's directory for a copy run from its own folder, else the user's own.
+platform::DefaultFolders SetupDefaultFolders();
+// Tests: a program run from its own folder `directory`; empty goes back to the executable's.
+void SetProgramDirectory(const QString& directory);
+// Tests: the program in `place`; nullopt goes back to this process's own.
+void SetProgramPlace(std::optional<platform::ProgramPlace> place);
 
 // Installs the setup dialogs as config::RunUserSetup and config::RunSetupDialog.
 // main() calls this before the start-up runs.

@@ -245,7 +245,7 @@ void frmUserSetup::buildControls()
 void frmUserSetup::Form_Load()
 {
     const QString& name = EditScreenName;
-    const QString programDirectory = ProgramDirectory();
+    const platform::DefaultFolders defaults = SetupDefaultFolders();
     auto setBoth = [](DirectoryBox* directory, DriveBox* drive, const QString& path) {
         const int err = directory->setPath(path);
         if (err == 0)
@@ -261,7 +261,7 @@ void frmUserSetup::Form_Load()
     // 1. The client's directory.
     const QString programPath = config::GetIni(name, QStringLiteral("program path"));
     if (programPath == QLatin1String("?") || setBoth(dirWAOLPath, drvWAOLPath, programPath) != 0)
-        setBoth(dirWAOLPath, drvWAOLPath, programDirectory);
+        setBoth(dirWAOLPath, drvWAOLPath, defaults.client);
     if (programPath == QLatin1String("?")) {
         if (!config::ProgramPath.isEmpty())
             setBoth(dirWAOLPath, drvWAOLPath, config::ProgramPath);
@@ -280,7 +280,10 @@ void frmUserSetup::Form_Load()
             break;
         if (config::DriveErrorAction(err) == 1)
             continue;
-        setBoth(dirArchive, drvArchive, programDirectory);
+        // A user's own archive folder is made when it is first offered. Where that fails,
+        // the boxes stay on the current directory and the user chooses another.
+        platform::makePrivateDirectories(platform::files(), defaults.archive);
+        setBoth(dirArchive, drvArchive, defaults.archive);
         break;
     }
     showPath(lblArchivePath, dirArchive->path());

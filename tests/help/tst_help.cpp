@@ -2,6 +2,7 @@
 // windows, dialogs and menus opens its page, the contents, the keyword search,
 // and the help window's own words when the file is missing.
 #include "platform/HelpViewer.h"
+#include "platform/ProgramFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -175,24 +176,53 @@ void HelpTest::movedTogetherStillOpens()
 void HelpTest::missingHelpFileIsReportedInTheWindow_data()
 {
     QTest::addColumn<bool>("collectionThere");
-    QTest::newRow("no-help-file") << false;
-    QTest::newRow("help-file-without-its-pages") << true;
+    QTest::addColumn<bool>("programsOwnSearch");
+    QTest::newRow("no-help-file") << false << false;
+    QTest::newRow("help-file-without-its-pages") << true << false;
+    // An installed copy looks beside the program and then in the installation's folders;
+    // the page must name each of them, not only the first.
+    QTest::newRow("missing-from-every-folder-the-program-searches") << false << true;
 }
 
 void HelpTest::missingHelpFileIsReportedInTheWindow()
 {
     QFETCH(bool, collectionThere);
+    QFETCH(bool, programsOwnSearch);
     QTemporaryDir dir;
     if (collectionThere && QFile::exists(m_helpFile))
         QVERIFY(QFile::copy(m_helpFile, dir.filePath("ply.hlp")));
-    platform::HelpViewer viewer(dir.filePath("ply.hlp"));
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", dir.filePath("home").toUtf8());
+    qputenv("XDG_DATA_DIRS", dir.filePath("system").toUtf8());
+    const QStringList searched = programFileDirectories(platform::ProgramFileKind::Data);
+    const QString helpFile
+        = programsOwnSearch ? platform::HelpViewer::defaultHelpFile() : dir.filePath("ply.hlp");
+    platform::HelpViewer viewer(helpFile);
     viewer.showTopic(90);
+    const QString text = viewer.currentPageText();
+    qputenv("XDG_DATA_HOME", oldHome);
+    qputenv("XDG_DATA_DIRS", oldDirs);
+    if (programsOwnSearch && QFile::exists(helpFile))
+        QSKIP("A help file lies in one of the folders that the program searches.");
+
     QVERIFY(!viewer.helpFileOpened());
     QVERIFY(viewer.window()->isVisible());
-    const QString text = viewer.currentPageText();
     QVERIFY2(text.contains(QStringLiteral("Postlyne could not open its help file ply.hlp")),
         qPrintable(text));
-    QVERIFY(text.contains(QDir::toNativeSeparators(dir.path())));
+    // Every folder it was looked for in, in the order of the search.
+    const QStringList named = programsOwnSearch ? searched : QStringList { dir.path() };
+    qsizetype from = 0;
+    for (const QString& folder : named) {
+        const qsizetype at = text.indexOf(QDir::toNativeSeparators(folder), from);
+        QVERIFY2(at >= 0, qPrintable(folder + QStringLiteral(" is not named in order: ") + text));
+        from = at + folder.size();
+    }
+    QCOMPARE(text.contains(QStringLiteral("beside the program")), programsOwnSearch);
+    if (programsOwnSearch) {
+        QCOMPARE(searched.first(), QCoreApplication::applicationDirPath());
+        QVERIFY(searched.contains(dir.filePath("system/postlyne")));
+    }
     // Every other request keeps the same page and nothing fails.
     viewer.searchKeyword(QStringLiteral("mail"));
     viewer.showContents();

@@ -3,8 +3,9 @@
 # what was installed is checked by the desktop's own validators, and the staged postlyne
 # is started on a fresh profile under an X server of its own with a window manager. The
 # first run is gone through with keystrokes as a user types them: the welcome, the setup
-# of the screen name with its client and archive folders, the main window. Then the
-# first-run letter must lie in the archive folder, and F1 must open the installed help.
+# of the screen name with its client in a Wine prefix and the archive folder it offers,
+# the main window. Then the first-run letter must lie in the user's own data folder, and
+# F1 must open the installed help.
 #
 # install-smoke.sh BUILD-DIR [KEEP-DIR]; exit 77 when a tool it needs is missing.
 set -eu
@@ -71,11 +72,13 @@ for page in "$STAGE"/usr/share/man/man1/*.1.gz; do
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
-# 3. A fresh profile: no settings yet, an empty archive folder, and a folder with the
-# client's program file for the setup to find.
-mkdir -p "$WORK/home" "$WORK/config" "$WORK/archive" "$WORK/client"
-printf '#!/bin/sh\n' >"$WORK/client/waol.exe"
-chmod +x "$WORK/client/waol.exe"
+# 3. A fresh profile: no settings yet, and a Wine prefix with the client's program file
+# for the setup to find.
+CLIENT="$WORK/home/.wine/drive_c/WAOL"
+USER_DATA="$WORK/home/.local/share/postlyne"
+mkdir -p "$WORK/home" "$WORK/config" "$CLIENT"
+printf '#!/bin/sh\n' >"$CLIENT/waol.exe"
+chmod +x "$CLIENT/waol.exe"
 
 # Xvfb picks a free display number itself and reports it, so that servers started at
 # the same time by other tests never race for one.
@@ -106,7 +109,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 
 unset QT_QPA_PLATFORM POSTLYNE_QUIT_WHEN_IDLE
-(cd "$WORK" && exec env HOME="$WORK/home" POSTLYNE_CONFIG_DIR="$WORK/config" \
+(cd "$WORK" && exec env -u WINEPREFIX HOME="$WORK/home" POSTLYNE_CONFIG_DIR="$WORK/config" \
     XDG_DATA_DIRS=/nonexistent XDG_DATA_HOME="$WORK/home/.local/share" \
     "$STAGE/usr/bin/postlyne" Guest >"$WORK/postlyne.log" 2>&1) &
 PROGRAM_PID=$!
@@ -165,20 +168,16 @@ type_text() {
 close_with 'Postlyne! Message' Return
 activate 'Setup Postlyne!' >/dev/null
 keys alt+a
-# The setup of "Guest": both folder lists start in the folder of the program's files,
-# which lies in the work folder; the client's folder and the archive folder are its
-# neighbours there. Typing a name highlights that entry; Enter opens it.
+# The setup of "Guest": the installed data folder is no place for letters, so the client's
+# list starts in drive C of the Wine prefix and the archive list on the user's own data
+# folder. The user opens the client's folder there (typing a name highlights that entry;
+# Enter opens it) and keeps the archive folder offered.
 activate 'Guest' >/dev/null
-work_name=$(basename "$WORK")
+if [ -n "$KEEP" ] && command -v import >/dev/null 2>&1; then
+    import -window root "$WORK/user-setup.png" || true
+fi
 keys alt+l
-type_text "$work_name"
-keys Return
-type_text client
-keys Return
-keys alt+n
-type_text "$work_name"
-keys Return
-type_text archive
+type_text WAOL
 keys Return
 close_with 'Guest' Return
 activate 'Setup Postlyne!' >/dev/null
@@ -187,16 +186,25 @@ keys alt+o
 close_with 'Postlyne! Message' y
 activate 'Postlyne! - Guest' >/dev/null
 
+# The folders stored for Guest: the client's in the prefix, the archive the user's own,
+# readable by its owner only.
+grep -qxF "program path=$CLIENT" "$WORK/config/postlyne.ini" ||
+    fail "the client's folder stored is not $CLIENT: $(cat "$WORK/config/postlyne.ini")"
+grep -qxF "archive path=$USER_DATA" "$WORK/config/postlyne.ini" ||
+    fail "the archive folder stored is not $USER_DATA: $(cat "$WORK/config/postlyne.ini")"
+[ "$(stat -c %a "$USER_DATA")" = 700 ] ||
+    fail "$USER_DATA is open to others: $(stat -c %A "$USER_DATA")"
+
 # The first-run letter: the start-up has taken it in as this session's mail and put the
 # screen name into its "To:" line, so its subject line and its text must be those of the
 # installed readme.txt.
 i=0
-until ls "$WORK/archive"/*.bby >/dev/null 2>&1; do
+until ls "$USER_DATA"/*.bby >/dev/null 2>&1; do
     i=$((i + 1))
     [ $i -lt 100 ] || fail "no letter in the archive folder after the first run"
     sleep 0.1
 done
-letter=$(ls "$WORK/archive"/*.bby | head -n 1)
+letter=$(ls "$USER_DATA"/*.bby | head -n 1)
 readme="$STAGE/usr/share/postlyne/readme.txt"
 [ "$(head -n 1 "$letter" | tr -s ' \t' ' ')" = "$(head -n 1 "$readme" | tr -s ' \t' ' ')" ] ||
     fail "$(basename "$letter") does not have the subject of the installed first-run letter"

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,7 +87,80 @@ private slots:
         QCOMPARE(found, second + "/postlyne/only-in-second.txt");
     }
 
+    // What this process finds out about itself for the setup's default folders, under a
+    // home of its own: the Wine prefix is $WINEPREFIX, else ~/.wine, and counts only
+    // with its drive C; the user's data folder follows XDG_DATA_HOME.
+    void placeOfThisProgram_data()
+    {
+        QTest::addColumn<QString>("winePrefix"); // $WINEPREFIX, "" when unset
+        QTest::addColumn<QStringList>("made"); // folders made below the temporary folder
+        QTest::addColumn<QString>("driveC"); // expected, "" for none
+
+        QTest::newRow("default-prefix-in-the-home-folder")
+            << "" << QStringList { "home/.wine/drive_c" } << "home/.wine/drive_c";
+        QTest::newRow("prefix-from-the-environment")
+            << "prefix" << QStringList { "prefix/drive_c", "home/.wine/drive_c" }
+            << "prefix/drive_c";
+        QTest::newRow("prefix-from-the-environment-not-made-yet")
+            << "prefix" << QStringList { "home/.wine/drive_c" } << "";
+        QTest::newRow("prefix-without-drive-c") << "" << QStringList { "home/.wine" } << "";
+        QTest::newRow("no-wine-at-all") << "" << QStringList { "home" } << "";
+    }
+
+    void placeOfThisProgram()
+    {
+        QFETCH(QString, winePrefix);
+        QFETCH(QStringList, made);
+        QFETCH(QString, driveC);
+        QTemporaryDir temp;
+        for (const QString& folder : made)
+            QVERIFY(QDir().mkpath(temp.filePath(folder)));
+        const QString home = temp.filePath("home");
+        const EnvironmentChange homeChange("HOME", home);
+        const EnvironmentChange dataChange("XDG_DATA_HOME", temp.filePath("data"));
+        const EnvironmentChange prefixChange(
+            "WINEPREFIX", winePrefix.isEmpty() ? QString() : temp.filePath(winePrefix));
+
+        const ProgramPlace place = thisProgramPlace(temp.path());
+        QCOMPARE(place.programDirectory, temp.path());
+        QCOMPARE(place.executableDirectory, QCoreApplication::applicationDirPath());
+        QVERIFY(place.programDirectoryWritable);
+        QCOMPARE(place.homeDirectory, home);
+        QCOMPARE(place.wineDriveC, driveC.isEmpty() ? QString() : temp.filePath(driveC));
+        QCOMPARE(place.userDataDirectory, temp.filePath("data/postlyne"));
+        // Nothing is made by looking.
+        QVERIFY(!QFileInfo::exists(place.userDataDirectory));
+        QVERIFY(!thisProgramPlace(temp.filePath("gone")).programDirectoryWritable);
+    }
+
 private:
+    // Sets an environment variable (unsets it for an empty value) until the end of the scope.
+    class EnvironmentChange {
+    public:
+        EnvironmentChange(const char* name, const QString& value)
+            : m_name(name)
+            , m_wasSet(qEnvironmentVariableIsSet(name))
+            , m_old(qgetenv(name))
+        {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value.toUtf8());
+        }
+        ~EnvironmentChange()
+        {
+            if (m_wasSet)
+                qputenv(m_name, m_old);
+            else
+                qunsetenv(m_name);
+        }
+
+    private:
+        const char* m_name;
+        bool m_wasSet;
+        QByteArray m_old;
+    };
+
     static bool writeFile(const QString& path)
     {
         QFile file(path);

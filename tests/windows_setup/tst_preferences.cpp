@@ -10,12 +10,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using platform::Answer;
 using platform::Icon;
@@ -277,6 +281,76 @@ private slots:
         frmUserSetup d(1);
         QCOMPARE(d.dirWAOLPath->path(), fill(expected));
         QCOMPARE(d.lblProgPath->toolTip(), fill(expected));
+    }
+
+    // Nothing stored, as for a new screen name: a copy run from its own folder opens both
+    // lists there; an installed copy, whose data folder the user may not write to (or must
+    // not, when the user is root), opens the client's list where a user keeps Windows
+    // programs and the archive list on the user's own data folder, made for its owner only.
+    void defaultFoldersFollowTheProgramsPlace_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("winePrefix");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("build-tree") << "@program" << true << true << "@program"
+                                    << "@program";
+        QTest::newRow("own-folder-read-only") << "@program" << false << false << "@home"
+                                              << "@data";
+        QTest::newRow("installed-with-a-wine-prefix") << "@bin" << false << true << "@wine"
+                                                      << "@data";
+        QTest::newRow("installed-without-wine") << "@bin" << false << false << "@home"
+                                                << "@data";
+        QTest::newRow("installed-run-by-root") << "@bin" << true << false << "@home"
+                                               << "@data";
+    }
+    void defaultFoldersFollowTheProgramsPlace()
+    {
+        QFETCH(QString, executable);
+        QFETCH(bool, writable);
+        QFETCH(bool, winePrefix);
+        QFETCH(QString, client);
+        QFETCH(QString, archive);
+        const QString home = f->makeDirectory("home");
+        const QString wine = f->makeDirectory("home/.wine/drive_c");
+        const QString data = f->path("home/.local/share/postlyne");
+        auto fill = [&](QString s) {
+            return s.replace("@program", f->programDir)
+                .replace("@bin", f->path("bin"))
+                .replace("@home", home)
+                .replace("@wine", wine)
+                .replace("@data", data);
+        };
+        windows::SetProgramPlace(platform::ProgramPlace {
+            f->programDir, fill(executable), writable, home, winePrefix ? wine : QString(), data });
+
+        frmUserSetup d(1);
+        QCOMPARE(d.dirWAOLPath->path(), fill(client));
+        QCOMPARE(d.lblProgPath->toolTip(), fill(client));
+        QCOMPARE(d.dirArchive->path(), fill(archive));
+        QCOMPARE(d.lblArchivePath->toolTip(), fill(archive));
+        if (archive == "@data") {
+            for (const QString& made : { data, f->path("home/.local/share") }) {
+                struct stat st { };
+                QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+                QCOMPARE(int(st.st_mode & 0777), 0700);
+            }
+        } else {
+            QVERIFY(!QFileInfo::exists(data));
+        }
+    }
+
+    // The user's data folder cannot be made (a file stands where a parent belongs): the
+    // archive list stays on the current directory, and the user chooses another.
+    void userDataFolderThatCannotBeMade()
+    {
+        f->writeFile("home", "a file, not a folder");
+        windows::SetProgramPlace(platform::ProgramPlace { f->programDir, f->path("bin"), false,
+            f->path("home"), QString(), f->path("home/.local/share/postlyne") });
+        frmUserSetup d(1);
+        QCOMPARE(d.dirArchive->path(), f->temp.path());
+        QVERIFY(f->boxes.texts().isEmpty());
     }
 
     void archivePathOnADiskThatIsNotReady_data()
