@@ -449,7 +449,7 @@ private slots:
         config::ProgramPath = f->clientDir + "/";
         if (clientRunning)
             f->windowSystem.windows.append(
-                platform::ScriptedWindow { 7, "AOL Frame", "America Online", false, {} });
+                platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
         frmSetup d;
         windows::EditScreenName = editName;
         windows::PendingUserSettings.ProgramPath = pendingPath.replace("@client", f->clientDir);
