@@ -5,7 +5,7 @@ BUILD="${POSTLYNE_BUILD_DIR:-$ROOT/build}"
 
 # What a fresh Debian 12 needs to build, run and test Postlyne.
 PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6
-xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace
+xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace clang-format clang-tidy
 wine wine64 wine32:i386 fonts-wine g++-mingw-w64-x86-64 g++-mingw-w64-i686
 qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils appstream lintian dpkg-dev file"
 
@@ -37,8 +37,10 @@ install_missing_packages() {
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
 }
 
+# POSTLYNE_CMAKE_OPTIONS adds options to the configuration (CI fails on warnings with it).
 build_postlyne() {
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # shellcheck disable=SC2086
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${POSTLYNE_CMAKE_OPTIONS:-}
     cmake --build "$BUILD" -j"$(nproc)" "$@"
 }
 

@@ -6,7 +6,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/scripts/common.sh"
 
 install_missing_packages
+POSTLYNE_CMAKE_OPTIONS="${POSTLYNE_CMAKE_OPTIONS:-} -DPOSTLYNE_WARNINGS_AS_ERRORS=ON"
 build_postlyne
+"$ROOT/scripts/check-code.sh" "$BUILD"
 
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen

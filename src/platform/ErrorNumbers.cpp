@@ -8,21 +8,23 @@ namespace platform {
 
 namespace {
 
-// ENOENT means "file not found" when the directory exists, "path not found" otherwise.
-int missingFileOrPath(const char* path)
-{
-    if (!path || !*path)
+    // ENOENT means "file not found" when the directory exists, "path not found" otherwise.
+    int missingFileOrPath(const char* path)
+    {
+        if (!path || !*path)
+            return ErrFileNotFound;
+        std::string p(path);
+        while (p.size() > 1 && p.back() == '/')
+            p.pop_back();
+        auto slash = p.find_last_of('/');
+        std::string dir = slash == std::string::npos
+            ? std::string(".")
+            : (slash == 0 ? std::string("/") : p.substr(0, slash));
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ErrPathNotFound;
         return ErrFileNotFound;
-    std::string p(path);
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    auto slash = p.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : p.substr(0, slash));
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return ErrPathNotFound;
-    return ErrFileNotFound;
-}
+    }
 
 } // namespace
 

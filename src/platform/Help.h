@@ -19,7 +19,10 @@ class RecordingHelp : public Help {
 public:
     void showTopic(int topic) override { calls.append(QStringLiteral("topic %1").arg(topic)); }
     void showContents() override { calls.append(QStringLiteral("contents")); }
-    void searchKeyword(const QString& key) override { calls.append(QStringLiteral("search ") + key); }
+    void searchKeyword(const QString& key) override
+    {
+        calls.append(QStringLiteral("search ") + key);
+    }
     void quit() override { calls.append(QStringLiteral("quit")); }
     QStringList calls;
 };

@@ -36,7 +36,11 @@ public:
     void script(std::initializer_list<Answer> answers) { m_script += QVector<Answer>(answers); }
     const QVector<MessageBox>& shown() const { return m_shown; }
     QStringList texts() const;
-    void clear() { m_shown.clear(); m_script.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_script.clear();
+    }
 
 private:
     QVector<Answer> m_script;

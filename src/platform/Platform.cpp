@@ -11,43 +11,41 @@ std::unique_ptr<Process> createQtProcess();
 
 namespace {
 
-// Used until a help viewer is installed: says plainly that there is no help to show.
-class NoHelp : public Help {
-public:
-    void showTopic(int) override { report(); }
-    void showContents() override { report(); }
-    void searchKeyword(const QString&) override { report(); }
-    void quit() override { }
+    // Used until a help viewer is installed: says plainly that there is no help to show.
+    class NoHelp : public Help {
+    public:
+        void showTopic(int) override { report(); }
+        void showContents() override { report(); }
+        void searchKeyword(const QString&) override { report(); }
+        void quit() override { }
 
-private:
-    static void report()
-    {
-        message(QStringLiteral("Unable to open the help file \"ply.hlp\"."), QStringLiteral("Postlyne! Help"),
-            Icon::Warning);
-    }
-};
-
-template<typename T>
-struct Slot {
-    T* current = nullptr;
-    std::unique_ptr<T> owned;
-    template<typename Make>
-    T& get(Make make)
-    {
-        if (!current) {
-            owned = make();
-            current = owned.get();
+    private:
+        static void report()
+        {
+            message(QStringLiteral("Unable to open the help file \"ply.hlp\"."),
+                QStringLiteral("Postlyne! Help"), Icon::Warning);
         }
-        return *current;
-    }
-};
+    };
 
-Slot<FileSystem> g_files;
-Slot<ProfileStore> g_profile;
-Slot<MessageBoxes> g_boxes;
-Slot<Process> g_process;
-Slot<System> g_system;
-Slot<Help> g_help;
+    template <typename T> struct Slot {
+        T* current = nullptr;
+        std::unique_ptr<T> owned;
+        template <typename Make> T& get(Make make)
+        {
+            if (!current) {
+                owned = make();
+                current = owned.get();
+            }
+            return *current;
+        }
+    };
+
+    Slot<FileSystem> g_files;
+    Slot<ProfileStore> g_profile;
+    Slot<MessageBoxes> g_boxes;
+    Slot<Process> g_process;
+    Slot<System> g_system;
+    Slot<Help> g_help;
 
 } // namespace
 
@@ -82,7 +80,8 @@ void setProcess(Process* p) { g_process.current = p; }
 void setSystem(System* s) { g_system.current = s; }
 void setHelp(Help* h) { g_help.current = h; }
 
-Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons, int defaultButton)
+Answer message(
+    const QString& text, const QString& title, Icon icon, Buttons buttons, int defaultButton)
 {
     return messageBoxes().show(MessageBox { text, title, icon, buttons, defaultButton });
 }

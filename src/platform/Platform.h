@@ -32,7 +32,7 @@ void setHelp(Help* help);
 QString settingsFileName();
 
 // Shorthand for the common message box.
-Answer message(const QString& text, const QString& title, Icon icon,
-    Buttons buttons = Buttons::Ok, int defaultButton = 0);
+Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok,
+    int defaultButton = 0);
 
 } // namespace platform

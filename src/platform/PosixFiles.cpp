@@ -418,8 +418,8 @@ namespace {
                 return ErrNone;
             if (errno == EEXIST)
                 return ErrFileAlreadyExists;
-            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP
-                && errno != EXDEV)
+            // ENOTSUP is EOPNOTSUPP on Linux.
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EXDEV)
                 return lastError(b);
             if (::link(a.constData(), b.constData()) == 0) {
                 if (::unlink(a.constData()) != 0) {
@@ -431,7 +431,7 @@ namespace {
             }
             if (errno == EEXIST)
                 return ErrFileAlreadyExists;
-            if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EOPNOTSUPP)
+            if (errno != EPERM && errno != EXDEV && errno != EOPNOTSUPP)
                 return lastError(b);
             if (::lstat(b.constData(), &st) == 0)
                 return ErrFileAlreadyExists;

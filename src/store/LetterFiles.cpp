@@ -17,12 +17,12 @@ QString LetterNumber(int number)
 
 namespace {
 
-QString numberedName(const QString& prefix, int number, const QString& extension)
-{
-    if (!IsLetterNumber(number))
-        return QString();
-    return prefix + LetterNumber(number) + extension;
-}
+    QString numberedName(const QString& prefix, int number, const QString& extension)
+    {
+        if (!IsLetterNumber(number))
+            return QString();
+        return prefix + LetterNumber(number) + extension;
+    }
 
 } // namespace
 
@@ -87,12 +87,12 @@ QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout)
 
 namespace {
 
-int writeAndClose(platform::File& file, const QByteArray& bytes)
-{
-    if (int err = file.write(bytes))
-        return err;
-    return file.close();
-}
+    int writeAndClose(platform::File& file, const QByteArray& bytes)
+    {
+        if (int err = file.write(bytes))
+            return err;
+        return file.close();
+    }
 
 } // namespace
 

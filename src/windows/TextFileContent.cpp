@@ -55,21 +55,21 @@ namespace {
         return out;
     }
 
-qsizetype longestLine(const QByteArray& bytes)
-{
-    qsizetype longest = 0;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    while (start < size) {
-        qsizetype end = start;
-        const char* data = bytes.constData();
-        while (end < size && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        longest = std::max(longest, end - start);
-        start = end + 1;
+    qsizetype longestLine(const QByteArray& bytes)
+    {
+        qsizetype longest = 0;
+        qsizetype start = 0;
+        const qsizetype size = bytes.size();
+        while (start < size) {
+            qsizetype end = start;
+            const char* data = bytes.constData();
+            while (end < size && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            longest = std::max(longest, end - start);
+            start = end + 1;
+        }
+        return longest;
     }
-    return longest;
-}
 
 } // namespace
 

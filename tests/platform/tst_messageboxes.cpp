@@ -23,11 +23,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("short-question") << "Discard this letter?" << "Postlyne! Message";
-        QTest::newRow("one-word") << "Shutting down." << "Postlyne! Message";
-        QTest::newRow("long-text") << QString("Can't write to /home/someone/letters/a-long-name.txt! "
-                                              "File NOT Saved.")
-                                   << "Postlyne!";
+        QTest::newRow("short-question") << "Discard this letter?"
+                                        << "Postlyne! Message";
+        QTest::newRow("one-word") << "Shutting down."
+                                  << "Postlyne! Message";
+        QTest::newRow("long-text") << QString(
+            "Can't write to /home/someone/letters/a-long-name.txt! "
+            "File NOT Saved.") << "Postlyne!";
     }
     void titleShownWhole()
     {

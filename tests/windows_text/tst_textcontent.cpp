@@ -44,10 +44,11 @@ void TextContentTest::decode_data()
         << QByteArray("J\xf6rg\r\n") << 0 << QStringLiteral("Jörg\n") << int(TextEncoding::Latin1)
         << int(LineEnd::CrLf);
     QTest::newRow("line-of-a-quarter-megabyte-is-text")
-        << QByteArray(256 * 1024, 'a') << 0 << QString(256 * 1024, QLatin1Char('a')) << int(TextEncoding::Utf8)
-        << int(LineEnd::CrLf);
+        << QByteArray(256 * 1024, 'a') << 0 << QString(256 * 1024, QLatin1Char('a'))
+        << int(TextEncoding::Utf8) << int(LineEnd::CrLf);
     QTest::newRow("longer-line-is-not-text")
-        << QByteArray("a\r\n") + QByteArray(256 * 1024 + 1, 'a') << int(platform::ErrIllegalFunctionCall) << "" << 0 << 0;
+        << QByteArray("a\r\n") + QByteArray(256 * 1024 + 1, 'a')
+        << int(platform::ErrIllegalFunctionCall) << "" << 0 << 0;
     QTest::newRow("nul-byte-is-not-text")
         << QByteArray("ab\0cd", 5) << int(platform::ErrIllegalFunctionCall) << "" << 0 << 0;
 }

@@ -66,11 +66,11 @@ private slots:
             frmReply* w = NewWriteWindow();
             QVERIFY2(room.contains(w->subWindow()->geometry()),
                 qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5")
-                        .arg(i)
-                        .arg(w->subWindow()->x())
-                        .arg(w->subWindow()->y())
-                        .arg(w->subWindow()->width())
-                        .arg(w->subWindow()->height())));
+                               .arg(i)
+                               .arg(w->subWindow()->x())
+                               .arg(w->subWindow()->y())
+                               .arg(w->subWindow()->width())
+                               .arg(w->subWindow()->height())));
         }
     }
 
