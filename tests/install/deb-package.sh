@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian package of this build: made by CPack into a folder of its own, listed, and
-# checked by lintian, which must find no error.
+# checked by lintian, which must find no error and no warning.
 #
 # deb-package.sh BUILD-DIR [OUTPUT-DIR]; exit 77 when a tool it needs is missing.
 set -eu
@@ -29,9 +29,9 @@ deb=$(ls "$OUT"/postlyne_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 # Lintian says it would rather not run as root; that is all it says about root.
-lintian --fail-on error --info "$deb" 2>&1 | grep -v 'running with root privileges' || true
-if ! lintian --fail-on error "$deb" >/dev/null 2>&1; then
-    echo "FAIL: lintian finds errors in $(basename "$deb")"
+lintian --fail-on error,warning --info "$deb" 2>&1 | grep -v 'running with root privileges' || true
+if ! lintian --fail-on error,warning "$deb" >/dev/null 2>&1; then
+    echo "FAIL: lintian finds errors or warnings in $(basename "$deb")"
     exit 1
 fi
 echo "deb package: 1 passed, 0 failed"

@@ -61,6 +61,11 @@ for file in usr/bin/postlyne usr/bin/postlyne-letter usr/share/postlyne/readme.t
     usr/share/doc/postlyne/copyright usr/share/doc/postlyne/changelog.gz; do
     [ -f "$STAGE/$file" ] || fail "not installed: /$file"
 done
+# The export is built with GMime only; its manual page comes with it.
+if [ -f "$STAGE/usr/bin/postlyne-letter-export" ]; then
+    [ -f "$STAGE/usr/share/man/man1/postlyne-letter-export.1.gz" ] ||
+        fail "not installed: the manual page of postlyne-letter-export"
+fi
 
 # 2. The desktop's validators, and the manual pages without a roff warning.
 desktop-file-validate "$STAGE/usr/share/applications/$APP_ID.desktop" ||
