@@ -8,11 +8,11 @@ namespace {
     {
         static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename",
             "remove", "copy", "exists", "info", "list", "listDirectories", "makeDirectory", "write",
-            "close", "syncDirectory" };
+            "close", "syncDirectory", "flush", "truncate" };
         return names[int(op)];
     }
 
-    // A file whose writes and close can fail by the same rules.
+    // A file whose writes, flushes and close can fail by the same rules.
     class FaultyFile : public File {
     public:
         FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& owner, QString path)
@@ -30,7 +30,21 @@ namespace {
             return m_real->write(bytes);
         }
         qint64 length() const override { return m_real->length(); }
+        int size(qint64& bytes) const override { return m_real->size(bytes); }
         bool atEnd() const override { return m_real->atEnd(); }
+        // A failing flush or truncate does nothing, as a call that the system refused.
+        int flush() override
+        {
+            if (int err = m_owner.check(FaultyFileSystem::Op::Flush, m_path))
+                return err;
+            return m_real->flush();
+        }
+        int truncate(qint64 length) override
+        {
+            if (int err = m_owner.check(FaultyFileSystem::Op::Truncate, m_path))
+                return err;
+            return m_real->truncate(length);
+        }
         int close() override
         {
             int real = m_real->close();

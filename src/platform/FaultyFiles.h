@@ -26,7 +26,9 @@ public:
         MakeDirectory,
         Write,
         Close,
-        SyncDirectory
+        SyncDirectory,
+        Flush,
+        Truncate
     };
 
     struct Rule {

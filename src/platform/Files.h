@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorNumbers.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -11,7 +13,11 @@
 // 0 on success. Paths are QStrings; contents are bytes.
 namespace platform {
 
-enum class OpenMode { Input, Output, Append };
+// Replace writes a temporary file beside the target (beside the file a symbolic link
+// points to), which takes the target's place in one rename when close() succeeds. A file
+// let go without a successful close() leaves the target as it was, and no temporary file.
+// A target that exists and is no regular file (a device) is written in place.
+enum class OpenMode { Input, Output, Append, Replace };
 
 // An open file, like a numbered file of the old file commands.
 class File {
@@ -24,8 +30,28 @@ public:
     // Writes all bytes; a short write is a full disk (61).
     virtual int write(const QByteArray& bytes) = 0;
     virtual qint64 length() const = 0;
+    // The length, or the error that kept it from being known (length() gives 0 then).
+    virtual int size(qint64& bytes) const
+    {
+        bytes = length();
+        return 0;
+    }
     virtual bool atEnd() const = 0;
-    // Flushes to the disk (fsync) and closes; reports a late write error.
+    // Files that write (and the doubles that stand for them) give flush and truncate
+    // their own; the defaults are those of a file that can only be read.
+    // Makes what was written so far durable (fsync) and keeps the file open. A failed
+    // flush leaves the bytes written before it in doubt, and a second flush could report
+    // success for bytes the disk never took: the error stays, for flush() and close(),
+    // until truncate() has cut those bytes away.
+    virtual int flush() { return ErrBadFileNameOrNumber; }
+    // Cuts a file open for writing back to `length` bytes; the next write goes there.
+    virtual int truncate(qint64 length)
+    {
+        Q_UNUSED(length);
+        return ErrBadFileNameOrNumber;
+    }
+    // Flushes to the disk (fsync) and closes; reports a late write error. The file is
+    // closed even when the flush fails.
     virtual int close() = 0;
 };
 

@@ -6,7 +6,7 @@ namespace {
 
     QByteArray firstHalf(const QByteArray& bytes) { return bytes.left(bytes.size() / 2); }
 
-    // An open file whose writes and close are kill points of their owner.
+    // An open file whose writes, cut backs and close are kill points of their owner.
     class KillingFile : public File {
     public:
         KillingFile(std::unique_ptr<File> real, KillingFileSystem& owner, QString path)
@@ -27,7 +27,15 @@ namespace {
             return m_real->write(bytes);
         }
         qint64 length() const override { return m_real->length(); }
+        int size(qint64& bytes) const override { return m_real->size(bytes); }
         bool atEnd() const override { return m_real->atEnd(); }
+        // A flush changes nothing that a killed program leaves behind; a cut back does.
+        int flush() override { return m_real->flush(); }
+        int truncate(qint64 length) override
+        {
+            m_owner.point("truncate", m_path);
+            return m_real->truncate(length);
+        }
         int close() override
         {
             m_owner.point("close", m_path);

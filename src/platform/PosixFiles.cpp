@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,16 +61,20 @@ namespace {
 
     class PosixFile : public File {
     public:
-        PosixFile(int fd, OpenMode mode, QByteArray path)
+        // `target` is the file that a Replace file's temporary file `path` takes the place of.
+        PosixFile(int fd, OpenMode mode, QByteArray path, QByteArray target = {})
             : m_fd(fd)
             , m_mode(mode)
             , m_path(std::move(path))
+            , m_target(std::move(target))
         {
         }
         ~PosixFile() override
         {
             if (m_fd >= 0)
                 ::close(m_fd);
+            if (m_mode == OpenMode::Replace && !m_replaced)
+                ::unlink(m_path.constData());
         }
 
         int readLine(QByteArray& line) override
@@ -143,8 +148,18 @@ namespace {
 
         qint64 length() const override
         {
+            qint64 bytes = 0;
+            return size(bytes) == ErrNone ? bytes : 0;
+        }
+
+        int size(qint64& bytes) const override
+        {
+            bytes = 0;
             struct stat st;
-            return ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
+            if (::fstat(m_fd, &st) != 0)
+                return errorNumberFromErrno(errno);
+            bytes = st.st_size;
+            return ErrNone;
         }
 
         bool atEnd() const override
@@ -155,19 +170,50 @@ namespace {
             return here < 0 || here >= length();
         }
 
+        int flush() override
+        {
+            if (m_fd < 0)
+                return ErrBadFileNameOrNumber;
+            if (m_mode == OpenMode::Input)
+                return ErrNone;
+            if (m_flushError == ErrNone && ::fsync(m_fd) != 0 && errno != EINVAL)
+                m_flushError = errorNumberFromErrno(errno);
+            return m_flushError;
+        }
+
+        int truncate(qint64 length) override
+        {
+            if (m_fd < 0 || m_mode == OpenMode::Input)
+                return ErrBadFileNameOrNumber;
+            if (length < 0)
+                return ErrIllegalFunctionCall;
+            if (::ftruncate(m_fd, off_t(length)) != 0 || ::lseek(m_fd, off_t(length), SEEK_SET) < 0)
+                return lastError(m_path);
+            // The bytes that a failed flush left in doubt are gone; what is written from
+            // now on is flushed afresh.
+            m_flushError = ErrNone;
+            return ErrNone;
+        }
+
         int close() override
         {
             if (m_fd < 0)
                 return ErrBadFileNameOrNumber;
-            int result = ErrNone;
-            if (m_mode != OpenMode::Input && ::fsync(m_fd) != 0 && errno != EINVAL)
-                result = errorNumberFromErrno(errno);
+            int result = flush();
             if (::close(m_fd) != 0 && result == ErrNone && errno != EINTR)
                 result = errorNumberFromErrno(errno);
             m_fd = -1;
-            if (result == ErrNone && m_mode == OpenMode::Output)
-                result = syncDirectoryOf(m_path);
-            return result;
+            if (result != ErrNone)
+                return result;
+            if (m_mode == OpenMode::Output)
+                return syncDirectoryOf(m_path);
+            if (m_mode == OpenMode::Replace) {
+                if (::rename(m_path.constData(), m_target.constData()) != 0)
+                    return lastError(m_target);
+                m_replaced = true;
+                return syncDirectoryOf(m_target);
+            }
+            return ErrNone;
         }
 
     private:
@@ -191,6 +237,9 @@ namespace {
         int m_fd;
         OpenMode m_mode;
         QByteArray m_path;
+        QByteArray m_target;
+        bool m_replaced = false;
+        int m_flushError = ErrNone;
         QByteArray m_buffer;
         qsizetype m_pos = 0;
     };
@@ -223,6 +272,13 @@ namespace {
             case OpenMode::Append:
                 flags |= O_WRONLY | O_CREAT | O_APPEND;
                 break;
+            case OpenMode::Replace:
+                if (openReplacing(p, file))
+                    return file ? ErrNone : lastError(p);
+                // A device, or a link whose target cannot be found: written in place.
+                flags |= O_WRONLY | O_CREAT | O_TRUNC;
+                mode = OpenMode::Output;
+                break;
             }
             int fd = ::open(p.constData(), flags, NewFileMode);
             if (fd < 0)
@@ -249,32 +305,12 @@ namespace {
 
         int writeAtomic(const QString& path, const QByteArray& bytes) override
         {
-            QByteArray target = native(path);
-            if (target.isEmpty())
-                return ErrBadFileName;
-            qsizetype slash = target.lastIndexOf('/');
-            QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
-            QByteArray temp
-                = dir + TempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-            int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
-            if (fd < 0)
-                return lastError(target);
-            // A file the user already has keeps its permissions; new files are owner-only.
-            struct stat existing;
-            if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-                ::fchmod(fd, existing.st_mode & 07777);
-            int err = writeAllBytes(fd, bytes.constData(), bytes.size());
-            if (!err && ::fsync(fd) != 0 && errno != EINVAL)
-                err = errorNumberFromErrno(errno);
-            if (::close(fd) != 0 && !err && errno != EINTR)
-                err = errorNumberFromErrno(errno);
-            if (!err && ::rename(temp.constData(), target.constData()) != 0)
-                err = lastError(target);
-            if (err) {
-                ::unlink(temp.constData());
+            std::unique_ptr<File> f;
+            if (int err = open(path, OpenMode::Replace, f))
                 return err;
-            }
-            return syncDirectoryOf(target);
+            if (int err = f->write(bytes))
+                return err;
+            return f->close();
         }
 
         int append(const QString& path, const QByteArray& bytes) override
@@ -400,6 +436,45 @@ namespace {
         }
 
     private:
+        // Opens the temporary file of a Replace file for `path` into `file`. False when
+        // the target is to be written in place instead; true with `file` empty (and
+        // errno set) when the temporary file cannot be made.
+        static bool openReplacing(const QByteArray& path, std::unique_ptr<File>& file)
+        {
+            QByteArray target = path;
+            struct stat link;
+            if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                // The link stays, and the file it points to is replaced.
+                char* resolved = ::realpath(path.constData(), nullptr);
+                if (!resolved)
+                    return false;
+                target = resolved;
+                std::free(resolved);
+            }
+            struct stat existing;
+            const bool exists = ::stat(target.constData(), &existing) == 0;
+            if (exists && !S_ISREG(existing.st_mode))
+                return false;
+            const qsizetype slash = target.lastIndexOf('/');
+            const QByteArray temp = target.left(slash + 1) + TempPrefix
+                + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+            const int fd
+                = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+            if (fd < 0)
+                return true;
+            // A file the user already has keeps its permissions and, where the system
+            // allows it, its owner; new files are owner-only.
+            if (exists) {
+                ::fchmod(fd, existing.st_mode & 07777);
+                if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+                    && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+                    // An ordinary user cannot give a file away: it is then the user's own.
+                }
+            }
+            file = std::make_unique<PosixFile>(fd, OpenMode::Replace, temp, target);
+            return true;
+        }
+
         // The rename without the flush of the directory, which is the caller's.
         int renameNoReplace(const QString& from, const QString& to)
         {

@@ -3,7 +3,9 @@
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +125,87 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0644);
     }
 
+    // A Replace file takes the target's place only at a successful close: until then, and
+    // for good when it is let go without one, the target is as it was and nothing is left
+    // beside it. A link stays a link; the file it points to is replaced.
+    void replaceTakesThePlaceOnlyAtClose_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("existing-closed") << true << false << true;
+        QTest::newRow("existing-let-go") << true << false << false;
+        QTest::newRow("new-closed") << false << false << true;
+        QTest::newRow("new-let-go") << false << false << false;
+        QTest::newRow("link-closed") << true << true << true;
+        QTest::newRow("link-let-go") << true << true << false;
+    }
+    void replaceTakesThePlaceOnlyAtClose()
+    {
+        QFETCH(bool, existed);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, closed);
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("real")));
+        const QString target = path(throughLink ? "real/notes.txt" : "notes.txt");
+        if (existed) {
+            QCOMPARE(m_fs->append(target, "old"), 0);
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+        }
+        if (throughLink)
+            QVERIFY(QFile::link(target, path("notes.txt")));
+
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("notes.txt"), OpenMode::Replace, f), 0);
+        QCOMPARE(f->write("new"), 0);
+        QCOMPARE(contents(target), existed ? QByteArray("old") : QByteArray("<missing>"));
+        if (closed)
+            QCOMPARE(f->close(), 0);
+        f.reset();
+
+        const QByteArray expected = closed ? "new" : existed ? "old" : "<missing>";
+        QCOMPARE(contents(target), expected);
+        QCOMPARE(contents(path("notes.txt")), expected);
+        QCOMPARE(QFileInfo(path("notes.txt")).isSymLink(), throughLink);
+        const QStringList names
+            = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList inReal
+            = QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(names.size() + inReal.size(), 1 + int(existed || closed) + int(throughLink));
+        if (existed && closed) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0640);
+        }
+    }
+
+    // A file open for writing is cut back to a length and written on from there.
+    void truncateCutsBackAndWritesOn_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("append") << int(OpenMode::Append);
+        QTest::newRow("output") << int(OpenMode::Output);
+        QTest::newRow("replace") << int(OpenMode::Replace);
+    }
+    void truncateCutsBackAndWritesOn()
+    {
+        QFETCH(int, mode);
+        QCOMPARE(m_fs->append(path("a.txt"), "kept"), 0);
+        std::unique_ptr<File> f;
+        QCOMPARE(m_fs->open(path("a.txt"), OpenMode(mode), f), 0);
+        qint64 start = -1;
+        QCOMPARE(f->size(start), 0);
+        QCOMPARE(f->write("half a wri"), 0);
+        QCOMPARE(f->flush(), 0);
+        QCOMPARE(f->truncate(start), 0);
+        QCOMPARE(f->write("whole"), 0);
+        QCOMPARE(f->close(), 0);
+        QCOMPARE(contents(path("a.txt")),
+            OpenMode(mode) == OpenMode::Append ? QByteArray("keptwhole") : QByteArray("whole"));
+        std::unique_ptr<File> in;
+        QCOMPARE(m_fs->open(path("a.txt"), OpenMode::Input, in), 0);
+        QCOMPARE(in->truncate(0), 52);
+    }
+
     // A rename of a batch is the same rename; only the directory's flush waits for the end.
     void renameRefusesToReplace_data()
     {
@@ -217,6 +300,11 @@ private slots:
     }
 
 private:
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString path(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
     std::unique_ptr<QTemporaryDir> m_dir;
