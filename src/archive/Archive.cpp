@@ -30,8 +30,8 @@ namespace {
         return store::LetterBytes(store::LetterLineEnds(text));
     }
 
-    // Runs one file step under FileErrorAction until it succeeds. `openFiles` are
-    // closed before the full-disk message, so that what was written stays.
+    // Runs one file step under FileErrorAction until it succeeds. The open files are
+    // closed before the full-disk message.
     class FileSteps {
     public:
         explicit FileSteps(QString routine)
@@ -50,6 +50,7 @@ namespace {
                 int action = config::FileErrorAction(err);
                 if (action == 1)
                     continue;
+                abandonEntry();
                 if (action == 4) {
                     closeAll();
                     config::ShutDownWith(DiskFullText);
@@ -58,6 +59,30 @@ namespace {
                     config::ShutDownWith(QStringLiteral("Shutting down."));
                 config::UnexpectedError(err, m_routine);
             }
+        }
+
+        // Appends one entry to `output` as a unit: `writeEntry` writes it whole (`again`
+        // is true from the second attempt on), and a flush makes it durable. After a
+        // failure anywhere in it, the flush included, the archive's bytes past its old
+        // length are in doubt, so a retry cuts the archive back to that length and
+        // writes the entry whole again, and the end of the program cuts it back too:
+        // the archive holds each entry once and whole, or not at all.
+        void appendEntry(const std::function<int(bool again)>& writeEntry)
+        {
+            run([&] { return output->size(m_entryStart); });
+            bool again = false;
+            run([&] {
+                if (again) {
+                    if (int err = output->truncate(m_entryStart))
+                        return err;
+                }
+                const bool retry = again;
+                again = true;
+                if (int err = writeEntry(retry))
+                    return err;
+                return output->flush();
+            });
+            m_entryStart = -1;
         }
 
         void closeAll()
@@ -71,7 +96,17 @@ namespace {
         }
 
     private:
+        // An entry that cannot be completed leaves nothing of itself behind, as far as
+        // the disk still lets the archive be cut back.
+        void abandonEntry()
+        {
+            if (output && m_entryStart >= 0)
+                output->truncate(m_entryStart);
+            m_entryStart = -1;
+        }
+
         QString m_routine;
+        qint64 m_entryStart = -1; // the archive's length before the entry being appended
     };
 
 } // namespace
@@ -135,18 +170,29 @@ void ArchiveIn(int number, const QDateTime& archived)
     steps.run([&] { return fs.open(target, platform::OpenMode::Append, steps.output); });
 
     const QByteArray heading = IncomingEntryHeading(archived);
-    steps.run([&] { return steps.output->write(heading); });
-
-    // The letter goes over in pieces, so that no file is too large to archive.
-    qint64 remaining = steps.input->length();
-    QByteArray piece;
-    while (remaining > 0) {
-        qint64 size = std::min(remaining, CopyPieceBytes);
-        steps.run([&] { return steps.input->read(size, piece); });
-        steps.run([&] { return steps.output->write(piece); });
-        remaining -= size;
-    }
-    steps.run([&] { return steps.output->write(CrLf); });
+    steps.appendEntry([&](bool again) {
+        // The letter is read from its start again for a retry.
+        if (again) {
+            if (int err = fs.open(source, platform::OpenMode::Input, steps.input))
+                return err;
+        }
+        if (int err = steps.output->write(heading))
+            return err;
+        // The letter goes over in pieces, so that no file is too large to archive.
+        qint64 remaining = 0;
+        if (int err = steps.input->size(remaining))
+            return err;
+        QByteArray piece;
+        while (remaining > 0) {
+            const qint64 size = std::min(remaining, CopyPieceBytes);
+            if (int err = steps.input->read(size, piece))
+                return err;
+            if (int err = steps.output->write(piece))
+                return err;
+            remaining -= size;
+        }
+        return steps.output->write(CrLf);
+    });
 
     steps.run([&] { return steps.output->close(); });
     steps.output.reset();
@@ -161,7 +207,7 @@ void ArchiveSave(const store::LetterRecord& letter)
     const QByteArray entry = OutgoingEntry(letter);
     steps.run(
         [&] { return fs.open(OutgoingArchivePath(), platform::OpenMode::Append, steps.output); });
-    steps.run([&] { return steps.output->write(entry); });
+    steps.appendEntry([&](bool) { return steps.output->write(entry); });
     steps.run([&] { return steps.output->close(); });
     steps.output.reset();
 }

@@ -2,6 +2,8 @@
 // boundary, and the disk prompts of the appending routines.
 #include "archive/Archive.h"
 
+#include "../common/ChildRun.h"
+
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
@@ -9,7 +11,9 @@
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,36 @@ QByteArray heading()
         + GeneralDateTime(fixedMoment()).toUtf8()
         + "\r\n=======================================\r\n";
 }
+
+// The settings of the archives, in `dir`, and the fixed clock.
+void useArchivesIn(const QString& dir)
+{
+    config::ResetSettingsState();
+    store::ResetMailState();
+    config::ArchivePath = dir + QLatin1Char('/');
+    config::InArchiveName = QStringLiteral("inmail.txt");
+    config::OutArchiveName = QStringLiteral("outmail.txt");
+    config::MaxArchiveSize = 1000000;
+    SetClock(fixedMoment);
+}
+
+const store::LetterRecord OutgoingLetter { {}, QStringLiteral("bob"), {}, QStringLiteral("s"), {},
+    {}, QStringLiteral("t") };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool putFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+const QByteArray OldArchive = "old archive\r\n";
+const QByteArray IncomingLetter = "Subj:\tHi\r\n\r\nletter\r\n";
 
 } // namespace
 
@@ -60,20 +94,14 @@ private:
 private slots:
     void init()
     {
-        config::ResetSettingsState();
-        store::ResetMailState();
         m_dir = new QTemporaryDir;
-        config::ArchivePath = m_dir->path() + QLatin1Char('/');
-        config::InArchiveName = QStringLiteral("inmail.txt");
-        config::OutArchiveName = QStringLiteral("outmail.txt");
-        config::MaxArchiveSize = 1000000;
+        useArchivesIn(m_dir->path());
         m_posix = platform::createPosixFileSystem();
         m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_posix);
         platform::setFiles(m_faulty.get());
         platform::setMessageBoxes(&m_boxes);
         platform::setProcess(&m_process);
         m_boxes.clear();
-        SetClock(fixedMoment);
     }
     void cleanup()
     {
@@ -329,6 +357,10 @@ private slots:
         QTest::newRow("in-late-full-at-close")
             << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
             << QList<Answer> {} << QStringList { full } << true;
+        // A failed flush leaves the entry in doubt: Retry writes it again, once.
+        QTest::newRow("in-failed-flush-retry")
+            << false << int(Op::Flush) << "inmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
         QTest::newRow("in-missing-incoming-file")
             << false << int(Op::Open) << "~in000" << int(platform::ErrFileNotFound) << true
             << QList<Answer> {}
@@ -339,6 +371,9 @@ private slots:
                                   << QStringList { full } << true;
         QTest::newRow("out-no-disk-retry")
             << true << int(Op::Open) << "outmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
+        QTest::newRow("out-failed-flush-retry")
+            << true << int(Op::Flush) << "outmail" << int(platform::ErrDiskNotReady) << false
             << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
         QTest::newRow("out-unexpected")
             << true << int(Op::Open) << "outmail" << int(platform::ErrPathNotFound) << true
@@ -365,8 +400,7 @@ private slots:
         bool ended = false;
         try {
             if (outgoing)
-                ArchiveSave(store::LetterRecord { {}, QStringLiteral("bob"), {},
-                    QStringLiteral("s"), {}, {}, QStringLiteral("t") });
+                ArchiveSave(OutgoingLetter);
             else
                 ArchiveIn(0);
         } catch (const platform::ProgramEnded&) {
@@ -384,7 +418,131 @@ private slots:
         // The incoming letter itself is never touched.
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter"));
     }
+
+    // Retry after the system's fsync of the archive failed (injected by strace): the
+    // entry is written again and stands in the archive once, after the old bytes.
+    void retryAfterAFailedFlushOnRealFiles_data()
+    {
+        QTest::addColumn<QByteArray>("scenario");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("archive-in")
+            << QByteArray("archive-in") << "inmail.txt" << heading() + IncomingLetter + "\r\n";
+        QTest::newRow("archive-save")
+            << QByteArray("archive-save") << "outmail.txt" << OutgoingEntry(OutgoingLetter);
+    }
+    void retryAfterAFailedFlushOnRealFiles()
+    {
+        QFETCH(QByteArray, scenario);
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, entry);
+        QVERIFY(putFile(path(archive), OldArchive));
+        QVERIFY(putFile(path(QStringLiteral("~in000.bby")), IncomingLetter));
+        const auto result = testsupport::runUnderStrace(scenario, m_dir->path(), path(archive),
+            QStringLiteral("fsync"), QStringLiteral("fsync:error=EIO:when=1"));
+        if (!result)
+            QSKIP("strace cannot inject faults here");
+        QCOMPARE(result->value("messages").toArray().toVariantList(),
+            QVariantList { QStringLiteral(
+                "Insert the disk with your archive dir in the drive and close the door.") });
+        QCOMPARE(result->value("ended").toBool(), false);
+        QCOMPARE(readFile(archive), OldArchive + entry);
+        QCOMPARE(readFile(QStringLiteral("~in000.bby")), IncomingLetter);
+    }
+
+    // A real full disk in the middle of an entry: the entry is cut away again, so that
+    // the archive holds its old bytes and no part of a letter that is archived later.
+    void fullDiskInTheMiddleOfAnEntry_data()
+    {
+        QTest::addColumn<QByteArray>("scenario");
+        QTest::newRow("archive-in") << QByteArray("full-archive-in");
+        QTest::newRow("archive-save") << QByteArray("full-archive-save");
+    }
+    void fullDiskInTheMiddleOfAnEntry()
+    {
+        QFETCH(QByteArray, scenario);
+        const QString dir = path(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(dir));
+        const auto result = testsupport::runInPrivateMount(scenario, dir,
+            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$POSTLYNE_TEST_DIR\""));
+        if (!result)
+            QSKIP("no private mount namespace here (unshare -rm)");
+        QVERIFY2(result->value("diskFilled").toBool(), "the disk was not filled to the brim");
+        QCOMPARE(result->value("messages").toArray().toVariantList(),
+            QVariantList { QStringLiteral(
+                "Disk is full. Please make room on the disk or copy all the \"*.bby\" files to "
+                "another disk before restarting the program.") });
+        QCOMPARE(result->value("ended").toBool(), true);
+        QCOMPARE(result->value("archive").toString().toLatin1(), OldArchive);
+        QCOMPARE(result->value("incomingKept").toBool(), true);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestArchive)
+// A letter of 40 KB, and a disk with 8 KB left for the entry.
+bool fillDisk(const QString& dir, QByteArray& letter)
+{
+    letter = IncomingLetter + QByteArray(40 * 1024, 'x');
+    if (!putFile(dir + QStringLiteral("/~in000.bby"), letter)
+        || !putFile(dir + QStringLiteral("/spare"), QByteArray(8 * 1024, 's')))
+        return false;
+    QFile filler(dir + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+    return QFile::remove(dir + QStringLiteral("/spare"));
+}
+
+// The child's side of the tests on real faults: one archiving in the directory, every
+// prompt answered with Retry, and what the user saw and what the archive holds.
+int runArchiveChild(const QByteArray& scenario)
+{
+    const QString dir = testsupport::childDirectory();
+    useArchivesIn(dir);
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingProcess process;
+    platform::setMessageBoxes(&boxes);
+    platform::setProcess(&process);
+    const bool outgoing = scenario.endsWith("save");
+    const QString archive
+        = dir + (outgoing ? QStringLiteral("/outmail.txt") : QStringLiteral("/inmail.txt"));
+    QJsonObject result;
+    QByteArray letter = IncomingLetter;
+    if (scenario.startsWith("full-")) {
+        if (!putFile(archive, OldArchive))
+            return 1;
+        result.insert("diskFilled", fillDisk(dir, letter));
+    }
+    boxes.script({ Answer::Retry, Answer::Retry });
+    bool ended = false;
+    try {
+        if (outgoing) {
+            store::LetterRecord sent = OutgoingLetter;
+            if (scenario.startsWith("full-"))
+                sent.Body = QString::fromLatin1(letter);
+            ArchiveSave(sent);
+        } else {
+            ArchiveIn(0);
+        }
+    } catch (const platform::ProgramEnded&) {
+        ended = true;
+    }
+    result.insert("ended", ended);
+    result.insert("messages", QJsonArray::fromStringList(boxes.texts()));
+    result.insert("archive", QString::fromLatin1(fileBytes(archive)));
+    result.insert("incomingKept", fileBytes(dir + QStringLiteral("/~in000.bby")) == letter);
+    return testsupport::answerParent(result);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray scenario = testsupport::childScenario();
+    if (!scenario.isEmpty())
+        return runArchiveChild(scenario);
+    TestArchive test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_archive.moc"

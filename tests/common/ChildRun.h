@@ -1,0 +1,85 @@
+#pragma once
+
+// Real disk faults for tests: the test program starts itself again as a child, inside
+// a private user and mount namespace (where a small tmpfs or a read-only bind mount
+// needs no privileges) or under strace's fault injection. The child finds its scenario
+// and its directory in the environment and answers with one JSON object on its
+// standard output.
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <optional>
+
+namespace testsupport {
+
+inline constexpr char ChildScenario[] = "POSTLYNE_TEST_CHILD";
+inline constexpr char ChildDirectory[] = "POSTLYNE_TEST_DIR";
+
+// The scenario this program was started for, empty in the parent.
+inline QByteArray childScenario() { return qgetenv(ChildScenario); }
+inline QString childDirectory() { return QString::fromLocal8Bit(qgetenv(ChildDirectory)); }
+
+// Writes the child's answer.
+inline int answerParent(const QJsonObject& result)
+{
+    std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
+
+namespace detail {
+    inline std::optional<QJsonObject> runChild(const QString& program, const QStringList& arguments,
+        const QByteArray& scenario, const QString& dir)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(ChildScenario), QString::fromLatin1(scenario));
+        env.insert(QLatin1String(ChildDirectory), dir);
+        child.setProcessEnvironment(env);
+        child.start(program, arguments);
+        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        const QJsonDocument answer = QJsonDocument::fromJson(child.readAllStandardOutput());
+        if (!answer.isObject())
+            return std::nullopt;
+        return answer.object();
+    }
+} // namespace detail
+
+// Runs the scenario after the shell commands `mounts` (which find the directory in
+// $POSTLYNE_TEST_DIR) in a private user and mount namespace. Nothing when there is no
+// such namespace here, or the mounts fail: the caller skips.
+inline std::optional<QJsonObject> runInPrivateMount(
+    const QByteArray& scenario, const QString& dir, const QString& mounts)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        return std::nullopt;
+    return detail::runChild(unshare,
+        { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+            mounts + QStringLiteral(" && exec \"$1\""), QStringLiteral("sh"),
+            QCoreApplication::applicationFilePath() },
+        scenario, dir);
+}
+
+// Runs the scenario under strace with `injection` ("fsync:error=EIO:when=1") on the
+// calls that concern `path` only. Nothing when strace is missing or cannot trace here.
+inline std::optional<QJsonObject> runUnderStrace(const QByteArray& scenario, const QString& dir,
+    const QString& path, const QString& calls, const QString& injection)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return std::nullopt;
+    return detail::runChild(strace,
+        { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+            QStringLiteral("-P"), path, QStringLiteral("-e"), QStringLiteral("trace=") + calls,
+            QStringLiteral("-e"), QStringLiteral("inject=") + injection,
+            QCoreApplication::applicationFilePath() },
+        scenario, dir);
+}
+
+} // namespace testsupport
