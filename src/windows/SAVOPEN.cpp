@@ -595,12 +595,11 @@ void ConfirmFileExists()
 
 int ReopenFile(std::unique_ptr<platform::File>& file)
 {
-    if (file) {
-        file->close();
-        file.reset();
-    }
+    // Let go without closing: a replacing file that is not closed leaves the target
+    // as it was, where a close would put the half-written file in its place.
+    file.reset();
     const platform::OpenMode mode
-        = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Output;
+        = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Replace;
     return platform::files().open(FileDialogFileName, mode, file);
 }
 
@@ -620,27 +619,48 @@ void SaveTextFile()
             return;
     }
 
-    platform::OpenMode mode = platform::OpenMode::Output;
+    // A new file and an overwritten one are written beside the target, which they
+    // replace only once they are whole on the disk: a failed save leaves no file where
+    // there was none and the old content where there was one. An append cannot work
+    // that way; it remembers the file's length and cuts a failed append back to it.
+    platform::OpenMode mode = platform::OpenMode::Replace;
     if (found) {
         AskAppendOrOverwrite();
         if (SaveChoice == SaveCancel) {
             cancelDialog();
             return;
         }
-        mode = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Output;
+        mode = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Replace;
     }
 
-    // The steps: open, write the content, close (which reports a late write error).
     std::unique_ptr<platform::File> file;
+    qint64 appendStart = -1;
+    const auto cutBack = [&] {
+        if (file && appendStart >= 0)
+            file->truncate(appendStart);
+    };
+    const auto letGo = [&] {
+        cutBack();
+        file.reset();
+    };
+
+    // The steps: open, write the content and flush it (a late write error shows there,
+    // while an appended part can still be cut away), close.
     enum class Step { Open, Write, Close } step = Step::Open;
     for (;;) {
         int error = 0;
         switch (step) {
         case Step::Open:
             error = platform::files().open(name, mode, file);
+            if (error == 0 && mode == platform::OpenMode::Append) {
+                // A file opened again after a failure holds what the failure left.
+                error = appendStart < 0 ? file->size(appendStart) : file->truncate(appendStart);
+            }
             break;
         case Step::Write:
             error = SaveAsContent ? SaveAsContent(*file) : platform::ErrIllegalFunctionCall;
+            if (error == 0)
+                error = file->flush();
             break;
         case Step::Close:
             error = file->close();
@@ -658,7 +678,7 @@ void SaveTextFile()
         if (error == platform::ErrDiskFull) {
             platform::message(
                 QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
-            file.reset();
+            letGo();
             return;
         }
         if (error == platform::ErrPermissionDenied && !warnedWriteProtect) {
@@ -668,14 +688,18 @@ void SaveTextFile()
                     "Unable to write to disk--possibly write protected. Please check the disk "
                     "and undo write protection before clicking on OK."),
                 config::MsgTitle, platform::Icon::Warning);
-            // A write that failed halfway is started again from a fresh open,
-            // so the file never holds the content twice.
+            // A write that failed halfway is started again from a fresh open, so the
+            // file never holds the content twice.
             if (step != Step::Open) {
                 // A new file (no strip was shown) is written from its start again.
                 const int choice = SaveChoice;
                 if (SaveChoice == SaveCancel)
                     SaveChoice = SaveOverwrite;
-                const int reopened = ReopenFile(file);
+                cutBack();
+                int reopened = ReopenFile(file);
+                // Opened again, the file may still hold what the failed append left.
+                if (reopened == 0 && appendStart >= 0)
+                    reopened = file->truncate(appendStart);
                 SaveChoice = choice;
                 step = reopened == 0 ? Step::Write : Step::Open;
             }
@@ -687,7 +711,7 @@ void SaveTextFile()
         platform::message(
             QStringLiteral("Can't write to ") + name + QStringLiteral("! File NOT Saved."),
             config::ProgramTitle, platform::Icon::Information);
-        file.reset();
+        letGo();
         return;
     }
     FileDialogOK = true;

@@ -79,10 +79,14 @@ FileOpenSave* OpenFileDialog();
 void ConfirmFileExists();
 // Writes SaveAsContent to FileDialogFileName, asking through frmAppend whether
 // to append or overwrite an existing file; sets FileDialogOK on success and
-// reports every failure in the program's words.
+// reports every failure in the program's words. A failed save leaves the file as it
+// was: overwriting replaces it in one step once the new content is on the disk, and
+// a failed append is cut back to the file's old length.
 void SaveTextFile();
-// Closes `file` and opens FileDialogFileName again into it: appending when
-// SaveChoice is SaveAppend, else writing from the start. Returns the error number.
+// Lets `file` go and opens FileDialogFileName again into it: appending when SaveChoice
+// is SaveAppend, else as a new file that replaces the target at its close. The file let
+// go is not closed, so that a half-written replacement never takes the target's place.
+// Returns the error number.
 int ReopenFile(std::unique_ptr<platform::File>& file);
 
 // Gives the values above their start values.

@@ -2,16 +2,68 @@
 
 #include "windows/APPEND.h"
 
+#include "../common/ChildRun.h"
+
 #include "platform/FaultyFiles.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 using namespace windows;
+
+namespace {
+
+// A save of `content` through the dialog, the strip answered with `choice` (-1: no strip
+// expected). The content is written in `pieces` writes.
+void saveThroughDialog(WriteFixture& f, const QString& name, const QByteArray& content, int choice,
+    QStringList* seen = nullptr, int pieces = 1)
+{
+    SaveAsContent = [content, pieces](platform::File& file) {
+        const qsizetype size = (content.size() + pieces - 1) / pieces;
+        for (qsizetype at = 0; at < content.size(); at += size) {
+            if (int err = file.write(content.mid(at, size)))
+                return err;
+        }
+        return 0;
+    };
+    platform::files().setCurrentDirectory(f.dir->path());
+    FileDialogCancelled = false;
+    FileDialogFileName.clear();
+    FileDialogPattern = 0;
+    DialogScript script;
+    script.on(QStringLiteral("FileOpenSave"), [name](QDialog& d) {
+        auto& dialog = static_cast<FileOpenSave&>(d);
+        dialog.txtFile->setText(name);
+        dialog.cmdOkay_Click();
+        // A failed save leaves the dialog open for another try; the user gives up.
+        if (dialog.isVisible())
+            dialog.cmdCancel_Click();
+    });
+    if (choice >= 0)
+        script.on(QStringLiteral("frmAppend"), [choice](QDialog& d) {
+            auto& strip = static_cast<frmAppend&>(d);
+            QCOMPARE(strip.lblAppend->text(), QStringLiteral("File Already Exists!"));
+            QVERIFY(strip.cmdCancel->isDefault());
+            auto* dialog = OpenFileDialog();
+            QVERIFY(dialog && !dialog->cmdOkay->isEnabled() && !dialog->cmdCancel->isEnabled());
+            (choice == SaveAppend             ? strip.cmdAppend
+                    : choice == SaveOverwrite ? strip.cmdOverwrite
+                                              : strip.cmdCancel)
+                ->click();
+        });
+    script.install();
+    ShowFileDialog(FileDialogSaveCaption);
+    if (seen)
+        *seen = script.seen;
+    SaveAsContent = nullptr;
+}
+
+} // namespace
 
 class FileDialogTest : public QObject {
     Q_OBJECT
@@ -42,42 +94,10 @@ private:
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 
-    // A save of `content` through the dialog, the strip answered with `choice` (-1: no strip
-    // expected).
-    void saveThrough(
-        const QString& name, const QByteArray& content, int choice, QStringList* seen = nullptr)
+    void saveThrough(const QString& name, const QByteArray& content, int choice,
+        QStringList* seen = nullptr, int pieces = 1)
     {
-        SaveAsContent = [content](platform::File& file) { return file.write(content); };
-        platform::files().setCurrentDirectory(f->dir->path());
-        FileDialogCancelled = false;
-        FileDialogFileName.clear();
-        FileDialogPattern = 0;
-        DialogScript script;
-        script.on(QStringLiteral("FileOpenSave"), [name](QDialog& d) {
-            auto& dialog = static_cast<FileOpenSave&>(d);
-            dialog.txtFile->setText(name);
-            dialog.cmdOkay_Click();
-            // A failed save leaves the dialog open for another try; the user gives up.
-            if (dialog.isVisible())
-                dialog.cmdCancel_Click();
-        });
-        if (choice >= 0)
-            script.on(QStringLiteral("frmAppend"), [choice](QDialog& d) {
-                auto& strip = static_cast<frmAppend&>(d);
-                QCOMPARE(strip.lblAppend->text(), QStringLiteral("File Already Exists!"));
-                QVERIFY(strip.cmdCancel->isDefault());
-                auto* dialog = OpenFileDialog();
-                QVERIFY(dialog && !dialog->cmdOkay->isEnabled() && !dialog->cmdCancel->isEnabled());
-                (choice == SaveAppend             ? strip.cmdAppend
-                        : choice == SaveOverwrite ? strip.cmdOverwrite
-                                                  : strip.cmdCancel)
-                    ->click();
-            });
-        script.install();
-        ShowFileDialog(FileDialogSaveCaption);
-        if (seen)
-            *seen = script.seen;
-        SaveAsContent = nullptr;
+        saveThroughDialog(*f, name, content, choice, seen, pieces);
     }
 
 private slots:
@@ -332,6 +352,80 @@ private slots:
         QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaaNEW"));
     }
 
+    // A write-protect error after part of the content was appended: that part is cut
+    // away before the content is appended again, so the file does not hold it twice.
+    void appendFailingHalfwayIsCutBack()
+    {
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Write, 70, QString(), 2, false);
+        platform::setFiles(&faulty);
+        saveThrough(QStringLiteral("a.txt"), "NEW", SaveAppend, nullptr, 3);
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.shown().size(), 1);
+        QVERIFY(FileDialogOK);
+        QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaaNEW"));
+    }
+
+    // Saves on a real disk that is full or read-only leave the target as it was: the old
+    // content where there was a file, no file where there was none, and nothing beside it.
+    void failedSaveLeavesTheTarget_data()
+    {
+        QTest::addColumn<QString>("mounts");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("existed");
+
+        const QString dir = QStringLiteral("\"$POSTLYNE_TEST_DIR\"");
+        const QString tmpfs = QStringLiteral("mount -t tmpfs -o size=64k tmpfs ") + dir
+            + QStringLiteral(" && mkdir ") + dir + QStringLiteral("/a");
+        const QString oldFile = QStringLiteral(" && head -c 20000 /dev/zero | tr '\\0' o > ") + dir
+            + QStringLiteral("/a/target.txt");
+        const QString readOnly = QStringLiteral(" && mount --bind ") + dir + QStringLiteral("/a ")
+            + dir + QStringLiteral("/a && mount -o remount,bind,ro ") + dir + QStringLiteral("/a");
+        const QStringList full { QStringLiteral("Disk is Full") };
+        const QStringList notSaved { QStringLiteral("Unable to write to disk--possibly write "
+                                                    "protected. Please check the disk and undo "
+                                                    "write protection before clicking on OK."),
+            QStringLiteral("Can't write to @! File NOT Saved.") };
+
+        QTest::newRow("overwrite-on-a-nearly-full-disk")
+            << tmpfs + oldFile << int(SaveOverwrite) << full << true;
+        QTest::newRow("append-on-a-nearly-full-disk")
+            << tmpfs + oldFile << int(SaveAppend) << full << true;
+        QTest::newRow("new-file-on-a-nearly-full-disk") << tmpfs << -1 << full << false;
+        QTest::newRow("overwrite-on-a-read-only-disk")
+            << tmpfs + oldFile + readOnly << int(SaveOverwrite) << notSaved << true;
+        QTest::newRow("append-on-a-read-only-disk")
+            << tmpfs + oldFile + readOnly << int(SaveAppend) << notSaved << true;
+        QTest::newRow("new-file-on-a-read-only-disk")
+            << tmpfs + readOnly << -1 << notSaved << false;
+    }
+    void failedSaveLeavesTheTarget()
+    {
+        QFETCH(QString, mounts);
+        QFETCH(int, choice);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, existed);
+        const QString dir = f->path(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(dir));
+        const auto result
+            = testsupport::runInPrivateMount("save-" + QByteArray::number(choice), dir, mounts);
+        if (!result)
+            QSKIP("no private mount namespace here (unshare -rm)");
+        QVERIFY2(!mounts.contains(QLatin1String("remount")) || !result->value("written").toBool(),
+            "the read-only disk took a file");
+        QVERIFY2(mounts.contains(QLatin1String("remount")) || result->value("diskFilled").toBool(),
+            "the disk was not filled");
+        for (QString& m : messages)
+            m.replace(QLatin1Char('@'), dir + QStringLiteral("/a/target.txt"));
+        QCOMPARE(result->value("messages").toArray().toVariantList(), QVariant(messages).toList());
+        QCOMPARE(result->value("saved").toBool(), false);
+        QCOMPARE(result->value("target").toString().toLatin1(),
+            existed ? QByteArray(20000, 'o') : QByteArray("<missing>"));
+        QCOMPARE(result->value("besideTarget").toArray().toVariantList(), QVariantList {});
+    }
+
     void stripPlacement_data()
     {
         QTest::addColumn<QRect>("dialog");
@@ -392,6 +486,37 @@ private slots:
         QVERIFY(!f->exists(QStringLiteral("typed.txt")));
     }
 };
+
+// The child's side of failedSaveLeavesTheTarget, inside the private mount: the disk is
+// filled up to 8 KB (unless it is read-only), then 40 KB are saved to a/target.txt.
+int runFileDialogChild(const QByteArray& scenario)
+{
+    WriteFixture fx;
+    const QString dir = testsupport::childDirectory() + QStringLiteral("/a");
+    const QString target = dir + QStringLiteral("/target.txt");
+    const int choice = scenario.mid(int(qstrlen("save-"))).toInt();
+    QJsonObject result;
+    result.insert("written", fx.put(dir + QStringLiteral("/probe"), "probe"));
+    QFile::remove(dir + QStringLiteral("/probe"));
+    if (result.value("written").toBool()) {
+        bool filled = fx.put(dir + QStringLiteral("/spare"), QByteArray(8 * 1024, 's'));
+        QFile filler(dir + QStringLiteral("/filler"));
+        filled = filled && filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'f');
+        while (filled && filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        result.insert("diskFilled", filled && QFile::remove(dir + QStringLiteral("/spare")));
+    }
+    saveThroughDialog(fx, target, QByteArray(40 * 1024, 'n'), choice);
+    result.insert("messages", QJsonArray::fromStringList(fx.boxes.texts()));
+    result.insert("saved", FileDialogOK);
+    result.insert("target", QString::fromLatin1(fx.contents(target)));
+    QStringList beside = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    beside.removeAll(QStringLiteral("target.txt"));
+    beside.removeAll(QStringLiteral("filler"));
+    result.insert("besideTarget", QJsonArray::fromStringList(beside));
+    return testsupport::answerParent(result);
+}
 
 int runFileDialogTests(int argc, char** argv)
 {
