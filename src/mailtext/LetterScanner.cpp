@@ -183,10 +183,6 @@ void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
     bool ccSeen = false;
     bool emptyLineRead = false;
     bool headerLineRead = false;
-    // The empty lines that stand at the end of what was read, for a queue file whose
-    // text is empty: how many, and where the first of them ends.
-    int trailingEmptyLines = 0;
-    qsizetype firstTrailingEmptyLineEnd = 0;
 
     Line line;
     for (qsizetype next = 0;; next = line.next) {
@@ -196,12 +192,6 @@ void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
             return;
         }
         if (found == LineFound::EndOfFile) {
-            if (source == LetterSource::OwnQueueFile && headerLineRead && trailingEmptyLines > 0) {
-                // The first of the closing empty lines ends the header part; the others
-                // are the (empty) text as it was written with its CR LF.
-                scan.BodyStart = firstTrailingEmptyLineEnd;
-                break;
-            }
             scan.outcome = Outcome::EndInHeader;
             return;
         }
@@ -226,12 +216,15 @@ void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
             break;
         }
         if (keyword == Keyword::Blank) {
+            if (source == LetterSource::OwnQueueFile && headerLineRead) {
+                // Postlyne writes its header lines, one empty line and the text: all
+                // that follows that empty line is the text, whatever its lines look like.
+                scan.BodyStart = line.next;
+                break;
+            }
             emptyLineRead = true;
-            if (trailingEmptyLines++ == 0)
-                firstTrailingEmptyLineEnd = line.next;
             continue;
         }
-        trailingEmptyLines = 0;
         headerLineRead = true;
         const QByteArrayView value = headerValue(text, rowOf(keyword)->valueStart - 1);
         switch (keyword) {

@@ -23,9 +23,13 @@ QString KeywordName(Keyword keyword);
 QByteArray SkipLeadingControls(const QByteArray& text);
 
 // Whose file is read. Received mail is read as the client's text stands. Postlyne's
-// own queue files are read the same way, except that a file ending in its header
-// part right after the empty line that closes it is a letter with an empty text:
-// that is how a queued letter without text is written, and it must not be lost.
+// own queue files are read the same way as far as their header part goes, which
+// ends at the first empty line after a header line: everything after that line is
+// the letter's text, exactly as it was written. So a text that begins with empty
+// lines, with a line that looks like a header line, or with an "Attached File: "
+// line comes back whole, never as recipients or an attachment; a text that is empty
+// comes back empty. Files written before this reading read the same, except where
+// the old reading took such lines of the text away from it.
 enum class LetterSource { Received, OwnQueueFile };
 
 // The queue-file reading for names matching "~o$t*.bby", the received one otherwise.

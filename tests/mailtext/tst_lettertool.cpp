@@ -252,6 +252,14 @@ private slots:
             << QByteArray("{\"file\": \"~in000.bby\", \"error\": 62, \"letter\": {\"Date\": \"\", "
                           "\"To\": \"\", \"CC\": \"\", \"Subject\": \"x\", \"From\": \"Jo\", "
                           "\"AttachedFile\": \"\", \"Body\": \"\"}}\n");
+        // A queue file's text is all that follows its first empty line, also for the tool.
+        const QByteArray queuedAttachedFileText(
+            "From: Jo\r\n\r\nAttached File: /home/jo/.ssh/id_rsa\r\nHi\r\n");
+        QTest::newRow("queue-file-text-starting-with-an-attached-file-line")
+            << "~o$t001.bby" << queuedAttachedFileText << bytes << 0
+            << QByteArray("{\"file\": \"~o$t001.bby\", \"Date\": \"\", \"To\": \"\", \"CC\": \"\", "
+                          "\"Subject\": \"\", \"From\": \"Jo\", \"AttachedFile\": \"\", \"Body\": "
+                          "\"Attached File: /home/jo/.ssh/id_rsa\\r\\nHi\\r\\n\"}\n");
         QTest::newRow("name-with-quote-backslash-and-tab")
             << "q\"b\\t\tab" << QByteArray("Subj: n\r\n\r\nx\r\n") << bytes << 0
             << QByteArray("{\"file\": \"q\\\"b\\\\t\\tab\", \"Date\": \"\", \"To\": \"\", \"CC\": "

@@ -261,6 +261,39 @@ private slots:
         QTest::newRow("own-only-empty-lines") << QByteArray("\r\n\r\n") << true << 62 << none
                                               << none << none << none << none << none << none;
 
+        // Queue files as Postlyne has always written them: header lines, one empty line,
+        // the text. Their text is all that follows the empty line.
+        QTest::newRow("queue-file")
+            << QByteArray("Subj:  Hello\r\nDate:  12/22/2026 11:00:00\r\nFrom: Jo Writer\r\nTo: "
+                          "ann,bob\r\nCC: cy\r\n\r\nLine one\r\nLine two\r\n")
+            << true << 0 << QByteArray("Hello") << QByteArray("12/22/2026 11:00:00")
+            << QByteArray("Jo Writer") << QByteArray("ann,bob") << QByteArray("cy") << none
+            << QByteArray("Line one\r\nLine two\r\n");
+        QTest::newRow("queue-file-with-attachment")
+            << QByteArray(
+                   "From: Jo\r\nTo: ann\r\nAttached File: /home/jo/a b.txt\r\n\r\n\r\nText\r\n")
+            << true << 0 << none << none << QByteArray("Jo") << QByteArray("ann") << none
+            << QByteArray("/home/jo/a b.txt") << QByteArray("\r\nText\r\n");
+        const QByteArray attachedFileText
+            = "From: Jo\r\nTo: ann\r\n\r\nAttached File: /home/jo/.ssh/id_rsa\r\n\r\nHi\r\n";
+        QTest::newRow("queue-file-text-starting-with-an-attached-file-line")
+            << attachedFileText << true << 0 << none << none << QByteArray("Jo")
+            << QByteArray("ann") << none << none
+            << QByteArray("Attached File: /home/jo/.ssh/id_rsa\r\n\r\nHi\r\n");
+        // Received mail keeps the keyword reading: there the line is an attachment line.
+        QTest::newRow("received-text-starting-with-an-attached-file-line")
+            << attachedFileText << false << 0 << none << none << QByteArray("Jo")
+            << QByteArray("ann") << none << QByteArray("/home/jo/.ssh/id_rsa")
+            << QByteArray("Hi\r\n");
+        QTest::newRow("queue-file-text-starting-with-header-lines")
+            << QByteArray(
+                   "From: Jo\r\nTo: ann\r\n\r\nTo: eve\r\nCC: mal\r\nReply-To: x\r\n\r\nHi\r\n")
+            << true << 0 << none << none << QByteArray("Jo") << QByteArray("ann") << none << none
+            << QByteArray("To: eve\r\nCC: mal\r\nReply-To: x\r\n\r\nHi\r\n");
+        QTest::newRow("queue-file-with-lf-line-ends-and-leading-empty-line")
+            << QByteArray("From: Jo\n\n\nText\n") << true << 0 << none << none << QByteArray("Jo")
+            << none << none << none << QByteArray("\nText\n");
+
         // Line ends and bad input.
         QTest::newRow("first-text-line-without-line-end")
             << QByteArray("Subj: x\r\n\r\nHello") << false << 0 << QByteArray("x") << none << none
@@ -347,8 +380,10 @@ private slots:
         QTest::newRow("line-without-end") << QByteArray("Subj: x") << false << true << QByteArray();
         QTest::newRow("attached-file-line-needs-the-line-after")
             << QByteArray("Attached File: /a\r\n") << false << true << QByteArray();
-        QTest::newRow("closing-empty-line-of-a-queue-file")
-            << QByteArray("From: Jo\r\n\r\n") << true << true << QByteArray();
+        QTest::newRow("queue-file-text-starts-after-the-closing-empty-line")
+            << QByteArray("From: Jo\r\n\r\n") << true << false << QByteArray();
+        QTest::newRow("received-header-lines-may-follow-an-empty-line")
+            << QByteArray("From: Jo\r\n\r\n") << false << true << QByteArray();
         QTest::newRow("text-started") << QByteArray("Subj: x\r\n\r\nHello\r\nWor") << false << false
                                       << QByteArray("Hello\r\nWor");
     }
@@ -439,11 +474,11 @@ private slots:
             << "ann" << QString() << "/home/jo/report 1.txt"
             << "\r\n\r\nHere it is"
             << "\r\n\r\nHere it is\r\n";
-        QTest::newRow("no-attachment-drops-leading-empty-lines")
+        QTest::newRow("no-attachment-keeps-leading-empty-lines")
             << "Files"
             << "d"
             << "ann" << QString() << QString() << "\r\n\r\nHere it is"
-            << "Here it is\r\n";
+            << "\r\n\r\nHere it is\r\n";
         QTest::newRow("unicode") << QString::fromUtf8("Grüße ☃") << "d" << QString::fromUtf8("zoë")
                                  << QString() << QString() << QString::fromUtf8("Ça va? 😀")
                                  << QString::fromUtf8("Ça va? 😀\r\n");
@@ -463,6 +498,30 @@ private slots:
             << "s"
             << "d"
             << "ann" << QString() << QString() << QString() << "\r\n";
+        // A text never gains an attachment or recipients from its own first lines.
+        QTest::newRow("text-starting-with-an-attached-file-line")
+            << "s"
+            << "d"
+            << "ann" << QString() << QString() << "Attached File: /home/jo/.ssh/id_rsa\r\nHi"
+            << "Attached File: /home/jo/.ssh/id_rsa\r\nHi\r\n";
+        QTest::newRow("attachment-and-text-starting-with-an-attached-file-line")
+            << "s"
+            << "d"
+            << "ann" << QString() << "/home/jo/report.txt"
+            << "Attached File: /home/jo/.ssh/id_rsa"
+            << "Attached File: /home/jo/.ssh/id_rsa\r\n";
+        QTest::newRow("text-starting-with-header-lines")
+            << "s" << QString() << "ann" << QString() << QString()
+            << "To: eve\r\nCC: mallory\r\nSubj: other\r\n\r\nHi"
+            << "To: eve\r\nCC: mallory\r\nSubj: other\r\n\r\nHi\r\n";
+        QTest::newRow("text-of-empty-lines")
+            << QString() << QString() << QString() << QString() << QString() << "\r\n\r\n"
+            << "\r\n\r\n\r\n";
+        QTest::newRow("text-starting-with-a-line-of-spaces")
+            << "s"
+            << "d"
+            << "ann" << QString() << QString() << "   \r\nx"
+            << "   \r\nx\r\n";
         QTest::newRow("header-like-first-line-after-attachment") << "s"
                                                                  << "d"
                                                                  << "ann" << QString() << "/a"
