@@ -69,7 +69,11 @@ namespace {
         // the archive holds each entry once and whole, or not at all.
         void appendEntry(const std::function<int(bool again)>& writeEntry)
         {
-            run([&] { return output->size(m_entryStart); });
+            // The length is taken as a whole before it counts: a cut back to a length
+            // that was not read would take the old entries with it.
+            qint64 start = 0;
+            run([&] { return output->size(start); });
+            m_entryStart = start;
             bool again = false;
             run([&] {
                 if (again) {

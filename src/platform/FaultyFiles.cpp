@@ -8,7 +8,7 @@ namespace {
     {
         static const char* names[] = { "open", "readAll", "writeAtomic", "append", "rename",
             "remove", "copy", "exists", "info", "list", "listDirectories", "makeDirectory", "write",
-            "close", "syncDirectory", "flush", "truncate" };
+            "close", "syncDirectory", "flush", "truncate", "size" };
         return names[int(op)];
     }
 
@@ -30,7 +30,12 @@ namespace {
             return m_real->write(bytes);
         }
         qint64 length() const override { return m_real->length(); }
-        int size(qint64& bytes) const override { return m_real->size(bytes); }
+        int size(qint64& bytes) const override
+        {
+            if (int err = m_owner.check(FaultyFileSystem::Op::Size, m_path))
+                return err;
+            return m_real->size(bytes);
+        }
         bool atEnd() const override { return m_real->atEnd(); }
         // A failing flush or truncate does nothing, as a call that the system refused.
         int flush() override

@@ -28,7 +28,8 @@ public:
         Close,
         SyncDirectory,
         Flush,
-        Truncate
+        Truncate,
+        Size
     };
 
     struct Rule {

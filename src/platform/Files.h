@@ -30,7 +30,8 @@ public:
     // Writes all bytes; a short write is a full disk (61).
     virtual int write(const QByteArray& bytes) = 0;
     virtual qint64 length() const = 0;
-    // The length, or the error that kept it from being known (length() gives 0 then).
+    // The length, or the error that kept it from being known (`bytes` is then left as it
+    // was, where length() gives 0).
     virtual int size(qint64& bytes) const
     {
         bytes = length();

@@ -154,7 +154,6 @@ namespace {
 
         int size(qint64& bytes) const override
         {
-            bytes = 0;
             struct stat st;
             if (::fstat(m_fd, &st) != 0)
                 return errorNumberFromErrno(errno);

@@ -652,9 +652,16 @@ void SaveTextFile()
         switch (step) {
         case Step::Open:
             error = platform::files().open(name, mode, file);
-            if (error == 0 && mode == platform::OpenMode::Append) {
+            if (error == 0 && mode == platform::OpenMode::Append && appendStart >= 0) {
                 // A file opened again after a failure holds what the failure left.
-                error = appendStart < 0 ? file->size(appendStart) : file->truncate(appendStart);
+                error = file->truncate(appendStart);
+            } else if (error == 0 && mode == platform::OpenMode::Append) {
+                // The length counts only once it is known: a cut back to a length that
+                // was not read would take the file's old content with it.
+                qint64 length = 0;
+                error = file->size(length);
+                if (error == 0)
+                    appendStart = length;
             }
             break;
         case Step::Write:

@@ -419,6 +419,42 @@ private slots:
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter"));
     }
 
+    // The user quits at the prompt of a failure in the middle of an entry: the archive
+    // keeps its old bytes and nothing of the entry.
+    void quittingLeavesTheOldArchive_data()
+    {
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<int>("op");
+        QTest::newRow("in-length-unknown") << false << int(Op::Size);
+        QTest::newRow("in-write-after-the-heading") << false << int(Op::Write);
+        QTest::newRow("in-flush") << false << int(Op::Flush);
+        QTest::newRow("out-length-unknown") << true << int(Op::Size);
+        QTest::newRow("out-flush") << true << int(Op::Flush);
+    }
+    void quittingLeavesTheOldArchive()
+    {
+        QFETCH(bool, outgoing);
+        QFETCH(int, op);
+        const QString archive
+            = outgoing ? QStringLiteral("outmail.txt") : QStringLiteral("inmail.txt");
+        writeFile(archive, OldArchive);
+        writeFile(QStringLiteral("~in000.bby"), IncomingLetter);
+        m_faulty->fail(Op(op), platform::ErrDiskNotReady, archive, Op(op) == Op::Write ? 2 : 1);
+        m_boxes.script({ Answer::Cancel, Answer::Yes });
+        bool ended = false;
+        try {
+            if (outgoing)
+                ArchiveSave(OutgoingLetter);
+            else
+                ArchiveIn(0);
+        } catch (const platform::ProgramEnded&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(m_boxes.texts().last(), QStringLiteral("Shutting down."));
+        QCOMPARE(readFile(archive), OldArchive);
+    }
+
     // Retry after the system's fsync of the archive failed (injected by strace): the
     // entry is written again and stands in the archive once, after the old bytes.
     void retryAfterAFailedFlushOnRealFiles_data()

@@ -367,6 +367,23 @@ private slots:
         QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaaNEW"));
     }
 
+    // An append whose file cannot be measured is not written: a failure after it could
+    // not be cut back to a length that is not known.
+    void appendToAFileOfUnknownLengthLeavesIt()
+    {
+        auto real = platform::createPosixFileSystem();
+        platform::FaultyFileSystem faulty(*real);
+        faulty.fail(platform::FaultyFileSystem::Op::Size, 71, QStringLiteral("a.txt"));
+        platform::setFiles(&faulty);
+        saveThrough(QStringLiteral("a.txt"), "NEW", SaveAppend);
+        platform::setFiles(nullptr);
+        QCOMPARE(f->boxes.texts(),
+            QStringList { QStringLiteral("Can't write to ") + f->path(QStringLiteral("a.txt"))
+                + QStringLiteral("! File NOT Saved.") });
+        QVERIFY(!FileDialogOK);
+        QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaa"));
+    }
+
     // Saves on a real disk that is full or read-only leave the target as it was: the old
     // content where there was a file, no file where there was none, and nothing beside it.
     void failedSaveLeavesTheTarget_data()
