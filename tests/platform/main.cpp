@@ -1,3 +1,5 @@
+#include "../common/ChildRun.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -6,10 +8,16 @@ int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
+// File calls under strace's fault injection, when the tests start this program again
+// (see tst_files.cpp).
+int runFilesChild(const QByteArray& scenario);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const QByteArray child = testsupport::childScenario();
+    if (!child.isEmpty())
+        return runFilesChild(child);
     int failures = 0;
     failures += runFilesTests(argc, argv);
     failures += runProfileTests(argc, argv);

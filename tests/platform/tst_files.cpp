@@ -1,3 +1,5 @@
+#include "../common/ChildRun.h"
+
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
 #include "platform/Files.h"
@@ -206,6 +208,21 @@ private slots:
         QCOMPARE(in->truncate(0), 52);
     }
 
+    // After a failed fsync (injected by strace) the bytes written are in doubt: a flush
+    // keeps failing, though the system would now report success, until the file has been
+    // cut back; what is written after that is flushed afresh.
+    void failedFlushStaysUntilTheFileIsCutBack()
+    {
+        QCOMPARE(m_fs->append(path("doubt.txt"), "old"), 0);
+        const auto result = testsupport::runUnderStrace("flush", m_dir->path(), path("doubt.txt"),
+            QStringLiteral("fsync"), QStringLiteral("fsync:error=EIO:when=1"));
+        if (!result)
+            QSKIP("strace cannot inject faults here");
+        QCOMPARE(result->value("calls").toString(),
+            QStringLiteral("flush 71, flush 71, truncate 0, flush 0, close 0"));
+        QCOMPARE(contents(path("doubt.txt")), QByteArray("oldagain"));
+    }
+
     // A rename of a batch is the same rename; only the directory's flush waits for the end.
     void renameRefusesToReplace_data()
     {
@@ -310,6 +327,28 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FileSystem> m_fs;
 };
+
+// The child's side of failedFlushStaysUntilTheFileIsCutBack: the results of the file
+// calls on doubt.txt, whose first fsync fails.
+int runFilesChild(const QByteArray&)
+{
+    auto fs = createPosixFileSystem();
+    const QString dir = testsupport::childDirectory();
+    std::unique_ptr<File> f;
+    if (fs->open(dir + QStringLiteral("/doubt.txt"), OpenMode::Append, f) != 0)
+        return 1;
+    QStringList calls;
+    f->write("in doubt");
+    calls << QStringLiteral("flush %1").arg(f->flush());
+    calls << QStringLiteral("flush %1").arg(f->flush());
+    calls << QStringLiteral("truncate %1").arg(f->truncate(3));
+    f->write("again");
+    calls << QStringLiteral("flush %1").arg(f->flush());
+    calls << QStringLiteral("close %1").arg(f->close());
+    QJsonObject result;
+    result.insert("calls", calls.join(QStringLiteral(", ")));
+    return testsupport::answerParent(result);
+}
 
 int runFilesTests(int argc, char** argv)
 {
