@@ -32,7 +32,20 @@ inline int answerParent(const QJsonObject& result)
 }
 
 namespace detail {
-    inline std::optional<QJsonObject> runChild(const QString& program, const QStringList& arguments,
+    inline bool runs(const QString& program, const QStringList& arguments, const QString& dir)
+    {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(ChildDirectory), dir);
+        probe.setProcessEnvironment(env);
+        probe.start(program, arguments);
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0;
+    }
+
+    // The child's answer; an empty object when it gave none, so that the caller's
+    // checks fail on a child that crashed.
+    inline QJsonObject runChild(const QString& program, const QStringList& arguments,
         const QByteArray& scenario, const QString& dir)
     {
         QProcess child;
@@ -40,24 +53,24 @@ namespace detail {
         env.insert(QLatin1String(ChildScenario), QString::fromLatin1(scenario));
         env.insert(QLatin1String(ChildDirectory), dir);
         child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(program, arguments);
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        const QJsonDocument answer = QJsonDocument::fromJson(child.readAllStandardOutput());
-        if (!answer.isObject())
-            return std::nullopt;
-        return answer.object();
+        if (!child.waitForFinished(60000))
+            child.kill();
+        return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
     }
 } // namespace detail
 
 // Runs the scenario after the shell commands `mounts` (which find the directory in
 // $POSTLYNE_TEST_DIR) in a private user and mount namespace. Nothing when there is no
-// such namespace here, or the mounts fail: the caller skips.
+// such namespace here, or the mounts cannot be made in it: the caller skips.
 inline std::optional<QJsonObject> runInPrivateMount(
     const QByteArray& scenario, const QString& dir, const QString& mounts)
 {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-    if (unshare.isEmpty())
+    if (unshare.isEmpty()
+        || !detail::runs(unshare,
+            { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), mounts }, dir))
         return std::nullopt;
     return detail::runChild(unshare,
         { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -72,7 +85,9 @@ inline std::optional<QJsonObject> runUnderStrace(const QByteArray& scenario, con
     const QString& path, const QString& calls, const QString& injection)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty())
+    if (strace.isEmpty()
+        || !detail::runs(strace,
+            { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") }, dir))
         return std::nullopt;
     return detail::runChild(strace,
         { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
