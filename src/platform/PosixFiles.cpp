@@ -143,6 +143,7 @@ namespace {
         {
             if (m_mode == OpenMode::Input)
                 return ErrBadFileNameOrNumber;
+            m_unflushed = true;
             return writeAllBytes(m_fd, bytes.constData(), bytes.size());
         }
 
@@ -175,8 +176,11 @@ namespace {
                 return ErrBadFileNameOrNumber;
             if (m_mode == OpenMode::Input)
                 return ErrNone;
-            if (m_flushError == ErrNone && ::fsync(m_fd) != 0 && errno != EINVAL)
+            // A file flushed since its last write has nothing more to give the disk.
+            if (m_flushError == ErrNone && m_unflushed && ::fsync(m_fd) != 0 && errno != EINVAL)
                 m_flushError = errorNumberFromErrno(errno);
+            if (m_flushError == ErrNone)
+                m_unflushed = false;
             return m_flushError;
         }
 
@@ -189,8 +193,9 @@ namespace {
             if (::ftruncate(m_fd, off_t(length)) != 0 || ::lseek(m_fd, off_t(length), SEEK_SET) < 0)
                 return lastError(m_path);
             // The bytes that a failed flush left in doubt are gone; what is written from
-            // now on is flushed afresh.
+            // now on is flushed afresh, and so is the new length.
             m_flushError = ErrNone;
+            m_unflushed = true;
             return ErrNone;
         }
 
@@ -239,6 +244,9 @@ namespace {
         QByteArray m_target;
         bool m_replaced = false;
         int m_flushError = ErrNone;
+        // Written since the last flush. A new file counts as written: its creation is
+        // flushed with it.
+        bool m_unflushed = true;
         QByteArray m_buffer;
         qsizetype m_pos = 0;
     };
