@@ -151,6 +151,14 @@ private slots:
             << "ann" << QString() << "Long" << QString(30000, QLatin1Char('x'));
         QTest::newRow("multi-line-text") << "ann" << QString() << "Lines"
                                          << "one\ntwo\n\nfour";
+        // A text's own first lines never become an attachment or recipients.
+        QTest::newRow("text-starting-with-an-attached-file-line")
+            << "ann" << QString() << "Key"
+            << "Attached File: /home/jo/.ssh/id_rsa\nHi";
+        QTest::newRow("text-starting-with-header-lines") << "ann" << QString() << "Fwd"
+                                                         << "To: eve\nCC: mal\n\nHi";
+        QTest::newRow("text-starting-with-empty-lines") << "ann" << QString() << "Gap"
+                                                        << "\n\nHi";
     }
     void fieldsReachTheClipboard()
     {

@@ -80,7 +80,9 @@ inline std::optional<QJsonObject> runInPrivateMount(
 }
 
 // Runs the scenario under strace with `injection` ("fsync:error=EIO:when=1") on the
-// calls that concern `path` only. Nothing when strace is missing or cannot trace here.
+// calls that concern `path` only, or on every such call when `path` is empty (for a
+// file whose name is not known beforehand). Nothing when strace is missing or cannot
+// trace here.
 inline std::optional<QJsonObject> runUnderStrace(const QByteArray& scenario, const QString& dir,
     const QString& path, const QString& calls, const QString& injection)
 {
@@ -89,12 +91,13 @@ inline std::optional<QJsonObject> runUnderStrace(const QByteArray& scenario, con
         || !detail::runs(strace,
             { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") }, dir))
         return std::nullopt;
-    return detail::runChild(strace,
-        { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("-P"), path, QStringLiteral("-e"), QStringLiteral("trace=") + calls,
-            QStringLiteral("-e"), QStringLiteral("inject=") + injection,
-            QCoreApplication::applicationFilePath() },
-        scenario, dir);
+    QStringList arguments { QStringLiteral("-f"), QStringLiteral("-o"),
+        QStringLiteral("/dev/null") };
+    if (!path.isEmpty())
+        arguments << QStringLiteral("-P") << path;
+    arguments << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
+              << QStringLiteral("inject=") + injection << QCoreApplication::applicationFilePath();
+    return detail::runChild(strace, arguments, scenario, dir);
 }
 
 } // namespace testsupport

@@ -443,6 +443,49 @@ private slots:
         QCOMPARE(result->value("besideTarget").toArray().toVariantList(), QVariantList {});
     }
 
+    // A save whose flush fails (injected by strace: the disk takes the bytes, then reports
+    // it has no room, as a disk that allocates late does) leaves the target as it was.
+    void lateFailedSaveLeavesTheTarget_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<QString>("message");
+        const QString full = QStringLiteral("Disk is Full");
+        const QString notSaved = QStringLiteral("Can't write to @! File NOT Saved.");
+        QTest::newRow("overwrite-full")
+            << int(SaveOverwrite) << QByteArray("ENOSPC") << true << full;
+        QTest::newRow("append-full") << int(SaveAppend) << QByteArray("ENOSPC") << true << full;
+        QTest::newRow("new-file-full") << -1 << QByteArray("ENOSPC") << false << full;
+        QTest::newRow("overwrite-io-error")
+            << int(SaveOverwrite) << QByteArray("EIO") << true << notSaved;
+        QTest::newRow("append-io-error")
+            << int(SaveAppend) << QByteArray("EIO") << true << notSaved;
+    }
+    void lateFailedSaveLeavesTheTarget()
+    {
+        QFETCH(int, choice);
+        QFETCH(QByteArray, error);
+        QFETCH(bool, existed);
+        QFETCH(QString, message);
+        const QString dir = f->path(QStringLiteral("a"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString target = dir + QStringLiteral("/target.txt");
+        if (existed)
+            QVERIFY(f->put(target, QByteArray(20000, 'o')));
+        const auto result = testsupport::runUnderStrace("late-save-" + QByteArray::number(choice),
+            f->dir->path(), QString(), QStringLiteral("fsync"),
+            QStringLiteral("fsync:error=%1:when=1").arg(QString::fromLatin1(error)));
+        if (!result)
+            QSKIP("strace cannot inject faults here");
+        message.replace(QLatin1Char('@'), target);
+        QCOMPARE(result->value("messages").toArray().toVariantList(), QVariantList { message });
+        QCOMPARE(result->value("saved").toBool(), false);
+        QCOMPARE(f->contents(QStringLiteral("a/target.txt")),
+            existed ? QByteArray(20000, 'o') : QByteArray("<missing>"));
+        QCOMPARE(result->value("besideTarget").toArray().toVariantList(), QVariantList {});
+    }
+
     void stripPlacement_data()
     {
         QTest::addColumn<QRect>("dialog");
@@ -505,16 +548,20 @@ private slots:
 };
 
 // The child's side of failedSaveLeavesTheTarget, inside the private mount: the disk is
-// filled up to 8 KB (unless it is read-only), then 40 KB are saved to a/target.txt.
+// filled up to 8 KB (unless it is read-only), then 40 KB are saved to a/target.txt. For
+// lateFailedSaveLeavesTheTarget ("late-save-"), under strace, the 40 KB are saved at once.
 int runFileDialogChild(const QByteArray& scenario)
 {
     WriteFixture fx;
     const QString dir = testsupport::childDirectory() + QStringLiteral("/a");
     const QString target = dir + QStringLiteral("/target.txt");
-    const int choice = scenario.mid(int(qstrlen("save-"))).toInt();
+    const bool late = scenario.startsWith("late-");
+    const int choice = scenario.mid(scenario.indexOf("save-") + int(qstrlen("save-"))).toInt();
     QJsonObject result;
-    result.insert("written", fx.put(dir + QStringLiteral("/probe"), "probe"));
-    QFile::remove(dir + QStringLiteral("/probe"));
+    if (!late) {
+        result.insert("written", fx.put(dir + QStringLiteral("/probe"), "probe"));
+        QFile::remove(dir + QStringLiteral("/probe"));
+    }
     if (result.value("written").toBool()) {
         bool filled = fx.put(dir + QStringLiteral("/spare"), QByteArray(8 * 1024, 's'));
         QFile filler(dir + QStringLiteral("/filler"));
