@@ -1,6 +1,7 @@
 // A Win32 main window of class "AOL Frame" for the tests of the Wine window
 // system: its caption is the first argument, "iconic" as the second starts it
-// minimised, and an edit field that has the focus takes the keys.
+// minimised, and an edit field that has the focus takes the keys. F2 renames it
+// to "America Online - Welcome" and back, as the client renames itself.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -54,6 +55,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2) {
+            wchar_t now[256] = {};
+            GetWindowTextW(frame, now, 256);
+            SetWindowTextW(
+                frame, lstrcmpW(now, caption) == 0 ? L"America Online - Welcome" : caption);
+            continue;
+        }
         // Ctrl+A selects the whole text, as the client's windows do.
         if (msg.message == WM_KEYDOWN && msg.wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {
             SendMessageW(g_edit, EM_SETSEL, 0, -1);

@@ -1,6 +1,7 @@
 // The window system for a client that is a Windows program, for real: Wine, a
 // prefix of each architecture, a Win32 window of class "AOL Frame" on an X
 // server of the test's own, and the helper that answers inside the prefix.
+#include "UserInput.h"
 #include "WinePrefix.h"
 #include "XServer.h"
 
@@ -178,6 +179,36 @@ private slots:
         ws().clearClipboard();
         QVERIFY(!ws().clipboardHasText());
         QCOMPARE(copyAll(), QStringLiteral("Hello\r\nWorld"));
+    }
+
+    // The client is activated before nearly every string, mostly while it has the
+    // focus already; that must still notice another program taking the focus,
+    // and the client renaming itself.
+    void activationNoticesChanges()
+    {
+        const QString caption = ws().windowText(m_frame, platform::CaptionLimit);
+        const QString renamed = QStringLiteral("America Online - Welcome");
+        QCOMPARE(ws().activate(caption), platform::Activation::Done);
+        QCOMPARE(ws().activate(caption), platform::Activation::Done);
+        {
+            userinput::PlainWindow other("Another Program");
+            QVERIFY(other.ok());
+            other.takeFocus();
+            QCOMPARE(ws().activate(caption), platform::Activation::Done);
+            QCOMPARE(ws().sendKeys(QStringLiteral("(^A)typed")), platform::KeysResult::Delivered);
+            QCOMPARE(other.typed(), QString());
+            ws().clearClipboard();
+            QCOMPARE(copyAll(), QStringLiteral("typed"));
+        }
+        QCOMPARE(ws().activate(caption), platform::Activation::Done);
+        QCOMPARE(ws().sendKeys(QStringLiteral("{F2}")), platform::KeysResult::Delivered);
+        QTRY_COMPARE(ws().windowText(m_frame, platform::CaptionLimit), renamed);
+        QCOMPARE(ws().activate(caption), platform::Activation::NoSuchCaption);
+        QCOMPARE(ws().activate(renamed), platform::Activation::Done);
+        QCOMPARE(ws().sendKeys(QStringLiteral("{F2}")), platform::KeysResult::Delivered);
+        QTRY_COMPARE(ws().windowText(m_frame, platform::CaptionLimit), caption);
+        QCOMPARE(ws().activate(renamed), platform::Activation::NoSuchCaption);
+        QCOMPARE(ws().activate(caption), platform::Activation::Done);
     }
 
     // The clipboard is exact both ways: long texts, other alphabets, CR LF and

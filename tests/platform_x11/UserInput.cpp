@@ -55,7 +55,7 @@ bool setCaption(unsigned long window, const QString& caption)
     return true;
 }
 
-PlainWindow::PlainWindow(const char* caption)
+PlainWindow::PlainWindow(const char* caption, Shown shown)
 {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
@@ -66,19 +66,29 @@ PlainWindow::PlainWindow(const char* caption)
     XClassHint hint { const_cast<char*>("plain"), const_cast<char*>("Plain Target") };
     XSetClassHint(dpy, w, &hint);
     XSelectInput(dpy, w, KeyPressMask | ExposureMask | StructureNotifyMask);
-    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    m_window = w;
+    if (shown == Shown::Yes)
+        show();
+}
+
+void PlainWindow::show()
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy)
+        return;
+    XMapWindow(dpy, m_window);
     XSync(dpy, False);
     // Wait until it is on the screen.
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         XWindowAttributes a;
-        XGetWindowAttributes(dpy, w, &a);
+        XGetWindowAttributes(dpy, m_window, &a);
         if (a.map_state == IsViewable || clock.elapsed() > 3000)
             break;
         usleep(5000);
     }
-    m_window = w;
 }
 
 PlainWindow::~PlainWindow()

@@ -16,9 +16,12 @@ bool setCaption(unsigned long window, const QString& caption);
 // target for which the driver falls back on a bounded wait per key.
 class PlainWindow {
 public:
-    explicit PlainWindow(const char* caption);
+    enum class Shown { Yes, No };
+    explicit PlainWindow(const char* caption, Shown shown = Shown::Yes);
     ~PlainWindow();
     bool ok() const { return m_window != 0; }
+    // Puts a window created with Shown::No on the screen.
+    void show();
     // Takes the keyboard focus, as a program does when the user clicks it.
     void takeFocus();
     // The characters typed into it so far.

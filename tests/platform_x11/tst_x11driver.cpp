@@ -424,6 +424,31 @@ void X11DriverTests::activationNoticesChanges()
     QCOMPARE(m_ws->activate(Caption), Activation::Done);
 }
 
+// Windows that are created and destroyed without ever being shown (Wine makes
+// one with every change of its clipboard) do not make the driver read the
+// window tree again; but a created window that is shown later counts from then
+// on, and so does its going.
+void X11DriverTests::windowsComingOffScreen()
+{
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    {
+        userinput::PlainWindow helper("Never Shown", userinput::PlainWindow::Shown::No);
+        QVERIFY(helper.ok());
+    }
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+    {
+        userinput::PlainWindow later("Shown Later", userinput::PlainWindow::Shown::No);
+        QVERIFY(later.ok());
+        QCOMPARE(m_ws->activate(QStringLiteral("Shown Later")), Activation::NoSuchCaption);
+        later.show();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_ws->activate(QStringLiteral("Shown Later")), Activation::Done, 5000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ws->activate(QStringLiteral("Shown Later")), Activation::NoSuchCaption, 5000);
+    QCOMPARE(m_ws->activate(Caption), Activation::Done);
+}
+
 // A text placed on the clipboard for a paste is not replaced before a program
 // has taken it, even when the paste comes a moment after the keys were handled;
 // a text that nobody takes holds the next one up only briefly.

@@ -39,6 +39,7 @@ private slots:
     void activateAfterDialog();
     void activationNoticesChanges_data();
     void activationNoticesChanges();
+    void windowsComingOffScreen();
     void clipboardKeptForItsPaste();
     void systemMenuRestores();
     void charactersBeyondTheKeyboard();

@@ -101,17 +101,31 @@ Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11W
 {
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
+    // The client is activated before nearly every keystroke string and keeps
+    // the focus in between: then one question to the X server does instead of
+    // two to the helper, which would keep Wine busy beside the client.
+    if (m_activated && m_activated->caption == caption
+        && m_x11.stillActive(m_activated->x11Window, m_activated->changes)) {
+        x11Window = m_activated->x11Window;
+        return Activation::Done;
+    }
+    m_activated.reset();
     Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
     x11Window = handleOf(r.value(1));
     if (!r.ok() || x11Window == 0)
         return Activation::Failed;
+    // Watched from before the activation, so that a change made meanwhile is seen.
+    const quint64 changes = m_x11.watchActivated(x11Window);
     // Without a window manager, Wine hands the keys to its own foreground
     // window whichever of its X11 windows has the focus, so the client is made
     // the foreground window inside the prefix as well.
     m_helper.ask({ QStringLiteral("foreground"), r.value(0) });
-    return m_x11.activateWindow(x11Window);
+    const Activation result = m_x11.activateWindow(x11Window);
+    if (result == Activation::Done)
+        m_activated = Activated { caption, x11Window, changes };
+    return result;
 }
 
 Activation WineWindowSystem::activateAfterDialog(const QString& caption, int timeoutMs)

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 namespace platform {
 class X11WindowSystem;
 }
@@ -58,6 +60,15 @@ private:
     WineSetup m_setup;
     HelperConnection m_helper;
     qint64 m_startedProgram = 0; // the process of the last start, while it may run
+    // The window the last activation by a caption reached, and the desktop's
+    // count of changes then: while it keeps the focus and nothing changes, the
+    // same caption names the same window, which needs no activating.
+    struct Activated {
+        QString caption;
+        WindowHandle x11Window = 0;
+        quint64 changes = 0;
+    };
+    std::optional<Activated> m_activated;
 };
 
 } // namespace platform::wine

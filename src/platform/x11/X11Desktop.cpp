@@ -407,17 +407,21 @@ Activation X11WindowSystem::Impl::activate(const QString& wanted)
     return activateWindow(w, focus);
 }
 
+bool X11WindowSystem::Impl::alreadyActive(Window w, Window focus)
+{
+    // The window has the focus, and without a window manager nothing has been
+    // stacked over our own topmost windows since they were last lifted.
+    return focus == w
+        && (windowManager() || ownTopmost.isEmpty() || ownWindowsLiftedAt == stackingChanges);
+}
+
 Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window> knownFocus)
 {
     if (!alive())
         return Activation::Failed;
     ErrorTrap trap(dpy);
     const bool wm = windowManager();
-    // Already active: the window has the focus, and without a window manager
-    // nothing has been stacked over our own topmost windows since they were
-    // last lifted. Then activating it again changes nothing.
-    const Window focus = knownFocus ? *knownFocus : inputFocus();
-    if (focus == w && (wm || ownTopmost.isEmpty() || ownWindowsLiftedAt == stackingChanges))
+    if (alreadyActive(w, knownFocus ? *knownFocus : inputFocus()))
         return Activation::Done;
     if (wm) {
         // Source indication 2 (a pager): the window manager honours it at

@@ -102,10 +102,16 @@ struct X11WindowSystem::Impl {
     // costs a round trip per window.
 
     // Counts the events that may change which top-level windows there are and
-    // what their class, caption and state are: windows created, mapped,
-    // unmapped, destroyed or reparented, and those properties changed (the
-    // state of a window being minimised changes before it leaves the screen).
+    // what their class, caption and state are: windows mapped, unmapped,
+    // destroyed or reparented, and those properties changed (the state of a
+    // window being minimised changes before it leaves the screen).
     quint64 membershipChanges = 0;
+    // Top-level windows created since the connection was opened that have never
+    // been mapped or reparented: their coming and going changes nothing that
+    // was read. Bounded, so that a program that leaves many such windows costs
+    // only some extra readings.
+    QSet<Window> unmappedNewWindows;
+    static constexpr qsizetype MaxUnmappedNewWindows = 4096;
     // Counts the events of top-level windows changing places or sizes.
     quint64 stackingChanges = 0;
 
@@ -355,6 +361,8 @@ struct X11WindowSystem::Impl {
     Activation activate(const QString& wanted);
     // `knownFocus`: the focus as just asked for, when the caller has it.
     Activation activateWindow(Window w, std::optional<Window> knownFocus = {});
+    // Whether activating w, which has the focus `focus`, would change nothing.
+    bool alreadyActive(Window w, Window focus);
     Activation activateAfterDialog(const QString& wanted, int timeoutMs);
     bool awaitLastKeysWindowGone(Window except, int timeoutMs);
     bool awaitHandled(Window w);

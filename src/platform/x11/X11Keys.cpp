@@ -18,7 +18,13 @@ void X11WindowSystem::Impl::noteEvent(const XEvent& ev)
     case CreateNotify:
         if (ev.xcreatewindow.parent != root || ev.xcreatewindow.override_redirect)
             break;
-        ++membershipChanges;
+        // A window is created off the screen: it joins the top-level windows
+        // when it is mapped, which counts then. Wine creates and destroys such
+        // a window with every change of its clipboard.
+        if (unmappedNewWindows.size() < MaxUnmappedNewWindows)
+            unmappedNewWindows.insert(ev.xcreatewindow.window);
+        else
+            ++membershipChanges;
         // Tiny windows are helpers (a clipboard requestor), not dialogs to wait for.
         if (collectingNewWindows && (ev.xcreatewindow.width > 3 || ev.xcreatewindow.height > 3))
             newlyCreated.push_back(ev.xcreatewindow.window);
@@ -27,15 +33,20 @@ void X11WindowSystem::Impl::noteEvent(const XEvent& ev)
         if (ev.xmap.override_redirect)
             break;
         ++membershipChanges;
+        unmappedNewWindows.remove(ev.xmap.window);
         if (collectingNewWindows && ev.xmap.event == root)
             newlyMapped.push_back(ev.xmap.window);
         break;
     case UnmapNotify:
-    case ReparentNotify:
         ++membershipChanges;
         break;
-    case DestroyNotify:
+    case ReparentNotify:
         ++membershipChanges;
+        unmappedNewWindows.remove(ev.xreparent.window);
+        break;
+    case DestroyNotify:
+        if (!unmappedNewWindows.remove(ev.xdestroywindow.window))
+            ++membershipChanges;
         if (ev.xdestroywindow.window == watched && watched)
             watchedDestroyed = true;
         if (ev.xdestroywindow.window == wmCheckWindow && wmCheckWindow)

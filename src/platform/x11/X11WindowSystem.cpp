@@ -79,6 +79,26 @@ bool X11WindowSystem::awaitHandled(WindowHandle window)
     return window && d->awaitHandled(Window(window));
 }
 
+quint64 X11WindowSystem::watchActivated(WindowHandle window)
+{
+    if (!window || !d->alive())
+        return ~quint64(0);
+    ErrorTrap trap(d->dpy);
+    d->watch(Window(window), StructureNotifyMask | PropertyChangeMask);
+    // What happened before the selection took effect is read as well.
+    d->catchUp();
+    return d->membershipChanges;
+}
+
+bool X11WindowSystem::stillActive(WindowHandle window, quint64 since)
+{
+    if (!window || !d->alive())
+        return false;
+    ErrorTrap trap(d->dpy);
+    const Window focus = d->inputFocus();
+    return d->membershipChanges == since && d->alreadyActive(Window(window), focus);
+}
+
 bool X11WindowSystem::isIconic(WindowHandle window)
 {
     if (!window || !d->alive())

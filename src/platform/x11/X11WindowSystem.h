@@ -49,6 +49,15 @@ public:
     // far (false when it does not answer).
     bool awaitLastKeysWindowGone(WindowHandle except, int timeoutMs);
     bool awaitHandled(WindowHandle window);
+    // For a caller that finds a window its own way and activates it often: from
+    // now on, changes of the window's caption and state are noticed; gives the
+    // desktop's count of changes to top-level windows (windows that come, go, are
+    // renamed or change their state), to hand to stillActive().
+    quint64 watchActivated(WindowHandle window);
+    // Whether the window has the focus and no top-level window changed since
+    // watchActivated() gave `since`: then activating it again changes nothing,
+    // and it still has the caption it was found by. One round trip.
+    bool stillActive(WindowHandle window, quint64 since);
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
