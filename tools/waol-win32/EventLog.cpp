@@ -9,6 +9,17 @@ namespace waol {
 namespace {
 
     std::wstring g_path;
+    // Kept open: under Wine an open and a close cost more than the key whose
+    // event they log. Every line is one unbuffered append, which a reader sees
+    // at once.
+    HANDLE g_file = INVALID_HANDLE_VALUE;
+
+    HANDLE openLog()
+    {
+        return CreateFileW(g_path.c_str(), FILE_APPEND_DATA,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
 
     void writeLine(std::wstring line)
     {
@@ -16,19 +27,30 @@ namespace {
             return;
         line += L'\n';
         const std::string bytes = toUtf8(line);
-        HANDLE f = CreateFileW(g_path.c_str(), FILE_APPEND_DATA,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f == INVALID_HANDLE_VALUE)
-            return;
-        DWORD written = 0;
-        WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-        CloseHandle(f);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (g_file == INVALID_HANDLE_VALUE)
+                g_file = openLog();
+            if (g_file == INVALID_HANDLE_VALUE)
+                return;
+            DWORD written = 0;
+            if (WriteFile(g_file, bytes.data(), DWORD(bytes.size()), &written, nullptr)
+                && written == bytes.size())
+                return;
+            // The file may have been taken away: the line goes to a new one.
+            CloseHandle(g_file);
+            g_file = INVALID_HANDLE_VALUE;
+        }
     }
 
 } // namespace
 
-void setEventLog(const std::wstring& path) { g_path = path; }
+void setEventLog(const std::wstring& path)
+{
+    if (g_file != INVALID_HANDLE_VALUE)
+        CloseHandle(g_file);
+    g_file = INVALID_HANDLE_VALUE;
+    g_path = path;
+}
 
 std::wstring escapeDetail(std::wstring_view text)
 {
