@@ -195,13 +195,17 @@ public:
     }
     platform::Activation activate(const QString& caption) override
     {
-        return m_inner.activate(caption);
+        const double from = now();
+        const platform::Activation result = m_inner.activate(caption);
+        trace("activate", from);
+        return result;
     }
     platform::Activation activateAfterDialog(const QString& caption, int ms) override
     {
         const double from = now();
         const platform::Activation result = m_inner.activateAfterDialog(caption, ms);
         waitedMs += now() - from;
+        trace("activateAfterDialog", from);
         return result;
     }
     bool isIconic(platform::WindowHandle w) override { return m_inner.isIconic(w); }
@@ -218,10 +222,22 @@ public:
             letterStarts.push_back(from);
         const platform::KeysResult result = m_inner.sendKeys(keys);
         waitedMs += now() - from;
+        trace(keys, from);
         return result;
     }
-    void clearClipboard() override { m_inner.clearClipboard(); }
-    bool setClipboardText(const QString& text) override { return m_inner.setClipboardText(text); }
+    void clearClipboard() override
+    {
+        const double from = now();
+        m_inner.clearClipboard();
+        trace("clearClipboard", from);
+    }
+    bool setClipboardText(const QString& text) override
+    {
+        const double from = now();
+        const bool result = m_inner.setClipboardText(text);
+        trace("setClipboardText", from);
+        return result;
+    }
     QString clipboardText() override { return m_inner.clipboardText(); }
     bool clipboardHasText() override { return m_inner.clipboardHasText(); }
     void setCursorPos(int x, int y) override { m_inner.setCursorPos(x, y); }
@@ -232,6 +248,15 @@ public:
     double now() const { return msSince(m_clock); }
 
 private:
+    // BENCH_SESSION_CALLS=1 writes every call that talks to the client, with its
+    // time, to stderr.
+    void trace(const QString& what, double from) const
+    {
+        static const bool on = qEnvironmentVariableIsSet("BENCH_SESSION_CALLS");
+        if (on)
+            std::fprintf(stderr, "%10.3f %7.3f ms %s\n", from, now() - from, qPrintable(what));
+    }
+
     platform::WindowSystem& m_inner;
     QElapsedTimer m_clock;
 };
