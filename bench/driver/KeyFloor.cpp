@@ -13,7 +13,10 @@ struct KeyFloor::Impl {
     Window target = 0;
     Atom wmProtocols = 0;
     Atom netWmPing = 0;
-    long serial = 0;
+    // Every client that watches the root window sees every echo, Postlyne's own
+    // too when it runs beside the floor: the floor's serials start far above the
+    // ones Postlyne uses, so that it never takes one of Postlyne's echoes for its own.
+    long serial = 1L << 30;
 
     ~Impl()
     {
