@@ -184,7 +184,13 @@ public:
     std::vector<double> letterStarts; // ms
     double waitedMs = 0;
 
-    platform::WindowHandle findWindow(const QString& c) override { return m_inner.findWindow(c); }
+    platform::WindowHandle findWindow(const QString& c) override
+    {
+        const double from = now();
+        const platform::WindowHandle result = m_inner.findWindow(c);
+        trace("findWindow", from);
+        return result;
+    }
     platform::WindowHandle waitForWindow(const QString& c, int ms) override
     {
         return m_inner.waitForWindow(c, ms);
@@ -208,10 +214,19 @@ public:
         trace("activateAfterDialog", from);
         return result;
     }
-    bool isIconic(platform::WindowHandle w) override { return m_inner.isIconic(w); }
+    bool isIconic(platform::WindowHandle w) override
+    {
+        const double from = now();
+        const bool result = m_inner.isIconic(w);
+        trace("isIconic", from);
+        return result;
+    }
     bool windowRect(platform::WindowHandle w, platform::WindowRect& r) override
     {
-        return m_inner.windowRect(w, r);
+        const double from = now();
+        const bool result = m_inner.windowRect(w, r);
+        trace("windowRect", from);
+        return result;
     }
     void makeTopmost(QWidget* w) override { m_inner.makeTopmost(w); }
     int startProgram(const QString& path) override { return m_inner.startProgram(path); }
@@ -240,10 +255,26 @@ public:
     }
     QString clipboardText() override { return m_inner.clipboardText(); }
     bool clipboardHasText() override { return m_inner.clipboardHasText(); }
-    void setCursorPos(int x, int y) override { m_inner.setCursorPos(x, y); }
+    void setCursorPos(int x, int y) override
+    {
+        const double from = now();
+        m_inner.setCursorPos(x, y);
+        trace("setCursorPos", from);
+    }
     QPoint cursorPos() override { return m_inner.cursorPos(); }
-    bool clipCursor(const platform::WindowRect& r) override { return m_inner.clipCursor(r); }
-    void releaseCursorClip() override { m_inner.releaseCursorClip(); }
+    bool clipCursor(const platform::WindowRect& r) override
+    {
+        const double from = now();
+        const bool result = m_inner.clipCursor(r);
+        trace("clipCursor", from);
+        return result;
+    }
+    void releaseCursorClip() override
+    {
+        const double from = now();
+        m_inner.releaseCursorClip();
+        trace("releaseCursorClip", from);
+    }
     QString clientFilePath(const QString& path) override { return m_inner.clientFilePath(path); }
     double now() const { return msSince(m_clock); }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("waol"));
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(waol::clientIcon());
+    // The style's own pictures instead of the desktop's icon themes: looking every
+    // picture up in each folder of a theme made each window cost milliseconds.
+    QIcon::setThemeSearchPaths({ QStringLiteral(":/no-icon-themes") });
 
     waol::Service service(waol::loadSettings());
     waol::setService(&service);
