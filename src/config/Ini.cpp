@@ -276,7 +276,7 @@ void SetRunSetupDialogHandler(RunUserSetupHandler handler)
 
 void VerifyIniInfo()
 {
-    // 1. The archive directory must exist: it holds the archives, address lists and letters.
+    // The archive directory must exist: it holds the archives, address lists and letters.
     ArchivePath = GetIni(CurrentScreenName, QStringLiteral("archive path"));
     bool found = false;
     for (;;) {
@@ -305,10 +305,10 @@ void VerifyIniInfo()
             UnexpectedError(0, QStringLiteral("VerifyIniInfo"));
     }
 
-    // 2.
+    // Letter and archive file names are appended to the directory, so it ends with a separator.
     ArchivePath = platform::withTrailingSeparator(ArchivePath);
 
-    // 3. and 4. The archive file names.
+    // The archive file names must pass the archive-name rule.
     InArchiveName = GetIni(CurrentScreenName, QStringLiteral("incoming archive"));
     if (InArchiveName == QLatin1String("?") || !ArchiveNameIsValid(InArchiveName)) {
         reportAndRepair(
@@ -324,7 +324,7 @@ void VerifyIniInfo()
             OutArchiveName = QStringLiteral("outmail.txt");
     }
 
-    // 5. Where the on-line panel sits. Text that is no number reads as 0; a number of any
+    // Where the on-line panel sits. Text that is no number reads as 0; a number of any
     // size outside 0 to 7 is reported (the old conversion let a huge one pass unseen).
     const QString buttons = GetIni(CurrentScreenName, QStringLiteral("Online Buttons"));
     if (buttons == QLatin1String("?")) {
@@ -343,7 +343,7 @@ void VerifyIniInfo()
     if (OnlineButtons < 0 || OnlineButtons > 7)
         OnlineButtons = 0;
 
-    // 6. The archive size limit. A negative limit is as useless as none.
+    // The archive size limit. A negative limit is as useless as none.
     if (auto size = NumericValue(GetIni(CurrentScreenName, QStringLiteral("maximum archive size")),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         MaxArchiveSize = qint32(*size);
@@ -353,7 +353,8 @@ void VerifyIniInfo()
             MaxArchiveSize = 30000;
     }
 
-    // 7. to 9.
+    // The three preferences of archiving and log-on are booleans; a missing or unreadable one is
+    // reported and repaired.
     readBoolean(QStringLiteral("archive incoming"), ArchiveIncoming,
         QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
                        "File or invalid"));
@@ -363,7 +364,7 @@ void VerifyIniInfo()
     readBoolean(QStringLiteral("auto logon"), AutoLogon,
         QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
 
-    // 10. Anything but a true value means a 1.x client, without a word.
+    // Anything but a true value means a 1.x client, without a word.
     Waol20 = BooleanValue(GetIni(CurrentScreenName, QStringLiteral("waol20"))) == 1;
 }
 

@@ -84,7 +84,7 @@ bool ClientProgramFound(const QString& programPath)
 
 LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
 {
-    // 1. and 2.
+    // The typed name is the user in use from here on, and the settings file is the one for it.
     CurrentScreenName = typedName;
     SettingsFileName = platform::settingsFileName();
     // This copy holds the single instance for its settings now: a temporary file beside
@@ -92,7 +92,8 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     RemoveTemporaryFiles(SettingsDirectory());
 
     if (!SettingsFileExists()) {
-        // 3. The first run.
+        // Without a settings file this is the first run: the user sets the preferences before
+        // anything else.
         FirstRun = true;
         platform::message(
             QStringLiteral("Welcome to %1 Please take a moment to set your preferences. "
@@ -107,7 +108,8 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
             return stop(dialog);
         }
     } else {
-        // 4. The stored spelling of the name, or a new screen name.
+        // A known screen name takes its stored spelling; an unknown one is set up as a new screen
+        // name.
         ReadUserList();
         const int match = MatchScreenName(CurrentScreenName, UserList);
         if (match >= 0)
@@ -131,7 +133,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
         }
     }
 
-    // 5. The client program's directory.
+    // The client program must be where the settings say, since every log-on starts it from there.
     ProgramPath = platform::withTrailingSeparator(
         GetIni(CurrentScreenName, QStringLiteral("program path")));
     if (!ClientProgramFound(ProgramPath)) {
@@ -146,7 +148,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
         }
     }
 
-    // 6.
+    // Every check passed: the main window may open.
     return LogInResult::OpenMainWindow;
 }
 

@@ -35,7 +35,8 @@ enum class LogInResult {
 // matching, the first-run and new-name setups, and the check for the client program.
 LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog);
 
-// Step 7 of the main window's load: the letter files in ArchivePath left by an earlier run.
+// The leftover-mail part of the main window's load: the letter files in ArchivePath left by
+// an earlier run.
 struct LeftoverMailSteps {
     std::function<void()> oldMail; // queue files "~o$t*.bby"
     std::function<void()> recoverMail; // incoming files of an interrupted session

@@ -29,13 +29,13 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
     const qint64 screenTwipsX = qint64(screenPixelsX) * twipsPerPixelX;
     const qint64 screenTwipsY = qint64(screenPixelsY) * twipsPerPixelY;
 
-    // 1. Default: 0.9 by 0.85 of the screen, centred.
+    // Without stored values the window covers 0.9 by 0.85 of the screen, centred.
     qint64 width = qint64(screenTwipsX * 0.9);
     qint64 height = qint64(screenTwipsY * 0.85);
     qint64 left = (screenTwipsX - width) / 2;
     qint64 top = (screenTwipsY - height) / 2;
 
-    // 2. The stored values where their rules hold.
+    // A stored value counts only where its rule holds; else the default stays.
     if (auto v = twipsValue(stored.left); v && *v < screenTwipsX)
         left = *v;
     if (auto v = twipsValue(stored.top); v && *v < screenTwipsY)
@@ -52,7 +52,7 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
         int(qBound<qint64>(qint64(1), toPixels(width, twipsPerPixelX), LargestWindowPixels)),
         int(qBound<qint64>(qint64(1), toPixels(height, twipsPerPixelY), LargestWindowPixels)));
 
-    // 3. The state; text that is no number is the normal state, a number that is no state is
+    // The state: text that is no number is the normal state, a number that is no state is
     // ignored.
     const qint64 state = stored.state == QLatin1String("?")
         ? 0

@@ -178,9 +178,9 @@ void RecoverMail()
     QVector<RecoveredLetter> batch = planRecovery(
         listArchive(RecoveryListingPattern, QStringLiteral("RecoverMail/RecoverError")));
 
-    // Step 1: a letter whose name another one takes before its own turn steps aside to its
+    // First pass: a letter whose name another one takes before its own turn steps aside to its
     // recovery name, which no other letter holds. A rename that finds the name taken leaves
-    // the letter where it is; step 2 then counts it where it stands.
+    // the letter where it is; the second pass then counts it where it stands.
     QSet<QString> taken;
     for (RecoveredLetter& letter : batch) {
         if (taken.contains(letter.name)) {
@@ -200,7 +200,7 @@ void RecoverMail()
         taken.insert(IncomingFileName(letter.incomingNumber));
     }
 
-    // Step 2: in the order of their recovery numbers, each letter takes the next incoming
+    // Second pass: in the order of their recovery numbers, each letter takes the next incoming
     // number. A letter already under that name stays; a name in the way that is no part of
     // the plan holds a letter too, and counts as one of the batch.
     int next = IncomingUpper + 1;

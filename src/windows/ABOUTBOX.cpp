@@ -119,13 +119,13 @@ QString AboutBox::InfoValuesText(unsigned winFlags, qint64 freeBytes)
 
 void AboutBox::Form_Load()
 {
-    // 1. Centred on the screen.
+    // The box stands in the middle of the screen, whatever window opened it.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.left() + (area.width() - width()) / 2,
             area.top() + (area.height() - height()) / 2);
     }
-    // 2. to 4.
+    // The facts are read each time the box opens, so that the free memory shown is current.
     const unsigned flags = platform::system().winFlags();
     Lbl_Info->setText(InfoText(flags));
     Lbl_InfoValues->setText(InfoValuesText(flags, platform::system().freeMemoryBytes()));

@@ -50,22 +50,22 @@ namespace {
 
 void frmMail::Form_Load()
 {
-    // 1. The blank panel covers the window while it is filled.
+    // The blank panel covers the window while it is filled.
     PicHideMe->setGeometry(rect());
     PicHideMe->show();
     PicHideMe->raise();
 
-    // 2. The first letter of the batch.
+    // The window opens on the first letter of the batch.
     stepTo(0);
 
-    // 3. The first-run letter is addressed to the user's own screen name.
+    // The first-run letter is addressed to the user's own screen name.
     if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
         ReadWindowRef = this;
         SaveShownLetter();
         ReadWindowRef = nullptr;
     }
 
-    // 4.
+    // The first run is over once its letter has been shown.
     config::FirstRun = false;
     PicHideMe->hide();
 }
@@ -81,17 +81,17 @@ void frmMail::stepTo(int number)
 
 bool frmMail::StepThroughMail()
 {
-    // 1. The letter from its file.
+    // The letter comes from its file; a disk the user gave up on leaves the window as it was.
     const mailtext::LoadOutcome outcome = mailtext::LoadIncomingLetter(store::CurrentIncoming);
     if (outcome == mailtext::LoadOutcome::GaveUp)
         return false;
 
-    // 2. A letter that was archived (or cannot be read) cannot be archived again.
+    // A letter that was archived (or cannot be read) cannot be archived again.
     const bool archived = store::IsIncomingArchived(store::CurrentIncoming);
     cmdSaveArchive->setEnabled(!archived);
     mnuFileSaveArchive->setEnabled(!archived);
 
-    // 3. The fields.
+    // The fields show the letter, each from its start.
     const store::LetterRecord& letter = store::CurrentLetter;
     txtDate->setText(letter.Date);
     txtFrom->setText(letter.From);
@@ -103,7 +103,7 @@ bool frmMail::StepThroughMail()
     for (QLineEdit* f : { txtDate, txtFrom, txtTo, txtCC, txtSubject })
         f->setCursorPosition(0);
 
-    // 4. The mark and the caption.
+    // The deletion mark shows in the caption and in the Delete item's text.
     if (store::IsIncomingDeleted(store::CurrentIncoming)) {
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
@@ -196,10 +196,10 @@ void ReplyToMail()
     if (!read)
         return;
 
-    // 1. The write window opened below places itself in the lower four sevenths.
+    // The write window opened below places itself in the lower four sevenths.
     ReplyPlacement = true;
 
-    // 2. The read window takes the upper three sevenths of the frame's client area.
+    // The read window takes the upper three sevenths of the frame's client area.
     if (QMdiSubWindow* sub = read->subWindow(); sub && sub->mdiArea()) {
         if (sub->isMinimized() || sub->isMaximized())
             sub->showNormal();
@@ -213,7 +213,7 @@ void ReplyToMail()
             read->Form_Resize();
     }
 
-    // 3. The new letter, with the subject unchanged.
+    // The new letter keeps the subject unchanged.
     mailtext::LoadServiceMailSuffix();
     frmReply* reply = NewWriteWindow();
     if (!reply) {
@@ -223,7 +223,7 @@ void ReplyToMail()
     const QString subject = read->txtSubject->text();
     reply->txtSubject->setText(subject);
 
-    // 4. and 6. The recipients.
+    // The recipients follow the reply rules, each field shown from its start.
     const mailtext::ReplyRecipients to = mailtext::ReplyRecipientsFor(
         read->txtFrom->text(), read->txtTo->text(), read->txtCC->text());
     reply->txtTo->setText(to.To);
@@ -232,10 +232,10 @@ void ReplyToMail()
              static_cast<QLineEdit*>(reply->txtTo), static_cast<QLineEdit*>(reply->txtCC) })
         f->setCursorPosition(0);
 
-    // 5. The letter text is where the user starts.
+    // The letter text is where the user starts.
     reply->txtMail->setFocus(Qt::OtherFocusReason);
 
-    // 7.
+    // The caption names the recipient and the subject, as every write window's does.
     reply->setWindowTitle(mailtext::ReplyCaption(to.To, subject));
 }
 

@@ -486,7 +486,7 @@ bool frmSetup::closingCheck()
 {
     const QString& name = config::CurrentScreenName;
 
-    // 1. The client's directory must hold "waol.exe".
+    // The client's directory must hold "waol.exe".
     const QString programPath = withSlash(config::GetIni(name, QStringLiteral("program path")));
     if (!config::ClientProgramFound(programPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
@@ -495,7 +495,7 @@ bool frmSetup::closingCheck()
         return false;
     }
 
-    // 2. The archive directory must exist.
+    // The archive directory must exist.
     const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
     bool found = false;
     for (;;) {
@@ -541,7 +541,7 @@ bool frmSetup::closingCheck()
         return false;
     }
 
-    // 5. The size limit must be a signed 32-bit number.
+    // The size limit must be a signed 32-bit number.
     if (!config::NumericValue(config::GetIni(name, QStringLiteral("maximum archive size")),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
         platform::message(QStringLiteral("The maximum archive filesize is invalid."),

@@ -258,7 +258,7 @@ void frmUserSetup::Form_Load()
     setBoth(dirArchive, drvArchive, current);
     setBoth(dirWAOLPath, drvWAOLPath, current);
 
-    // 1. The client's directory.
+    // The client's directory, or the default one when the stored one is missing or gone.
     const QString programPath = config::GetIni(name, QStringLiteral("program path"));
     if (programPath == QLatin1String("?") || setBoth(dirWAOLPath, drvWAOLPath, programPath) != 0)
         setBoth(dirWAOLPath, drvWAOLPath, defaults.client);
@@ -270,7 +270,7 @@ void frmUserSetup::Form_Load()
     }
     showPath(lblProgPath, dirWAOLPath->path());
 
-    // 2. The archive directory; a disk that is not ready may be inserted and retried.
+    // The archive directory; a disk that is not ready may be inserted and retried.
     const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
     for (;;) {
         const int err = archivePath == QLatin1String("?")
@@ -288,7 +288,7 @@ void frmUserSetup::Form_Load()
     }
     showPath(lblArchivePath, dirArchive->path());
 
-    // 3. The location of the on-line panel: exactly one of "0" to "7".
+    // The location of the on-line panel: exactly one of "0" to "7".
     const QString buttons = config::GetIni(name, QStringLiteral("Online Buttons"));
     int location = 0;
     if (buttons.size() == 1 && buttons.at(0) >= QLatin1Char('0')
@@ -296,13 +296,13 @@ void frmUserSetup::Form_Load()
         location = buttons.at(0).unicode() - '0';
     optOnLine[location]->setChecked(true);
 
-    // 4. The client version; letter case counts here.
+    // The client version; letter case counts here.
     const QString waol20 = config::GetIni(name, QStringLiteral("waol20"));
     const bool version2 = waol20 == QLatin1String("true") || waol20 == QLatin1String("-1")
         || waol20 == QLatin1String("1") || waol20 == QLatin1String("on");
     optVersion[version2 ? 1 : 0]->setChecked(true);
 
-    // 5. The archive names, when they pass the archive-name rule.
+    // The archive names, when they pass the archive-name rule.
     const QString inName = config::GetIni(name, QStringLiteral("incoming archive"));
     if (inName != QLatin1String("?") && config::ArchiveNameIsValid(inName))
         txtInMailFileName->setText(inName);
@@ -310,7 +310,7 @@ void frmUserSetup::Form_Load()
     if (outName != QLatin1String("?") && config::ArchiveNameIsValid(outName))
         txtOutMailFileName->setText(outName);
 
-    // 6. The size limit, above 0 and below 1,000,000,000 (it must fit the nine digits of the box).
+    // The size limit, above 0 and below 1,000,000,000 (it must fit the nine digits of the box).
     const QString size = config::GetIni(name, QStringLiteral("maximum archive size"));
     if (auto value = config::NumericValue(size, 1, 999999999)) {
         const bool digitsOnly = size.size() <= 9
@@ -318,7 +318,7 @@ void frmUserSetup::Form_Load()
         txtMaxFileSize->setText(digitsOnly ? size : QString::number(*value));
     }
 
-    // 7. The three check boxes by the boolean rule.
+    // The three check boxes by the boolean rule.
     auto loadCheck = [&](const char* key, QCheckBox* box) {
         const int value = config::BooleanValue(config::GetIni(name, QString::fromLatin1(key)));
         if (value >= 0)
@@ -412,7 +412,7 @@ bool frmUserSetup::confirmArchiveName(QLineEdit* box, QString& pending)
 
 void frmUserSetup::cmdOK_Click()
 {
-    // 1. A highlighted entry is opened first; OK again confirms.
+    // A highlighted entry is opened first; OK again confirms.
     if (dirArchive->hasOtherHighlighted()) {
         dirArchive->openHighlighted();
         return;
@@ -423,7 +423,7 @@ void frmUserSetup::cmdOK_Click()
     }
 
     PendingUserSettingsRecord& p = PendingUserSettings;
-    // 2. The client's directory must hold "waol.exe".
+    // The client's directory must hold "waol.exe".
     p.ProgramPath = dirWAOLPath->path();
     if (!config::ClientProgramFound(p.ProgramPath)) {
         platform::message(
@@ -432,7 +432,8 @@ void frmUserSetup::cmdOK_Click()
         dirWAOLPath->setFocus();
         return;
     }
-    // 3. to 5.
+    // The check boxes, the panel's location and the client version are taken as they stand:
+    // no choice of theirs can be wrong.
     auto boolean = [](const QCheckBox* box) {
         return box->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
     };
@@ -442,12 +443,13 @@ void frmUserSetup::cmdOK_Click()
     p.OnlineButtons = qint16(std::max(0, m_locations->checkedId()));
     p.Waol20 = optVersion[1]->isChecked();
     p.ArchivePath = dirArchive->path();
-    // 6. The archive names as 8.3 names.
+    // The archive names as 8.3 names.
     if (!confirmArchiveName(txtInMailFileName, p.IncomingArchive))
         return;
     if (!confirmArchiveName(txtOutMailFileName, p.OutgoingArchive))
         return;
-    // 7. to 9.
+    // The size box takes digits only, so its text is taken as it stands; the setup dialog writes
+    // what was confirmed.
     p.MaxArchiveSize = txtMaxFileSize->text();
     QDialog::done(QDialog::Accepted);
 }

@@ -168,7 +168,7 @@ void MDIWaolMail::updateMenus()
 
 void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 {
-    // 1. The screen measures other windows lay themselves out with.
+    // The screen measures other windows lay themselves out with.
     platform::System& system = platform::system();
     config::TwipsPerPixelX = system.twipsPerPixelX();
     config::TwipsPerPixelY = system.twipsPerPixelY();
@@ -178,7 +178,8 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     config::ScreenPixelsX = system.screenPixels().width();
     config::ScreenPixelsY = system.screenPixels().height();
 
-    // 2. to 4.
+    // The frame comes up where and as it was left, fitted on this screen, with the user's name in
+    // its caption; the name dialog goes only once the frame is there to take the focus.
     config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
     geometry.outer = config::FitOnScreen(
         geometry.outer, QRect(0, 0, config::ScreenPixelsX, config::ScreenPixelsY));
@@ -200,7 +201,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // 5. The start values of the mail state and the window arrays.
+    // The start values of the mail state and the window arrays.
     store::QueueCounter = -1;
     store::IncomingUpper = -1;
     TextWindowUpper = -1;
@@ -209,18 +210,19 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     store::SaveUnsent = true;
     UntitledCounter = 1;
 
-    // 6. and 7.
+    // The settings are checked before any letter file is looked at, since they say where the
+    // letters are.
     config::VerifyIniInfo();
     // The archive is claimed before its leftovers and temporary files are looked at, so
     // that no other copy's in-flight files are taken for leftovers.
     ClaimArchiveOrEnd();
     config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail, store::CompleteSessionEnd });
 
-    // 8. The read window opens on the letters that came back.
+    // The read window opens on the letters that came back.
     if (store::IncomingUpper >= 0)
         ShowRecoveredMail();
 
-    // 9. The recovery shows the hourglass while it works.
+    // The recovery shows the hourglass while it works; it ends here.
     system.setBusyCursor(false);
 }
 
@@ -355,7 +357,7 @@ void MDIWaolMail::arrange(int item)
 
 bool MDIWaolMail::closingDecisions()
 {
-    // 1. The frame's own question, only when letters are open.
+    // The frame's own question, only when letters are open.
     if (store::WriteWindowUpper >= 0) {
         switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
             platform::Icon::Question, platform::Buttons::YesNoCancel, 0)) {
@@ -369,7 +371,7 @@ bool MDIWaolMail::closingDecisions()
             return false;
         }
     }
-    // 2. Every child in turn; what a decision already did to its letter's files stays done.
+    // Every child decides in turn; what a decision already did to its letter's files stays done.
     for (MdiChild* child : childWindows()) {
         if (!child->closingDecision(CloseReason::ProgramQuit))
             return false;
@@ -387,7 +389,7 @@ void MDIWaolMail::closeEvent(QCloseEvent* event)
     for (MdiChild* child : childWindows())
         child->closeDecided();
 
-    // 3. The end of the program.
+    // The help window and this run's incoming files go with the program.
     platform::help().quit();
     config::DeleteSessionIncomingFiles();
     event->accept();

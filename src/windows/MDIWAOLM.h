@@ -47,7 +47,7 @@ public:
     // state.
     void applyGeometry(const config::MainWindowGeometry& geometry);
 
-    // Steps 1 and 2 of the closing: the frame's question and each child's decision.
+    // The decisions of the closing: the frame's question, then each child's decision.
     // False when one of them cancelled; nothing has been closed then.
     bool closingDecisions();
 

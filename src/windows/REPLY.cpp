@@ -99,14 +99,14 @@ namespace {
 
     frmReply* createWriteWindow(WindowStart start, const QString& iconCaption = QString())
     {
-        // 1. A new last slot in both arrays.
+        // A new last slot in both arrays.
         ++store::WriteWindowUpper;
         const int slot = store::WriteWindowUpper;
         store::WriteInfo.resize(slot + 1);
         WriteWindows.resize(slot + 1);
         store::WriteInfo[slot] = store::WriteInfoRecord();
 
-        // 2. The window in the slot, its tag the slot number.
+        // The window in the slot, its tag the slot number.
         auto* window = new frmReply;
         window->Tag = QString::number(slot);
         // The sub-window measures its caption, elided, for each of its frame regions whenever
@@ -118,7 +118,7 @@ namespace {
         MainFrame()->addChild(window);
         window->Form_Load();
 
-        // 3. and 4. A new letter is changed; archiving follows the setting.
+        // A new letter counts as changed; archiving follows the setting.
         store::WriteInfoRecord& info = store::WriteInfo[slot];
         info.Dirty = true;
         if (!config::ArchiveOutgoing) {
@@ -129,7 +129,7 @@ namespace {
             window->mnuFileSaveArchive->setEnabled(false);
         }
 
-        // 5. Date and sender.
+        // Date and sender are filled in without counting as the user's changes.
         {
             const QSignalBlocker quietDate(window->txtDate);
             const QSignalBlocker quietFrom(window->txtFrom);
@@ -415,12 +415,12 @@ void frmReply::buildMenus()
 
 void frmReply::Form_Load()
 {
-    // 1. The blank panel covers the window while it is laid out.
+    // The blank panel covers the window while it is laid out.
     PicHideMe->setGeometry(rect());
     PicHideMe->show();
     PicHideMe->raise();
 
-    // 2. A reply takes the lower four sevenths of the frame.
+    // A reply takes the lower four sevenths of the frame.
     QMdiSubWindow* sub = subWindow();
     if (ReplyPlacement && sub && sub->mdiArea()) {
         const QSize client = sub->mdiArea()->viewport()->size();
@@ -431,7 +431,7 @@ void frmReply::Form_Load()
         sub->resize(client.width(), (client.height() / 7) * 4);
     }
 
-    // 3. The signatures of the settings file, read only now.
+    // The signatures of the settings file, read only now, so that a changed setup counts.
     for (int n = 1; n <= 5; ++n) {
         const QString value
             = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));

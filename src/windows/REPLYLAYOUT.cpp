@@ -37,14 +37,14 @@ void frmReply::resizeEvent(QResizeEvent* event)
 
 void frmReply::Form_Resize()
 {
-    // 1. The blank panel covers the client area while the controls move.
+    // The blank panel covers the client area while the controls move.
     PicHideMe->setGeometry(rect());
     if (!PicHideMe->isVisible()) {
         PicHideMe->show();
         PicHideMe->raise();
     }
 
-    // 2. The layout, when the window can be seen and no load sequence is placing it.
+    // The layout, when the window can be seen and no load sequence is placing it.
     if (isVisible() && !PlacingWindow && !m_loading) {
         LayoutWriteWindow(this);
         PlaceBorderLines(this);
@@ -67,26 +67,26 @@ void frmReply::Form_Resize()
         ReplyPlacement = false;
     }
 
-    // 3. Done.
+    // The layout is done: the pointer and the window show again.
     platform::system().setBusyCursor(false);
     PicHideMe->hide();
 }
 
 void LayoutWriteWindow(frmReply* window)
 {
-    // 1. The hourglass while the controls move.
+    // The hourglass while the controls move.
     platform::system().setBusyCursor(true);
 
-    // 2. The body and its frame.
+    // The body and its frame fill the window inside the margins.
     PlaceBodyFrame(window, window->txtMail, window->bodyFrame, Margin, Margin);
 
-    // 3. The button column keeps to the right edge.
+    // The button column keeps to the right edge.
     const int column = window->width() - window->cmdAddtoQueue->width() - Gap;
     for (QPushButton* button :
         { window->cmdAddtoQueue, window->cmdSaveArchive, window->cmdAttachFile })
         button->move(column, button->y());
 
-    // 4. to 6. The fields end short of the column; CC also short of the attachment label.
+    // The fields end short of the column; CC also short of the attachment label.
     window->placeAttachmentLabel();
     const int fieldWidth = qMax(0, column - window->txtSubject->x() - Gap);
     window->txtSubject->resize(fieldWidth, window->txtSubject->height());
@@ -94,7 +94,7 @@ void LayoutWriteWindow(frmReply* window)
         qMax(0, column - window->txtDate->x() - Gap), window->txtDate->height());
     window->txtTo->resize(fieldWidth, window->txtTo->height());
 
-    // 7. A letter not marked for the archive may be marked now.
+    // A letter not marked for the archive may be marked now.
     const int slot = window->index();
     if (slot >= 0 && slot < store::WriteInfo.size() && !store::WriteInfo.at(slot).ArchiveWhenSent)
         window->cmdSaveArchive->setEnabled(true);
@@ -147,11 +147,11 @@ void ToggleAttachment(frmReply* window)
     const int slot = window->index();
     if (slot < 0 || slot >= store::WriteInfo.size())
         return;
-    // 1. Attaching or detaching changes the letter.
+    // Attaching or detaching changes the letter.
     store::WriteInfo[slot].Dirty = true;
 
     if (window->m_attachmentPath.isEmpty()) {
-        // 2. Attach: the file is chosen in the file dialog; only its path travels.
+        // Attach: the file is chosen in the file dialog; only its path travels.
         ChooseAttachment();
         if (FileDialogCancelled)
             return;
@@ -162,7 +162,7 @@ void ToggleAttachment(frmReply* window)
         window->showAttachment(path);
         store::WriteInfo[slot].AttachedFile = path;
     } else {
-        // 3. Detach.
+        // Detach: the letter goes without a file.
         window->showAttachment(QString());
         store::WriteInfo[slot].AttachedFile.clear();
     }

@@ -82,10 +82,10 @@ void DirtyMail(frmReply* window)
     if (!info || !info->Dirty)
         return;
 
-    // 1. The user sees the letter in question.
+    // The user sees the letter the question is about.
     window->restoreNormal();
 
-    // 2. Never queued.
+    // A letter that was never queued: edit it now, keep it for later, or copy it as it is.
     if (info->QueueFile.isEmpty()) {
         switch (ShowNotDone(g_notDoneWording)) {
         case NotDoneEdit:
@@ -105,7 +105,7 @@ void DirtyMail(frmReply* window)
         }
     }
 
-    // 3. Queued and changed since.
+    // A letter that was queued and changed since: queue the changes, or keep the queued version.
     switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"),
         config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel)) {
     case platform::Answer::No:

@@ -42,8 +42,8 @@ private:
 // The program's instance; null where none was made (the tests of single windows).
 SingleInstance* ProgramInstance();
 
-// Step 7 of the main window's load begins here: the archive directory is claimed, and when
-// another copy works on it this copy says so and ends before it touches a letter file.
+// The main window's look at the leftover mail begins here: the archive directory is claimed,
+// and when another copy works on it this copy says so and ends before it touches a letter file.
 void ClaimArchiveOrEnd();
 
 // After the setup dialogs: the archive directory now chosen is claimed; when another copy
