@@ -2,6 +2,7 @@
 
 #include "ErrorPrompts.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
 
@@ -141,7 +142,7 @@ int DeleteIniSection(const QString& section)
 // last key. Every key of the section is taken here.
 void ReadUserList()
 {
-    const QStringList keys = platform::profile().keys(QStringLiteral("Users"));
+    const QStringList keys = platform::profile().keys(UsersSection);
     noteSettingsRead();
     if (keys.isEmpty()) {
         UserList.clear();
@@ -155,7 +156,7 @@ void LoadUserList(const QStringList& keyList)
 {
     UserList.clear();
     for (const QString& key : keyList)
-        UserList.append(GetIni(QStringLiteral("Users"), key));
+        UserList.append(GetIni(UsersSection, key));
     UserCount = int(keyList.size());
 }
 
@@ -277,7 +278,7 @@ void SetRunSetupDialogHandler(RunUserSetupHandler handler)
 void VerifyIniInfo()
 {
     // The archive directory must exist: it holds the archives, address lists and letters.
-    ArchivePath = GetIni(CurrentScreenName, QStringLiteral("archive path"));
+    ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
     bool found = false;
     for (;;) {
         const int error = lookUpDirectory(ArchivePath, found);
@@ -309,14 +310,14 @@ void VerifyIniInfo()
     ArchivePath = platform::withTrailingSeparator(ArchivePath);
 
     // The archive file names must pass the archive-name rule.
-    InArchiveName = GetIni(CurrentScreenName, QStringLiteral("incoming archive"));
+    InArchiveName = GetIni(CurrentScreenName, IncomingArchiveKey);
     if (InArchiveName == QLatin1String("?") || !ArchiveNameIsValid(InArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
         if (InArchiveName == QLatin1String("?"))
             InArchiveName = QStringLiteral("inmail.txt");
     }
-    OutArchiveName = GetIni(CurrentScreenName, QStringLiteral("outgoing archive"));
+    OutArchiveName = GetIni(CurrentScreenName, OutgoingArchiveKey);
     if (OutArchiveName == QLatin1String("?") || !ArchiveNameIsValid(OutArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
@@ -326,7 +327,7 @@ void VerifyIniInfo()
 
     // Where the on-line panel sits. Text that is no number reads as 0; a number of any
     // size outside 0 to 7 is reported (the old conversion let a huge one pass unseen).
-    const QString buttons = GetIni(CurrentScreenName, QStringLiteral("Online Buttons"));
+    const QString buttons = GetIni(CurrentScreenName, OnlineButtonsKey);
     if (buttons == QLatin1String("?")) {
         reportAndRepair(
             QStringLiteral("Your selection for the online buttons location is missing."));
@@ -344,7 +345,7 @@ void VerifyIniInfo()
         OnlineButtons = 0;
 
     // The archive size limit. A negative limit is as useless as none.
-    if (auto size = NumericValue(GetIni(CurrentScreenName, QStringLiteral("maximum archive size")),
+    if (auto size = NumericValue(GetIni(CurrentScreenName, MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         MaxArchiveSize = qint32(*size);
     if (MaxArchiveSize <= 0) {
@@ -355,17 +356,17 @@ void VerifyIniInfo()
 
     // The three preferences of archiving and log-on are booleans; a missing or unreadable one is
     // reported and repaired.
-    readBoolean(QStringLiteral("archive incoming"), ArchiveIncoming,
+    readBoolean(ArchiveIncomingKey, ArchiveIncoming,
         QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
                        "File or invalid"));
-    readBoolean(QStringLiteral("archive outgoing"), ArchiveOutgoing,
+    readBoolean(ArchiveOutgoingKey, ArchiveOutgoing,
         QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini "
                        "File or invalid"));
-    readBoolean(QStringLiteral("auto logon"), AutoLogon,
+    readBoolean(AutoLogonKey, AutoLogon,
         QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
 
     // Anything but a true value means a 1.x client, without a word.
-    Waol20 = BooleanValue(GetIni(CurrentScreenName, QStringLiteral("waol20"))) == 1;
+    Waol20 = BooleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
 }
 
 } // namespace config

@@ -3,6 +3,7 @@
 #include "ErrorPrompts.h"
 #include "Ini.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "platform/Platform.h"
 
 using platform::Answer;
@@ -134,8 +135,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     }
 
     // The client program must be where the settings say, since every log-on starts it from there.
-    ProgramPath = platform::withTrailingSeparator(
-        GetIni(CurrentScreenName, QStringLiteral("program path")));
+    ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, ProgramPathKey));
     if (!ClientProgramFound(ProgramPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in the directory specified"),
             MsgTitle, Icon::Warning);

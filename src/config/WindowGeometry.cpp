@@ -2,6 +2,7 @@
 
 #include "Ini.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <algorithm>
 #include <limits>
@@ -69,11 +70,11 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
 MainWindowGeometry RestoreMainWindowGeometry()
 {
     StoredGeometry stored;
-    stored.left = GetIni(CurrentScreenName, QStringLiteral("Left"));
-    stored.top = GetIni(CurrentScreenName, QStringLiteral("Top"));
-    stored.width = GetIni(CurrentScreenName, QStringLiteral("Width"));
-    stored.height = GetIni(CurrentScreenName, QStringLiteral("Height"));
-    stored.state = GetIni(CurrentScreenName, QStringLiteral("State"));
+    stored.left = GetIni(CurrentScreenName, WindowLeftKey);
+    stored.top = GetIni(CurrentScreenName, WindowTopKey);
+    stored.width = GetIni(CurrentScreenName, WindowWidthKey);
+    stored.height = GetIni(CurrentScreenName, WindowHeightKey);
+    stored.state = GetIni(CurrentScreenName, WindowStateKey);
     return RestoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
 }
 
@@ -93,13 +94,13 @@ QList<QPair<QString, QString>> WindowPositionValues(
     bool maximised, const QRect& outerPixels, int twipsPerPixelX, int twipsPerPixelY)
 {
     if (maximised)
-        return { { QStringLiteral("State"), QStringLiteral("2") } };
+        return { { WindowStateKey, QStringLiteral("2") } };
     return {
-        { QStringLiteral("Left"), SignedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
-        { QStringLiteral("Top"), SignedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
-        { QStringLiteral("Width"), SignedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
-        { QStringLiteral("Height"), SignedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
-        { QStringLiteral("State"), QStringLiteral("0") },
+        { WindowLeftKey, SignedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
+        { WindowTopKey, SignedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
+        { WindowWidthKey, SignedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
+        { WindowHeightKey, SignedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
+        { WindowStateKey, QStringLiteral("0") },
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
 
 namespace mailtext {
 
@@ -25,8 +26,7 @@ namespace {
 
 void LoadServiceMailSuffix()
 {
-    QString value
-        = config::GetIni(config::CurrentScreenName, QStringLiteral("service mail suffix"));
+    QString value = config::GetIni(config::CurrentScreenName, config::ServiceMailSuffixKey);
     ServiceMailSuffix = value == QLatin1String("?") ? DefaultServiceMailSuffix : value.toLower();
 }
 

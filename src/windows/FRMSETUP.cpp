@@ -10,6 +10,7 @@
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
 #include "config/StartUp.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
@@ -36,7 +37,6 @@ namespace windows {
 
 namespace {
 
-    const QString UsersSection = QStringLiteral("Users");
     constexpr int MaxScreenNameLength = 10;
 
     std::optional<platform::ProgramPlace> g_programPlace;
@@ -331,7 +331,7 @@ void frmSetup::cmdDeleteUser_Click()
 
     // A failure has been reported; the name stays listed as long as "Users" holds it.
     if (config::DeleteIniSection(EditScreenName) != 0
-        || config::DeleteIniSection(UsersSection) != 0)
+        || config::DeleteIniSection(config::UsersSection) != 0)
         return;
     int index = cboUsers->currentIndex();
     if (index < 0 || cboUsers->itemText(index) != EditScreenName)
@@ -343,7 +343,7 @@ void frmSetup::cmdDeleteUser_Click()
     }
     for (int i = 0; i < cboUsers->count(); ++i) {
         if (config::WriteIni(
-                UsersSection, QStringLiteral("ScreenName%1").arg(i + 1), cboUsers->itemText(i))
+                config::UsersSection, config::ScreenNameKey(i + 1), cboUsers->itemText(i))
             != 0)
             break;
     }
@@ -431,18 +431,17 @@ bool frmSetup::SaveUserSettings()
     if (!known) {
         // The new key follows the number of keys present; a hand-edited file with a
         // gap in its numbering would have that key overwritten, so take the next free one.
-        const QStringList keys = platform::profile().keys(UsersSection);
+        const QStringList keys = platform::profile().keys(config::UsersSection);
         int number = config::UserCount + 1;
         auto taken = [&](int n) {
-            const QString key = QStringLiteral("ScreenName%1").arg(n);
+            const QString key = config::ScreenNameKey(n);
             return std::any_of(keys.cbegin(), keys.cend(),
                 [&](const QString& k) { return k.compare(key, Qt::CaseInsensitive) == 0; });
         };
         while (taken(number))
             ++number;
         config::UserCount = number;
-        if (config::WriteIni(
-                UsersSection, QStringLiteral("ScreenName%1").arg(number), EditScreenName)
+        if (config::WriteIni(config::UsersSection, config::ScreenNameKey(number), EditScreenName)
             != 0)
             return false;
         const QSignalBlocker blocker(cboUsers);
@@ -463,16 +462,16 @@ bool frmSetup::SaveUserSettings()
     }
 
     const QList<QPair<QString, QString>> values {
-        { QStringLiteral("program path"), p.ProgramPath },
-        { QStringLiteral("auto logon"), p.AutoLogon },
-        { QStringLiteral("archive incoming"), p.ArchiveIncoming },
-        { QStringLiteral("archive outgoing"), p.ArchiveOutgoing },
-        { QStringLiteral("archive path"), p.ArchivePath },
-        { QStringLiteral("incoming archive"), p.IncomingArchive },
-        { QStringLiteral("outgoing archive"), p.OutgoingArchive },
-        { QStringLiteral("maximum archive size"), p.MaxArchiveSize },
-        { QStringLiteral("Online Buttons"), config::SignedDecimal(p.OnlineButtons) },
-        { QStringLiteral("waol20"), config::SignedDecimal(p.Waol20 ? -1 : 0) },
+        { config::ProgramPathKey, p.ProgramPath },
+        { config::AutoLogonKey, p.AutoLogon },
+        { config::ArchiveIncomingKey, p.ArchiveIncoming },
+        { config::ArchiveOutgoingKey, p.ArchiveOutgoing },
+        { config::ArchivePathKey, p.ArchivePath },
+        { config::IncomingArchiveKey, p.IncomingArchive },
+        { config::OutgoingArchiveKey, p.OutgoingArchive },
+        { config::MaxArchiveSizeKey, p.MaxArchiveSize },
+        { config::OnlineButtonsKey, config::SignedDecimal(p.OnlineButtons) },
+        { config::Waol20Key, config::SignedDecimal(p.Waol20 ? -1 : 0) },
     };
     for (const auto& [key, value] : values) {
         // The first failure has been reported; the rest would fail the same way.
@@ -487,7 +486,7 @@ bool frmSetup::closingCheck()
     const QString& name = config::CurrentScreenName;
 
     // The client's directory must hold "waol.exe".
-    const QString programPath = withSlash(config::GetIni(name, QStringLiteral("program path")));
+    const QString programPath = withSlash(config::GetIni(name, config::ProgramPathKey));
     if (!config::ClientProgramFound(programPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
                 + QStringLiteral("'! Please try again."),
@@ -496,7 +495,7 @@ bool frmSetup::closingCheck()
     }
 
     // The archive directory must exist.
-    const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
+    const QString archivePath = config::GetIni(name, config::ArchivePathKey);
     bool found = false;
     for (;;) {
         platform::FileInfo info;
@@ -516,7 +515,7 @@ bool frmSetup::closingCheck()
         return false;
     }
 
-    // 3 and 4. The archive names as 8.3 names; a missing one passes.
+    // The archive names as 8.3 names; a missing one passes.
     auto passes = [&](const QString& key) {
         const QString value = config::GetIni(name, key);
         config::NameIsValid = true;
@@ -524,7 +523,7 @@ bool frmSetup::closingCheck()
             config::ValidDosName(value);
         return config::NameIsValid;
     };
-    if (!passes(QStringLiteral("incoming archive"))) {
+    if (!passes(config::IncomingArchiveKey)) {
         platform::system().beep();
         platform::message(QStringLiteral("Your incoming archive's filename: \"")
                 + PendingUserSettings.IncomingArchive
@@ -532,7 +531,7 @@ bool frmSetup::closingCheck()
             config::MsgTitle, Icon::Information);
         return false;
     }
-    if (!passes(QStringLiteral("outgoing archive"))) {
+    if (!passes(config::OutgoingArchiveKey)) {
         platform::system().beep();
         platform::message(QStringLiteral("Your outgoing archive's filename: \"")
                 + PendingUserSettings.OutgoingArchive
@@ -542,7 +541,7 @@ bool frmSetup::closingCheck()
     }
 
     // The size limit must be a signed 32-bit number.
-    if (!config::NumericValue(config::GetIni(name, QStringLiteral("maximum archive size")),
+    if (!config::NumericValue(config::GetIni(name, config::MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
         platform::message(QStringLiteral("The maximum archive filesize is invalid."),
             config::MsgTitle, Icon::Warning);
@@ -554,30 +553,30 @@ bool frmSetup::closingCheck()
 void frmSetup::reloadSettings()
 {
     const QString& name = config::CurrentScreenName;
-    auto get = [&](const char* key) { return config::GetIni(name, QString::fromLatin1(key)); };
-    auto readBoolean = [&](const char* key, bool& value) {
+    auto get = [&](const QString& key) { return config::GetIni(name, key); };
+    auto readBoolean = [&](const QString& key, bool& value) {
         const int b = config::BooleanValue(get(key));
         if (b >= 0)
             value = b == 1;
         return b;
     };
 
-    config::ProgramPath = withSlash(get("program path"));
-    config::ArchivePath = withSlash(get("archive path"));
-    config::InArchiveName = get("incoming archive");
-    config::OutArchiveName = get("outgoing archive");
-    if (auto size = config::NumericValue(get("maximum archive size"),
+    config::ProgramPath = withSlash(get(config::ProgramPathKey));
+    config::ArchivePath = withSlash(get(config::ArchivePathKey));
+    config::InArchiveName = get(config::IncomingArchiveKey);
+    config::OutArchiveName = get(config::OutgoingArchiveKey);
+    if (auto size = config::NumericValue(get(config::MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         config::MaxArchiveSize = qint32(*size);
     // Text that is no whole number reads as 0, as the start-up reads it.
-    const auto buttons = config::NumericValue(get("Online Buttons"),
+    const auto buttons = config::NumericValue(get(config::OnlineButtonsKey),
         std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     config::OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
-    readBoolean("archive incoming", config::ArchiveIncoming);
-    if (readBoolean("waol20", config::Waol20) < 0)
+    readBoolean(config::ArchiveIncomingKey, config::ArchiveIncoming);
+    if (readBoolean(config::Waol20Key, config::Waol20) < 0)
         config::Waol20 = false;
-    readBoolean("archive outgoing", config::ArchiveOutgoing);
-    readBoolean("auto logon", config::AutoLogon);
+    readBoolean(config::ArchiveOutgoingKey, config::ArchiveOutgoing);
+    readBoolean(config::AutoLogonKey, config::AutoLogon);
 
     if (config::FirstRun)
         CopyFirstRunLetter();

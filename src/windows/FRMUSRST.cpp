@@ -9,6 +9,7 @@
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
 #include "config/StartUp.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
@@ -259,7 +260,7 @@ void frmUserSetup::Form_Load()
     setBoth(dirWAOLPath, drvWAOLPath, current);
 
     // The client's directory, or the default one when the stored one is missing or gone.
-    const QString programPath = config::GetIni(name, QStringLiteral("program path"));
+    const QString programPath = config::GetIni(name, config::ProgramPathKey);
     if (programPath == QLatin1String("?") || setBoth(dirWAOLPath, drvWAOLPath, programPath) != 0)
         setBoth(dirWAOLPath, drvWAOLPath, defaults.client);
     if (programPath == QLatin1String("?")) {
@@ -271,7 +272,7 @@ void frmUserSetup::Form_Load()
     showPath(lblProgPath, dirWAOLPath->path());
 
     // The archive directory; a disk that is not ready may be inserted and retried.
-    const QString archivePath = config::GetIni(name, QStringLiteral("archive path"));
+    const QString archivePath = config::GetIni(name, config::ArchivePathKey);
     for (;;) {
         const int err = archivePath == QLatin1String("?")
             ? int(platform::ErrPathNotFound)
@@ -289,7 +290,7 @@ void frmUserSetup::Form_Load()
     showPath(lblArchivePath, dirArchive->path());
 
     // The location of the on-line panel: exactly one of "0" to "7".
-    const QString buttons = config::GetIni(name, QStringLiteral("Online Buttons"));
+    const QString buttons = config::GetIni(name, config::OnlineButtonsKey);
     int location = 0;
     if (buttons.size() == 1 && buttons.at(0) >= QLatin1Char('0')
         && buttons.at(0) <= QLatin1Char('7'))
@@ -297,21 +298,21 @@ void frmUserSetup::Form_Load()
     optOnLine[location]->setChecked(true);
 
     // The client version; letter case counts here.
-    const QString waol20 = config::GetIni(name, QStringLiteral("waol20"));
+    const QString waol20 = config::GetIni(name, config::Waol20Key);
     const bool version2 = waol20 == QLatin1String("true") || waol20 == QLatin1String("-1")
         || waol20 == QLatin1String("1") || waol20 == QLatin1String("on");
     optVersion[version2 ? 1 : 0]->setChecked(true);
 
     // The archive names, when they pass the archive-name rule.
-    const QString inName = config::GetIni(name, QStringLiteral("incoming archive"));
+    const QString inName = config::GetIni(name, config::IncomingArchiveKey);
     if (inName != QLatin1String("?") && config::ArchiveNameIsValid(inName))
         txtInMailFileName->setText(inName);
-    const QString outName = config::GetIni(name, QStringLiteral("outgoing archive"));
+    const QString outName = config::GetIni(name, config::OutgoingArchiveKey);
     if (outName != QLatin1String("?") && config::ArchiveNameIsValid(outName))
         txtOutMailFileName->setText(outName);
 
     // The size limit, above 0 and below 1,000,000,000 (it must fit the nine digits of the box).
-    const QString size = config::GetIni(name, QStringLiteral("maximum archive size"));
+    const QString size = config::GetIni(name, config::MaxArchiveSizeKey);
     if (auto value = config::NumericValue(size, 1, 999999999)) {
         const bool digitsOnly = size.size() <= 9
             && std::all_of(size.cbegin(), size.cend(), [](QChar c) { return c.isDigit(); });
@@ -319,14 +320,14 @@ void frmUserSetup::Form_Load()
     }
 
     // The three check boxes by the boolean rule.
-    auto loadCheck = [&](const char* key, QCheckBox* box) {
-        const int value = config::BooleanValue(config::GetIni(name, QString::fromLatin1(key)));
+    auto loadCheck = [&](const QString& key, QCheckBox* box) {
+        const int value = config::BooleanValue(config::GetIni(name, key));
         if (value >= 0)
             box->setChecked(value == 1);
     };
-    loadCheck("archive incoming", chkIncoming);
-    loadCheck("archive outgoing", chkOutgoing);
-    loadCheck("auto logon", chkAutoLogon);
+    loadCheck(config::ArchiveIncomingKey, chkIncoming);
+    loadCheck(config::ArchiveOutgoingKey, chkOutgoing);
+    loadCheck(config::AutoLogonKey, chkAutoLogon);
 }
 
 bool frmUserSetup::showModal() { return runModal(*this) == QDialog::Accepted; }

@@ -13,6 +13,7 @@
 
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
 #include "platform/Platform.h"
 #include "store/LetterFiles.h"
 #include "store/LetterText.h"
@@ -433,8 +434,7 @@ void frmReply::Form_Load()
 
     // The signatures of the settings file, read only now, so that a changed setup counts.
     for (int n = 1; n <= 5; ++n) {
-        const QString value
-            = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
+        const QString value = config::GetIni(config::CurrentScreenName, config::SignatureKey(n));
         if (value == QLatin1String("?"))
             continue;
         mnuEditHyphen2->setVisible(true);

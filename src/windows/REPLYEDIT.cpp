@@ -8,6 +8,7 @@
 
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
 #include "platform/KeyNotation.h"
 #include "platform/Platform.h"
 
@@ -294,8 +295,7 @@ void frmReply::mnuEditTab_Click()
 void frmReply::mnuEditAddSigItem_Click(int item)
 {
     const int n = item + 1;
-    const QString value
-        = config::GetIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n));
+    const QString value = config::GetIni(config::CurrentScreenName, config::SignatureKey(n));
     const platform::KeystrokeParse keys = platform::parseKeystrokes(value);
     if (value == QLatin1String("?") || !keys.ok()) {
         platform::message(
