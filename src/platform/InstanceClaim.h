@@ -7,6 +7,8 @@
 
 class QLocalServer;
 
+// The claims by which one running copy of the program keeps a thing to itself, and the paths
+// and directory those claims are named and kept by.
 namespace platform {
 
 // The one spelling of a file or directory path, so that every way of writing it names the same

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
+// The message boxes through which the logic asks and tells the user, and their test double.
 namespace platform {
 
 enum class Icon { None, Information, Warning, Question, Stop };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+// How the program ends at once after a fatal error, and the double that lets tests see it.
 namespace platform {
 
 // Thrown by the test double of endAtOnce, so that a test can catch the end of the program.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+// A scripted desktop for the tests of the client driver, which records every call made to it.
 namespace platform {
 
 // One top-level window of the scripted desktop.

@@ -7,6 +7,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+// The dialog in which the user picks the address list to edit or to use in a letter.
 namespace windows {
 
 inline constexpr int HelpAddressBook = 110;

@@ -9,6 +9,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+// The dialog in which an address list is made, edited, or used to address a letter.
 namespace windows {
 
 inline constexpr int HelpAddresses = 120;

@@ -9,6 +9,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+// The menus that the frame and every child window share, built in one place for all of them.
 namespace windows {
 
 enum class MenuOwner { Frame, ReadWindow, WriteWindow, TextWindow };

@@ -14,6 +14,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+// The read window, in which the user reads, replies to, archives and marks the incoming
+// letters of a batch; and the routines of the other units that open, close or lay it out.
 namespace windows {
 
 class frmMail;

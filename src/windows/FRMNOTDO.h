@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 
+// The question about a letter that was never queued, asked before a log-on or a quit.
 namespace windows {
 
 // The answer of frmNotDone.

@@ -9,6 +9,8 @@
 class QAction;
 class QMenu;
 
+// The plain-text windows, in which any text file (a saved letter, an archive) is read and
+// edited, and the list of those that are open.
 namespace windows {
 
 class LimitedTextEdit;

@@ -6,6 +6,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+// The on-line panel, through which the user captures letters and ends the session while the
+// client is on line.
 namespace windows {
 
 // The help topic of the on-line panel.

@@ -7,6 +7,8 @@
 class QMdiSubWindow;
 class QMenuBar;
 
+// What every child window of the frame shares: its own menu bar, its help topic, and a closing
+// decision the frame asks for before anything closes.
 namespace windows {
 
 enum class CloseReason {

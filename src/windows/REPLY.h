@@ -13,6 +13,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
+// The write windows, in which outgoing letters are composed before they are queued, and the
+// list of those that are open.
 namespace windows {
 
 class LimitedLineEdit;

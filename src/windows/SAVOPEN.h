@@ -16,6 +16,8 @@ namespace platform {
 class File;
 }
 
+// The file dialog through which every letter and text file is opened, attached or saved, and
+// the values its callers hand it and read back.
 namespace windows {
 
 class frmReply;
