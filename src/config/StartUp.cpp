@@ -17,7 +17,7 @@ namespace {
     const QString MustCompleteSetup
         = QStringLiteral("You MUST complete the setup procedure to continue.");
 
-    QString SettingsDirectory()
+    QString settingsDirectory()
     {
         const QString path = SettingsFilePath();
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -90,7 +90,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     SettingsFileName = platform::settingsFileName();
     // This copy holds the single instance for its settings now: a temporary file beside
     // the settings file is what a crash left of a settings or setup write.
-    RemoveTemporaryFiles(SettingsDirectory());
+    RemoveTemporaryFiles(settingsDirectory());
 
     if (!SettingsFileExists()) {
         // Without a settings file this is the first run: the user sets the preferences before

@@ -102,7 +102,7 @@ AboutBox::AboutBox(QWidget* parent)
     Form_Load();
 }
 
-QString AboutBox::InfoText(unsigned winFlags)
+QString AboutBox::infoText(unsigned winFlags)
 {
     const QString mode = winFlags & platform::WinFlagEnhancedMode
         ? QStringLiteral("386 Enhanced Mode")
@@ -110,7 +110,7 @@ QString AboutBox::InfoText(unsigned winFlags)
     return mode + QStringLiteral("\nFree Memory:\nMath Co-processor:");
 }
 
-QString AboutBox::InfoValuesText(unsigned winFlags, qint64 freeBytes)
+QString AboutBox::infoValuesText(unsigned winFlags, qint64 freeBytes)
 {
     const QString coprocessor = winFlags & platform::WinFlagCoprocessor ? QStringLiteral("Present")
                                                                         : QStringLiteral("None");
@@ -127,8 +127,8 @@ void AboutBox::Form_Load()
     }
     // The facts are read each time the box opens, so that the free memory shown is current.
     const unsigned flags = platform::system().winFlags();
-    Lbl_Info->setText(InfoText(flags));
-    Lbl_InfoValues->setText(InfoValuesText(flags, platform::system().freeMemoryBytes()));
+    Lbl_Info->setText(infoText(flags));
+    Lbl_InfoValues->setText(infoValuesText(flags, platform::system().freeMemoryBytes()));
 }
 
 void AboutBox::resizeEvent(QResizeEvent* event)

@@ -14,8 +14,8 @@ public:
     explicit AboutBox(QWidget* parent = nullptr);
 
     // The two columns of the facts, as the load fills them.
-    static QString InfoText(unsigned winFlags);
-    static QString InfoValuesText(unsigned winFlags, qint64 freeBytes);
+    static QString infoText(unsigned winFlags);
+    static QString infoValuesText(unsigned winFlags, qint64 freeBytes);
 
     QLabel* Pic_ApplicationIcon;
     QLabel* lblAppName;

@@ -406,7 +406,7 @@ void Addresses::setTargetWindow(QObject* window)
 
 void NewAddressList()
 {
-    const QString name = EnterScreenName::AskNewAddressListName(editorParent());
+    const QString name = EnterScreenName::askNewAddressListName(editorParent());
     // The dialog refuses device names already; a list must never be named after one.
     if (config::DialogCancelled || name.isEmpty() || IsReservedDeviceName(name))
         return;

@@ -121,7 +121,7 @@ void EnterScreenName::setAddressListMode()
     m_characterMessageShown = false;
 }
 
-QString EnterScreenName::AskNewAddressListName(QWidget* parent)
+QString EnterScreenName::askNewAddressListName(QWidget* parent)
 {
     EnterScreenName dialog(parent);
     dialog.setAddressListMode();

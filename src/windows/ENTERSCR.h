@@ -31,7 +31,7 @@ public:
 
     // Address-list mode whole: clears DialogCancelled, shows the dialog modally and returns
     // the typed name; DialogCancelled is set when the user cancelled (the name is then empty).
-    static QString AskNewAddressListName(QWidget* parent = nullptr);
+    static QString askNewAddressListName(QWidget* parent = nullptr);
 
     // The loading steps at the program's start: placed on the screen, help topic 140, and
     // with a screen name from the command line the OK action at once; otherwise shown.

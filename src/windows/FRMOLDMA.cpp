@@ -202,8 +202,8 @@ void frmOldMail::buildMenus()
         else
             close();
     });
-    connect(mnuFileSave, &QAction::triggered, this, [this] { Save(); });
-    connect(mnuFileSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
+    connect(mnuFileSave, &QAction::triggered, this, [this] { save(); });
+    connect(mnuFileSaveAs, &QAction::triggered, this, [this] { saveAs(); });
 
     mnuEdit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setProperty("helpContext", HelpEditMenu);
@@ -337,11 +337,11 @@ void frmOldMail::mnuEditItem_Click(int item)
     txtOldMail->setFocus();
 }
 
-bool frmOldMail::Save()
+bool frmOldMail::save()
 {
     const QString fileName = info().FileName;
     if (fileName.isEmpty())
-        return SaveAs();
+        return saveAs();
     const QByteArray bytes = fileContent();
     for (;;) {
         platform::system().setBusyCursor(true);
@@ -363,7 +363,7 @@ bool frmOldMail::Save()
     }
 }
 
-bool frmOldMail::SaveAs()
+bool frmOldMail::saveAs()
 {
     SaveAsSource = SaveFromTextWindow;
     SaveAsTextWindow = this;
@@ -398,7 +398,7 @@ bool frmOldMail::closingDecision(CloseReason)
     switch (answer) {
     case platform::Answer::Yes:
         // A text that did not reach the disk keeps its window, and a quit stops with it.
-        return info().FileName.isEmpty() ? SaveAs() : Save();
+        return info().FileName.isEmpty() ? saveAs() : save();
     case platform::Answer::No:
         info().Dirty = false;
         return true;

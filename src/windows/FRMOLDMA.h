@@ -71,9 +71,9 @@ public:
     QByteArray fileContent() const;
 
     // "&Save": true when the text is on the disk afterwards.
-    bool Save();
+    bool save();
     // "Save &As...": true when the file dialog saved the text.
-    bool SaveAs();
+    bool saveAs();
 
     LimitedTextEdit* txtOldMail;
 

@@ -25,7 +25,7 @@ namespace windows {
 namespace {
 
     // The queue files in the archive directory, with the start-up's disk prompts.
-    QStringList FindQueueFiles()
+    QStringList findQueueFiles()
     {
         for (;;) {
             QStringList names;
@@ -105,7 +105,7 @@ void RestoreQueueFile(const QString& name)
 void OldMail()
 {
     platform::system().setBusyCursor(true);
-    const QStringList names = FindQueueFiles();
+    const QStringList names = findQueueFiles();
     const int before = store::WriteWindowUpper;
     for (const QString& name : names) {
         QueueRestoreStop = false;

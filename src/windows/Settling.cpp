@@ -31,7 +31,7 @@ namespace {
     }
 
     // "No" to "Save the changes?": the window shows its queued version again.
-    void TakeBackChanges(frmReply* window, store::WriteInfoRecord& info)
+    void takeBackChanges(frmReply* window, store::WriteInfoRecord& info)
     {
         window->minimise();
         for (;;) {
@@ -109,7 +109,7 @@ void DirtyMail(frmReply* window)
     switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"),
         config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel)) {
     case platform::Answer::No:
-        TakeBackChanges(window, *info);
+        takeBackChanges(window, *info);
         return;
     case platform::Answer::Yes:
         store::QueueCancelled = false;

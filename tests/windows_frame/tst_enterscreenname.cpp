@@ -129,7 +129,7 @@ private slots:
             QTest::keyClicks(d->txtScreenName, "family");
             d->cmdBegin->click();
         });
-        QCOMPARE(EnterScreenName::AskNewAddressListName(), QStringLiteral("family"));
+        QCOMPARE(EnterScreenName::askNewAddressListName(), QStringLiteral("family"));
         QVERIFY(!config::DialogCancelled);
 
         QTimer::singleShot(0, [] {
@@ -138,7 +138,7 @@ private slots:
             QTest::keyClicks(d->txtScreenName, "family");
             QTest::keyClick(d, Qt::Key_Escape);
         });
-        QCOMPARE(EnterScreenName::AskNewAddressListName(), QString());
+        QCOMPARE(EnterScreenName::askNewAddressListName(), QString());
         QVERIFY(config::DialogCancelled);
     }
 

@@ -460,14 +460,14 @@ private slots:
 
     void aboutBoxFacts()
     {
-        QCOMPARE(AboutBox::InfoText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor),
+        QCOMPARE(AboutBox::infoText(platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor),
             QStringLiteral("386 Enhanced Mode\nFree Memory:\nMath Co-processor:"));
-        QCOMPARE(AboutBox::InfoValuesText(
+        QCOMPARE(AboutBox::infoValuesText(
                      platform::WinFlagEnhancedMode | platform::WinFlagCoprocessor, 3000000),
             QStringLiteral("\n2929 KB\nPresent"));
-        QCOMPARE(AboutBox::InfoText(0),
+        QCOMPARE(AboutBox::infoText(0),
             QStringLiteral("Standard Mode\nFree Memory:\nMath Co-processor:"));
-        QCOMPARE(AboutBox::InfoValuesText(0, 1023), QStringLiteral("\n0 KB\nNone"));
+        QCOMPARE(AboutBox::infoValuesText(0, 1023), QStringLiteral("\n0 KB\nNone"));
         AboutBox box;
         QCOMPARE(box.windowTitle(), QStringLiteral("About Postlyne!"));
         QCOMPARE(box.size(), QSize(367, 152));

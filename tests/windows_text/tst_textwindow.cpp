@@ -372,11 +372,11 @@ void TextWindowTest::openAndSaveKeepsTheBytes()
     QCOMPARE(m_dialogCaptions, QStringList { "Open Mail" });
     QVERIFY(!TextInfo[0].Dirty);
     QCOMPARE(TextInfo[0].FileName, path("file.txt"));
-    QVERIFY(window->Save());
+    QVERIFY(window->save());
     QCOMPARE(readFile("file.txt"), saved);
     // Every further save gives the same file: no empty line creeps in.
-    QVERIFY(window->Save());
-    QVERIFY(window->Save());
+    QVERIFY(window->save());
+    QVERIFY(window->save());
     QCOMPARE(readFile("file.txt"), saved);
     closeWindow(window);
     QVERIFY(m_boxes.shown().isEmpty());
@@ -414,7 +414,7 @@ void TextWindowTest::saveAsAppendKeepsTheWindowsOwnFile()
         QVERIFY(strip);
         strip->cmdAppend_Click();
     });
-    QVERIFY(window->SaveAs());
+    QVERIFY(window->saveAs());
     QCOMPARE(readFile("log.txt"), QByteArray("first\r\nsecond\r\n"));
     // The window did not become log.txt: a later Save must not cut that file down.
     QCOMPARE(TextInfo[0].FileName, QString());
@@ -458,7 +458,7 @@ void TextWindowTest::saveFailure()
     QVERIFY(window);
     typeAtEnd(window, "b");
     m_faulty->fail(Op::WriteAtomic, platform::ErrPathFileAccess);
-    QVERIFY(!window->Save());
+    QVERIFY(!window->save());
     QCOMPARE(m_boxes.texts(), QStringList { QStringLiteral("Can't Save") + path("file.txt") });
     QCOMPARE(readFile("file.txt"), QByteArray("a\r\n"));
     QVERIFY(TextInfo[0].Dirty);
@@ -633,7 +633,7 @@ void TextWindowTest::twentyMegabyteArchive()
     QTest::keyClicks(window->txtOldMail, "PS!");
     const qint64 typeMs = timer.restart();
     QVERIFY(TextInfo[window->index()].Dirty);
-    QVERIFY(window->Save());
+    QVERIFY(window->save());
     const qint64 saveMs = timer.restart();
     QByteArray expected = archive;
     expected.replace(expected.size() - 4, 2, "PS!");
