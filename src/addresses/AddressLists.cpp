@@ -129,10 +129,10 @@ bool AddressListsExist()
         // would lose the letters still open in write windows.
         if (error == platform::ErrPathNotFound)
             return false;
-        const int action = config::DriveErrorAction(error);
-        if (action == 1)
+        const config::DriveAction action = config::DriveErrorAction(error);
+        if (action == config::DriveAction::Retry)
             continue;
-        if (action == 2) {
+        if (action == config::DriveAction::Cancelled) {
             const platform::Answer answer = platform::message(
                 QStringLiteral("Are you sure you wish to quit the program? If not put the disk "
                                "with your archive dir in the drive before clicking on 'No'"),
@@ -156,10 +156,10 @@ QStringList LoadAddressList(const QString& path)
         // rather than a reason to end the program.
         if (error == platform::ErrFileNotFound)
             return {};
-        const int action = config::FileErrorAction(error);
-        if (action == 1)
+        const config::FileAction action = config::FileErrorAction(error);
+        if (action == config::FileAction::Retry)
             continue;
-        if (action == 2 || action == 5)
+        if (config::ChoseToQuit(action))
             config::ShutDownWith(QStringLiteral("Shutting down."));
         config::UnexpectedError(error, QStringLiteral("Addresses Load"));
     }
@@ -171,10 +171,10 @@ bool SaveAddressList(const QString& path, const QStringList& entries)
         const int error = WriteAddressList(path, entries);
         if (error == platform::ErrNone)
             return true;
-        const int action = config::FileErrorAction(error);
-        if (action == 1)
+        const config::FileAction action = config::FileErrorAction(error);
+        if (action == config::FileAction::Retry)
             continue;
-        if (action == 4) {
+        if (action == config::FileAction::DiskFull) {
             // The old file is untouched (the list is written to a new file first), and
             // the open letters must not go down with an address list: report and let
             // the user make room or cancel.
@@ -182,7 +182,7 @@ bool SaveAddressList(const QString& path, const QStringList& entries)
                 QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
             return false;
         }
-        if (action == 2 || action == 5)
+        if (config::ChoseToQuit(action))
             config::ShutDownWith(QStringLiteral("Shutting down."));
         config::UnexpectedError(error, QStringLiteral("Addresses Okay"));
     }

@@ -47,15 +47,15 @@ namespace {
                 int err = step();
                 if (!err)
                     return;
-                int action = config::FileErrorAction(err);
-                if (action == 1)
+                const config::FileAction action = config::FileErrorAction(err);
+                if (action == config::FileAction::Retry)
                     continue;
                 abandonEntry();
-                if (action == 4) {
+                if (action == config::FileAction::DiskFull) {
                     closeAll();
                     config::ShutDownWith(DiskFullText);
                 }
-                if (action == 2 || action == 5)
+                if (config::ChoseToQuit(action))
                     config::ShutDownWith(QStringLiteral("Shutting down."));
                 config::UnexpectedError(err, m_routine);
             }

@@ -55,10 +55,10 @@ namespace {
                 store::WriteInfo[index].Dirty = true;
                 return ReadOutcome::FileGone;
             }
-            const int action = config::FileErrorAction(error);
-            if (action == 1)
+            const config::FileAction action = config::FileErrorAction(error);
+            if (action == config::FileAction::Retry)
                 continue;
-            if (action == 2 || action == 5)
+            if (config::ChoseToQuit(action))
                 config::ShutDownWith(QStringLiteral("Shutting down."));
             config::UnexpectedError(error, QStringLiteral("CopytoAol"));
         }

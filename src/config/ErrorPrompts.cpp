@@ -1,6 +1,7 @@
 #include "ErrorPrompts.h"
 
 #include "Settings.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
 
 #include <cstdlib>
@@ -28,112 +29,112 @@ namespace {
 
 } // namespace
 
-int FileErrorAction(int errorNumber)
+FileAction FileErrorAction(int errorNumber)
 {
     switch (errorNumber) {
-    case 5:
-    case 14:
-    case 62:
-        return 3;
-    case 61:
-        return 4; // the caller reports the full disk
-    case 70:
+    case platform::ErrIllegalFunctionCall:
+    case platform::ErrOutOfStringSpace:
+    case platform::ErrInputPastEndOfFile:
+        return FileAction::Unreadable;
+    case platform::ErrDiskFull:
+        return FileAction::DiskFull;
+    case platform::ErrPermissionDenied:
         if (retryCancel(
                 QStringLiteral("Unable to write to disk--possibly write protected.BFE"), MsgTitle))
-            return 1;
+            return FileAction::Retry;
         return reallyQuit(
                    QStringLiteral("Are you sure you want to quit the program? If not take the "
                                   "write-protection off the disk before clicking on 'No'"))
-            ? 5
-            : 1;
-    case 71:
+            ? FileAction::QuitWriteProtected
+            : FileAction::Retry;
+    case platform::ErrDiskNotReady:
         if (retryCancel(
                 QStringLiteral(
                     "Insert the disk with your archive dir in the drive and close the door."),
                 MsgTitle))
-            return 1;
+            return FileAction::Retry;
         return reallyQuit(
                    QStringLiteral("Are you sure you want to quit the program? If not put the disk "
                                   "with your archive dir in the drive before clicking on 'No'"))
-            ? 2
-            : 1;
+            ? FileAction::QuitNoDisk
+            : FileAction::Retry;
     default:
-        return 0;
+        return FileAction::Unexpected;
     }
 }
 
-int OpenSaveErrorAction(int errorNumber)
+OpenSaveAction OpenSaveErrorAction(int errorNumber)
 {
     auto plain = [](const QString& text) {
         platform::message(text, ProgramTitle, Icon::Warning, Buttons::Ok);
-        return 2;
+        return OpenSaveAction::Reported;
     };
     switch (errorNumber) {
-    case 5:
-    case 14:
+    case platform::ErrIllegalFunctionCall:
+    case platform::ErrOutOfStringSpace:
         return plain(QStringLiteral("File too large or not a text file.\nUse another editor."));
-    case 52:
-    case 64:
+    case platform::ErrBadFileNameOrNumber:
+    case platform::ErrBadFileName:
         return plain(QStringLiteral("Illegal file name"));
-    case 53:
-        return 5;
-    case 61:
+    case platform::ErrFileNotFound:
+        return OpenSaveAction::NotFound;
+    case platform::ErrDiskFull:
         return plain(QStringLiteral("Disk is Full"));
-    case 62:
+    case platform::ErrInputPastEndOfFile:
         return plain(QStringLiteral("Unable to open this file--possibly a non-text file."));
-    case 70:
+    case platform::ErrPermissionDenied:
         return retryCancel(
                    QStringLiteral(
                        "Unable to write to disk--please verify that it's not write protected."),
                    ProgramTitle)
-            ? 1
-            : 4;
-    case 71:
+            ? OpenSaveAction::Retry
+            : OpenSaveAction::WriteProtected;
+    case platform::ErrDiskNotReady:
         return retryCancel(
                    QStringLiteral("Insert a disk in the drive and close the door."), ProgramTitle)
-            ? 1
-            : 2;
-    case 76:
+            ? OpenSaveAction::Retry
+            : OpenSaveAction::Reported;
+    case platform::ErrPathNotFound:
         return plain(QStringLiteral("Invalid Path."));
     default:
-        return 0;
+        return OpenSaveAction::Unexpected;
     }
 }
 
-int RenameErrorAction(int errorNumber)
+RenameAction RenameErrorAction(int errorNumber)
 {
     switch (errorNumber) {
-    case 53:
-        return 5;
-    case 58:
-        return 4;
-    case 71:
+    case platform::ErrFileNotFound:
+        return RenameAction::SourceGone;
+    case platform::ErrFileAlreadyExists:
+        return RenameAction::TargetExists;
+    case platform::ErrDiskNotReady:
         return retryCancel(
                    QStringLiteral("Insert a disk in the drive and close the door."), MsgTitle)
-            ? 1
-            : 2;
-    case 76:
+            ? RenameAction::Retry
+            : RenameAction::Cancelled;
+    case platform::ErrPathNotFound:
         return retryCancel(QStringLiteral("Check to make sure the disk isn't write protected."),
                    ProgramTitle)
-            ? 1
-            : 2;
+            ? RenameAction::Retry
+            : RenameAction::Cancelled;
     default:
-        return 3;
+        return RenameAction::Unexpected;
     }
 }
 
-int DriveErrorAction(int errorNumber)
+DriveAction DriveErrorAction(int errorNumber)
 {
     switch (errorNumber) {
-    case 71:
+    case platform::ErrDiskNotReady:
         return retryCancel(
                    QStringLiteral("Insert a disk in the drive and close the door."), MsgTitle)
-            ? 1
-            : 2;
-    case 76:
-        return 4;
+            ? DriveAction::Retry
+            : DriveAction::Cancelled;
+    case platform::ErrPathNotFound:
+        return DriveAction::PathNotFound;
     default:
-        return 3;
+        return DriveAction::Unexpected;
     }
 }
 

@@ -2,14 +2,56 @@
 
 #include <QString>
 
-// The disk and file error prompts: an error number in, an action code out.
-// Code 1 always means "try the failing step again"; the other codes are per routine.
+// The disk and file error prompts: an error number in, an action out. Each routine
+// has its own answers; Retry (1) always means "try the failing step again". The
+// numbers are the codes the routines have always returned, kept so that a log or a
+// test table reads the same.
 namespace config {
 
-int FileErrorAction(int errorNumber); // the program's own letter and archive files
-int OpenSaveErrorAction(int errorNumber); // files the user chose; the first-run letter
-int RenameErrorAction(int errorNumber); // renaming mail files at start-up
-int DriveErrorAction(int errorNumber); // looking at drives and directories
+// The program's own letter and archive files.
+enum class FileAction {
+    Unexpected = 0, // an error the routine does not know
+    Retry = 1,
+    QuitNoDisk = 2, // the user chose to quit rather than insert the archive disk
+    Unreadable = 3, // not a letter or too large for one (5, 14, 62)
+    DiskFull = 4, // nothing shown: the caller reports the full disk
+    QuitWriteProtected = 5, // the user chose to quit rather than unprotect the disk
+};
+FileAction FileErrorAction(int errorNumber);
+// The user chose to end the program at one of the disk prompts.
+inline bool ChoseToQuit(FileAction action)
+{
+    return action == FileAction::QuitNoDisk || action == FileAction::QuitWriteProtected;
+}
+
+// Files the user chose, and the first-run letter.
+enum class OpenSaveAction {
+    Unexpected = 0,
+    Retry = 1,
+    Reported = 2, // the user has been told, or cancelled the disk prompt: just stop
+    WriteProtected = 4, // Cancel on the write-protection prompt
+    NotFound = 5, // nothing shown
+};
+OpenSaveAction OpenSaveErrorAction(int errorNumber);
+
+// Renaming mail files at start-up.
+enum class RenameAction {
+    Retry = 1,
+    Cancelled = 2, // Cancel on a disk prompt
+    Unexpected = 3,
+    TargetExists = 4,
+    SourceGone = 5,
+};
+RenameAction RenameErrorAction(int errorNumber);
+
+// Looking at drives and directories.
+enum class DriveAction {
+    Retry = 1,
+    Cancelled = 2, // Cancel on the disk prompt
+    Unexpected = 3,
+    PathNotFound = 4, // nothing shown
+};
+DriveAction DriveErrorAction(int errorNumber);
 
 // "Unexpected Error # " + number + " in " + routine + ". Shutting down." with the
 // stop icon and title MsgTitle, then the program ends at once.

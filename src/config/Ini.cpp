@@ -284,7 +284,7 @@ void VerifyIniInfo()
         const int error = lookUpDirectory(ArchivePath, found);
         if (error == 0)
             break;
-        if (DriveErrorAction(error) != 1) {
+        if (DriveErrorAction(error) != DriveAction::Retry) {
             found = false;
             break;
         }
@@ -299,7 +299,7 @@ void VerifyIniInfo()
             const int error = lookUpDirectory(ArchivePath, found);
             if (error == 0)
                 break;
-            if (DriveErrorAction(error) != 1)
+            if (DriveErrorAction(error) != DriveAction::Retry)
                 ShutDownWith(QStringLiteral("Shutting down."));
         }
         if (!found)

@@ -39,10 +39,10 @@ namespace {
             const int error = platform::files().list(ArchivePath, pattern, names);
             if (error == 0)
                 return names;
-            const int action = DriveErrorAction(error);
-            if (action == 1)
+            const DriveAction action = DriveErrorAction(error);
+            if (action == DriveAction::Retry)
                 continue;
-            if (action == 4) {
+            if (action == DriveAction::PathNotFound) {
                 if (platform::message(
                         QStringLiteral(
                             "If you're using a floppy check to make sure the right floppy's "

@@ -23,11 +23,11 @@ LoadOutcome LoadIncomingLetter(int number)
             file->close();
         }
         switch (config::FileErrorAction(err)) {
-        case 1:
+        case config::FileAction::Retry:
             continue; // the open and the reading again
-        case 2:
+        case config::FileAction::QuitNoDisk:
             return LoadOutcome::GaveUp;
-        case 3:
+        case config::FileAction::Unreadable:
             platform::system().beep();
             store::EnlargeIncomingFlags();
             if (number >= store::IncomingArchived.size())

@@ -88,19 +88,19 @@ void SaveIncomingForNextSession()
                 ++next;
                 break;
             }
-            int action = config::RenameErrorAction(err);
-            if (action == 1)
+            const config::RenameAction action = config::RenameErrorAction(err);
+            if (action == config::RenameAction::Retry)
                 continue;
-            if (action == 2)
+            if (action == config::RenameAction::Cancelled)
                 config::ShutDownWith(QStringLiteral("Shutting down."));
-            if (action == 4) {
+            if (action == config::RenameAction::TargetExists) {
                 // A next-session file of that number is already there. It is a
                 // letter too, so it is kept and this one takes the next number;
                 // the next start restores both.
                 ++next;
                 continue;
             }
-            if (action == 5)
+            if (action == config::RenameAction::SourceGone)
                 break; // the incoming file is gone: no number is used up
             config::UnexpectedError(err, QStringLiteral("SaveIncomingForNextSession"));
         }
@@ -125,7 +125,7 @@ bool SaveShownLetter(const LetterRecord& letter)
         int err = platform::files().writeAtomic(IncomingPath(CurrentIncoming), bytes);
         if (!err)
             return true;
-        if (config::FileErrorAction(err) != 1)
+        if (config::FileErrorAction(err) != config::FileAction::Retry)
             return false;
     }
 }

@@ -144,12 +144,12 @@ void RunFileStep(const QString& routine, const std::function<int()>& step)
         if (err == 0)
             return;
         switch (config::FileErrorAction(err)) {
-        case 1:
+        case config::FileAction::Retry:
             continue;
-        case 4:
+        case config::FileAction::DiskFull:
             config::ShutDownWith(QueueDiskFull);
-        case 2:
-        case 5:
+        case config::FileAction::QuitNoDisk:
+        case config::FileAction::QuitWriteProtected:
             config::ShutDownWith(QStringLiteral("Shutting down."));
         default:
             config::UnexpectedError(err, routine);

@@ -61,7 +61,7 @@ int QueueNumberOf(const QString& fileName);
 void ContinueQueueNumbering();
 
 // Runs one file step on the program's own mail files until it succeeds, under
-// FileErrorAction: 1 tries the step again; a full disk and the user's choice to quit
+// FileErrorAction: Retry tries the step again; a full disk and the user's choice to quit
 // at a disk prompt end the program with their messages; anything else ends it with
 // "Unexpected Error # " + number + " in " + routine + ". Shutting down.".
 void RunFileStep(const QString& routine, const std::function<int()>& step);

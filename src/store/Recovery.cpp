@@ -39,10 +39,10 @@ namespace {
             int err = platform::files().list(config::ArchivePath, pattern, names);
             if (!err)
                 return names;
-            int action = config::DriveErrorAction(err);
-            if (action == 1)
+            const config::DriveAction action = config::DriveErrorAction(err);
+            if (action == config::DriveAction::Retry)
                 continue;
-            if (action == 4) {
+            if (action == config::DriveAction::PathNotFound) {
                 platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
                     platform::Icon::Warning, platform::Buttons::OkCancel);
                 if (answer == platform::Answer::Ok)
@@ -66,14 +66,14 @@ namespace {
             int err = platform::files().renameInBatch(from, to);
             if (!err)
                 return RenameOutcome::Renamed;
-            int action = config::RenameErrorAction(err);
-            if (action == 1)
+            const config::RenameAction action = config::RenameErrorAction(err);
+            if (action == config::RenameAction::Retry)
                 continue;
-            if (action == 2)
+            if (action == config::RenameAction::Cancelled)
                 config::ShutDownWith(QStringLiteral("Shutting down."));
-            if (action == 4)
+            if (action == config::RenameAction::TargetExists)
                 return RenameOutcome::TargetExists;
-            if (action == 5)
+            if (action == config::RenameAction::SourceGone)
                 return RenameOutcome::SourceGone;
             config::UnexpectedError(err, routine);
         }

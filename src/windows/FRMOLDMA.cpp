@@ -127,10 +127,10 @@ void OpenTextFile()
         platform::system().setBusyCursor(false);
         if (error == platform::ErrNone)
             break;
-        const int action = config::OpenSaveErrorAction(error);
-        if (action == 1)
+        const config::OpenSaveAction action = config::OpenSaveErrorAction(error);
+        if (action == config::OpenSaveAction::Retry)
             continue;
-        if (action != 2)
+        if (action != config::OpenSaveAction::Reported)
             platform::message(QStringLiteral("Can't open ") + path, config::ProgramTitle,
                 platform::Icon::Warning);
         return;
@@ -353,10 +353,11 @@ bool frmOldMail::save()
             info().Dirty = false;
             return true;
         }
-        const int action = config::OpenSaveErrorAction(error);
-        if (action == 1)
+        const config::OpenSaveAction action = config::OpenSaveErrorAction(error);
+        if (action == config::OpenSaveAction::Retry)
             continue;
-        if (action != 2 && action != 4)
+        if (action != config::OpenSaveAction::Reported
+            && action != config::OpenSaveAction::WriteProtected)
             platform::message(QStringLiteral("Can't Save") + fileName, config::ProgramTitle,
                 platform::Icon::Warning);
         return false;

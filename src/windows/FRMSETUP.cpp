@@ -504,7 +504,7 @@ bool frmSetup::closingCheck()
             found = info.isDirectory;
             break;
         }
-        if (config::DriveErrorAction(err) != 1)
+        if (config::DriveErrorAction(err) != config::DriveAction::Retry)
             break;
     }
     if (!found) {
@@ -597,7 +597,7 @@ void CopyFirstRunLetter()
             if (err == platform::ErrNone)
                 return;
         }
-        if (config::OpenSaveErrorAction(err) != 1) {
+        if (config::OpenSaveErrorAction(err) != config::OpenSaveAction::Retry) {
             config::FirstRun = false;
             return;
         }

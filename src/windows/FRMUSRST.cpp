@@ -279,7 +279,7 @@ void frmUserSetup::Form_Load()
             : setBoth(dirArchive, drvArchive, archivePath);
         if (err == 0)
             break;
-        if (config::DriveErrorAction(err) == 1)
+        if (config::DriveErrorAction(err) == config::DriveAction::Retry)
             continue;
         // A user's own archive folder is made when it is first offered. Where that fails,
         // the boxes stay on the current directory and the user chooses another.
@@ -388,7 +388,7 @@ void frmUserSetup::driveChanged(DriveBox* drive, DirectoryBox* directory, const 
             err = directory->setPath(root);
         if (err == 0)
             return;
-        if (config::DriveErrorAction(err) != 1)
+        if (config::DriveErrorAction(err) != config::DriveAction::Retry)
             break;
     }
     // A drive that cannot be read: the drive box goes back to its directory's drive.

@@ -34,9 +34,9 @@ namespace {
             if (error == 0)
                 return names;
             switch (config::DriveErrorAction(error)) {
-            case 1:
+            case config::DriveAction::Retry:
                 continue;
-            case 4:
+            case config::DriveAction::PathNotFound:
                 if (platform::message(
                         QStringLiteral(
                             "If you're using a floppy check to make sure the right floppy's in "
@@ -61,12 +61,12 @@ void RestoreQueueFile(const QString& name)
         if (error == 0)
             break;
         switch (config::FileErrorAction(error)) {
-        case 1:
+        case config::FileAction::Retry:
             continue;
-        case 2:
+        case config::FileAction::QuitNoDisk:
             QueueRestoreStop = true;
             return;
-        case 3:
+        case config::FileAction::Unreadable:
             // Not a letter at all (it ends before its text begins).
             platform::files().remove(path);
             return;

@@ -576,7 +576,7 @@ void ConfirmFileExists()
         bool found = false;
         const int error = platform::files().exists(FileDialogFileName, found);
         if (error != 0) {
-            if (config::OpenSaveErrorAction(error) == 1)
+            if (config::OpenSaveErrorAction(error) == config::OpenSaveAction::Retry)
                 continue;
             return;
         }
@@ -615,7 +615,7 @@ void SaveTextFile()
         const int error = platform::files().exists(name, found);
         if (error == 0)
             break;
-        if (config::OpenSaveErrorAction(error) != 1)
+        if (config::OpenSaveErrorAction(error) != config::OpenSaveAction::Retry)
             return;
     }
 

@@ -39,13 +39,15 @@ namespace {
                 = mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
             if (error == 0)
                 break;
-            const int action
-                = error == platform::ErrFileNotFound ? 3 : config::FileErrorAction(error);
-            if (action == 1)
+            // A queued copy that has gone is treated as one that cannot be read.
+            const config::FileAction action = error == platform::ErrFileNotFound
+                ? config::FileAction::Unreadable
+                : config::FileErrorAction(error);
+            if (action == config::FileAction::Retry)
                 continue;
-            if (action == 2 || action == 5)
+            if (config::ChoseToQuit(action))
                 config::ShutDownWith(QStringLiteral("Shutting down."));
-            if (action == 3) {
+            if (action == config::FileAction::Unreadable) {
                 // The queued copy is gone or cannot be read as a letter. The window's
                 // text is now the only copy of the letter: keep it, take the letter
                 // off the queue, and leave the window open so that the user sees it.

@@ -184,7 +184,7 @@ void DirectoryBox::openPath(const QString& path)
         const int err = setPath(path);
         if (err == platform::ErrNone)
             return;
-        if (config::DriveErrorAction(err) != 1)
+        if (config::DriveErrorAction(err) != config::DriveAction::Retry)
             break;
     }
     // The entry could not be opened (a medium that went away): the box stays on

@@ -173,16 +173,16 @@ private slots:
         int result = -1;
         switch (routine) {
         case Routine::File:
-            result = config::FileErrorAction(error);
+            result = int(config::FileErrorAction(error));
             break;
         case Routine::OpenSave:
-            result = config::OpenSaveErrorAction(error);
+            result = int(config::OpenSaveErrorAction(error));
             break;
         case Routine::Rename:
-            result = config::RenameErrorAction(error);
+            result = int(config::RenameErrorAction(error));
             break;
         case Routine::Drive:
-            result = config::DriveErrorAction(error);
+            result = int(config::DriveErrorAction(error));
             break;
         }
         QCOMPARE(result, code);
