@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "ErrorNumbers.h"
+
 #include "wine/ClientWindowSystem.h"
 
 #include <memory>
@@ -26,7 +28,7 @@ namespace {
         bool isIconic(WindowHandle) override { return false; }
         bool windowRect(WindowHandle, WindowRect&) override { return false; }
         void makeTopmost(QWidget*) override { }
-        int startProgram(const QString&) override { return 75; }
+        int startProgram(const QString&) override { return ErrPathFileAccess; }
         KeysResult sendKeys(const QString&) override { return KeysResult::NotDelivered; }
         void clearClipboard() override { }
         bool setClipboardText(const QString&) override { return false; }
