@@ -21,6 +21,7 @@
 
 using platform::Answer;
 using platform::Buttons;
+using platform::DefaultButton;
 using platform::Icon;
 
 namespace client {
@@ -178,7 +179,8 @@ bool SentMailConfirmed()
         return false;
     // No is the default: an Enter pressed in haste keeps the letters queued, which
     // costs a second copy at worst, where Yes would drop letters that never went.
-    return platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
+    return platform::message(SentAllQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo,
+               DefaultButton::Second)
         == Answer::Yes;
 }
 

@@ -16,6 +16,7 @@
 
 using platform::Answer;
 using platform::Buttons;
+using platform::DefaultButton;
 using platform::Icon;
 
 namespace client {
@@ -86,8 +87,8 @@ QPoint PanelPosition(const platform::WindowRect& r, int location, QSize panelTwi
 void AolLogon()
 {
     if (store::IncomingUpper > -1) {
-        if (platform::message(
-                ThroughWithBatchQuestion, config::MsgTitle, Icon::Question, Buttons::YesNo, 1)
+        if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question,
+                Buttons::YesNo, DefaultButton::Second)
             == Answer::Yes) {
             store::ForgetIncomingBatch();
             sessionWindows().closeReadWindow();

@@ -8,6 +8,7 @@
 
 using platform::Answer;
 using platform::Buttons;
+using platform::DefaultButton;
 using platform::Icon;
 
 namespace config {
@@ -16,7 +17,8 @@ namespace {
 
     bool retryCancel(const QString& text, const QString& title)
     {
-        return platform::message(text, title, Icon::Warning, Buttons::RetryCancel, 0)
+        return platform::message(
+                   text, title, Icon::Warning, Buttons::RetryCancel, DefaultButton::First)
             == Answer::Retry;
     }
 
@@ -24,7 +26,9 @@ namespace {
     // step instead of ending the program.
     bool reallyQuit(const QString& text)
     {
-        return platform::message(text, MsgTitle, Icon::Warning, Buttons::YesNo, 1) == Answer::Yes;
+        return platform::message(
+                   text, MsgTitle, Icon::Warning, Buttons::YesNo, DefaultButton::Second)
+            == Answer::Yes;
     }
 
 } // namespace

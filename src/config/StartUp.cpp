@@ -8,6 +8,7 @@
 
 using platform::Answer;
 using platform::Buttons;
+using platform::DefaultButton;
 using platform::Icon;
 
 namespace config {
@@ -47,7 +48,7 @@ namespace {
                         QStringLiteral(
                             "If you're using a floppy check to make sure the right floppy's "
                             "in the drive and that it's formatted."),
-                        ProgramTitle, Icon::Warning, Buttons::RetryCancel, 0)
+                        ProgramTitle, Icon::Warning, Buttons::RetryCancel, DefaultButton::First)
                     == Answer::Retry)
                     continue;
                 ShutDownWith(QStringLiteral("Shutting Down."));
@@ -122,7 +123,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
                 = platform::message(QStringLiteral("This Screen Name - %1 hasn't been established. "
                                                    "\nDo you want to set up a new one?")
                                         .arg(CurrentScreenName),
-                    ProgramTitle, Icon::Question, Buttons::YesNoCancel, 0);
+                    ProgramTitle, Icon::Question, Buttons::YesNoCancel, DefaultButton::First);
             if (answer != Answer::Yes)
                 return LogInResult::Stopped;
             dialog.hide();
@@ -167,7 +168,7 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
     const QStringList recoveryNames = lookInArchivePath(QStringLiteral("~in???.byy"));
     if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty() || !recoveryNames.isEmpty()) {
         if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"),
-                ProgramTitle, Icon::Question, Buttons::YesNo, 0)
+                ProgramTitle, Icon::Question, Buttons::YesNo, DefaultButton::First)
             == Answer::Yes)
             steps.recoverMail();
         else {

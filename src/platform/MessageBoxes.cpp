@@ -21,13 +21,18 @@ QVector<Answer> answersOf(Buttons buttons)
     return { Answer::Ok };
 }
 
+Answer defaultAnswerOf(const MessageBox& box)
+{
+    const QVector<Answer> answers = answersOf(box.buttons);
+    return answers.value(int(box.defaultButton), answers.first());
+}
+
 Answer ScriptedMessageBoxes::show(const MessageBox& box)
 {
     m_shown.append(box);
     if (!m_script.isEmpty())
         return m_script.takeFirst();
-    const QVector<Answer> answers = answersOf(box.buttons);
-    return answers.value(box.defaultButton, answers.first());
+    return defaultAnswerOf(box);
 }
 
 QStringList ScriptedMessageBoxes::texts() const

@@ -10,13 +10,15 @@ namespace platform {
 enum class Icon { None, Information, Warning, Question, Stop };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+// The button that Enter presses, by its place among the box's buttons from the left.
+enum class DefaultButton { First = 0, Second = 1, Third = 2 };
 
 struct MessageBox {
     QString text;
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
-    int defaultButton = 0; // position among the buttons, from 0
+    DefaultButton defaultButton = DefaultButton::First;
 };
 
 // Message boxes are shown through this seam, so tests can script the answers
@@ -29,6 +31,8 @@ public:
 
 // The buttons in the order they are shown, for a default-button position.
 QVector<Answer> answersOf(Buttons buttons);
+// What pressing Enter answers; a default button the box lacks gives its first.
+Answer defaultAnswerOf(const MessageBox& box);
 
 // Test double: answers from a script (then the default button), and a record of every box.
 class ScriptedMessageBoxes : public MessageBoxes {

@@ -80,8 +80,8 @@ void setProcess(Process* p) { g_process.current = p; }
 void setSystem(System* s) { g_system.current = s; }
 void setHelp(Help* h) { g_help.current = h; }
 
-Answer message(
-    const QString& text, const QString& title, Icon icon, Buttons buttons, int defaultButton)
+Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+    DefaultButton defaultButton)
 {
     return messageBoxes().show(MessageBox { text, title, icon, buttons, defaultButton });
 }

@@ -33,6 +33,6 @@ QString settingsFileName();
 
 // Shorthand for the common message box.
 Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok,
-    int defaultButton = 0);
+    DefaultButton defaultButton = DefaultButton::First);
 
 } // namespace platform

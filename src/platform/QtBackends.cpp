@@ -112,7 +112,7 @@ namespace {
                 b->setText(caption(a));
                 buttons.append(b);
             }
-            mb.setDefaultButton(buttons.value(box.defaultButton, buttons.first()));
+            mb.setDefaultButton(buttons.value(int(box.defaultButton), buttons.first()));
             // Escape gives Cancel or No where the box has one, as the old boxes did.
             if (answers.contains(Answer::Cancel))
                 mb.setEscapeButton(buttons[answers.indexOf(Answer::Cancel)]);

@@ -460,7 +460,8 @@ namespace {
     bool finishedWithIncomingMail()
     {
         return platform::message(QStringLiteral("Are you finished with the incoming mail?"),
-                   config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo, 1)
+                   config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo,
+                   platform::DefaultButton::Second)
             == platform::Answer::Yes;
     }
 

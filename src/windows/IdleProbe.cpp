@@ -18,7 +18,7 @@ namespace {
         platform::Answer show(const platform::MessageBox& box) override
         {
             std::fprintf(stderr, "postlyne: box: %s\n", qPrintable(box.text));
-            return platform::answersOf(box.buttons).value(box.defaultButton, platform::Answer::Ok);
+            return platform::defaultAnswerOf(box);
         }
     };
 

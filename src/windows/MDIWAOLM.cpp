@@ -360,7 +360,8 @@ bool MDIWaolMail::closingDecisions()
     // The frame's own question, only when letters are open.
     if (store::WriteWindowUpper >= 0) {
         switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
-            platform::Icon::Question, platform::Buttons::YesNoCancel, 0)) {
+            platform::Icon::Question, platform::Buttons::YesNoCancel,
+            platform::DefaultButton::First)) {
         case platform::Answer::Yes:
             store::SaveUnsent = true;
             break;

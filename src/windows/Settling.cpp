@@ -150,7 +150,7 @@ void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
         if (platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
-                platform::Icon::Question, platform::Buttons::YesNo, 1)
+                platform::Icon::Question, platform::Buttons::YesNo, platform::DefaultButton::Second)
             == platform::Answer::Yes) {
             DeleteQueueFile(slot);
         } else {

@@ -91,7 +91,7 @@ private slots:
             const platform::MessageBox& box = f->boxes.shown().first();
             QCOMPARE(box.text, client::ThroughWithBatchQuestion);
             QCOMPARE(box.icon, Icon::Question);
-            QCOMPARE(box.defaultButton, 1); // No
+            QCOMPARE(box.defaultButton, platform::DefaultButton::Second); // No
         }
         QCOMPARE(store::IncomingUpper, upperAfter);
         QCOMPARE(store::IncomingProcessed, upperAfter);
@@ -185,7 +185,7 @@ private slots:
             if (box.text == client::SentAllQuestion) {
                 QCOMPARE(box.buttons, platform::Buttons::YesNo);
                 QCOMPARE(box.icon, Icon::Question);
-                QCOMPARE(box.defaultButton, 1); // No
+                QCOMPARE(box.defaultButton, platform::DefaultButton::Second); // No
             }
         }
         // The boxes answered with their default buttons: the letter is still queued.

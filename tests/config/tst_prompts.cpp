@@ -19,7 +19,7 @@ QString describe(const platform::MessageBox& box)
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(box.title, QLatin1String(icons[int(box.icon)]),
             QLatin1String(buttons[int(box.buttons)]))
-        .arg(box.defaultButton)
+        .arg(int(box.defaultButton))
         .arg(box.text);
 }
 

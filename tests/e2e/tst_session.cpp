@@ -56,7 +56,7 @@ public:
         shown << box.text;
         if (answers.contains(box.text))
             return answers.value(box.text);
-        return platform::answersOf(box.buttons).value(box.defaultButton, Answer::Ok);
+        return platform::defaultAnswerOf(box);
     }
 };
 

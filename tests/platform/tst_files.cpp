@@ -310,9 +310,11 @@ private slots:
     {
         ScriptedMessageBoxes boxes;
         boxes.script({ Answer::Retry });
-        QCOMPARE(boxes.show({ "Insert a disk", "T", Icon::Warning, Buttons::RetryCancel, 0 }),
+        QCOMPARE(boxes.show({ "Insert a disk", "T", Icon::Warning, Buttons::RetryCancel,
+                     DefaultButton::First }),
             Answer::Retry);
-        QCOMPARE(boxes.show({ "Sure?", "T", Icon::Warning, Buttons::YesNo, 1 }), Answer::No);
+        QCOMPARE(boxes.show({ "Sure?", "T", Icon::Warning, Buttons::YesNo, DefaultButton::Second }),
+            Answer::No);
         QCOMPARE(boxes.texts(), QStringList({ "Insert a disk", "Sure?" }));
     }
 

@@ -10,6 +10,7 @@
 
 using platform::Answer;
 using platform::Buttons;
+using platform::DefaultButton;
 using platform::Icon;
 
 // The production message boxes, shown for real and answered by a click.
@@ -44,7 +45,8 @@ private slots:
             shownTitle = box->windowTitle();
             box->button(QMessageBox::No)->click();
         });
-        const Answer answer = platform::message(text, title, Icon::Question, Buttons::YesNo, 1);
+        const Answer answer
+            = platform::message(text, title, Icon::Question, Buttons::YesNo, DefaultButton::Second);
         QCOMPARE(answer, Answer::No);
         QCOMPARE(shownTitle, title);
         QFont bold = QApplication::font();

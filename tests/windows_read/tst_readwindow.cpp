@@ -474,7 +474,7 @@ private slots:
         fx.boxes.script({ Answer::No });
         QVERIFY(!w->closingDecision(CloseReason::Window));
         QCOMPARE(fx.boxes.texts(), QStringList { "Are you finished with the incoming mail?" });
-        QCOMPARE(fx.boxes.shown().at(0).defaultButton, 1);
+        QCOMPARE(fx.boxes.shown().at(0).defaultButton, platform::DefaultButton::Second);
         QCOMPARE(store::IncomingUpper, 1);
         fx.boxes.script({ Answer::Yes });
         QVERIFY(w->closingDecision(CloseReason::Window));

@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(ClosingWindow, nullptr);
         if (controlMenu) {
             QCOMPARE(f->boxes.texts(), QStringList({ "Discard this letter?" }));
-            QCOMPARE(f->boxes.shown().first().defaultButton, 1);
+            QCOMPARE(f->boxes.shown().first().defaultButton, platform::DefaultButton::Second);
         } else if (answer == QLatin1String("none")) {
             QVERIFY(f->boxes.shown().isEmpty());
             QVERIFY(dialogs.seen.isEmpty());
