@@ -195,7 +195,9 @@ QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
             QAction* item = addItem(menu, captions[i], "mnuWindowItem",
                 i == 1 ? QKeySequence(Qt::CTRL | Qt::Key_H) : QKeySequence());
             item->setProperty("index", i);
-            QObject::connect(item, &QAction::triggered, [i] { MainFrame()->arrange(i); });
+            const auto arrangement = MDIWaolMail::Arrangement(i);
+            QObject::connect(
+                item, &QAction::triggered, [arrangement] { MainFrame()->arrange(arrangement); });
         }
         addSeparator(menu, "mnuWindowHyphen");
     }

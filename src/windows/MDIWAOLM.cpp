@@ -274,7 +274,7 @@ void MDIWaolMail::SaveWindowPosition()
     config::MemorizeWindowPosition(isMaximized(), frameGeometry());
 }
 
-void MDIWaolMail::arrange(int item)
+void MDIWaolMail::arrange(Arrangement arrangement)
 {
     QList<QMdiSubWindow*> normal;
     QList<QMdiSubWindow*> icons;
@@ -288,8 +288,8 @@ void MDIWaolMail::arrange(int item)
     const QRect area(QPoint(0, 0), m_mdiArea->contentsRect().size());
     const int iconRow = icons.isEmpty() ? 0 : icons.first()->height();
 
-    switch (item) {
-    case 0: {
+    switch (arrangement) {
+    case Arrangement::Cascade: {
         // Each window keeps its size, one caption's height lower and further right than the one
         // before it. (The area's own cascade sizes windows by their size hints, and these windows
         // place their controls by hand, so that they would shrink to a bare caption.)
@@ -316,8 +316,8 @@ void MDIWaolMail::arrange(int item)
         }
         return;
     }
-    case 1:
-    case 2: {
+    case Arrangement::TileHorizontal:
+    case Arrangement::TileVertical: {
         if (normal.isEmpty())
             return;
         // Tiled windows leave the icons' row free.
@@ -327,16 +327,16 @@ void MDIWaolMail::arrange(int item)
             QMdiSubWindow* sub = normal[i];
             if (sub->isMaximized())
                 sub->showNormal();
-            if (item == 1) // one above the other, each as wide as the frame
+            if (arrangement == Arrangement::TileHorizontal) // one above the other, full width
                 sub->setGeometry(room.left(), room.top() + room.height() * i / n, room.width(),
                     room.height() * (i + 1) / n - room.height() * i / n);
-            else // side by side, each as high as the frame
+            else // side by side, full height
                 sub->setGeometry(room.left() + room.width() * i / n, room.top(),
                     room.width() * (i + 1) / n - room.width() * i / n, room.height());
         }
         return;
     }
-    case 3: {
+    case Arrangement::ArrangeIcons: {
         // The icons of minimised children in rows along the bottom, from the left.
         int x = area.left();
         int y = area.bottom() + 1 - iconRow;
@@ -350,8 +350,6 @@ void MDIWaolMail::arrange(int item)
         }
         return;
     }
-    default:
-        return;
     }
 }
 

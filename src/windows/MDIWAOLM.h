@@ -41,8 +41,9 @@ public:
 
     // "&Memorize Window Position": the frame's geometry to the settings file.
     void SaveWindowPosition();
-    // mnuWindowItem 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
-    void arrange(int item);
+    // The Window menu's arrangements, valued by their place in it (mnuWindowItem).
+    enum class Arrangement { Cascade = 0, TileHorizontal = 1, TileVertical = 2, ArrangeIcons = 3 };
+    void arrange(Arrangement arrangement);
     // Applies a restored geometry: the outer rectangle (border and caption included), then the
     // state.
     void applyGeometry(const config::MainWindowGeometry& geometry);

@@ -24,6 +24,7 @@
 
 using namespace windows;
 using platform::Answer;
+using Arrangement = MDIWaolMail::Arrangement;
 
 namespace {
 
@@ -255,7 +256,7 @@ private slots:
         b->subWindow()->setGeometry(300, 200, 240, 140);
         const QSize sizeA = a->subWindow()->size();
         const QSize sizeB = b->subWindow()->size();
-        m_frame->arrange(0);
+        m_frame->arrange(Arrangement::Cascade);
         QCOMPARE(a->subWindow()->geometry(), QRect(QPoint(0, 0), sizeA));
         QCOMPARE(b->subWindow()->size(), sizeB);
         QVERIFY(b->subWindow()->x() > 0);
@@ -263,19 +264,19 @@ private slots:
         QVERIFY(b->subWindow()->y() < sizeA.height() / 2);
         QVERIFY(c->subWindow()->isMinimized());
 
-        m_frame->arrange(1); // one above the other, the icons' row left free
+        m_frame->arrange(Arrangement::TileHorizontal); // the icons' row left free
         QCOMPARE(
             a->subWindow()->geometry(), QRect(0, 0, area.width(), (area.height() - iconRow) / 2));
         QCOMPARE(b->subWindow()->geometry().top(), (area.height() - iconRow) / 2);
         QCOMPARE(b->subWindow()->geometry().bottom(), area.height() - iconRow - 1);
 
-        m_frame->arrange(2); // side by side
+        m_frame->arrange(Arrangement::TileVertical); // side by side
         QCOMPARE(
             a->subWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height() - iconRow));
         QCOMPARE(b->subWindow()->geometry().left(), area.width() / 2);
 
         c->subWindow()->move(200, 10);
-        m_frame->arrange(3); // the icon back to the bottom left
+        m_frame->arrange(Arrangement::ArrangeIcons); // the icon back to the bottom left
         QCOMPARE(c->subWindow()->pos(), QPoint(0, area.height() - iconRow));
         QVERIFY(c->subWindow()->isMinimized());
     }
