@@ -138,7 +138,7 @@ bool AddressListsExist()
                                "with your archive dir in the drive before clicking on 'No'"),
                 config::MsgTitle, platform::Icon::Warning, platform::Buttons::YesNo);
             if (answer == platform::Answer::Yes)
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             continue;
         }
         config::UnexpectedError(error, QStringLiteral("SetMenu"));
@@ -160,7 +160,7 @@ QStringList LoadAddressList(const QString& path)
         if (action == config::FileAction::Retry)
             continue;
         if (config::ChoseToQuit(action))
-            config::ShutDownWith(QStringLiteral("Shutting down."));
+            config::ShutDownWith(config::ShuttingDown);
         config::UnexpectedError(error, QStringLiteral("Addresses Load"));
     }
 }
@@ -178,12 +178,11 @@ bool SaveAddressList(const QString& path, const QStringList& entries)
             // The old file is untouched (the list is written to a new file first), and
             // the open letters must not go down with an address list: report and let
             // the user make room or cancel.
-            platform::message(
-                QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
+            platform::message(config::DiskIsFullText, config::MsgTitle, platform::Icon::Warning);
             return false;
         }
         if (config::ChoseToQuit(action))
-            config::ShutDownWith(QStringLiteral("Shutting down."));
+            config::ShutDownWith(config::ShuttingDown);
         config::UnexpectedError(error, QStringLiteral("Addresses Okay"));
     }
 }

@@ -20,10 +20,6 @@ namespace {
 
     const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-    const QString DiskFullText
-        = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
-                         "files to another disk before restarting the program.");
-
     // Window text to file bytes: UTF-8 with CR LF line ends.
     QByteArray fileText(const QString& text)
     {
@@ -53,10 +49,10 @@ namespace {
                 abandonEntry();
                 if (action == config::FileAction::DiskFull) {
                     closeAll();
-                    config::ShutDownWith(DiskFullText);
+                    config::ShutDownWith(config::DiskFullShutDownText);
                 }
                 if (config::ChoseToQuit(action))
-                    config::ShutDownWith(QStringLiteral("Shutting down."));
+                    config::ShutDownWith(config::ShuttingDown);
                 config::UnexpectedError(err, m_routine);
             }
         }

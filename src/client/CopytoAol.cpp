@@ -60,7 +60,7 @@ namespace {
             if (action == config::FileAction::Retry)
                 continue;
             if (config::ChoseToQuit(action))
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             config::UnexpectedError(error, QStringLiteral("CopytoAol"));
         }
     }

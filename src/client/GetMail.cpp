@@ -5,6 +5,7 @@
 #include "SessionWindows.h"
 
 #include "archive/Archive.h"
+#include "config/ErrorPrompts.h"
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
@@ -69,7 +70,8 @@ namespace {
                 return true;
             switch (error) {
             case platform::ErrDiskFull:
-                platform::message(CaptureDiskFull, config::ProgramTitle, Icon::Stop, Buttons::Ok);
+                platform::message(
+                    config::DiskFullShutDownText, config::ProgramTitle, Icon::Stop, Buttons::Ok);
                 return false;
             case platform::ErrPermissionDenied:
                 if (platform::message(CaptureWriteProtected, config::ProgramTitle, Icon::Warning,
@@ -81,14 +83,13 @@ namespace {
             case platform::ErrPathNotFound:
                 // A vanished archive directory is a disk that has been taken out as far
                 // as the user can tell; ending the program over it would be harsh.
-                if (platform::message(CaptureDiskNotReady, config::ProgramTitle, Icon::Warning,
-                        Buttons::RetryCancel)
+                if (platform::message(config::InsertArchiveDiskText, config::ProgramTitle,
+                        Icon::Warning, Buttons::RetryCancel)
                     == Answer::Retry)
                     continue;
                 return false;
             default:
-                platform::message(
-                    QStringLiteral("Unexpected Error # %1 in GetMail. Shutting down.").arg(error),
+                platform::message(config::UnexpectedErrorText(error, QStringLiteral("GetMail")),
                     config::ProgramTitle, Icon::Stop, Buttons::Ok);
                 platform::process().endAtOnce(1);
             }

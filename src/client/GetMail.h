@@ -30,14 +30,8 @@ void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived);
 void FinishIncomingMail(const QDateTime& archived);
 
 // The capture's disk messages, for the tests.
-inline const QString CaptureDiskFull
-    = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "
-                     "to another disk before "
-                     "restarting the program.");
 inline const QString CaptureWriteProtected
     = QStringLiteral("Unable to write to disk--possibly write protected.GM");
-inline const QString CaptureDiskNotReady
-    = QStringLiteral("Insert the disk with your archive dir in the drive and close the door.");
 inline const QString CaptureBatchFull = QStringLiteral(
     "There are already 1000 letters in this batch of mail. Please read them, and answer Yes to "
     "\"Are you through with this batch of mail?\" at the next log-on, before copying more.");

@@ -43,25 +43,14 @@ FileAction FileErrorAction(int errorNumber)
     case platform::ErrDiskFull:
         return FileAction::DiskFull;
     case platform::ErrPermissionDenied:
-        if (retryCancel(
-                QStringLiteral("Unable to write to disk--possibly write protected.BFE"), MsgTitle))
+        if (retryCancel(WriteProtectedText, MsgTitle))
             return FileAction::Retry;
-        return reallyQuit(
-                   QStringLiteral("Are you sure you want to quit the program? If not take the "
-                                  "write-protection off the disk before clicking on 'No'"))
-            ? FileAction::QuitWriteProtected
-            : FileAction::Retry;
+        return reallyQuit(QuitOverWriteProtectionText) ? FileAction::QuitWriteProtected
+                                                       : FileAction::Retry;
     case platform::ErrDiskNotReady:
-        if (retryCancel(
-                QStringLiteral(
-                    "Insert the disk with your archive dir in the drive and close the door."),
-                MsgTitle))
+        if (retryCancel(InsertArchiveDiskText, MsgTitle))
             return FileAction::Retry;
-        return reallyQuit(
-                   QStringLiteral("Are you sure you want to quit the program? If not put the disk "
-                                  "with your archive dir in the drive before clicking on 'No'"))
-            ? FileAction::QuitNoDisk
-            : FileAction::Retry;
+        return reallyQuit(QuitOverMissingDiskText) ? FileAction::QuitNoDisk : FileAction::Retry;
     default:
         return FileAction::Unexpected;
     }
@@ -83,7 +72,7 @@ OpenSaveAction OpenSaveErrorAction(int errorNumber)
     case platform::ErrFileNotFound:
         return OpenSaveAction::NotFound;
     case platform::ErrDiskFull:
-        return plain(QStringLiteral("Disk is Full"));
+        return plain(DiskIsFullText);
     case platform::ErrInputPastEndOfFile:
         return plain(QStringLiteral("Unable to open this file--possibly a non-text file."));
     case platform::ErrPermissionDenied:
@@ -94,10 +83,8 @@ OpenSaveAction OpenSaveErrorAction(int errorNumber)
             ? OpenSaveAction::Retry
             : OpenSaveAction::WriteProtected;
     case platform::ErrDiskNotReady:
-        return retryCancel(
-                   QStringLiteral("Insert a disk in the drive and close the door."), ProgramTitle)
-            ? OpenSaveAction::Retry
-            : OpenSaveAction::Reported;
+        return retryCancel(InsertDiskText, ProgramTitle) ? OpenSaveAction::Retry
+                                                         : OpenSaveAction::Reported;
     case platform::ErrPathNotFound:
         return plain(QStringLiteral("Invalid Path."));
     default:
@@ -113,10 +100,8 @@ RenameAction RenameErrorAction(int errorNumber)
     case platform::ErrFileAlreadyExists:
         return RenameAction::TargetExists;
     case platform::ErrDiskNotReady:
-        return retryCancel(
-                   QStringLiteral("Insert a disk in the drive and close the door."), MsgTitle)
-            ? RenameAction::Retry
-            : RenameAction::Cancelled;
+        return retryCancel(InsertDiskText, MsgTitle) ? RenameAction::Retry
+                                                     : RenameAction::Cancelled;
     case platform::ErrPathNotFound:
         return retryCancel(QStringLiteral("Check to make sure the disk isn't write protected."),
                    ProgramTitle)
@@ -131,10 +116,7 @@ DriveAction DriveErrorAction(int errorNumber)
 {
     switch (errorNumber) {
     case platform::ErrDiskNotReady:
-        return retryCancel(
-                   QStringLiteral("Insert a disk in the drive and close the door."), MsgTitle)
-            ? DriveAction::Retry
-            : DriveAction::Cancelled;
+        return retryCancel(InsertDiskText, MsgTitle) ? DriveAction::Retry : DriveAction::Cancelled;
     case platform::ErrPathNotFound:
         return DriveAction::PathNotFound;
     default:
@@ -142,11 +124,15 @@ DriveAction DriveErrorAction(int errorNumber)
     }
 }
 
+QString UnexpectedErrorText(int errorNumber, const QString& routine)
+{
+    return QStringLiteral("Unexpected Error # %1 in %2. ").arg(errorNumber).arg(routine)
+        + ShuttingDown;
+}
+
 void UnexpectedError(int errorNumber, const QString& routine)
 {
-    ShutDownWith(QStringLiteral("Unexpected Error # %1 in %2. Shutting down.")
-                     .arg(errorNumber)
-                     .arg(routine));
+    ShutDownWith(UnexpectedErrorText(errorNumber, routine));
 }
 
 void ShutDownWith(const QString& text)

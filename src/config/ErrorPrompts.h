@@ -53,10 +53,35 @@ enum class DriveAction {
 };
 DriveAction DriveErrorAction(int errorNumber);
 
-// "Unexpected Error # " + number + " in " + routine + ". Shutting down." with the
-// stop icon and title MsgTitle, then the program ends at once.
+// The messages of the disk and file work, shared by the places that show them and the
+// tests that expect them.
+inline const QString ShuttingDown = QStringLiteral("Shutting down.");
+inline const QString InsertDiskText
+    = QStringLiteral("Insert a disk in the drive and close the door.");
+inline const QString InsertArchiveDiskText
+    = QStringLiteral("Insert the disk with your archive dir in the drive and close the door.");
+inline const QString QuitOverMissingDiskText
+    = QStringLiteral("Are you sure you want to quit the program? If not put the disk with your "
+                     "archive dir in the drive before clicking on 'No'");
+inline const QString WriteProtectedText
+    = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
+inline const QString QuitOverWriteProtectionText
+    = QStringLiteral("Are you sure you want to quit the program? If not take the "
+                     "write-protection off the disk before clicking on 'No'");
+inline const QString FloppyCheckText
+    = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the "
+                     "drive and that it's formatted.");
+inline const QString DiskIsFullText = QStringLiteral("Disk is Full");
+// A full disk while the program writes its own mail files ends the program with this.
+inline const QString DiskFullShutDownText
+    = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "
+                     "to another disk before restarting the program.");
+// "Unexpected Error # " + number + " in " + routine + ". Shutting down."
+QString UnexpectedErrorText(int errorNumber, const QString& routine);
+
+// UnexpectedErrorText with the stop icon and title MsgTitle, then the program ends at once.
 [[noreturn]] void UnexpectedError(int errorNumber, const QString& routine);
-// A stop-icon message (title MsgTitle) such as "Shutting down.", then the end.
+// A stop-icon message (title MsgTitle) such as ShuttingDown, then the end.
 [[noreturn]] void ShutDownWith(const QString& text);
 
 } // namespace config

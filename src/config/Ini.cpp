@@ -300,7 +300,7 @@ void VerifyIniInfo()
             if (error == 0)
                 break;
             if (DriveErrorAction(error) != DriveAction::Retry)
-                ShutDownWith(QStringLiteral("Shutting down."));
+                ShutDownWith(ShuttingDown);
         }
         if (!found)
             UnexpectedError(0, QStringLiteral("VerifyIniInfo"));

@@ -44,11 +44,8 @@ namespace {
             if (action == DriveAction::Retry)
                 continue;
             if (action == DriveAction::PathNotFound) {
-                if (platform::message(
-                        QStringLiteral(
-                            "If you're using a floppy check to make sure the right floppy's "
-                            "in the drive and that it's formatted."),
-                        ProgramTitle, Icon::Warning, Buttons::RetryCancel, DefaultButton::First)
+                if (platform::message(FloppyCheckText, ProgramTitle, Icon::Warning,
+                        Buttons::RetryCancel, DefaultButton::First)
                     == Answer::Retry)
                     continue;
                 ShutDownWith(QStringLiteral("Shutting Down."));

@@ -92,7 +92,7 @@ void SaveIncomingForNextSession()
             if (action == config::RenameAction::Retry)
                 continue;
             if (action == config::RenameAction::Cancelled)
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             if (action == config::RenameAction::TargetExists) {
                 // A next-session file of that number is already there. It is a
                 // letter too, so it is kept and this one takes the next number;

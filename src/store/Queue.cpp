@@ -147,10 +147,10 @@ void RunFileStep(const QString& routine, const std::function<int()>& step)
         case config::FileAction::Retry:
             continue;
         case config::FileAction::DiskFull:
-            config::ShutDownWith(QueueDiskFull);
+            config::ShutDownWith(config::DiskFullShutDownText);
         case config::FileAction::QuitNoDisk:
         case config::FileAction::QuitWriteProtected:
-            config::ShutDownWith(QStringLiteral("Shutting down."));
+            config::ShutDownWith(config::ShuttingDown);
         default:
             config::UnexpectedError(err, routine);
         }

@@ -72,10 +72,6 @@ inline const QString RequiresSubjectAndTo
 inline const QString WillBeCopied
     = QStringLiteral("Your letter will be copied to AOL when you log on.");
 inline const QString AddressListTooLong = QStringLiteral("Your address list may be too long.");
-inline const QString QueueDiskFull
-    = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "
-                     "to another disk before "
-                     "restarting the program.");
 inline const QString QueueIsFull = QStringLiteral(
     "There are already 1000 letters waiting to be copied to AOL. Please log on and send them, or "
     "discard a letter you no longer need, before adding this one.");

@@ -26,10 +26,6 @@ namespace {
 
     bool isNumberedIncoming(const QString& name) { return IsIncomingLetterName(name); }
 
-    const QString FloppyQuestion
-        = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the "
-                         "drive and that it's formatted.");
-
     // Lists ArchivePath by `pattern` with the drive prompts. `routine` names the
     // handler in the fatal message.
     QStringList listArchive(const QString& pattern, const QString& routine)
@@ -43,11 +39,11 @@ namespace {
             if (action == config::DriveAction::Retry)
                 continue;
             if (action == config::DriveAction::PathNotFound) {
-                platform::Answer answer = platform::message(FloppyQuestion, config::ProgramTitle,
-                    platform::Icon::Warning, platform::Buttons::OkCancel);
+                platform::Answer answer = platform::message(config::FloppyCheckText,
+                    config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel);
                 if (answer == platform::Answer::Ok)
                     continue;
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             }
             config::UnexpectedError(err, routine);
         }
@@ -70,7 +66,7 @@ namespace {
             if (action == config::RenameAction::Retry)
                 continue;
             if (action == config::RenameAction::Cancelled)
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             if (action == config::RenameAction::TargetExists)
                 return RenameOutcome::TargetExists;
             if (action == config::RenameAction::SourceGone)

@@ -37,14 +37,11 @@ namespace {
             case config::DriveAction::Retry:
                 continue;
             case config::DriveAction::PathNotFound:
-                if (platform::message(
-                        QStringLiteral(
-                            "If you're using a floppy check to make sure the right floppy's in "
-                            "the drive and that it's formatted."),
-                        config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel)
+                if (platform::message(config::FloppyCheckText, config::ProgramTitle,
+                        platform::Icon::Warning, platform::Buttons::OkCancel)
                     == platform::Answer::Ok)
                     continue;
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             default:
                 config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
             }

@@ -683,8 +683,7 @@ void SaveTextFile()
         }
 
         if (error == platform::ErrDiskFull) {
-            platform::message(
-                QStringLiteral("Disk is Full"), config::MsgTitle, platform::Icon::Warning);
+            platform::message(config::DiskIsFullText, config::MsgTitle, platform::Icon::Warning);
             letGo();
             return;
         }

@@ -10,6 +10,7 @@
 #include "mailtext/ReadLetter.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
+#include "store/Incoming.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 #include "store/Queue.h"
@@ -46,13 +47,13 @@ namespace {
             if (action == config::FileAction::Retry)
                 continue;
             if (config::ChoseToQuit(action))
-                config::ShutDownWith(QStringLiteral("Shutting down."));
+                config::ShutDownWith(config::ShuttingDown);
             if (action == config::FileAction::Unreadable) {
                 // The queued copy is gone or cannot be read as a letter. The window's
                 // text is now the only copy of the letter: keep it, take the letter
                 // off the queue, and leave the window open so that the user sees it.
-                platform::message(QStringLiteral("Can't read this file, it has been corrupted."),
-                    config::MsgTitle, platform::Icon::Warning);
+                platform::message(
+                    store::CorruptedLetterText, config::MsgTitle, platform::Icon::Warning);
                 info.QueueFile.clear();
                 info.Dirty = true;
                 window->restoreNormal();

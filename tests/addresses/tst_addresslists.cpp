@@ -2,6 +2,7 @@
 #include "Fixture.h"
 
 #include "addresses/AddressLists.h"
+#include "config/ErrorPrompts.h"
 #include "platform/ErrorNumbers.h"
 
 #include <QElapsedTimer>
@@ -199,12 +200,11 @@ void AddressListFilesTest::listsExistDiskMissing()
     QCOMPARE(fx.process.endCount, ended ? 1 : 0);
     QCOMPARE(exist, !ended);
     QCOMPARE(int(fx.boxes.shown().size()), boxes);
-    QCOMPARE(
-        fx.boxes.texts().first(), QStringLiteral("Insert a disk in the drive and close the door."));
+    QCOMPARE(fx.boxes.texts().first(), config::InsertDiskText);
     if (boxes > 1)
         QVERIFY(fx.boxes.texts().at(1).startsWith("Are you sure you wish to quit the program?"));
     if (ended)
-        QCOMPARE(fx.boxes.texts().last(), QStringLiteral("Shutting down."));
+        QCOMPARE(fx.boxes.texts().last(), config::ShuttingDown);
 }
 
 void AddressListFilesTest::loadFailures_data()
@@ -219,10 +219,10 @@ void AddressListFilesTest::loadFailures_data()
         << int(platform::ErrFileNotFound) << QVector<A> {} << QStringList {} << QString() << false;
     QTest::newRow("disk-missing-retry-loads")
         << int(platform::ErrDiskNotReady) << QVector<A> { A::Retry } << QStringList { "a" }
-        << "Insert the disk with your archive dir in the drive and close the door." << false;
+        << config::InsertArchiveDiskText << false;
     QTest::newRow("disk-missing-quit")
         << int(platform::ErrDiskNotReady) << QVector<A> { A::Cancel, A::Yes } << QStringList {}
-        << "Shutting down." << true;
+        << config::ShuttingDown << true;
     QTest::newRow("unknown-error-ends")
         << int(platform::ErrPathFileAccess) << QVector<A> {} << QStringList {}
         << "Unexpected Error # 75 in Addresses Load. Shutting down." << true;
@@ -260,13 +260,13 @@ void AddressListFilesTest::saveFailures_data()
     QTest::addColumn<bool>("ended");
     using A = platform::Answer;
     QTest::newRow("disk-full-keeps-program-and-old-file")
-        << int(platform::ErrDiskFull) << QVector<A> {} << false << "Disk is Full" << false;
+        << int(platform::ErrDiskFull) << QVector<A> {} << false << config::DiskIsFullText << false;
     QTest::newRow("write-protected-retry-saves")
         << int(platform::ErrPermissionDenied) << QVector<A> { A::Retry } << true
-        << "Unable to write to disk--possibly write protected.BFE" << false;
+        << config::WriteProtectedText << false;
     QTest::newRow("write-protected-quit")
         << int(platform::ErrPermissionDenied) << QVector<A> { A::Cancel, A::Yes } << false
-        << "Shutting down." << true;
+        << config::ShuttingDown << true;
     QTest::newRow("unknown-error-ends")
         << int(platform::ErrPathFileAccess) << QVector<A> {} << false
         << "Unexpected Error # 75 in Addresses Okay. Shutting down." << true;

@@ -4,6 +4,7 @@
 
 #include "../common/ChildRun.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
@@ -300,10 +301,7 @@ private slots:
             ended = true;
         }
         QVERIFY(ended);
-        QCOMPARE(m_boxes.texts(),
-            QStringList {
-                QStringLiteral("Disk is full. Please make room on the disk or copy all the "
-                               "\"*.bby\" files to another disk before restarting the program.") });
+        QCOMPARE(m_boxes.texts(), QStringList { config::DiskFullShutDownText });
         QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Stop);
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter\r\n"));
     }
@@ -321,20 +319,12 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
 
-        const QString retryDisk = QStringLiteral(
-            "Insert the disk with your archive dir in the drive and close the door.");
-        const QString quitDisk
-            = QStringLiteral("Are you sure you want to quit the program? If not put the disk with "
-                             "your archive dir in the drive before clicking on 'No'");
-        const QString protectedDisk
-            = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
-        const QString quitProtected
-            = QStringLiteral("Are you sure you want to quit the program? If not take the "
-                             "write-protection off the disk before clicking on 'No'");
-        const QString full
-            = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" "
-                             "files to another disk before restarting the program.");
-        const QString down = QStringLiteral("Shutting down.");
+        const QString retryDisk = config::InsertArchiveDiskText;
+        const QString quitDisk = config::QuitOverMissingDiskText;
+        const QString protectedDisk = config::WriteProtectedText;
+        const QString quitProtected = config::QuitOverWriteProtectionText;
+        const QString full = config::DiskFullShutDownText;
+        const QString down = config::ShuttingDown;
 
         QTest::newRow("in-no-disk-retry")
             << false << int(Op::Open) << "inmail" << int(platform::ErrDiskNotReady) << false

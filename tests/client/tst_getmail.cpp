@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 
 #include "client/GetMail.h"
+#include "config/ErrorPrompts.h"
 #include "platform/FaultyFiles.h"
 
 #include <QCoreApplication>
@@ -162,9 +163,10 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("ended");
         const QString protectedText = client::CaptureWriteProtected;
-        const QString notReady = client::CaptureDiskNotReady;
+        const QString notReady = config::InsertArchiveDiskText;
         QTest::newRow("disk-full")
-            << 61 << QList<Answer> {} << QStringList { client::CaptureDiskFull } << false << false;
+            << 61 << QList<Answer> {} << QStringList { config::DiskFullShutDownText } << false
+            << false;
         QTest::newRow("write-protected-cancel") << 70 << QList<Answer> { Answer::Cancel }
                                                 << QStringList { protectedText } << false << false;
         QTest::newRow("write-protected-retry") << 70 << QList<Answer> { Answer::Retry }
@@ -221,7 +223,7 @@ private slots:
         QTest::newRow("full-tmpfs")
             << QByteArray("full")
             << "mount -t tmpfs -o size=64k,nr_inodes=32 tmpfs \"$POSTLYNE_CLIENT_DIR\""
-            << client::CaptureDiskFull;
+            << config::DiskFullShutDownText;
         QTest::newRow("read-only-bind")
             << QByteArray("readonly")
             << "mount -t tmpfs tmpfs \"$POSTLYNE_CLIENT_DIR\" && mkdir \"$POSTLYNE_CLIENT_DIR/a\""

@@ -1,5 +1,6 @@
 #include "ConfigFixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/StartUp.h"
 #include "platform/FaultyFiles.h"
@@ -270,15 +271,12 @@ private slots:
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
-        const QString floppy
-            = QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
-                             "the drive and that it's formatted.");
+        const QString floppy = config::FloppyCheckText;
         QTest::newRow("missing-directory-cancel")
             << 0 << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting Down." }
             << true;
-        QTest::newRow("not-ready-retry")
-            << 71 << QList<Answer> { Answer::Retry }
-            << QStringList { "Insert a disk in the drive and close the door." } << false;
+        QTest::newRow("not-ready-retry") << 71 << QList<Answer> { Answer::Retry }
+                                         << QStringList { config::InsertDiskText } << false;
         QTest::newRow("other-error-is-unexpected")
             << 70 << QList<Answer> {}
             << QStringList { "Unexpected Error # 70 in MDIForm_Load. Shutting down." } << true;

@@ -1,5 +1,6 @@
 #include "ConfigFixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "platform/FaultyFiles.h"
 
@@ -287,7 +288,7 @@ private slots:
         QTest::addColumn<QList<platform::Answer>>("answers");
         QTest::addColumn<QStringList>("reports");
         QTest::addColumn<bool>("ends");
-        const QString door = QStringLiteral("Insert a disk in the drive and close the door.");
+        const QString door = config::InsertDiskText;
         QTest::newRow("retry-succeeds") << 1 << QList<platform::Answer> { platform::Answer::Retry }
                                         << QStringList { door } << false;
         QTest::newRow("cancel-counts-as-bad-then-repair-test-passes")
@@ -297,7 +298,8 @@ private slots:
             << 2
             << QList<platform::Answer> { platform::Answer::Cancel, platform::Answer::Ok,
                    platform::Answer::Cancel }
-            << QStringList { door, "The Archive Path: \"%A\" is invalid.", door, "Shutting down." }
+            << QStringList { door, "The Archive Path: \"%A\" is invalid.", door,
+                   config::ShuttingDown }
             << true;
     }
     void driveNotReady()

@@ -1,6 +1,7 @@
 #include "FakeWriteWindow.h"
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/StartUp.h"
 
 #include "mailtext/ReadLetter.h"
@@ -374,19 +375,11 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("ends");
 
-        const QString writeProtected
-            = QStringLiteral("Unable to write to disk--possibly write protected.BFE");
-        const QString quitWriteProtected
-            = QStringLiteral("Are you sure you want to quit the program? If not take the "
-                             "write-protection off the disk before "
-                             "clicking on 'No'");
-        const QString noDisk = QStringLiteral(
-            "Insert the disk with your archive dir in the drive and close the door.");
-        const QString quitNoDisk
-            = QStringLiteral("Are you sure you want to quit the program? If not put the disk with "
-                             "your archive dir in the drive "
-                             "before clicking on 'No'");
-        const QString shuttingDown = QStringLiteral("Shutting down.");
+        const QString writeProtected = config::WriteProtectedText;
+        const QString quitWriteProtected = config::QuitOverWriteProtectionText;
+        const QString noDisk = config::InsertArchiveDiskText;
+        const QString quitNoDisk = config::QuitOverMissingDiskText;
+        const QString shuttingDown = config::ShuttingDown;
 
         QTest::newRow("write-protected-retry") << 70 << false << QList<Answer> { Answer::Retry }
                                                << QStringList { writeProtected } << false;
@@ -401,8 +394,8 @@ private slots:
         QTest::newRow("disk-missing-quit")
             << 71 << true << QList<Answer> { Answer::Cancel, Answer::Yes }
             << QStringList { noDisk, quitNoDisk, shuttingDown } << true;
-        QTest::newRow("disk-full")
-            << 61 << true << QList<Answer> {} << QStringList { QueueDiskFull } << true;
+        QTest::newRow("disk-full") << 61 << true << QList<Answer> {}
+                                   << QStringList { config::DiskFullShutDownText } << true;
         QTest::newRow("unlisted-error")
             << 75 << true << QList<Answer> {}
             << QStringList { QStringLiteral("Unexpected Error # 75 in AddQueue. Shutting down.") }
@@ -435,7 +428,7 @@ private slots:
         QCOMPARE(f->process.endCount, ends ? 1 : 0);
         for (const platform::MessageBox& box : f->boxes.shown()) {
             QCOMPARE(box.title, config::MsgTitle);
-            if (box.text == QueueDiskFull || box.text.contains(QLatin1String("Shutting down.")))
+            if (box.text == config::DiskFullShutDownText || box.text.contains(config::ShuttingDown))
                 QCOMPARE(box.icon, Icon::Stop);
         }
         if (ends) {
@@ -467,8 +460,8 @@ private slots:
         if (result.isEmpty())
             QSKIP("no private mount namespace here (unshare -rm)");
         QCOMPARE(result.value("ended").toBool(), true);
-        QCOMPARE(
-            result.value("messages").toArray().toVariantList(), QVariantList { QueueDiskFull });
+        QCOMPARE(result.value("messages").toArray().toVariantList(),
+            QVariantList { config::DiskFullShutDownText });
         QCOMPARE(result.value("oldLetterWhole").toBool(), true);
         QCOMPARE(result.value("temporaryFiles").toInt(), 0);
     }
@@ -538,12 +531,8 @@ private slots:
             QSKIP("no private mount namespace here (unshare -rm)");
         QCOMPARE(result.value("ended").toBool(), true);
         QCOMPARE(result.value("messages").toArray().toVariantList(),
-            (QVariantList { QStringLiteral("Unable to write to disk--possibly write protected.BFE"),
-                QStringLiteral("Unable to write to disk--possibly write protected.BFE"),
-                QStringLiteral("Are you sure you want to quit the program? If not take the "
-                               "write-protection off the "
-                               "disk before clicking on 'No'"),
-                QStringLiteral("Shutting down.") }));
+            (QVariantList { config::WriteProtectedText, config::WriteProtectedText,
+                config::QuitOverWriteProtectionText, config::ShuttingDown }));
         QCOMPARE(result.value("oldLetterWhole").toBool(), true);
     }
 };

@@ -2,6 +2,7 @@
 // window, keeping the unmarked letters for the next session, and the clean-up.
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "mailtext/IncomingLetter.h"
 #include "store/Incoming.h"
 
@@ -117,7 +118,7 @@ private slots:
         QTest::addColumn<QStringList>("listing");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
-        const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
+        const QString insert = config::InsertDiskText;
         QTest::newRow("target-exists-is-kept")
             << "~in$n000.bby" << 0 << "" << QList<Answer> {}
             << QStringList { "~in$n000.bby=OLD", "~in$n001.bby=L0", "~in$n002.bby=L1" }
@@ -132,7 +133,7 @@ private slots:
         QTest::newRow("no-disk-cancel")
             << "" << int(platform::ErrDiskNotReady) << "~in000.bby"
             << QList<Answer> { Answer::Cancel } << QStringList { "~in000.bby=L0", "~in001.bby=L1" }
-            << QStringList { insert, "Shutting down." } << true;
+            << QStringList { insert, config::ShuttingDown } << true;
         QTest::newRow("unexpected")
             << "" << int(platform::ErrPathFileAccess) << "~in001.bby" << QList<Answer> {}
             << QStringList { "~in$n000.bby=L0", "~in001.bby=L1" }

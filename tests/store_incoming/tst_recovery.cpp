@@ -2,6 +2,7 @@
 // the incoming letters of this run, numbered from 000 without gaps.
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "store/Incoming.h"
 #include "store/LetterFiles.h"
 #include "store/Recovery.h"
@@ -187,10 +188,8 @@ private slots:
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("ends");
-        const QString floppy
-            = QStringLiteral("If you're using a floppy check to make sure the right floppy's in "
-                             "the drive and that it's formatted.");
-        const QString insert = QStringLiteral("Insert a disk in the drive and close the door.");
+        const QString floppy = config::FloppyCheckText;
+        const QString insert = config::InsertDiskText;
         // The start-up looks three times (queue files, recovery names, incoming files) and
         // once more for temporary files; the fifth search is RecoverMail's.
         QTest::newRow("search-no-disk-retry")
@@ -201,7 +200,8 @@ private slots:
             << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
         QTest::newRow("search-path-gone-cancel")
             << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << true
-            << QList<Answer> { Answer::Cancel } << QStringList { floppy, "Shutting down." } << true;
+            << QList<Answer> { Answer::Cancel } << QStringList { floppy, config::ShuttingDown }
+            << true;
         QTest::newRow("search-unexpected")
             << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 5 << true
             << QList<Answer> {}
@@ -219,7 +219,8 @@ private slots:
             << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
         QTest::newRow("rename-no-disk-cancel")
             << int(Op::Rename) << "" << int(platform::ErrDiskNotReady) << 1 << true
-            << QList<Answer> { Answer::Cancel } << QStringList { insert, "Shutting down." } << true;
+            << QList<Answer> { Answer::Cancel } << QStringList { insert, config::ShuttingDown }
+            << true;
         // The leftover ~in000.bby stands where the stale recovery name's letter goes, so it
         // steps aside to a recovery name first; that is the first rename.
         QTest::newRow("rename-aside-unexpected")

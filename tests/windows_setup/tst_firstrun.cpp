@@ -2,6 +2,7 @@
 // name (RunSetupDialog), the repairs (RunUserSetup), and File, "Setup Postlyne!".
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/StartUp.h"
@@ -91,8 +92,7 @@ private slots:
         f->boxes.script({ Answer::Retry });
         windows::CopyFirstRunLetter();
         platform::setFiles(nullptr);
-        QCOMPARE(
-            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(f->boxes.texts(), QStringList { config::InsertDiskText });
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
         QCOMPARE(config::FirstRun, true);
     }
@@ -119,8 +119,8 @@ private slots:
         const QJsonObject result = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
         if (result.isEmpty())
             QSKIP("no private mount namespace here (unshare -rm)");
-        QCOMPARE(
-            result.value("messages").toArray().toVariantList(), QVariantList { "Disk is Full" });
+        QCOMPARE(result.value("messages").toArray().toVariantList(),
+            QVariantList { config::DiskIsFullText });
         QCOMPARE(result.value("firstRun").toBool(), false);
         QCOMPARE(
             result.value("filesWhenFull").toArray().toVariantList(), QVariantList { "filler" });

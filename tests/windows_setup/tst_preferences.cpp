@@ -2,6 +2,7 @@
 // checks, the drive boxes and the auto-logon warning.
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Settings.h"
 #include "platform/FaultyFiles.h"
 #include "windows/FRMSETUP.h"
@@ -373,8 +374,7 @@ private slots:
         f->boxes.script({ answer });
         frmUserSetup d(1);
         platform::setFiles(nullptr);
-        QCOMPARE(
-            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(f->boxes.texts(), QStringList { config::InsertDiskText });
         QCOMPARE(d.dirArchive->path(), expected);
     }
 
@@ -589,9 +589,8 @@ private slots:
         d.drvArchive->setCurrentIndex(1);
         f->boxes.script({ Answer::Retry, Answer::Cancel });
         d.drvArchive_Change("/mnt/floppy/");
-        QCOMPARE(f->boxes.texts(),
-            (QStringList { "Insert a disk in the drive and close the door.",
-                "Insert a disk in the drive and close the door." }));
+        QCOMPARE(
+            f->boxes.texts(), (QStringList { config::InsertDiskText, config::InsertDiskText }));
         QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
         QCOMPARE(d.dirArchive->path(), f->archiveDir);
     }

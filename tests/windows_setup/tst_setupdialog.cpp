@@ -2,6 +2,7 @@
 // closing check and the reload.
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "platform/FaultyFiles.h"
@@ -628,8 +629,7 @@ private slots:
         f->boxes.script({ Answer::Retry });
         d.cmdOK_Click();
         platform::setFiles(nullptr);
-        QCOMPARE(
-            f->boxes.texts(), QStringList { "Insert a disk in the drive and close the door." });
+        QCOMPARE(f->boxes.texts(), QStringList { config::InsertDiskText });
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
 #include "windows/APPEND.h"
 
 #include "../common/ChildRun.h"
@@ -295,7 +296,7 @@ private slots:
         QStringList seen;
         // The link exists, so the strip asks first; Overwrite then hits the full device.
         saveThrough(QStringLiteral("full.txt"), QByteArray(4096, 'x'), SaveOverwrite, &seen);
-        QCOMPARE(f->boxes.texts(), QStringList({ "Disk is Full" }));
+        QCOMPARE(f->boxes.texts(), QStringList({ config::DiskIsFullText }));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
         QVERIFY(!FileDialogOK);

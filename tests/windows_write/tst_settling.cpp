@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "config/ErrorPrompts.h"
+#include "store/Incoming.h"
 #include "windows/Commands.h"
 #include "windows/FRMNOTDO.h"
 #include "windows/LimitedLineEdit.h"
@@ -210,8 +212,7 @@ private slots:
         QVERIFY(store::WriteInfo[0].Dirty);
         QVERIFY(store::QueueCancelled);
         QVERIFY(!w->isMinimisedWindow());
-        QCOMPARE(f->boxes.texts().last(),
-            QStringLiteral("Can't read this file, it has been corrupted."));
+        QCOMPARE(f->boxes.texts().last(), store::CorruptedLetterText);
     }
 
     void takingBackChangesFromAVanishedDiskEndsAfterThePrompts()
@@ -226,7 +227,7 @@ private slots:
         f->boxes.script({ platform::Answer::No, platform::Answer::Cancel, platform::Answer::Yes });
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, DirtyMail(w));
         platform::setFiles(nullptr);
-        QCOMPARE(f->boxes.texts().last(), QStringLiteral("Shutting down."));
+        QCOMPARE(f->boxes.texts().last(), config::ShuttingDown);
         QCOMPARE(f->boxes.shown().last().icon, platform::Icon::Stop);
         QCOMPARE(f->process.endCount, 1);
         // The letter's file is still there for the next start.
@@ -508,11 +509,7 @@ private slots:
         config::ArchivePath = f->path(QStringLiteral("gone/"));
         f->boxes.script({ platform::Answer::Cancel });
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, OldMail());
-        QCOMPARE(f->boxes.texts(),
-            QStringList({ "If you're using a floppy check to make sure the right floppy's in the "
-                          "drive and that it's "
-                          "formatted.",
-                "Shutting down." }));
+        QCOMPARE(f->boxes.texts(), QStringList({ config::FloppyCheckText, config::ShuttingDown }));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::OkCancel);
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne!"));
     }
