@@ -534,10 +534,7 @@ void frmReply::mnuFileSaveAs_Click()
 
 void frmReply::mnuFileClose_Click()
 {
-    const platform::Answer answer
-        = platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
-            platform::Icon::Question, platform::Buttons::YesNo, platform::DefaultButton::Second);
-    if (answer != platform::Answer::Yes)
+    if (!ConfirmDiscardLetter())
         return;
     DeleteQueueFile(index());
     closeDecided();

@@ -126,6 +126,13 @@ void DirtyMail(frmReply* window)
     }
 }
 
+bool ConfirmDiscardLetter()
+{
+    return platform::message(DiscardLetterQuestion, config::MsgTitle, platform::Icon::Question,
+               platform::Buttons::YesNo, platform::DefaultButton::Second)
+        == platform::Answer::Yes;
+}
+
 void DeleteQueueFile(int index)
 {
     if (index < 0 || index >= store::WriteInfo.size())
@@ -150,9 +157,7 @@ void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
 
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
-        if (platform::message(QStringLiteral("Discard this letter?"), config::MsgTitle,
-                platform::Icon::Question, platform::Buttons::YesNo, platform::DefaultButton::Second)
-            == platform::Answer::Yes) {
+        if (ConfirmDiscardLetter()) {
             DeleteQueueFile(slot);
         } else {
             cancel = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Settling the letters of the write windows before a log-on and at a quit: queued
 // now, held back, taken back to the queued version, or discarded.
 namespace windows {
@@ -34,6 +36,10 @@ void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode);
 // After a write window has closed: later slots move down one and get their new
 // index as tag; with no window left both arrays are emptied.
 void RemoveWriteWindow(int index);
+
+inline const QString DiscardLetterQuestion = QStringLiteral("Discard this letter?");
+// Asks DiscardLetterQuestion (Yes/No, No the default); true on Yes.
+bool ConfirmDiscardLetter();
 
 // Deletes the slot's queue file when one is named and exists (errors ignored).
 // The letter is then no longer queued: QueueFile is cleared and Dirty set, so

@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!store::QueueCancelled);
         QCOMPARE(ClosingWindow, nullptr);
         if (controlMenu) {
-            QCOMPARE(f->boxes.texts(), QStringList({ "Discard this letter?" }));
+            QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
             QCOMPARE(f->boxes.shown().first().defaultButton, platform::DefaultButton::Second);
         } else if (answer == QLatin1String("none")) {
             QVERIFY(f->boxes.shown().isEmpty());
@@ -370,7 +370,7 @@ private slots:
         const store::WriteInfoRecord thirdInfo = store::WriteInfo[2];
         f->boxes.script({ platform::Answer::Yes });
         second->mnuFileClose_Click();
-        QCOMPARE(f->boxes.texts(), QStringList({ "Discard this letter?" }));
+        QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
         QCOMPARE(store::WriteWindowUpper, 1);
         QCOMPARE(WriteWindows, QVector<frmReply*>({ first, third }));
         QCOMPARE(first->Tag, QStringLiteral("0"));
