@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The title of the help window and of the message that the help cannot be opened.
+inline const QString HelpTitle = QStringLiteral("Postlyne! Help");
+
 // The help engine: Postlyne's help file "ply.hlp", opened at a topic number.
 class Help {
 public:

@@ -32,8 +32,6 @@ namespace platform {
 
 namespace {
 
-    const QString WindowTitle = QStringLiteral("Postlyne! Help");
-
     QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 } // namespace
@@ -67,7 +65,7 @@ public:
     explicit HelpWindow(const QString& collectionFile)
         : QWidget(nullptr, Qt::Window)
     {
-        setWindowTitle(WindowTitle);
+        setWindowTitle(HelpTitle);
         resize(780, 560);
         openHelpFile(collectionFile);
         buildControls();

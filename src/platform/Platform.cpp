@@ -22,8 +22,8 @@ namespace {
     private:
         static void report()
         {
-            message(QStringLiteral("Unable to open the help file \"ply.hlp\"."),
-                QStringLiteral("Postlyne! Help"), Icon::Warning);
+            message(QStringLiteral("Unable to open the help file \"ply.hlp\"."), HelpTitle,
+                Icon::Warning);
         }
     };
 

@@ -107,7 +107,7 @@ void HelpTest::everyTopicOpensItsPage()
     viewer.showTopic(topic);
     QVERIFY(viewer.helpFileOpened());
     QVERIFY(viewer.window()->isVisible());
-    QCOMPARE(viewer.window()->windowTitle(), QStringLiteral("Postlyne! Help"));
+    QCOMPARE(viewer.window()->windowTitle(), platform::HelpTitle);
     QCOMPARE(viewer.currentPage().fileName(), page);
     QVERIFY2(
         viewer.currentPageText().contains(heading), qPrintable(viewer.currentPageText().left(200)));
