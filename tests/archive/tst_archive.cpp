@@ -441,7 +441,7 @@ private slots:
             ended = true;
         }
         QVERIFY(ended);
-        QCOMPARE(m_boxes.texts().last(), QStringLiteral("Shutting down."));
+        QCOMPARE(m_boxes.texts().last(), config::ShuttingDown);
         QCOMPARE(readFile(archive), OldArchive);
     }
 
@@ -469,8 +469,7 @@ private slots:
         if (!result)
             QSKIP("strace cannot inject faults here");
         QCOMPARE(result->value("messages").toArray().toVariantList(),
-            QVariantList { QStringLiteral(
-                "Insert the disk with your archive dir in the drive and close the door.") });
+            QVariantList { config::InsertArchiveDiskText });
         QCOMPARE(result->value("ended").toBool(), false);
         QCOMPARE(readFile(archive), OldArchive + entry);
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), IncomingLetter);
@@ -495,9 +494,7 @@ private slots:
             QSKIP("no private mount namespace here (unshare -rm)");
         QVERIFY2(result->value("diskFilled").toBool(), "the disk was not filled to the brim");
         QCOMPARE(result->value("messages").toArray().toVariantList(),
-            QVariantList { QStringLiteral(
-                "Disk is full. Please make room on the disk or copy all the \"*.bby\" files to "
-                "another disk before restarting the program.") });
+            QVariantList { config::DiskFullShutDownText });
         QCOMPARE(result->value("ended").toBool(), true);
         QCOMPARE(result->value("archive").toString().toLatin1(), OldArchive);
         QCOMPARE(result->value("incomingKept").toBool(), true);

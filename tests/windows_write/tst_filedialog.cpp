@@ -401,7 +401,7 @@ private slots:
             + QStringLiteral("/a/target.txt");
         const QString readOnly = QStringLiteral(" && mount --bind ") + dir + QStringLiteral("/a ")
             + dir + QStringLiteral("/a && mount -o remount,bind,ro ") + dir + QStringLiteral("/a");
-        const QStringList full { QStringLiteral("Disk is Full") };
+        const QStringList full { config::DiskIsFullText };
         const QStringList notSaved { QStringLiteral("Unable to write to disk--possibly write "
                                                     "protected. Please check the disk and undo "
                                                     "write protection before clicking on OK."),
@@ -452,7 +452,7 @@ private slots:
         QTest::addColumn<QByteArray>("error");
         QTest::addColumn<bool>("existed");
         QTest::addColumn<QString>("message");
-        const QString full = QStringLiteral("Disk is Full");
+        const QString full = config::DiskIsFullText;
         const QString notSaved = QStringLiteral("Can't write to @! File NOT Saved.");
         QTest::newRow("overwrite-full")
             << int(SaveOverwrite) << QByteArray("ENOSPC") << true << full;
