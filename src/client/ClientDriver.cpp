@@ -84,11 +84,6 @@ bool ConfinePointerToWindow(
     return windowSystem().clipCursor(r);
 }
 
-bool ConfinePointerToRect(const platform::WindowRect& rect)
-{
-    return windowSystem().clipCursor(rect);
-}
-
 void ReleasePointer() { windowSystem().releaseCursorClip(); }
 
 } // namespace client

@@ -56,8 +56,6 @@ enum class CentrePointer { No, Yes };
 // cannot be confined; `measured` receives the rectangle when it was measured.
 bool ConfinePointerToWindow(
     platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured = nullptr);
-// Confines the pointer to a rectangle in screen pixels, without centring.
-bool ConfinePointerToRect(const platform::WindowRect& rect);
 void ReleasePointer();
 
 } // namespace client

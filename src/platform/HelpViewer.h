@@ -32,7 +32,6 @@ public:
 
     // "ply.hlp" beside the executable, else where an installation put it.
     static QString defaultHelpFile();
-    QString helpFile() const { return m_collectionFile; }
 
     // What the window shows, for tests and the smoke run.
     QWidget* window() const;

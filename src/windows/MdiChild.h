@@ -40,8 +40,6 @@ public:
     // Closes without asking again (the decision has been taken already).
     void closeDecided();
 
-    bool closeIsDecided() const { return m_closeDecided; }
-
 protected:
     // Runs closingDecision(CloseReason::Window) unless the decision has been taken already,
     // and keeps the window open when it says no.

@@ -14,6 +14,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/SettingsKeys.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
 #include "store/LetterFiles.h"
 #include "store/LetterText.h"
@@ -151,8 +152,8 @@ namespace {
         }
         // The sub-window's own Close answers Ctrl+W on this desktop; here Ctrl+W is
         // "&Write A Letter" (Ctrl+F4 still closes).
-        if (QMenu* system = sub->systemMenu()) {
-            for (QAction* action : system->actions()) {
+        if (QMenu* systemMenu = sub->systemMenu()) {
+            for (QAction* action : systemMenu->actions()) {
                 QList<QKeySequence> keys = action->shortcuts();
                 if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
                     action->setShortcuts(keys);
@@ -563,7 +564,7 @@ void SaveMailAs()
     // The letter as a queue file would hold it, written into the file the dialog opened.
     SaveAsContent = [window](platform::File& file) -> int {
         if (!window)
-            return 5;
+            return platform::ErrIllegalFunctionCall;
         return file.write(
             store::LetterFileBytes(store::LetterOf(*window), store::LetterLayout::WriteWindow));
     };
