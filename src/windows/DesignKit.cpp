@@ -3,7 +3,6 @@
 #include "config/Settings.h"
 
 #include <QDialog>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -54,20 +53,6 @@ void LineControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(
         rect(), m_shade == Shade::White ? QColor(Qt::white) : palette().color(QPalette::Dark));
-}
-
-QString GeneralDateText(const QDateTime& moment)
-{
-    const QLocale locale = QLocale::system();
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    // The short time form leaves out the seconds, which the general form shows.
-    if (!timeFormat.contains(QLatin1Char('s'))) {
-        const int minutes = timeFormat.lastIndexOf(QLatin1String("mm"));
-        if (minutes >= 0)
-            timeFormat.insert(minutes + 2, QLatin1String(":ss"));
-    }
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(moment.time(), timeFormat);
 }
 
 void setModalDriver(ModalDriver driver) { g_driver = std::move(driver); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QDateTime>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -12,8 +11,8 @@
 class QDialog;
 
 // Small pieces that the letter windows and their dialogs share: design sizes in
-// twips, the straight lines of the old window designs, the date text of the
-// system's general form, and the modal loop that tests can drive.
+// twips, the straight lines of the old window designs, and the modal loop that tests
+// can drive.
 namespace windows {
 
 // Design coordinates are twips; the screen's factors (15 at 96 dots per inch)
@@ -46,10 +45,6 @@ private:
     int m_width;
     QPoint m_from, m_to;
 };
-
-// Date and time in the system's general form: the short date, then the time
-// with seconds ("12/22/2026 11:42:05 AM" in an American locale).
-QString GeneralDateText(const QDateTime& moment);
 
 // Every modal dialog of the letter windows runs through here. Without a driver
 // it is QDialog::exec(); a test installs a driver that is handed each dialog

@@ -11,6 +11,7 @@
 #include "SAVOPEN.h"
 #include "Settling.h"
 
+#include "archive/Archive.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/SettingsKeys.h"
@@ -135,7 +136,7 @@ namespace {
         {
             const QSignalBlocker quietDate(window->txtDate);
             const QSignalBlocker quietFrom(window->txtFrom);
-            window->txtDate->setText(GeneralDateText(QDateTime::currentDateTime()));
+            window->txtDate->setText(archive::GeneralDateTime(QDateTime::currentDateTime()));
             window->txtFrom->setText(config::CurrentScreenName);
         }
         window->txtDate->setCursorPosition(0);

@@ -6,6 +6,7 @@
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 
+#include "archive/Archive.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/SettingsKeys.h"
@@ -283,7 +284,7 @@ void frmReply::mnuEditPQItem_Click(int item)
 void frmReply::mnuEditAddTime_Click()
 {
     if (QWidget* field = activeTextField())
-        replaceSelection(field, GeneralDateText(QDateTime::currentDateTime()));
+        replaceSelection(field, archive::GeneralDateTime(QDateTime::currentDateTime()));
 }
 
 void frmReply::mnuEditTab_Click()

@@ -6,6 +6,7 @@
 #include "HelpContext.h"
 #include "ProgramIcon.h"
 
+#include "archive/Archive.h"
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
@@ -421,7 +422,7 @@ void FileOpenSave::filFiles_Click()
     platform::FileInfo info;
     if (platform::files().info(platform::joinPath(m_filePath, item->text()), info) == 0)
         lblFileSizeDate->setText(QString::number(info.size)
-            + QStringLiteral(" Bytes, Last Modified ") + GeneralDateText(info.modified));
+            + QStringLiteral(" Bytes, Last Modified ") + archive::GeneralDateTime(info.modified));
 }
 
 void FileOpenSave::cmdOkay_Click()

@@ -5,6 +5,7 @@
 #include "windows/LimitedLineEdit.h"
 #include "windows/LimitedTextEdit.h"
 
+#include "archive/Archive.h"
 #include "config/Ini.h"
 #include "store/Queue.h"
 
@@ -453,7 +454,7 @@ private slots:
         w->txtCC->setFocus();
         w->mnuEditAddTime_Click();
         QCOMPARE(w->txtCC->text(),
-            GeneralDateText(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
+            archive::GeneralDateTime(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
         QVERIFY(!w->txtCC->text().isEmpty());
     }
 
