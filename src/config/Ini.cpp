@@ -160,13 +160,18 @@ void LoadUserList(const QStringList& keyList)
     UserCount = int(keyList.size());
 }
 
-void ValidDosName(const QString& name)
+bool IsReservedDeviceName(const QString& name)
 {
     static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"),
         QStringLiteral("aux"), QStringLiteral("com1"), QStringLiteral("com2"),
         QStringLiteral("com3"), QStringLiteral("com4"), QStringLiteral("lpt1"),
         QStringLiteral("lpt2"), QStringLiteral("lpt3") };
-    if (devices.contains(name.toLower())) {
+    return devices.contains(name.toLower());
+}
+
+void ValidDosName(const QString& name)
+{
+    if (IsReservedDeviceName(name)) {
         NameIsValid = false;
         return;
     }

@@ -23,6 +23,9 @@ int DeleteIniSection(const QString& section);
 void ReadUserList();
 void LoadUserList(const QStringList& keyList);
 
+// True for the reserved device names that no file may be called ("con", "lpt1" and so on),
+// in any letter case.
+bool IsReservedDeviceName(const QString& name);
 // Clears NameIsValid when the name is not a valid 8.3 name or is a device name.
 void ValidDosName(const QString& name);
 // The archive-name rule: sets NameIsValid, tests each character, then ValidDosName.

@@ -2,6 +2,7 @@
 
 #include "BorderLines.h"
 #include "Commands.h"
+#include "DesignKit.h"
 #include "MDIWAOLM.h"
 #include "ProgramIcon.h"
 
@@ -18,9 +19,6 @@
 namespace windows {
 
 namespace {
-
-    int px(int twips) { return twips / config::TwipsPerPixelX; }
-    int py(int twips) { return twips / config::TwipsPerPixelY; }
 
     QFont uiFont(double points, bool bold)
     {
@@ -50,50 +48,51 @@ AboutBox::AboutBox(QWidget* parent)
     setWindowTitle(QStringLiteral("About Postlyne!"));
     // Fixed border, no control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(px(5505), py(2280));
+    setFixedSize(twipsToPixelsX(5505), twipsToPixelsY(2280));
     // "System" 9.75 point was a small bitmap font; the desktop's font in its plain face at
     // 8 points takes the same room, so that the three lines of facts fit their labels.
     setFont(uiFont(8, false));
 
     Pic_ApplicationIcon = new QLabel(this);
     Pic_ApplicationIcon->setObjectName(QStringLiteral("Pic_ApplicationIcon"));
-    Pic_ApplicationIcon->setPixmap(ProgramIcon().pixmap(px(480), py(480)));
-    Pic_ApplicationIcon->setGeometry(px(120), py(120), px(480), py(480));
+    Pic_ApplicationIcon->setPixmap(ProgramIcon().pixmap(twipsToPixelsX(480), twipsToPixelsY(480)));
+    Pic_ApplicationIcon->setGeometry(twipsRect(120, 120, 480, 480));
 
     lblAppName = new QLabel(config::ProgramTitle, this);
     lblAppName->setObjectName(QStringLiteral("lblAppName"));
     lblAppName->setFont(uiFont(18, true));
-    lblAppName->move(px(720), py(120));
+    lblAppName->move(twipsToPixelsX(720), twipsToPixelsY(120));
     lblAppName->adjustSize();
 
     Lbl_Version = new QLabel(QStringLiteral("Version 1.1"), this);
     Lbl_Version->setObjectName(QStringLiteral("Lbl_Version"));
     Lbl_Version->setFont(uiFont(9.75, true));
-    Lbl_Version->move(px(360), py(660));
+    Lbl_Version->move(twipsToPixelsX(360), twipsToPixelsY(660));
     Lbl_Version->adjustSize();
 
     Lbl_Microsoft = new QLabel(QStringLiteral("By the Postlyne developers"), this);
     Lbl_Microsoft->setObjectName(QStringLiteral("Lbl_Microsoft"));
     Lbl_Microsoft->setFont(uiFont(9.75, true));
-    Lbl_Microsoft->setGeometry(px(720), py(960), px(3855), py(240));
+    Lbl_Microsoft->setGeometry(twipsRect(720, 960, 3855, 240));
 
     lin_HorizontalLine1 = new DarkLine(this);
     lin_HorizontalLine1->setObjectName(QStringLiteral("lin_HorizontalLine1"));
-    lin_HorizontalLine1->setGeometry(px(720), py(1320), px(4320) - px(720), 2);
+    lin_HorizontalLine1->setGeometry(
+        twipsToPixelsX(720), twipsToPixelsY(1320), twipsToPixelsX(4320) - twipsToPixelsX(720), 2);
 
     Lbl_Info = new QLabel(this);
     Lbl_Info->setObjectName(QStringLiteral("Lbl_Info"));
     Lbl_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Lbl_Info->setGeometry(px(720), py(1545), px(1875), py(600));
+    Lbl_Info->setGeometry(twipsRect(720, 1545, 1875, 600));
 
     Lbl_InfoValues = new QLabel(this);
     Lbl_InfoValues->setObjectName(QStringLiteral("Lbl_InfoValues"));
     Lbl_InfoValues->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Lbl_InfoValues->setGeometry(px(2760), py(1545), px(1410), py(600));
+    Lbl_InfoValues->setGeometry(twipsRect(2760, 1545, 1410, 600));
 
     Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
     Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
-    Cmd_OK->setGeometry(px(4350), py(1800), px(1035), py(360));
+    Cmd_OK->setGeometry(twipsRect(4350, 1800, 1035, 360));
     Cmd_OK->setDefault(true);
     connect(Cmd_OK, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -10,6 +10,7 @@
 #include "REPLY.h"
 
 #include "addresses/AddressLists.h"
+#include "config/Ini.h"
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
@@ -408,7 +409,7 @@ void NewAddressList()
 {
     const QString name = EnterScreenName::askNewAddressListName(editorParent());
     // The dialog refuses device names already; a list must never be named after one.
-    if (config::DialogCancelled || name.isEmpty() || IsReservedDeviceName(name))
+    if (config::DialogCancelled || name.isEmpty() || config::IsReservedDeviceName(name))
         return;
     addresses::AddressListMode = addresses::ModeNew;
     addresses::AddressListName.clear();

@@ -1,10 +1,12 @@
 #include "ENTERSCR.h"
 
 #include "BorderLines.h"
+#include "DesignKit.h"
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "ProgramIcon.h"
 
+#include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/StartUp.h"
 #include "platform/Platform.h"
@@ -27,24 +29,7 @@ namespace {
     // The design in twips (client area 4080 x 1500).
     constexpr int DialogWidth = 4080, DialogHeight = 1500;
 
-    int px(int twips) { return twips / config::TwipsPerPixelX; }
-    int py(int twips) { return twips / config::TwipsPerPixelY; }
-
-    void place(QWidget* w, int left, int top, int width, int height)
-    {
-        w->setGeometry(px(left), py(top), px(width), py(height));
-    }
-
 } // namespace
-
-bool IsReservedDeviceName(const QString& name)
-{
-    static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"),
-        QStringLiteral("aux"), QStringLiteral("com1"), QStringLiteral("com2"),
-        QStringLiteral("com3"), QStringLiteral("com4"), QStringLiteral("lpt1"),
-        QStringLiteral("lpt2"), QStringLiteral("lpt3") };
-    return devices.contains(name.toLower());
-}
 
 bool IsAddressListNameCharacter(QChar c)
 {
@@ -61,28 +46,28 @@ EnterScreenName::EnterScreenName(QWidget* parent)
     setWindowIcon(ProgramIcon());
     // Fixed border, no control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(px(DialogWidth), py(DialogHeight));
+    setFixedSize(twipsToPixelsX(DialogWidth), twipsToPixelsY(DialogHeight));
 
     lblScreenName = new QLabel(QStringLiteral("Please Enter Your Screen Name"), this);
     lblScreenName->setObjectName(QStringLiteral("lblScreenName"));
     lblScreenName->setAlignment(Qt::AlignCenter);
-    place(lblScreenName, 120, 120, 3840, 255);
+    lblScreenName->setGeometry(twipsRect(120, 120, 3840, 255));
 
     txtScreenName = new QLineEdit(this);
     txtScreenName->setObjectName(QStringLiteral("txtScreenName"));
     txtScreenName->setMaxLength(10);
-    place(txtScreenName, 600, 435, 2880, 315);
+    txtScreenName->setGeometry(twipsRect(600, 435, 2880, 315));
 
     cmdBegin = new QPushButton(QStringLiteral("&OK"), this);
     cmdBegin->setObjectName(QStringLiteral("cmdBegin"));
     cmdBegin->setDefault(true);
     cmdBegin->setAutoDefault(true);
-    place(cmdBegin, 600, 930, 1335, 375);
+    cmdBegin->setGeometry(twipsRect(600, 930, 1335, 375));
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 2145, 930, 1335, 375);
+    cmdCancel->setGeometry(twipsRect(2145, 930, 1335, 375));
 
     setTabOrder(txtScreenName, cmdBegin);
     setTabOrder(cmdBegin, cmdCancel);
@@ -150,7 +135,7 @@ void EnterScreenName::cmdBegin_Click()
 {
     if (!inStartUpMode()) {
         // Device names are refused without a word; the caller checks the rest.
-        if (IsReservedDeviceName(txtScreenName->text()))
+        if (config::IsReservedDeviceName(txtScreenName->text()))
             return;
         accept();
         return;

@@ -63,8 +63,6 @@ private:
     bool m_characterMessageShown = false;
 };
 
-// The reserved device names that a file name may not be (ValidDosName's first rule).
-bool IsReservedDeviceName(const QString& name);
 // Whether the address-list mode accepts the character typed.
 bool IsAddressListNameCharacter(QChar c);
 
