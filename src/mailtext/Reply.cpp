@@ -1,7 +1,6 @@
 #include "Reply.h"
 
 #include "config/Ini.h"
-#include "config/Settings.h"
 #include "config/SettingsKeys.h"
 
 namespace mailtext {
@@ -16,48 +15,47 @@ namespace {
         return text.mid(i);
     }
 
-    bool isOwnName(const QString& item)
+    bool isOwnName(const QString& item, const QString& screenName)
     {
-        return withoutLeadingSpaces(item).compare(config::CurrentScreenName, Qt::CaseInsensitive)
-            == 0;
+        return withoutLeadingSpaces(item).compare(screenName, Qt::CaseInsensitive) == 0;
     }
 
 } // namespace
 
-void LoadServiceMailSuffix()
+void LoadServiceMailSuffix(const QString& screenName)
 {
-    QString value = config::GetIni(config::CurrentScreenName, config::ServiceMailSuffixKey);
+    QString value = config::GetIni(screenName, config::ServiceMailSuffixKey);
     ServiceMailSuffix = value == QLatin1String("?") ? DefaultServiceMailSuffix : value.toLower();
 }
 
-QString StripDomain(const QString& list)
+QString StripDomain(const QString& list, const QString& suffix)
 {
     // An empty suffix would never stop being "contained"; it strips nothing.
-    if (ServiceMailSuffix.isEmpty())
+    if (suffix.isEmpty())
         return list;
     QString result = list;
     qsizetype at;
-    while ((at = result.indexOf(ServiceMailSuffix, 0, Qt::CaseSensitive)) >= 0)
-        result = result.left(at) + result.mid(at + ServiceMailSuffix.size());
+    while ((at = result.indexOf(suffix, 0, Qt::CaseSensitive)) >= 0)
+        result = result.left(at) + result.mid(at + suffix.size());
     return result;
 }
 
-QString RemoveOwnName(const QString& list)
+QString RemoveOwnName(const QString& list, const ReplyUser& user)
 {
     QString rest = list;
-    if (!ServiceMailSuffix.isEmpty() && rest.contains(ServiceMailSuffix, Qt::CaseSensitive))
-        rest = StripDomain(rest);
+    if (!user.mailSuffix.isEmpty() && rest.contains(user.mailSuffix, Qt::CaseSensitive))
+        rest = StripDomain(rest, user.mailSuffix);
 
     QString result;
     for (;;) {
         qsizetype comma = rest.indexOf(QLatin1Char(','));
         if (comma < 0) {
-            if (!isOwnName(rest))
+            if (!isOwnName(rest, user.screenName))
                 result += rest;
             break;
         }
         QString item = rest.left(comma);
-        if (isOwnName(item)) {
+        if (isOwnName(item, user.screenName)) {
             // Only the first occurrence of the own name goes.
             result += rest.mid(comma + 1);
             break;
@@ -70,22 +68,22 @@ QString RemoveOwnName(const QString& list)
     return result;
 }
 
-bool AddressedToUserAlone(const QString& to)
+bool AddressedToUserAlone(const QString& to, const QString& screenName)
 {
-    const QString& own = config::CurrentScreenName;
-    return to.left(own.size()).compare(own, Qt::CaseInsensitive) == 0
+    return to.left(screenName.size()).compare(screenName, Qt::CaseInsensitive) == 0
         && !to.contains(QLatin1Char(','));
 }
 
-ReplyRecipients ReplyRecipientsFor(const QString& from, const QString& to, const QString& cc)
+ReplyRecipients ReplyRecipientsFor(
+    const QString& from, const QString& to, const QString& cc, const ReplyUser& user)
 {
     ReplyRecipients reply;
-    if (AddressedToUserAlone(to)) {
-        reply.To = StripDomain(from);
-        reply.CC = StripDomain(cc);
+    if (AddressedToUserAlone(to, user.screenName)) {
+        reply.To = StripDomain(from, user.mailSuffix);
+        reply.CC = StripDomain(cc, user.mailSuffix);
     } else {
-        reply.To = StripDomain(from) + QLatin1Char(',') + RemoveOwnName(to);
-        reply.CC = cc.isEmpty() ? QString() : RemoveOwnName(cc);
+        reply.To = StripDomain(from, user.mailSuffix) + QLatin1Char(',') + RemoveOwnName(to, user);
+        reply.CC = cc.isEmpty() ? QString() : RemoveOwnName(cc, user);
     }
     if (reply.To.endsWith(QLatin1Char(',')))
         reply.To.chop(1);

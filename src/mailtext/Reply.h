@@ -13,21 +13,27 @@ namespace mailtext {
 inline const QString DefaultServiceMailSuffix = QStringLiteral("@aol.com");
 inline QString ServiceMailSuffix = DefaultServiceMailSuffix;
 
-// Reads "service mail suffix" of CurrentScreenName; a missing or empty key keeps
-// the built-in suffix. The value is lower-cased, as the rules compare it.
-void LoadServiceMailSuffix();
+// Reads "service mail suffix" of the screen name's section; a missing or empty key
+// keeps the built-in suffix. The value is lower-cased, as the rules compare it.
+void LoadServiceMailSuffix(const QString& screenName);
 
-// The list with every occurrence of ServiceMailSuffix cut out (exact letter case).
-QString StripDomain(const QString& list);
+// Whom a reply is written by: the screen name in use and the service's mail suffix.
+struct ReplyUser {
+    QString screenName;
+    QString mailSuffix = DefaultServiceMailSuffix;
+};
 
-// The list without the first item that equals CurrentScreenName (letter case
+// The list with every occurrence of `suffix` cut out (exact letter case).
+QString StripDomain(const QString& list, const QString& suffix);
+
+// The list without the first item that equals the user's screen name (letter case
 // ignored, leading spaces of the item ignored), after StripDomain when the list
 // contains the suffix. A trailing comma of the result is dropped.
-QString RemoveOwnName(const QString& list);
+QString RemoveOwnName(const QString& list, const ReplyUser& user);
 
-// True when the To field begins with CurrentScreenName (compared over the name's
+// True when the To field begins with the screen name (compared over the name's
 // length, letter case ignored) and holds no comma.
-bool AddressedToUserAlone(const QString& to);
+bool AddressedToUserAlone(const QString& to, const QString& screenName);
 
 struct ReplyRecipients {
     QString To;
@@ -35,7 +41,8 @@ struct ReplyRecipients {
 };
 
 // The reply's To and CC from the received letter's From, To and CC fields.
-ReplyRecipients ReplyRecipientsFor(const QString& from, const QString& to, const QString& cc);
+ReplyRecipients ReplyRecipientsFor(
+    const QString& from, const QString& to, const QString& cc, const ReplyUser& user);
 
 // "Reply to: " + the first 10 characters of To + " Re: " + the first 19 of the subject.
 QString ReplyCaption(const QString& to, const QString& subject);

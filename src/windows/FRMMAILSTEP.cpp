@@ -214,7 +214,7 @@ void ReplyToMail()
     }
 
     // The new letter keeps the subject unchanged.
-    mailtext::LoadServiceMailSuffix();
+    mailtext::LoadServiceMailSuffix(config::CurrentScreenName);
     frmReply* reply = NewWriteWindow();
     if (!reply) {
         ReplyPlacement = false;
@@ -224,8 +224,9 @@ void ReplyToMail()
     reply->txtSubject->setText(subject);
 
     // The recipients follow the reply rules, each field shown from its start.
-    const mailtext::ReplyRecipients to = mailtext::ReplyRecipientsFor(
-        read->txtFrom->text(), read->txtTo->text(), read->txtCC->text());
+    const mailtext::ReplyRecipients to
+        = mailtext::ReplyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
+            read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
     for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),

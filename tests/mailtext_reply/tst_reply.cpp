@@ -9,6 +9,10 @@
 
 using namespace mailtext;
 
+namespace {
+const ReplyUser JoeUser { QStringLiteral("Joe User") };
+}
+
 class TestReply : public QObject {
     Q_OBJECT
 
@@ -16,7 +20,6 @@ private slots:
     void init()
     {
         config::ResetSettingsState();
-        config::CurrentScreenName = QStringLiteral("Joe User");
         ServiceMailSuffix = DefaultServiceMailSuffix;
     }
 
@@ -41,7 +44,7 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, expected);
-        QCOMPARE(StripDomain(list), expected);
+        QCOMPARE(StripDomain(list, DefaultServiceMailSuffix), expected);
     }
 
     void removeOwnName_data()
@@ -81,7 +84,7 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, expected);
-        QCOMPARE(RemoveOwnName(list), expected);
+        QCOMPARE(RemoveOwnName(list, JoeUser), expected);
     }
 
     void replyRecipients_data()
@@ -165,8 +168,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, cc);
-        config::CurrentScreenName = ownName;
-        ReplyRecipients reply = ReplyRecipientsFor(from, to, cc);
+        ReplyRecipients reply = ReplyRecipientsFor(from, to, cc, { ownName });
         QTEST(reply.To, "replyTo");
         QTEST(reply.CC, "replyCc");
     }
@@ -184,13 +186,13 @@ private slots:
         QTemporaryDir dir;
         auto store = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setProfile(store.get());
-        LoadServiceMailSuffix();
+        LoadServiceMailSuffix(JoeUser.screenName);
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@aol.com"));
         store->write(QStringLiteral("Joe User"), QStringLiteral("service mail suffix"),
             QStringLiteral("@Example.NET"));
-        LoadServiceMailSuffix();
+        LoadServiceMailSuffix(JoeUser.screenName);
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@example.net"));
-        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com")),
+        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com"), ServiceMailSuffix),
             QStringLiteral("ann,bob@aol.com"));
         platform::setProfile(nullptr);
     }
