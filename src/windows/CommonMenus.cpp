@@ -171,6 +171,42 @@ FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     return file;
 }
 
+LetterFileItems addLetterFileItems(const FileMenu& file, MenuOwner owner)
+{
+    // The read window's Save to Archive asks where; the separators keep their design names.
+    const bool read = owner == MenuOwner::ReadWindow;
+    LetterFileItems items {};
+    items.saveArchive = insertMenuItem(file.menu, file.exit,
+        read ? QStringLiteral("&Save to Archive...") : QStringLiteral("&Save to Archive"),
+        "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
+    items.saveAs = insertMenuItem(file.menu, file.exit, QStringLiteral("Save &As..."),
+        "mnuFileSaveAs", QKeySequence(Qt::CTRL | Qt::Key_A));
+    insertMenuSeparator(file.menu, file.exit, read ? "mnuHyphen" : "mnuFileHyphen");
+    items.close = insertMenuItem(file.menu, file.exit,
+        read ? QStringLiteral("&Close Read Window") : QStringLiteral("&Close Write Window"),
+        "mnuFileClose");
+    insertMenuSeparator(file.menu, file.exit, read ? "mnuHyphen2" : "mnuFileHyphen2");
+    return items;
+}
+
+QMenu* addEditMenu(QMenuBar* bar, QAction* (&items)[4], std::initializer_list<int> indexes,
+    const std::function<void(int)>& chosen)
+{
+    static const char* const captions[4] = { "Cu&t", "&Copy", "&Paste", "Select &All" };
+    static const QKeySequence keys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
+    QMenu* menu = addMenu(bar, QStringLiteral("&Edit"), "mnuEdit", HelpEditMenu);
+    for (QAction*& item : items)
+        item = nullptr;
+    for (const int i : indexes) {
+        items[i]
+            = insertMenuItem(menu, nullptr, QString::fromUtf8(captions[i]), "mnuEditItem", keys[i]);
+        items[i]->setProperty("index", i);
+        QObject::connect(items[i], &QAction::triggered, [chosen, i] { chosen(i); });
+    }
+    return menu;
+}
+
 QMenu* addMailMenu(QMenuBar* bar, QWidget* window)
 {
     Q_UNUSED(window);

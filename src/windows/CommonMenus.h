@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -28,6 +31,19 @@ struct FileMenu {
 };
 // Child windows insert their own items before `exit` (after "&Open...").
 FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner);
+// The File items that the read and the write window both have, inserted before `exit`;
+// each window connects them to its own commands.
+struct LetterFileItems {
+    QAction* saveArchive; // mnuFileSaveArchive
+    QAction* saveAs; // mnuFileSaveAs
+    QAction* close; // mnuFileClose
+};
+LetterFileItems addLetterFileItems(const FileMenu& file, MenuOwner owner);
+// The Edit menu's clipboard items "Cu&t", "&Copy", "&Paste" and "Select &All" (indexes 0 to
+// 3): those of `indexes` go into `items`, the others stay null. Each is named "mnuEditItem"
+// and carries its index; `chosen` is called with the index of the item chosen.
+QMenu* addEditMenu(QMenuBar* bar, QAction* (&items)[4], std::initializer_list<int> indexes,
+    const std::function<void(int)>& chosen);
 // Mail menu with "&Write A Letter" (Ctrl+W) first; children append their own items.
 QMenu* addMailMenu(QMenuBar* bar, QWidget* window);
 // Window menu: for children the four arrangements, then the list of open child

@@ -204,30 +204,16 @@ void frmMail::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    mnuFileSaveArchive = insertMenuItem(file.menu, file.exit, QStringLiteral("&Save to Archive..."),
-        "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFileSaveAs = insertMenuItem(file.menu, file.exit, QStringLiteral("Save &As..."),
-        "mnuFileSaveAs", QKeySequence(Qt::CTRL | Qt::Key_A));
-    insertMenuSeparator(file.menu, file.exit, "mnuHyphen");
-    mnuFileClose = insertMenuItem(
-        file.menu, file.exit, QStringLiteral("&Close Read Window"), "mnuFileClose");
-    insertMenuSeparator(file.menu, file.exit, "mnuHyphen2");
+    const LetterFileItems letterItems = addLetterFileItems(file, MenuOwner::ReadWindow);
+    mnuFileSaveArchive = letterItems.saveArchive;
+    mnuFileSaveAs = letterItems.saveAs;
+    mnuFileClose = letterItems.close;
     connect(mnuFileSaveArchive, &QAction::triggered, this, &frmMail::cmdSaveArchive_Click);
     connect(mnuFileSaveAs, &QAction::triggered, this, &frmMail::mnuFileSaveAs_Click);
     connect(mnuFileClose, &QAction::triggered, this, &frmMail::mnuFileClose_Click);
 
     // The Edit menu keeps the write window's indexes 1 and 3: no Cut, Paste or quotes.
-    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    setHelpContext(mnuEdit, HelpEditMenu);
-    mnuEditItem[0] = mnuEditItem[2] = nullptr;
-    mnuEditItem[1] = insertMenuItem(mnuEdit, nullptr, QStringLiteral("&Copy"), "mnuEditItem",
-        QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditItem[3] = insertMenuItem(mnuEdit, nullptr, QStringLiteral("Select &All"), "mnuEditItem");
-    for (int i : { 1, 3 }) {
-        mnuEditItem[i]->setProperty("index", i);
-        connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
-    }
+    mnuEdit = addEditMenu(bar, mnuEditItem, { 1, 3 }, [this](int i) { mnuEditItem_Click(i); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMail::mnuEdit_Click);
 
     QMenu* mail = addMailMenu(bar, this);

@@ -205,17 +205,8 @@ void frmOldMail::buildMenus()
     connect(mnuFileSave, &QAction::triggered, this, [this] { save(); });
     connect(mnuFileSaveAs, &QAction::triggered, this, [this] { saveAs(); });
 
-    mnuEdit = m_menuBar->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setProperty("helpContext", HelpEditMenu);
-    const QString captions[4] = { QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
-        QStringLiteral("&Paste"), QStringLiteral("Select &All") };
-    const QKeySequence keys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
-        QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
-    for (int i = 0; i < 4; ++i) {
-        mnuEditItem[i] = mnuEdit->addAction(captions[i]);
-        mnuEditItem[i]->setShortcut(keys[i]);
-        connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
-    }
+    mnuEdit = addEditMenu(
+        m_menuBar, mnuEditItem, { 0, 1, 2, 3 }, [this](int i) { mnuEditItem_Click(i); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmOldMail::mnuEdit_Show);
 
     addMailMenu(m_menuBar, this);

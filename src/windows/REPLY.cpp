@@ -341,34 +341,20 @@ void frmReply::buildMenus()
     mnuFileNew = file.newItem;
     mnuFileOpen = file.open;
     mnuFileExit = file.exit;
-    mnuFileSaveArchive = insertMenuItem(file.menu, file.exit, QStringLiteral("&Save to Archive"),
-        "mnuFileSaveArchive", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFileSaveAs = insertMenuItem(file.menu, file.exit, QStringLiteral("Save &As..."),
-        "mnuFileSaveAs", QKeySequence(Qt::CTRL | Qt::Key_A));
-    insertMenuSeparator(file.menu, file.exit, "mnuFileHyphen");
-    mnuFileClose = insertMenuItem(
-        file.menu, file.exit, QStringLiteral("&Close Write Window"), "mnuFileClose");
-    insertMenuSeparator(file.menu, file.exit, "mnuFileHyphen2");
+    const LetterFileItems letterItems = addLetterFileItems(file, MenuOwner::WriteWindow);
+    mnuFileSaveArchive = letterItems.saveArchive;
+    mnuFileSaveAs = letterItems.saveAs;
+    mnuFileClose = letterItems.close;
     connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
     connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
     connect(mnuFileClose, &QAction::triggered, this, &frmReply::mnuFileClose_Click);
 
     // The Edit menu is the window's own.
-    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    setHelpContext(mnuEdit, HelpEditMenu);
-    const QString editCaptions[4] = { QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
-        QStringLiteral("&Paste"), QStringLiteral("Select &All") };
-    const QKeySequence editKeys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
-        QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
-    for (int i = 0; i < 4; ++i) {
-        mnuEditItem[i]
-            = insertMenuItem(mnuEdit, nullptr, editCaptions[i], "mnuEditItem", editKeys[i]);
-        mnuEditItem[i]->setProperty("index", i);
-        // The fields answer these keys themselves; the items are for the menu.
-        mnuEditItem[i]->setShortcutContext(Qt::WidgetShortcut);
-        connect(mnuEditItem[i], &QAction::triggered, this, [this, i] { mnuEditItem_Click(i); });
-    }
+    mnuEdit
+        = addEditMenu(bar, mnuEditItem, { 0, 1, 2, 3 }, [this](int i) { mnuEditItem_Click(i); });
+    // The fields answer these keys themselves; the items are for the menu.
+    for (QAction* item : mnuEditItem)
+        item->setShortcutContext(Qt::WidgetShortcut);
     mnuEditPQMenu = new QMenu(QStringLiteral("Paste &Quote"), mnuEdit);
     mnuEditPQMenu->setObjectName(QStringLiteral("mnuEditPQ"));
     mnuEditPQ = mnuEdit->addMenu(mnuEditPQMenu);
