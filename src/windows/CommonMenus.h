@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <initializer_list>
 
-class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -39,6 +39,24 @@ struct LetterFileItems {
     QAction* close; // mnuFileClose
 };
 LetterFileItems addLetterFileItems(const FileMenu& file, MenuOwner owner);
+// The whole File menu of the read or the write window, kept in the window's mnuFile*
+// members; the letter items run the window's commands of the same names.
+template <typename LetterWindow>
+void addLetterFileMenu(QMenuBar* bar, LetterWindow* window, MenuOwner owner)
+{
+    const FileMenu file = addFileMenu(bar, window, owner);
+    window->mnuFileNew = file.newItem;
+    window->mnuFileOpen = file.open;
+    window->mnuFileExit = file.exit;
+    const LetterFileItems items = addLetterFileItems(file, owner);
+    window->mnuFileSaveArchive = items.saveArchive;
+    window->mnuFileSaveAs = items.saveAs;
+    window->mnuFileClose = items.close;
+    QObject::connect(
+        items.saveArchive, &QAction::triggered, window, &LetterWindow::cmdSaveArchive_Click);
+    QObject::connect(items.saveAs, &QAction::triggered, window, &LetterWindow::mnuFileSaveAs_Click);
+    QObject::connect(items.close, &QAction::triggered, window, &LetterWindow::mnuFileClose_Click);
+}
 // The Edit menu's clipboard items "Cu&t", "&Copy", "&Paste" and "Select &All" (indexes 0 to
 // 3): those of `indexes` go into `items`, the others stay null. Each is named "mnuEditItem"
 // and carries its index; `chosen` is called with the index of the item chosen.

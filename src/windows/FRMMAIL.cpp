@@ -200,17 +200,7 @@ void frmMail::buildControls()
 void frmMail::buildMenus()
 {
     QMenuBar* bar = m_menuBar;
-    const FileMenu file = addFileMenu(bar, this, MenuOwner::ReadWindow);
-    mnuFileNew = file.newItem;
-    mnuFileOpen = file.open;
-    mnuFileExit = file.exit;
-    const LetterFileItems letterItems = addLetterFileItems(file, MenuOwner::ReadWindow);
-    mnuFileSaveArchive = letterItems.saveArchive;
-    mnuFileSaveAs = letterItems.saveAs;
-    mnuFileClose = letterItems.close;
-    connect(mnuFileSaveArchive, &QAction::triggered, this, &frmMail::cmdSaveArchive_Click);
-    connect(mnuFileSaveAs, &QAction::triggered, this, &frmMail::mnuFileSaveAs_Click);
-    connect(mnuFileClose, &QAction::triggered, this, &frmMail::mnuFileClose_Click);
+    addLetterFileMenu(bar, this, MenuOwner::ReadWindow);
 
     // The Edit menu keeps the write window's indexes 1 and 3: no Cut, Paste or quotes.
     mnuEdit = addEditMenu(bar, mnuEditItem, { 1, 3 }, [this](int i) { mnuEditItem_Click(i); });

@@ -337,17 +337,7 @@ void frmReply::buildControls()
 void frmReply::buildMenus()
 {
     QMenuBar* bar = m_menuBar;
-    const FileMenu file = addFileMenu(bar, this, MenuOwner::WriteWindow);
-    mnuFileNew = file.newItem;
-    mnuFileOpen = file.open;
-    mnuFileExit = file.exit;
-    const LetterFileItems letterItems = addLetterFileItems(file, MenuOwner::WriteWindow);
-    mnuFileSaveArchive = letterItems.saveArchive;
-    mnuFileSaveAs = letterItems.saveAs;
-    mnuFileClose = letterItems.close;
-    connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
-    connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
-    connect(mnuFileClose, &QAction::triggered, this, &frmReply::mnuFileClose_Click);
+    addLetterFileMenu(bar, this, MenuOwner::WriteWindow);
 
     // The Edit menu is the window's own.
     mnuEdit
