@@ -2,9 +2,14 @@
 
 #include "config/Settings.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace windows {
@@ -53,6 +58,66 @@ void LineControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(
         rect(), m_shade == Shade::White ? QColor(Qt::white) : palette().color(QPalette::Dark));
+}
+
+QFont letterHeaderFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont letterBodyFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    return font;
+}
+
+void onButtonFace(QWidget* widget)
+{
+    QPalette face = widget->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    widget->setPalette(face);
+}
+
+QLabel* addLetterLabel(QWidget* window, const QString& caption, const char* name, QRect rect)
+{
+    auto* label = new QLabel(caption, window);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(letterHeaderFont());
+    label->setGeometry(rect);
+    return label;
+}
+
+QPushButton* addLetterButton(QWidget* window, const QString& caption, const char* name, QRect rect)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(letterHeaderFont());
+    button->setGeometry(rect);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void setUpHeaderField(QLineEdit* field, const char* name, QRect rect, QObject* eventFilter)
+{
+    field->setObjectName(QLatin1String(name));
+    field->setFont(letterHeaderFont());
+    field->setFrame(false);
+    field->setGeometry(rect);
+    onButtonFace(field);
+    field->installEventFilter(eventFilter);
+}
+
+QWidget* addHidingPanel(QWidget* window)
+{
+    auto* panel = new QWidget(window);
+    panel->setObjectName(QStringLiteral("PicHideMe"));
+    panel->setAutoFillBackground(true);
+    panel->hide();
+    return panel;
 }
 
 void setModalDriver(ModalDriver driver) { g_driver = std::move(driver); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -9,6 +10,9 @@
 #include <functional>
 
 class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // Small pieces that the letter windows and their dialogs share: design sizes in
 // twips, the straight lines of the old window designs, and the modal loop that tests
@@ -45,6 +49,22 @@ private:
     int m_width;
     QPoint m_from, m_to;
 };
+
+// The parts that the read and the write window build alike.
+// The 8.25-point face of their header labels, fields and buttons.
+QFont letterHeaderFont();
+// The fixed 9-point face of the letter body.
+QFont letterBodyFont();
+// Fields and labels stand on the button face, as the design has them.
+void onButtonFace(QWidget* widget);
+// A header label and a command button in the header face, placed at `rect` (pixels).
+QLabel* addLetterLabel(QWidget* window, const QString& caption, const char* name, QRect rect);
+QPushButton* addLetterButton(QWidget* window, const QString& caption, const char* name, QRect rect);
+// What every header field has: its name and place, the header face without a frame on the
+// button face, and the window's event filter.
+void setUpHeaderField(QLineEdit* field, const char* name, QRect rect, QObject* eventFilter);
+// The blank panel that covers the window while it is laid out (hidden until then).
+QWidget* addHidingPanel(QWidget* window);
 
 // Every modal dialog of the letter windows runs through here. Without a driver
 // it is QDialog::exec(); a test installs a driver that is handed each dialog

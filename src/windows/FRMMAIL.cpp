@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,22 +42,6 @@ namespace windows {
 namespace {
 
     QPointer<frmMail> g_readWindow;
-
-    QFont headerFont()
-    {
-        QFont font = QApplication::font();
-        font.setPointSizeF(8.25);
-        return font;
-    }
-
-    // Fields and labels stand on the button face, as the design has them.
-    void onButtonFace(QWidget* widget)
-    {
-        QPalette face = widget->palette();
-        face.setColor(QPalette::Base, face.color(QPalette::Button));
-        face.setColor(QPalette::Window, face.color(QPalette::Button));
-        widget->setPalette(face);
-    }
 
     // The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
     QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
@@ -112,24 +95,14 @@ frmMail::~frmMail() = default;
 
 void frmMail::buildControls()
 {
-    const QFont header = headerFont();
-    auto label = [&](const QString& caption, const char* name, QRect r) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(header);
-        l->setGeometry(r);
-        return l;
+    auto label = [this](const QString& caption, const char* name, QRect r) {
+        return addLetterLabel(this, caption, name, r);
     };
-    auto field = [&](const char* name, QRect r) {
+    auto field = [this](const char* name, QRect r) {
         auto* f = new QLineEdit(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFont(header);
-        f->setFrame(false);
-        f->setGeometry(r);
+        setUpHeaderField(f, name, r, this);
         f->setReadOnly(true);
         f->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-        onButtonFace(f);
-        f->installEventFilter(this);
         return f;
     };
 
@@ -150,9 +123,7 @@ void frmMail::buildControls()
     txtMail = new QPlainTextEdit(this);
     txtMail->setObjectName(QStringLiteral("txtMail"));
     txtMail->setGeometry(twipsRect(120, 1150, 8535, 2895));
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    txtMail->setFont(fixed);
+    txtMail->setFont(letterBodyFont());
     txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMail->setFrameShape(QFrame::NoFrame);
     txtMail->setTabChangesFocus(true);
@@ -161,13 +132,8 @@ void frmMail::buildControls()
     txtMail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtMail->installEventFilter(this);
 
-    auto button = [&](const QString& caption, const char* name, QRect r) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(header);
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
+    auto button = [this](const QString& caption, const char* name, QRect r) {
+        return addLetterButton(this, caption, name, r);
     };
     cmdPrevious
         = button(QStringLiteral("&Previous"), "cmdPrevious", twipsRect(6840, 100, 905, 300));
@@ -178,10 +144,7 @@ void frmMail::buildControls()
     cmdSaveArchive = button(
         QStringLiteral("&Save to Archive"), "cmdSaveArchive", twipsRect(6840, 750, 1815, 300));
 
-    PicHideMe = new QWidget(this);
-    PicHideMe->setObjectName(QStringLiteral("PicHideMe"));
-    PicHideMe->setAutoFillBackground(true);
-    PicHideMe->hide();
+    PicHideMe = addHidingPanel(this);
 
     bodyFrame = CreateBodyFrameLines(this);
 

@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,22 +34,6 @@
 namespace windows {
 
 namespace {
-
-    QFont headerFont()
-    {
-        QFont font = QApplication::font();
-        font.setPointSizeF(8.25);
-        return font;
-    }
-
-    // Fields and labels stand on the button face, as the design has them.
-    void onButtonFace(QWidget* widget)
-    {
-        QPalette face = widget->palette();
-        face.setColor(QPalette::Base, face.color(QPalette::Button));
-        face.setColor(QPalette::Window, face.color(QPalette::Button));
-        widget->setPalette(face);
-    }
 
 } // namespace
 
@@ -234,24 +217,14 @@ frmReply::~frmReply()
 
 void frmReply::buildControls()
 {
-    const QFont header = headerFont();
-    auto label = [&](const QString& caption, const char* name, QRect r) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(header);
-        l->setGeometry(r);
-        return l;
+    auto label = [this](const QString& caption, const char* name, QRect r) {
+        return addLetterLabel(this, caption, name, r);
     };
-    auto field = [&](const char* name, QRect r) {
+    auto field = [this](const char* name, QRect r) {
         auto* f = new LimitedLineEdit(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFont(header);
-        f->setFrame(false);
-        f->setGeometry(r);
-        onButtonFace(f);
+        setUpHeaderField(f, name, r, this);
         // Ctrl+A is "Save &As..." in this window, not the field's select-all.
         f->setMenuKeys({ QKeySequence(Qt::CTRL | Qt::Key_A) });
-        f->installEventFilter(this);
         return f;
     };
 
@@ -278,9 +251,7 @@ void frmReply::buildControls()
     txtMail = new LimitedTextEdit(this);
     txtMail->setObjectName(QStringLiteral("txtMail"));
     txtMail->setGeometry(twipsRect(120, 1150, 8895, 2895));
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    txtMail->setFont(fixed);
+    txtMail->setFont(letterBodyFont());
     txtMail->setMaxLength(32768);
     txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMail->setTabChangesFocus(true);
@@ -289,13 +260,8 @@ void frmReply::buildControls()
         { QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_T) });
     txtMail->installEventFilter(this);
 
-    auto button = [&](const QString& caption, const char* name, QRect r) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(header);
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
+    auto button = [this](const QString& caption, const char* name, QRect r) {
+        return addLetterButton(this, caption, name, r);
     };
     cmdAddtoQueue
         = button(QStringLiteral("&Done Writing"), "cmdAddtoQueue", twipsRect(7080, 100, 1815, 300));
@@ -305,14 +271,11 @@ void frmReply::buildControls()
 
     lblAttachFile = new QLabel(this);
     lblAttachFile->setObjectName(QStringLiteral("lblAttachFile"));
-    lblAttachFile->setFont(header);
+    lblAttachFile->setFont(letterHeaderFont());
     lblAttachFile->move(twipsToPixelsX(7100), twipsToPixelsY(840));
     lblAttachFile->resize(0, twipsToPixelsY(195));
 
-    PicHideMe = new QWidget(this);
-    PicHideMe->setObjectName(QStringLiteral("PicHideMe"));
-    PicHideMe->setAutoFillBackground(true);
-    PicHideMe->hide();
+    PicHideMe = addHidingPanel(this);
 
     bodyFrame = CreateBodyFrameLines(this);
     focusFrame = CreateFocusFrameLines(this);
