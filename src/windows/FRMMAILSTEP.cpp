@@ -151,6 +151,26 @@ void frmMail::SaveShownLetter()
     store::SaveShownLetter(ShownLetter(*this));
 }
 
+namespace {
+
+    // Shows the letter that CurrentIncoming names after a step from `shown`. When the user
+    // gives up at a disk prompt the window still shows the letter it showed, and the number
+    // and the buttons go back to it.
+    void showSteppedLetter(frmMail& window, int shown)
+    {
+        // The focus never rests on a button that is about to be disabled.
+        if (window.cmdSaveArchive->isEnabled())
+            window.cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+        if (!window.StepThroughMail()) {
+            store::CurrentIncoming = shown;
+            window.cmdPrevious->setEnabled(shown > 0);
+            window.cmdNext->setEnabled(shown < store::IncomingProcessed);
+        }
+        window.SetDocumentState();
+    }
+
+} // namespace
+
 void frmMail::cmdNext_Click()
 {
     const int shown = store::CurrentIncoming;
@@ -158,17 +178,7 @@ void frmMail::cmdNext_Click()
     ++store::CurrentIncoming;
     if (store::CurrentIncoming >= store::IncomingProcessed)
         cmdNext->setEnabled(false);
-    // The focus never rests on a button that is about to be disabled.
-    if (cmdSaveArchive->isEnabled())
-        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
-    if (!StepThroughMail()) {
-        // The user gave up at a disk prompt: the window still shows the letter it
-        // showed, and the number and the buttons go back to it.
-        store::CurrentIncoming = shown;
-        cmdPrevious->setEnabled(shown > 0);
-        cmdNext->setEnabled(shown < store::IncomingProcessed);
-    }
-    SetDocumentState();
+    showSteppedLetter(*this, shown);
 }
 
 void frmMail::cmdPrevious_Click()
@@ -178,14 +188,7 @@ void frmMail::cmdPrevious_Click()
     --store::CurrentIncoming;
     if (store::CurrentIncoming <= 0)
         cmdPrevious->setEnabled(false);
-    if (cmdSaveArchive->isEnabled())
-        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
-    if (!StepThroughMail()) {
-        store::CurrentIncoming = shown;
-        cmdPrevious->setEnabled(shown > 0);
-        cmdNext->setEnabled(shown < store::IncomingProcessed);
-    }
-    SetDocumentState();
+    showSteppedLetter(*this, shown);
 }
 
 void frmMail::cmdReply_Click() { ReplyToMail(); }
