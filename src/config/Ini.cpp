@@ -48,23 +48,6 @@ namespace {
         RunUserSetup();
     }
 
-    // Looks the archive path up as a directory. Returns 0 and sets `found`, or the disk
-    // error of the look-up. A path that leads nowhere is no error: it is simply not found.
-    int lookUpDirectory(const QString& path, bool& found)
-    {
-        found = false;
-        if (path == QLatin1String("?"))
-            return 0;
-        platform::FileInfo info;
-        const int error = platform::files().info(path, info);
-        if (error == platform::ErrFileNotFound || error == platform::ErrPathNotFound)
-            return 0;
-        if (error != 0)
-            return error;
-        found = info.isDirectory;
-        return 0;
-    }
-
     // A settings file that exists but cannot be read is reported once; the keys then read
     // as missing, and writes leave the file alone (WriteIni).
     void noteSettingsRead()
@@ -258,6 +241,22 @@ std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
     return whole;
 }
 
+std::optional<bool> DirectoryFound(const QString& path)
+{
+    if (path == QLatin1String("?"))
+        return false;
+    for (;;) {
+        platform::FileInfo info;
+        const int error = platform::files().info(path, info);
+        if (error == platform::ErrNone)
+            return info.isDirectory;
+        if (error == platform::ErrFileNotFound || error == platform::ErrPathNotFound)
+            return false;
+        if (DriveErrorAction(error) != DriveAction::Retry)
+            return std::nullopt;
+    }
+}
+
 QString SettingsFilePath() { return platform::profile().filePath(); }
 
 QString SetupReportText(const QString& firstLine)
@@ -284,30 +283,16 @@ void VerifyIniInfo()
 {
     // The archive directory must exist: it holds the archives, address lists and letters.
     ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
-    bool found = false;
-    for (;;) {
-        const int error = lookUpDirectory(ArchivePath, found);
-        if (error == 0)
-            break;
-        if (DriveErrorAction(error) != DriveAction::Retry) {
-            found = false;
-            break;
-        }
-    }
-    if (!found) {
+    if (!DirectoryFound(ArchivePath).value_or(false)) {
         if (ArchivePath == QLatin1String("?"))
             report(QStringLiteral("The Archive Path is unknown!"));
         else
             report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(ArchivePath));
         RunUserSetup();
-        for (;;) {
-            const int error = lookUpDirectory(ArchivePath, found);
-            if (error == 0)
-                break;
-            if (DriveErrorAction(error) != DriveAction::Retry)
-                ShutDownWith(ShuttingDown);
-        }
+        const std::optional<bool> found = DirectoryFound(ArchivePath);
         if (!found)
+            ShutDownWith(ShuttingDown);
+        if (!*found)
             UnexpectedError(0, QStringLiteral("VerifyIniInfo"));
     }
 

@@ -31,6 +31,11 @@ void ValidDosName(const QString& name);
 // The archive-name rule: sets NameIsValid, tests each character, then ValidDosName.
 bool ArchiveNameIsValid(const QString& name);
 
+// Whether `path` names an existing directory; a path that leads nowhere is simply not
+// found. Disk errors of the look-up go to DriveErrorAction, and while it answers Retry the
+// look-up runs again; any other answer gives back nullopt.
+std::optional<bool> DirectoryFound(const QString& path);
+
 // The boolean rule: 1 true, 0 false, -1 invalid.
 int BooleanValue(const QString& text);
 // Numbers the program writes: a blank before a non-negative value.

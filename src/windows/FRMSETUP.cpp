@@ -496,18 +496,7 @@ bool frmSetup::closingCheck()
 
     // The archive directory must exist.
     const QString archivePath = config::GetIni(name, config::ArchivePathKey);
-    bool found = false;
-    for (;;) {
-        platform::FileInfo info;
-        const int err = platform::files().info(archivePath, info);
-        if (err == platform::ErrNone) {
-            found = info.isDirectory;
-            break;
-        }
-        if (config::DriveErrorAction(err) != config::DriveAction::Retry)
-            break;
-    }
-    if (!found) {
+    if (!config::DirectoryFound(archivePath).value_or(false)) {
         platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
                 + QStringLiteral("\" is invalid!\nPlease enter the correct information in the "
                                  "setup dialog boxes."),
