@@ -238,24 +238,37 @@ void MDIWaolMail::applyGeometry(const config::MainWindowGeometry& geometry)
 void MDIWaolMail::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_wantedOuter.isNull())
-        QTimer::singleShot(250, this, &MDIWaolMail::fitOuterGeometry);
+    fitOuterGeometry();
 }
 
 void MDIWaolMail::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !m_wantedOuter.isNull() && isVisible()
-        && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        QTimer::singleShot(250, this, &MDIWaolMail::fitOuterGeometry);
+    if (event->type() == QEvent::WindowStateChange)
+        fitOuterGeometry();
+}
+
+void MDIWaolMail::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitOuterGeometry();
+}
+
+void MDIWaolMail::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitOuterGeometry();
 }
 
 // Once the window manager has framed the window its real border is known: the outer
-// rectangle then gets the remembered size exactly.
+// rectangle then gets the remembered size exactly. Until then the frame and the client
+// area are one rectangle, and the framing's own move or resize brings the window back here.
 // A window that starts maximised or minimised keeps the remembered rectangle until it is first
 // shown in its normal state: only then does the window manager frame it at that size.
 void MDIWaolMail::fitOuterGeometry()
 {
+    if (m_wantedOuter.isNull() || !isVisible() || frameGeometry() == geometry())
+        return;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect wanted = m_wantedOuter;
