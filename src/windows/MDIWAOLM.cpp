@@ -24,7 +24,6 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QStyle>
-#include <QTimer>
 
 namespace windows {
 
