@@ -31,7 +31,6 @@
 #include <cstdlib>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -264,11 +263,7 @@ private:
 
     bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition() && clock.elapsed() < ms)
-            QTest::qWait(20);
-        return condition();
+        return QTest::qWaitFor(condition, ms);
     }
 
     void sendToClient(const QString& keys)

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -50,14 +51,7 @@ QList<qint64> helperProcesses(const QString& prefix)
 
 bool waitUntil(const std::function<bool()>& condition, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, ms);
 }
 
 } // namespace
@@ -73,7 +67,7 @@ int holdHelper(const QString& program)
     std::printf("holding\n");
     std::fflush(stdout);
     for (;;)
-        QThread::sleep(1);
+        pause(); // until the test kills this process
 }
 
 class WineWindowsTest : public QObject {

@@ -17,12 +17,11 @@ bool moveMouseBy(int dx, int dy)
     if (!dpy)
         return false;
     // In steps, as a hand moves it: one long jump is also held, but steps show
-    // that every crossing is stopped.
+    // that every crossing is stopped. Each step has reached the server before the next.
     int steps = 10;
     for (int i = 0; i < steps; ++i) {
         XTestFakeRelativeMotionEvent(dpy, dx / steps, dy / steps, CurrentTime);
         XSync(dpy, False);
-        usleep(2000);
     }
     XCloseDisplay(dpy);
     return true;

@@ -201,8 +201,10 @@ void X11DriverTests::brokenStringSendsNothing()
     QCOMPARE(m_ws->sendKeys(QStringLiteral("abc{NOSUCHKEY}")), KeysResult::InvalidNotation);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("abc(")), KeysResult::InvalidNotation);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("abc^")), KeysResult::InvalidNotation);
-    QTest::qWait(100);
-    QCOMPARE(logSince(mark), QStringList());
+    // A key sent after them arrives alone: the broken strings sent nothing before it.
+    QCOMPARE(m_ws->sendKeys(QStringLiteral("z")), KeysResult::Delivered);
+    QTRY_VERIFY(logSince(mark).contains(QStringLiteral("key Z")));
+    QCOMPARE(logSince(mark), QStringList { QStringLiteral("key Z") });
 }
 
 void X11DriverTests::pasteExactly_data()
@@ -538,8 +540,8 @@ void X11DriverTests::restoredFromMinimised()
 {
     QVERIFY(userinput::iconify(m_window));
     if (m_wm == XServer::WindowManager::None) {
-        // Nothing minimises a window without a window manager.
-        QTest::qWait(200);
+        // Nothing minimises a window without a window manager: once the server has taken
+        // the request (iconify waits for that), nothing else will come of it.
         QVERIFY(!m_ws->isIconic(m_window));
         return;
     }

@@ -422,7 +422,8 @@ private slots:
             QStringLiteral("Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")));
         m_frame->MDIForm_Load();
         QTRY_VERIFY(m_frame->isMaximized());
-        QTest::qWait(300);
+        // Whatever the maximised frame is sent first must leave the remembered size alone.
+        QCoreApplication::processEvents();
         m_frame->showNormal();
         QTRY_COMPARE(m_frame->frameGeometry(), QRect(100, 50, 500, 400));
     }
