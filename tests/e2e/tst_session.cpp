@@ -31,6 +31,7 @@
 #include <cstdlib>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -263,7 +264,11 @@ private:
 
     bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     {
-        return QTest::qWaitFor(condition, ms);
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < ms)
+            QTest::qWait(20);
+        return condition();
     }
 
     void sendToClient(const QString& keys)

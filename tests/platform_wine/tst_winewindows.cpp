@@ -51,7 +51,14 @@ QList<qint64> helperProcesses(const QString& prefix)
 
 bool waitUntil(const std::function<bool()>& condition, int ms)
 {
-    return QTest::qWaitFor(condition, ms);
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 } // namespace
