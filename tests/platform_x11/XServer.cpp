@@ -92,11 +92,39 @@ bool XServer::start(WindowManager wm, QString* why)
             *why = QStringLiteral("openbox did not start");
             return false;
         }
-        // openbox announces itself with _NET_SUPPORTING_WM_CHECK; give it the
-        // moment it needs to take the screen over.
-        QThread::msleep(700);
+        if (!awaitWindowManager(why))
+            return false;
     }
     return true;
+}
+
+// openbox has taken the screen over once it has put _NET_SUPPORTING_WM_CHECK on the
+// root window; windows mapped before that are never framed. xprop asks for it, so that
+// the test programs need no Xlib of their own; a loaded machine may take seconds.
+bool XServer::awaitWindowManager(QString* why)
+{
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty()) {
+        QThread::msleep(700);
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (m_wm->state() != QProcess::Running) {
+            *why = QStringLiteral("openbox ended before it took the screen over");
+            return false;
+        }
+        QProcess ask;
+        ask.start(xprop,
+            { QStringLiteral("-display"), m_display, QStringLiteral("-root"),
+                QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("window id"))
+            return true;
+        QThread::msleep(20);
+    }
+    *why = QStringLiteral("openbox did not take the screen over within 20 s");
+    return false;
 }
 
 void XServer::kill()

@@ -25,6 +25,7 @@ public:
     void kill();
 
 private:
+    bool awaitWindowManager(QString* why);
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_wm;
     QTemporaryDir m_config;
