@@ -12,6 +12,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -142,6 +145,44 @@ namespace {
         return std::nullopt;
     }
 
+    // What tells one state of the file on disk from another: a replaced file has a new
+    // inode, an edited one a new size or new times.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {};
+        timespec changed {};
+
+        bool operator==(const FileStamp& other) const
+        {
+            auto same = [](const timespec& a, const timespec& b) {
+                return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+            };
+            return device == other.device && inode == other.inode && size == other.size
+                && same(modified, other.modified) && same(changed, other.changed);
+        }
+    };
+
+    // The file's stamp when it can be trusted to change with the file. The kernel's file
+    // times advance in clock ticks, so an edit within the tick of the last one may keep
+    // every time; a file whose times are older than the tick now running cannot be
+    // changed again without new times.
+    std::optional<FileStamp> trustedStamp(const QString& path)
+    {
+        struct stat st { };
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        auto before = [](const timespec& a, const timespec& b) {
+            return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+        };
+        if (!before(st.st_mtim, now) || !before(st.st_ctim, now))
+            return std::nullopt;
+        return FileStamp { st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim };
+    }
+
     class ProfileFile : public ProfileStore {
     public:
         explicit ProfileFile(QString path)
@@ -234,16 +275,33 @@ namespace {
 
     private:
         // A missing file (or directory) is an empty one; any other failure leaves `p` empty
-        // and is returned, so that no write goes on from a file that was not read.
+        // and is returned, so that no write goes on from a file that was not read. A file
+        // that has not changed since it was last read or written is not read again.
         int load(Parsed& p)
         {
+            if (m_kept && trustedStamp(m_path) == m_keptStamp) {
+                m_lastReadError = ErrNone;
+                p = *m_kept;
+                return ErrNone;
+            }
+            m_kept.reset();
+            const std::optional<FileStamp> stamp = trustedStamp(m_path);
             QByteArray content;
             int err = m_files->readAll(m_path, content);
             if (err == ErrFileNotFound || err == ErrPathNotFound)
                 err = ErrNone;
             m_lastReadError = err;
             p = parse(err == ErrNone ? content : QByteArray());
+            // Kept only when the file was the same before and after the reading.
+            if (err == ErrNone && stamp && trustedStamp(m_path) == stamp)
+                keep(p, *stamp);
             return err;
+        }
+
+        void keep(const Parsed& p, const FileStamp& stamp)
+        {
+            m_kept = p;
+            m_keptStamp = stamp;
         }
 
         int store(const Parsed& p)
@@ -255,14 +313,23 @@ namespace {
                     out += p.eol;
             }
             // The settings name the user's archive and client directories.
+            m_kept.reset();
             if (int err = makePrivateDirectories(*m_files, QFileInfo(m_path).absolutePath()))
                 return err;
-            return m_files->writeAtomic(m_path, fromUtf8Text(out, p.encoding));
+            const QByteArray bytes = fromUtf8Text(out, p.encoding);
+            if (int err = m_files->writeAtomic(m_path, bytes))
+                return err;
+            // What the next reading would find, as it would parse it.
+            if (const std::optional<FileStamp> stamp = trustedStamp(m_path))
+                keep(parse(bytes), *stamp);
+            return ErrNone;
         }
 
         QString m_path;
         std::unique_ptr<FileSystem> m_files;
         int m_lastReadError = ErrNone;
+        std::optional<Parsed> m_kept;
+        FileStamp m_keptStamp;
     };
 
 } // namespace

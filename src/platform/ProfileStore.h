@@ -31,8 +31,9 @@ public:
     virtual QString filePath() const = 0;
 };
 
-// The store over one file on disk. Every call reads the file afresh and every
-// write replaces it atomically, as the old profile functions behaved.
+// The store over one file on disk. Every call sees the file as it is on disk now: the
+// parsed file is kept and read again only once the file changed (as the old profile
+// functions behaved, which read it on every call), and every write replaces it atomically.
 std::unique_ptr<ProfileStore> createProfileFile(const QString& path);
 
 // Why a text cannot serve as a section name that reads back exactly as written.

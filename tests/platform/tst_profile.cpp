@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+
+#include <thread>
 
 namespace {
 
@@ -22,6 +26,37 @@ QByteArray stored(const QString& text, const QByteArray& encoding, const QByteAr
     const bool little = encoding == "utf-16le";
     QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encoder(lines));
+}
+
+// Waits until the coarse clock the kernel stamps files with has moved past the file's
+// times, so that a store may keep what it read from the file.
+void waitPastFileTimes(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    auto notPast = [&] {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec < st.st_ctim.tv_sec
+            || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec);
+    };
+    while (notPast())
+        std::this_thread::yield();
+}
+
+// Sets the file's modification time back to `when`, as a careful copy would.
+void setModified(const QString& path, const timespec& when)
+{
+    const timespec times[2] = { when, when };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+timespec modifiedOf(const QString& path)
+{
+    struct stat st { };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
 }
 
 int modeOf(const QString& path)
@@ -138,6 +173,59 @@ private slots:
         QCOMPARE(store->read("Guest", "Top"), expected);
         store->write("Guest", "State", "0");
         QCOMPARE(store->read("Guest", "State"), QString("0"));
+    }
+
+    // The store keeps what it read; another program's change is seen all the same, by the
+    // next reading and by the next write, which keeps it.
+    void changesByOthersAreSeen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("same-size-same-modified-time") << "same-size"
+                                                      << "2";
+        QTest::newRow("replaced-by-rename") << "rename"
+                                            << "22";
+        QTest::newRow("removed") << "remove"
+                                 << "";
+        QTest::newRow("edited-right-after-our-write") << "after-our-write"
+                                                      << "3";
+    }
+    void changesByOthersAreSeen()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, top);
+        writeFile("[Guest]\nTop=1\n");
+        waitPastFileTimes(m_path);
+        auto store = createProfileFile(m_path);
+        QCOMPARE(store->read("Guest", "Top"), QString("1"));
+        QCOMPARE(store->read("Guest", "Top"), QString("1"));
+        if (change == QLatin1String("same-size")) {
+            const timespec before = modifiedOf(m_path);
+            writeFile("[Guest]\nTop=2\n");
+            setModified(m_path, before);
+        } else if (change == QLatin1String("rename")) {
+            const QString other = m_dir->filePath(QStringLiteral("other.ini"));
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Guest]\nTop=22\n");
+            f.close();
+            QCOMPARE(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(m_path).constData()),
+                0);
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(m_path));
+        } else {
+            QCOMPARE(store->write("Guest", "Top", "9"), 0);
+            writeFile("[Guest]\nTop=3\n");
+        }
+        QCOMPARE(store->read("Guest", "Top"), top);
+        QCOMPARE(store->lastReadError(), 0);
+        QCOMPARE(store->write("Guest", "Left", "5"), 0);
+        const QByteArray kept = top.isEmpty() ? QByteArray() : "Top=" + top.toUtf8() + "\n";
+        QCOMPARE(readFile(), "[Guest]\n" + kept + "Left=5\n");
+        waitPastFileTimes(m_path);
+        QCOMPARE(store->read("Guest", "Left"), QString("5"));
+        QCOMPARE(store->read("Guest", "Top"), top);
     }
 
     // Files written elsewhere: with a byte-order mark, in UTF-16, with CR alone. Each reads
