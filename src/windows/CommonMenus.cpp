@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "MdiChild.h"
+#include "OldMail.h"
 #include "SingleInstance.h"
 
 #include "platform/Platform.h"
@@ -95,6 +96,7 @@ namespace {
         MDIWaolMail* frame = ExistingMainFrame();
         if (!frame)
             return;
+        FinishQueueRestore();
         const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
         QMdiSubWindow* current = frame->mdiArea()->currentSubWindow();
         int number = 0;

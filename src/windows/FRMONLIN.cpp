@@ -4,6 +4,7 @@
 #include "DesignKit.h"
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
+#include "OldMail.h"
 
 #include "client/ClientDriver.h"
 #include "client/GetMail.h"
@@ -389,12 +390,15 @@ frmOnLine* ShowOnlinePanel()
 
 void AolLogon()
 {
+    // The log-on copies every queued letter.
+    FinishQueueRestore();
     InstallSessionWindows();
     client::AolLogon();
 }
 
 void AolLogonAlreadyOnline()
 {
+    FinishQueueRestore();
     InstallSessionWindows();
     client::AolLogonAlreadyOnline();
 }

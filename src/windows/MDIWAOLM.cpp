@@ -5,6 +5,7 @@
 #include "FRMOLDMA.h"
 #include "HelpContext.h"
 #include "MdiChild.h"
+#include "OldMail.h"
 #include "ProgramIcon.h"
 #include "SingleInstance.h"
 
@@ -215,14 +216,20 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The archive is claimed before its leftovers and temporary files are looked at, so
     // that no other copy's in-flight files are taken for leftovers.
     ClaimArchiveOrEnd();
-    config::LookForLeftoverMail({ OldMail, RecoverMail, OldInMail, store::CompleteSessionEnd });
+    config::LookForLeftoverMail(
+        { OldMailWhenIdle, RecoverMail, OldInMail, store::CompleteSessionEnd });
 
-    // The read window opens on the letters that came back.
-    if (store::IncomingUpper >= 0)
-        ShowRecoveredMail();
+    // The queue's windows are built once the frame is idle; what follows comes after them,
+    // so that the windows stand in the frame in the order they always had.
+    AfterQueueRestore([] {
+        // The read window opens on the letters that came back.
+        if (store::IncomingUpper >= 0)
+            ShowRecoveredMail();
 
-    // The recovery shows the hourglass while it works; it ends here.
-    system.setBusyCursor(false);
+        // The recovery shows the hourglass while it works; it ends here.
+        platform::system().setBusyCursor(false);
+    });
+    RestoreQueueWhenIdle();
 }
 
 void MDIWaolMail::applyGeometry(const config::MainWindowGeometry& geometry)
@@ -368,6 +375,7 @@ void MDIWaolMail::arrange(Arrangement arrangement)
 bool MDIWaolMail::closingDecisions()
 {
     // The frame's own question, only when letters are open.
+    FinishQueueRestore();
     if (store::WriteWindowUpper >= 0) {
         switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
             platform::Icon::Question, platform::Buttons::YesNoCancel,

@@ -15,10 +15,14 @@
 #include "store/MailState.h"
 #include "store/Queue.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <vector>
 
 namespace windows {
 
@@ -46,6 +50,77 @@ namespace {
                 config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
             }
         }
+    }
+
+    // A restore under way: the files still waiting, in order, the last slot before it, and
+    // the start-up's steps that come after it.
+    struct QueueRestore {
+        QStringList waiting;
+        int slotsBefore = -1;
+        std::vector<std::function<void()>> then;
+    };
+    QueueRestore Restore;
+    bool RestoreUnderWay = false;
+    // Set while a file is restored: a message box of the restore runs the event loop, and
+    // the next turn must not start inside it.
+    bool RestoringFile = false;
+
+    // Enough to keep each turn of the event loop short: input and painting go on between.
+    constexpr int FilesPerTurn = 4;
+
+    void endRestore()
+    {
+        RestoreUnderWay = false;
+        // The windows came up as icons without being activated one by one; the last one is
+        // the active window, its icon holding the focus, as when each had been opened in
+        // turn, unless the user has made another one active meanwhile.
+        QMdiArea* area = MainFrame()->mdiArea();
+        if (frmReply* last = WriteWindowAt(store::WriteWindowUpper); last
+            && store::WriteWindowUpper > Restore.slotsBefore && last->subWindow()
+            && !area->activeSubWindow()) {
+            area->setActiveSubWindow(last->subWindow());
+            last->subWindow()->setFocus();
+        }
+        // The restored files keep their names, which need not run 000, 001, ...: new
+        // names continue above the highest one in use.
+        store::ContinueQueueNumbering();
+        const std::vector<std::function<void()>> steps = std::move(Restore.then);
+        Restore = QueueRestore();
+        for (const auto& step : steps)
+            step();
+    }
+
+    // Restores up to `count` of the waiting files (all of them for a negative count).
+    void restoreWaiting(int count)
+    {
+        if (RestoringFile)
+            return;
+        while (RestoreUnderWay && !Restore.waiting.isEmpty() && count-- != 0) {
+            QueueRestoreStop = false;
+            RestoringFile = true;
+            RestoreQueueFile(Restore.waiting.takeFirst());
+            RestoringFile = false;
+            if (QueueRestoreStop)
+                Restore.waiting.clear();
+        }
+        if (RestoreUnderWay && Restore.waiting.isEmpty())
+            endRestore();
+    }
+
+    void restoreNextTurn()
+    {
+        restoreWaiting(FilesPerTurn);
+        if (RestoreUnderWay)
+            QTimer::singleShot(0, MainFrame(), &restoreNextTurn);
+    }
+
+    void startRestore(const QStringList& names)
+    {
+        platform::system().setBusyCursor(true);
+        Restore = QueueRestore();
+        Restore.waiting = names;
+        Restore.slotsBefore = store::WriteWindowUpper;
+        RestoreUnderWay = true;
     }
 
 } // namespace
@@ -101,25 +176,37 @@ void RestoreQueueFile(const QString& name)
 
 void OldMail()
 {
-    platform::system().setBusyCursor(true);
-    const QStringList names = findQueueFiles();
-    const int before = store::WriteWindowUpper;
-    for (const QString& name : names) {
-        QueueRestoreStop = false;
-        RestoreQueueFile(name);
-        if (QueueRestoreStop)
-            break;
-    }
-    // The windows came up as icons without being activated one by one; the last one is
-    // the active window, its icon holding the focus, as when each had been opened in turn.
-    if (frmReply* last = WriteWindowAt(store::WriteWindowUpper);
-        last && store::WriteWindowUpper > before && last->subWindow()) {
-        MainFrame()->mdiArea()->setActiveSubWindow(last->subWindow());
-        last->subWindow()->setFocus();
-    }
-    // The restored files keep their names, which need not run 000, 001, ...: new
-    // names continue above the highest one in use.
-    store::ContinueQueueNumbering();
+    FinishQueueRestore();
+    startRestore(findQueueFiles());
+    restoreWaiting(-1);
+}
+
+void OldMailWhenIdle()
+{
+    FinishQueueRestore();
+    startRestore(findQueueFiles());
+}
+
+void RestoreQueueWhenIdle()
+{
+    if (!RestoreUnderWay)
+        return;
+    // The dispatcher is about to block once the frame has shown and everything the start-up
+    // queued is done; a posted call wakes it for the first turn.
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, MainFrame(),
+        [] { QMetaObject::invokeMethod(MainFrame(), &restoreNextTurn, Qt::QueuedConnection); },
+        Qt::SingleShotConnection);
+}
+
+void FinishQueueRestore() { restoreWaiting(-1); }
+
+void AfterQueueRestore(const std::function<void()>& step)
+{
+    if (RestoreUnderWay)
+        Restore.then.push_back(step);
+    else
+        step();
 }
 
 } // namespace windows

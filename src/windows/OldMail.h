@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The start-up's restore of the queue: every queue file an earlier run left
 // becomes a minimised write window again (OldMail is declared in Commands.h).
 namespace windows {
@@ -13,5 +15,18 @@ inline bool QueueRestoreStop = false;
 // minimised write window. A file that cannot be read as a letter is deleted;
 // a disk the user gave up on sets QueueRestoreStop.
 void RestoreQueueFile(const QString& name);
+
+// The frame's start-up restores the queue as OldMail does, but builds the windows a few
+// at a time once the frame is idle, so that the frame shows and answers before a hundred
+// windows have been built: OldMailWhenIdle lists the files (with the disk prompts), and
+// RestoreQueueWhenIdle, at the end of the frame's load, lets the restore begin.
+void OldMailWhenIdle();
+void RestoreQueueWhenIdle();
+// Restores at once the queue files still waiting. Whatever works on every queued letter's
+// window calls it first: a new letter takes the slot after theirs, the log-on copies them
+// all, the Window menu lists them and the frame's closing asks about them.
+void FinishQueueRestore();
+// Runs `step` once every queue file is restored, at once when none is waiting.
+void AfterQueueRestore(const std::function<void()>& step);
 
 } // namespace windows

@@ -8,6 +8,7 @@
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
+#include "OldMail.h"
 #include "SAVOPEN.h"
 #include "Settling.h"
 
@@ -187,7 +188,12 @@ namespace {
 
 } // namespace
 
-frmReply* NewWriteWindow() { return createWriteWindow(WindowStart::Active); }
+frmReply* NewWriteWindow()
+{
+    // A new letter takes the slot after those of the queue an earlier run left.
+    FinishQueueRestore();
+    return createWriteWindow(WindowStart::Active);
+}
 
 frmReply* NewMinimisedWriteWindow(const QString& caption)
 {

@@ -12,10 +12,12 @@
 #include "platform/FaultyFiles.h"
 #include "store/Queue.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace windows;
@@ -564,6 +566,67 @@ private slots:
         QCOMPARE(first->txtMail->geometry(), opened->txtMail->geometry());
         QCOMPARE(first->cmdAddtoQueue->geometry(), opened->cmdAddtoQueue->geometry());
         QCOMPARE(first->txtTo->geometry(), opened->txtTo->geometry());
+    }
+
+    // The frame's start-up lists the queue at once but builds its windows only once the
+    // frame is idle, a few at a time; they end up as OldMail leaves them, and the steps that
+    // follow the restore come after them.
+    void queueRestoreWhenIdleBuildsTheWindowsAfterwards()
+    {
+        const int files = 10;
+        for (int n = 0; n < files; ++n)
+            QVERIFY(f->put(QStringLiteral("~o$t%1.bby").arg(n, 3, 10, QLatin1Char('0')),
+                QStringLiteral("Subj:  S%1\r\nTo: someone\r\n\r\nT\r\n").arg(n).toUtf8()));
+        QStringList steps;
+        const auto finish = qScopeGuard([] { FinishQueueRestore(); });
+        OldMailWhenIdle();
+        AfterQueueRestore(
+            [&] { steps << QStringLiteral("after %1").arg(store::WriteWindowUpper); });
+        RestoreQueueWhenIdle();
+        QTest::qWait(0);
+        QCOMPARE(store::WriteWindowUpper, -1);
+        QVERIFY(steps.isEmpty());
+        // The event loop of a test never blocks; the frame's does once it is idle.
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QCOMPARE(store::WriteWindowUpper, -1);
+        QTRY_COMPARE(steps, QStringList { "after 9" });
+        for (int n = 0; n < files; ++n) {
+            QCOMPARE(WriteWindows[n]->txtSubject->text(), QStringLiteral("S%1").arg(n));
+            QCOMPARE(WriteWindows[n]->subWindow()->windowTitle(),
+                QStringLiteral("Mail to: someone  Re: S%1").arg(n));
+            QVERIFY(WriteWindows[n]->isMinimisedWindow());
+        }
+        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), WriteWindows[files - 1]->subWindow());
+        QCOMPARE(store::QueueCounter, files - 1);
+        // Once done, a step runs at once.
+        AfterQueueRestore([&] { steps << QStringLiteral("later"); });
+        QCOMPARE(steps.size(), 2);
+    }
+
+    // What needs every queued letter's window finishes the restore first: a new letter
+    // takes the slot after them and a new queue number.
+    void aNewLetterFinishesTheRestoreFirst()
+    {
+        for (const char* name : { "~o$t000.bby", "~o$t004.bby" })
+            QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
+        bool after = false;
+        const auto finish = qScopeGuard([] { FinishQueueRestore(); });
+        OldMailWhenIdle();
+        AfterQueueRestore([&] { after = true; });
+        RestoreQueueWhenIdle();
+        frmReply* fresh = letter(QStringLiteral("New"), QStringLiteral("n"));
+        QVERIFY(after);
+        QCOMPARE(store::WriteWindowUpper, 2);
+        QCOMPARE(fresh->index(), 2);
+        QCOMPARE(
+            QFileInfo(store::WriteInfo[1].QueueFile).fileName(), QStringLiteral("~o$t004.bby"));
+        store::AddQueue(*fresh);
+        QCOMPARE(
+            QFileInfo(store::WriteInfo[2].QueueFile).fileName(), QStringLiteral("~o$t005.bby"));
+        // The turns that were to come find nothing left.
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QTest::qWait(0);
+        QCOMPARE(store::WriteWindowUpper, 2);
     }
 
     void queueRestoreRoundTripKeepsTheText()
