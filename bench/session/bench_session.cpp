@@ -436,7 +436,6 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     config::ResetSettingsState();
     store::ResetMailState();
     client::ResetClientState();
-    client::ResetSessionState();
     config::CurrentScreenName = QStringLiteral("Jo Writer");
     config::ArchivePath = dir.path() + QLatin1Char('/');
     config::ProgramPath = program.programPath;

@@ -12,6 +12,9 @@ void ResetClientState()
 {
     ClientHwnd = 0;
     ClientTitle.clear();
+    CopiedToClient = false;
+    AlreadyOnline = false;
+    UnstickRequested = false;
 }
 
 QString ClientTitleText()

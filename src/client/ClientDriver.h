@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientState.h"
 #include "platform/WindowSystem.h"
 
 #include <QString>
@@ -15,15 +16,6 @@ inline const QString ClientProgramName = QStringLiteral("waol.exe");
 
 // How long ActivateAol waits for a client it started to show its captioned window.
 inline constexpr int ClientStartWaitMs = 5000;
-
-// The client's main window as last looked up; 0 when the lookup found none.
-inline platform::WindowHandle ClientHwnd = 0;
-// The client's caption as last read: 256 characters, the caption followed by
-// NULs; empty until it is first read. Every activation targets ClientTitleText().
-inline QString ClientTitle;
-
-// Gives ClientHwnd and ClientTitle their start values.
-void ResetClientState();
 
 // ClientTitle up to its first NUL.
 QString ClientTitleText();

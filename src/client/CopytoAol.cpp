@@ -241,11 +241,4 @@ void FinishOutgoingMail(const store::SessionEnd& end)
         platform::files().remove(path);
 }
 
-void ResetSessionState()
-{
-    CopiedToClient = false;
-    AlreadyOnline = false;
-    UnstickRequested = false;
-}
-
 } // namespace client

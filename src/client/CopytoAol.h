@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientState.h"
 #include "store/SessionEnd.h"
 
 #include <QString>
@@ -7,13 +8,6 @@
 // Copying the queued letters into the client at log-on, and the outgoing half of
 // the end of an on-line session.
 namespace client {
-
-// True once a letter has been copied into the client during the current log-on;
-// FinishSession clears it at its end.
-inline bool CopiedToClient = false;
-// True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
-// composition window then has one more field before the attach button.
-inline bool AlreadyOnline = false;
 
 // The marker in a kept letter's From that its window had an attachment.
 inline const QString AttachedFileMarker = QStringLiteral("Attached File");
@@ -40,8 +34,5 @@ void PlanOutgoingMail(store::SessionEnd& end);
 // their window asks for it, windows closed), never-queued letters come back in fresh
 // minimised windows, and the queue files of `end` are deleted.
 void FinishOutgoingMail(const store::SessionEnd& end);
-
-// Resets the session flags of this unit and of the capture (tests).
-void ResetSessionState();
 
 } // namespace client

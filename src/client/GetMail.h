@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientState.h"
 #include "store/SessionEnd.h"
 
 #include <QDateTime>
@@ -8,9 +9,6 @@
 // Capturing the letter the client shows into the next incoming letter file, and the
 // incoming half of the end of an on-line session.
 namespace client {
-
-// Set by the panel's "&Cancel" to end a capture that gets no text.
-inline bool UnstickRequested = false;
 
 inline const QString ReceivingText = QStringLiteral("Receiving document...");
 inline const QString CopyingText = QStringLiteral("Copying Mail...");

@@ -22,6 +22,8 @@ namespace {
 
 } // namespace
 
+void ResetMailTextState() { ServiceMailSuffix = DefaultServiceMailSuffix; }
+
 void LoadServiceMailSuffix(const QString& screenName)
 {
     QString value = config::GetIni(screenName, config::ServiceMailSuffixKey);

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "MailTextState.h"
+
 #include <QString>
 
 // The address rules of a reply: which recipients a reply to a received letter
 // gets. Pure text rules over comma-separated address lists; the window part of
 // the reply lives with the read window.
 namespace mailtext {
-
-// The service's Internet mail domain suffix, an at-sign and the domain in lower
-// case. "@aol.com" unless the user's settings section holds a
-// "service mail suffix" key (LoadServiceMailSuffix).
-inline const QString DefaultServiceMailSuffix = QStringLiteral("@aol.com");
-inline QString ServiceMailSuffix = DefaultServiceMailSuffix;
 
 // Reads "service mail suffix" of the screen name's section; a missing or empty key
 // keeps the built-in suffix. The value is lower-cased, as the rules compare it.

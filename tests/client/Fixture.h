@@ -159,7 +159,6 @@ struct ClientFixture {
         store::ResetMailState();
         config::ResetSettingsState();
         client::ResetClientState();
-        client::ResetSessionState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");

@@ -358,7 +358,6 @@ private slots:
         config::ResetSettingsState();
         windows::ResetWriteWindowState();
         client::ResetClientState();
-        client::ResetSessionState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::ArchivePath = m_archive + QLatin1Char('/');
         QString why;

@@ -113,7 +113,6 @@ struct World {
         store::ResetMailState();
         config::ResetSettingsState();
         client::ResetClientState();
-        client::ResetSessionState();
         windows.writeWindows.clear();
         windows.keptLetters.clear();
         queueWindows.clear();

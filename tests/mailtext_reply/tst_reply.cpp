@@ -20,7 +20,7 @@ private slots:
     void init()
     {
         config::ResetSettingsState();
-        ServiceMailSuffix = DefaultServiceMailSuffix;
+        ResetMailTextState();
     }
 
     void stripDomain_data()

@@ -57,7 +57,6 @@ private slots:
         config::ResetSettingsState();
         windows::ResetWriteWindowState();
         client::ResetClientState();
-        client::ResetSessionState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");

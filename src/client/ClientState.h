@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+#include <QString>
+
+// The client driver's program-wide state: the client's window as last looked up and
+// the flags of the on-line session. ResetClientState gives every value its start value;
+// the start-up calls it, and so do the tests.
+namespace client {
+
+// The client's main window as last looked up; 0 when the lookup found none.
+inline platform::WindowHandle ClientHwnd = 0;
+// The client's caption as last read: 256 characters, the caption followed by
+// NULs; empty until it is first read. Every activation targets ClientTitleText().
+inline QString ClientTitle;
+
+// True once a letter has been copied into the client during the current log-on;
+// FinishSession clears it at its end.
+inline bool CopiedToClient = false;
+// True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
+// composition window then has one more field before the attach button.
+inline bool AlreadyOnline = false;
+// Set by the panel's "&Cancel" to end a capture that gets no text.
+inline bool UnstickRequested = false;
+
+void ResetClientState();
+
+} // namespace client
