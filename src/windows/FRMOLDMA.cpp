@@ -53,14 +53,6 @@ namespace {
 
 } // namespace
 
-void ResetTextWindowState()
-{
-    TextWindows.clear();
-    TextInfo.clear();
-    TextWindowUpper = -1;
-    UntitledCounter = 1;
-}
-
 int NewTextWindow()
 {
     ++TextWindowUpper;

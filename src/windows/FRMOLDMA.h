@@ -2,6 +2,7 @@
 
 #include "MdiChild.h"
 #include "TextFileContent.h"
+#include "WindowsState.h"
 
 #include <QString>
 #include <QVector>
@@ -15,26 +16,6 @@ namespace windows {
 
 class LimitedTextEdit;
 class frmOldMail;
-
-// The state of one plain-text window, parallel to TextWindows.
-struct TextInfoRecord {
-    bool Dirty = false; // text changed since it was loaded or saved
-    QString FileName; // full path; "" for an untitled window
-    // How the file came, so that it is written back the same way.
-    TextEncoding Encoding = TextEncoding::Utf8;
-    LineEnd LineEnds = LineEnd::CrLf;
-};
-
-// The open plain-text windows, indexed 0 to TextWindowUpper; each window carries
-// its index as decimal text in its Tag.
-inline QVector<frmOldMail*> TextWindows;
-inline QVector<TextInfoRecord> TextInfo;
-inline int TextWindowUpper = -1;
-// Number for the next "Untitled - " window; numbers are never given twice in a run.
-inline int UntitledCounter = 1;
-
-// Gives the values above their start values (the windows themselves are not closed).
-void ResetTextWindowState();
 
 // A new plain-text window in a new last slot, added to the frame; returns its index.
 int NewTextWindow();

@@ -89,12 +89,6 @@ namespace {
 
 } // namespace
 
-void ResetSetupState()
-{
-    EditScreenName.clear();
-    PendingUserSettings = PendingUserSettingsRecord {};
-}
-
 frmSetup::frmSetup(QWidget* parent)
     : QDialog(parent)
 {

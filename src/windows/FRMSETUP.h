@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowsState.h"
+
 #include "platform/ProgramFiles.h"
 
 #include <QDialog>
@@ -14,29 +16,6 @@ class QPushButton;
 // The setup dialog: the list of screen names, with the writing of the settings
 // file's "Users" section and of the preferences confirmed in frmUserSetup.
 namespace windows {
-
-// The preferences confirmed in the preferences dialog, in the form they are written.
-struct PendingUserSettingsRecord {
-    QString ProgramPath; // directory as chosen, without a trailing '/' (except the root)
-    QString AutoLogon; // "true" or "false"
-    QString ArchiveIncoming;
-    QString ArchiveOutgoing;
-    QString ArchivePath;
-    QString IncomingArchive;
-    QString OutgoingArchive;
-    QString MaxArchiveSize; // the digits as typed
-    qint16 OnlineButtons = 0; // 0 to 7
-    bool Waol20 = false;
-};
-
-// The screen name being added or edited; the preferences dialog loads and
-// SaveUserSettings writes this name's section.
-inline QString EditScreenName;
-// Kept for the whole run between uses of the preferences dialog.
-inline PendingUserSettingsRecord PendingUserSettings;
-
-// Gives the two values above their start values (tests).
-void ResetSetupState();
 
 class frmSetup : public QDialog {
     Q_OBJECT

@@ -38,15 +38,6 @@ namespace {
 
 } // namespace
 
-void ResetWriteWindowState()
-{
-    WriteWindows.clear();
-    ReplyPlacement = false;
-    PlacingWindow = false;
-    ClosingWindow = nullptr;
-    SavedForLater = false;
-}
-
 QString WriteCaption(const QString& to, const QString& subject)
 {
     return QStringLiteral("Mail to: ") + to.left(11) + QStringLiteral(" Re: ") + subject.left(19);

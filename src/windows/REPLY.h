@@ -2,6 +2,7 @@
 
 #include "BodyFrame.h"
 #include "MdiChild.h"
+#include "WindowsState.h"
 
 #include "store/QueueTarget.h"
 
@@ -21,16 +22,6 @@ class LimitedLineEdit;
 class LimitedTextEdit;
 class frmReply;
 
-// The open write windows, parallel to store::WriteInfo and indexed 0 to
-// store::WriteWindowUpper; each window carries its index as decimal text in Tag.
-inline QVector<frmReply*> WriteWindows;
-
-// Set by reply composition before it creates a write window: the window places
-// itself in the lower four sevenths of the frame. Cleared by its first layout.
-inline bool ReplyPlacement = false;
-// True while a load sequence moves or sizes a window; the layout waits meanwhile.
-inline bool PlacingWindow = false;
-
 // The help topic of the write window.
 inline constexpr int HelpWriteWindow = 90;
 
@@ -39,9 +30,6 @@ inline const QString WriteWindowCaption = QStringLiteral("Postlyne! Letter");
 inline const QString AttachCaption = QStringLiteral("&Attach File"); // the design's caption
 inline const QString AttachAgainCaption = QStringLiteral("A&ttach File"); // after a detach
 inline const QString DetachCaption = QStringLiteral("De&tach File");
-
-// Gives the values above their start values (the windows themselves are not closed).
-void ResetWriteWindowState();
 
 // A new empty write window in a new last slot, shown in the frame: Date and From
 // filled, Dirty set, ArchiveWhenSent from the settings. (Declared in Commands.h too.)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowsState.h"
+
 #include <QString>
 
 // Settling the letters of the write windows before a log-on and at a quit: queued
@@ -16,12 +18,6 @@ enum class UnloadMode {
     TaskList, // the program is ended from outside
     Program, // a close the program ordered itself, decided already
 };
-
-// The write window whose closing is being decided.
-inline frmReply* ClosingWindow = nullptr;
-// Set by DirtyMail when the user held the letter back ("No, &Save for Later", or
-// "&Discard Letter" in the quit wording).
-inline bool SavedForLater = false;
 
 // Settles one changed letter with the user; nothing happens unless the slot's
 // Dirty is set. The outcome: store::QueueCancelled (the log-on or quit stops),

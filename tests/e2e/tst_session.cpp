@@ -356,7 +356,7 @@ private slots:
 
         store::ResetMailState();
         config::ResetSettingsState();
-        windows::ResetWriteWindowState();
+        windows::ResetWindowsState();
         client::ResetClientState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::ArchivePath = m_archive + QLatin1Char('/');

@@ -55,7 +55,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         store::ResetMailState();
         config::ResetSettingsState();
-        windows::ResetWriteWindowState();
+        windows::ResetWindowsState();
         client::ResetClientState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = QStringLiteral("/opt/aol/");

@@ -64,7 +64,7 @@ struct ReadFixture {
     {
         store::ResetMailState();
         config::ResetSettingsState();
-        ResetWriteWindowState();
+        ResetWindowsState();
         ResetFileDialogState();
         config::ArchivePath = dir.path() + QLatin1Char('/');
         config::ProgramPath = dir.path() + QLatin1Char('/');

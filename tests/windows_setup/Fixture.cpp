@@ -12,7 +12,7 @@
 SetupFixture::SetupFixture()
 {
     config::ResetSettingsState();
-    windows::ResetSetupState();
+    windows::ResetWindowsState();
     archiveDir = makeDirectory(QStringLiteral("archive"));
     clientDir = makeDirectory(QStringLiteral("client"));
     programDir = makeDirectory(QStringLiteral("program"));

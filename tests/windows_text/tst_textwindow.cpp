@@ -129,7 +129,7 @@ void TextWindowTest::init()
     m_boxes.clear();
     m_system.beeps = 0;
     m_dialogCaptions.clear();
-    ResetTextWindowState();
+    ResetWindowsState();
 }
 
 void TextWindowTest::cleanup()

@@ -43,7 +43,7 @@ struct WriteFixture {
     {
         store::ResetMailState();
         config::ResetSettingsState();
-        windows::ResetWriteWindowState();
+        windows::ResetWindowsState();
         windows::ResetFileDialogState();
         config::TwipsPerPixelX = 15;
         config::TwipsPerPixelY = 15;

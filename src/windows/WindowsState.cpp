@@ -1,0 +1,23 @@
+#include "WindowsState.h"
+
+namespace windows {
+
+void ResetWindowsState()
+{
+    TextWindows.clear();
+    TextInfo.clear();
+    TextWindowUpper = -1;
+    UntitledCounter = 1;
+
+    WriteWindows.clear();
+    ReplyPlacement = false;
+    PlacingWindow = false;
+    ClosingWindow = nullptr;
+    SavedForLater = false;
+    QueueRestoreStop = false;
+
+    EditScreenName.clear();
+    PendingUserSettings = PendingUserSettingsRecord {};
+}
+
+} // namespace windows

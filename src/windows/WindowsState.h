@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TextFileContent.h"
+
+#include <QString>
+#include <QVector>
+
+// The windows layer's program-wide state: the arrays of the open plain-text and write
+// windows, the flags of their placing and closing, the queue restore's stop, and the
+// setup dialogs' values. ResetWindowsState gives every value its start value; the main
+// window's load calls it, and so do the tests.
+namespace windows {
+
+class frmOldMail;
+class frmReply;
+
+// ---- The plain-text windows ----
+
+// The state of one plain-text window, parallel to TextWindows.
+struct TextInfoRecord {
+    bool Dirty = false; // text changed since it was loaded or saved
+    QString FileName; // full path; "" for an untitled window
+    // How the file came, so that it is written back the same way.
+    TextEncoding Encoding = TextEncoding::Utf8;
+    LineEnd LineEnds = LineEnd::CrLf;
+};
+
+// The open plain-text windows, indexed 0 to TextWindowUpper; each window carries
+// its index as decimal text in its Tag.
+inline QVector<frmOldMail*> TextWindows;
+inline QVector<TextInfoRecord> TextInfo;
+inline int TextWindowUpper = -1;
+// Number for the next "Untitled - " window; numbers are never given twice in a run.
+inline int UntitledCounter = 1;
+
+// ---- The write windows ----
+
+// The open write windows, parallel to store::WriteInfo and indexed 0 to
+// store::WriteWindowUpper; each window carries its index as decimal text in Tag.
+inline QVector<frmReply*> WriteWindows;
+
+// Set by reply composition before it creates a write window: the window places
+// itself in the lower four sevenths of the frame. Cleared by its first layout.
+inline bool ReplyPlacement = false;
+// True while a load sequence moves or sizes a window; the layout waits meanwhile.
+inline bool PlacingWindow = false;
+
+// The write window whose closing is being decided.
+inline frmReply* ClosingWindow = nullptr;
+// Set by DirtyMail when the user held the letter back ("No, &Save for Later", or
+// "&Discard Letter" in the quit wording).
+inline bool SavedForLater = false;
+
+// Set while a queue file is restored to stop OldMail from restoring further files.
+inline bool QueueRestoreStop = false;
+
+// ---- The setup dialogs ----
+
+// The preferences confirmed in the preferences dialog, in the form they are written.
+struct PendingUserSettingsRecord {
+    QString ProgramPath; // directory as chosen, without a trailing '/' (except the root)
+    QString AutoLogon; // "true" or "false"
+    QString ArchiveIncoming;
+    QString ArchiveOutgoing;
+    QString ArchivePath;
+    QString IncomingArchive;
+    QString OutgoingArchive;
+    QString MaxArchiveSize; // the digits as typed
+    qint16 OnlineButtons = 0; // 0 to 7
+    bool Waol20 = false;
+};
+
+// The screen name being added or edited; the preferences dialog loads and
+// SaveUserSettings writes this name's section.
+inline QString EditScreenName;
+// Kept for the whole run between uses of the preferences dialog.
+inline PendingUserSettingsRecord PendingUserSettings;
+
+// Gives every value above its start value. The windows themselves are not closed: at
+// the start there are none, and a test closes its own.
+void ResetWindowsState();
+
+} // namespace windows
