@@ -24,7 +24,8 @@ inline QString PickedAddresses;
 // True while the list editor is loaded; only one editor exists at a time.
 inline bool AddressesOpen = false;
 
-// Gives every value above its start value.
+// Gives every value above its start value; the program's start calls it, and so do
+// the tests.
 void ResetAddressState();
 
 inline const QString AddressListPattern = QStringLiteral("*.adr");

@@ -43,7 +43,8 @@ inline int CaptionHeight = 20;
 inline int ScreenPixelsX = 1024;
 inline int ScreenPixelsY = 768;
 
-// Gives every value above its start value.
+// Gives every value above its start value; the program's start calls it before the
+// name-entry dialog, and so do the tests.
 void ResetSettingsState();
 
 } // namespace config

@@ -44,7 +44,8 @@ inline int CurrentIncoming = 0;
 inline QVector<bool> IncomingArchived; // 0 to IncomingUpper
 inline QVector<bool> IncomingDeleted; // 0 to IncomingUpper
 
-// Gives every value above its start value (the main window's load does this).
+// Gives every value above its start value; the main window's load calls it, and so do
+// the tests.
 void ResetMailState();
 
 } // namespace store

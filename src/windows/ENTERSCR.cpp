@@ -6,9 +6,12 @@
 #include "MDIWAOLM.h"
 #include "ProgramIcon.h"
 
+#include "addresses/AddressLists.h"
+#include "client/ClientState.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/StartUp.h"
+#include "mailtext/MailTextState.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
@@ -232,6 +235,12 @@ bool EnterScreenName::eventFilter(QObject* watched, QEvent* event)
 
 void StartProgram(const QString& commandLineName)
 {
+    // Every subsystem's state starts from its start values; the mail state and the
+    // windows layer's get theirs from the main window's load.
+    config::ResetSettingsState();
+    mailtext::ResetMailTextState();
+    client::ResetClientState();
+    addresses::ResetAddressState();
     auto* dialog = new EnterScreenName;
     QObject::connect(dialog, &EnterScreenName::programCancelled, QCoreApplication::instance(),
         [] { QCoreApplication::exit(0); });

@@ -7,7 +7,9 @@
 #include "MdiChild.h"
 #include "OldMail.h"
 #include "ProgramIcon.h"
+#include "SAVOPEN.h"
 #include "SingleInstance.h"
+#include "WindowsState.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
@@ -202,13 +204,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
         unloadNameDialog();
 
     // The start values of the mail state and the window arrays.
-    store::QueueCounter = -1;
-    store::IncomingUpper = -1;
-    TextWindowUpper = -1;
-    store::WriteWindowUpper = -1;
-    store::QueueCancelled = false;
-    store::SaveUnsent = true;
-    UntitledCounter = 1;
+    store::ResetMailState();
+    ResetWindowsState();
+    ResetFileDialogState();
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
