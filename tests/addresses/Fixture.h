@@ -3,7 +3,7 @@
 #include "addresses/AddressLists.h"
 #include "config/Settings.h"
 #include "platform/FaultyFiles.h"
-#include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QTemporaryDir>
@@ -11,9 +11,9 @@
 
 #include <memory>
 
-// Every test runs on its own archive directory with scripted message boxes, a
-// recording end of the program and a file layer that can fail on demand.
-struct AddressFixture {
+// Every test runs on its own archive directory with the platform's doubles and a file
+// layer that can fail on demand.
+struct AddressFixture : platform::TestEnvironment {
     AddressFixture()
         : real(platform::createPosixFileSystem())
         , faulty(*real)
@@ -23,18 +23,6 @@ struct AddressFixture {
         addresses::ResetAddressState();
         config::ArchivePath = platform::withTrailingSeparator(dir.path());
         platform::setFiles(&faulty);
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setHelp(&help);
-    }
-    ~AddressFixture()
-    {
-        platform::setFiles(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
-        platform::setHelp(nullptr);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -59,8 +47,4 @@ struct AddressFixture {
     QTemporaryDir dir;
     std::unique_ptr<platform::FileSystem> real;
     platform::FaultyFileSystem faulty;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::RecordingHelp help;
 };

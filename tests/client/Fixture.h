@@ -5,11 +5,7 @@
 #include "client/GetMail.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
-#include "platform/Process.h"
-#include "platform/RecordingWindowSystem.h"
-#include "platform/System.h"
+#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
@@ -142,12 +138,8 @@ public:
 
 // A fresh archive directory, the program's state at its start values, the client
 // running as window 7 "America Online", and every double installed.
-struct ClientFixture {
+struct ClientFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::RecordingWindowSystem ws;
     FakeSessionWindows windows;
 
     static constexpr platform::WindowHandle ClientWindow = 7;
@@ -165,23 +157,11 @@ struct ClientFixture {
         config::InArchiveName = QStringLiteral("in.arc");
         config::OutArchiveName = QStringLiteral("out.arc");
         config::MaxArchiveSize = 1000000;
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setWindowSystem(&ws);
         client::setSessionWindows(&windows);
-        ws.windows << platform::ScriptedWindow { ClientWindow, QStringLiteral("AOL Frame"),
-            QStringLiteral("America Online"), false, ClientRect };
+        windowSystem.windows << platform::ScriptedWindow { ClientWindow,
+            QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false, ClientRect };
     }
-    ~ClientFixture()
-    {
-        client::setSessionWindows(nullptr);
-        platform::setWindowSystem(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
-        platform::setFiles(nullptr);
-    }
+    ~ClientFixture() { client::setSessionWindows(nullptr); }
 
     QString path(const QString& name) const { return dir->filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
@@ -201,7 +181,7 @@ struct ClientFixture {
     QStringList typed() const
     {
         QStringList out;
-        for (const QString& call : ws.calls) {
+        for (const QString& call : windowSystem.calls) {
             if (call.startsWith(QLatin1String("keys "))
                 || call.startsWith(QLatin1String("clipboard "))
                 || call == QLatin1String("clear clipboard"))

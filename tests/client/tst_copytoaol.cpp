@@ -70,7 +70,7 @@ private slots:
         f->windows.addWindow(letter("ann", "Lunch", "Hi", QString(), "/tmp/a.txt"), true);
         client::CopytoAol();
         QStringList order;
-        for (const QString& call : f->ws.calls) {
+        for (const QString& call : f->windowSystem.calls) {
             if (call.startsWith(QLatin1String("keys "))
                 || call.startsWith(QLatin1String("activate ")))
                 order << call;
@@ -98,17 +98,17 @@ private slots:
     void nextLetterAfterTheFileDialog()
     {
         QFETCH(bool, dialogStays);
-        f->ws.dialogStays = dialogStays;
+        f->windowSystem.dialogStays = dialogStays;
         f->windows.addWindow(letter("ann", "One", "Hi", QString(), "/home/jo/plan.txt"), true);
         f->windows.addWindow(letter("bob", "Two"), true);
         client::CopytoAol();
-        const qsizetype enter = f->ws.calls.indexOf(QStringLiteral("keys {Enter}"));
+        const qsizetype enter = f->windowSystem.calls.indexOf(QStringLiteral("keys {Enter}"));
         QVERIFY(enter > 0);
-        QCOMPARE(f->ws.calls[enter + 1], QStringLiteral("after dialog America Online"));
+        QCOMPARE(f->windowSystem.calls[enter + 1], QStringLiteral("after dialog America Online"));
         QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), dialogStays ? 1 : 2);
         QCOMPARE(f->boxes.texts(),
             dialogStays ? QStringList { client::UnableToCopyText } : QStringList());
-        QVERIFY(!f->ws.clip);
+        QVERIFY(!f->windowSystem.clip);
     }
 
     void tabsBeforeAttachButton_data()
@@ -132,7 +132,7 @@ private slots:
             letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
         client::CopytoAol();
         QCOMPARE(tabsBeforeAttach(f->typed()), tabs);
-        QCOMPARE(f->ws.clipboardTexts.last(), QStringLiteral("/home/jo/plan.txt"));
+        QCOMPARE(f->windowSystem.clipboardTexts.last(), QStringLiteral("/home/jo/plan.txt"));
     }
 
     // The typed texts come from the queue file as ReadLetter gives them back.
@@ -170,7 +170,7 @@ private slots:
         client::CopytoAol();
         QString fileBody = body;
         fileBody.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        QCOMPARE(f->ws.clipboardTexts,
+        QCOMPARE(f->windowSystem.clipboardTexts,
             (QStringList { to, cc, subject, fileBody + QStringLiteral("\r\n") }));
         QVERIFY(!f->typed().contains(QStringLiteral("keys ( )")));
         // Each field is followed by its Tab, the empty CC too.
@@ -197,9 +197,10 @@ private slots:
         client::CopytoAol();
 
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "held back 0", "dirty 1", "dirty 2" }));
-        const QStringList subjects = { f->ws.clipboardTexts[2], f->ws.clipboardTexts[6] };
+        const QStringList subjects
+            = { f->windowSystem.clipboardTexts[2], f->windowSystem.clipboardTexts[6] };
         QCOMPARE(subjects, (QStringList { "Queued", "New subject" }));
-        QCOMPARE(f->ws.clipboardTexts.size(), 8);
+        QCOMPARE(f->windowSystem.clipboardTexts.size(), 8);
         QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 2);
     }
 
@@ -214,7 +215,7 @@ private slots:
         client::CopytoAol();
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
         QVERIFY(f->typed().isEmpty());
-        QVERIFY(f->ws.pointerCalls.isEmpty());
+        QVERIFY(f->windowSystem.pointerCalls.isEmpty());
         QVERIFY(!client::CopiedToClient);
         QVERIFY(store::QueueCancelled);
     }
@@ -228,10 +229,10 @@ private slots:
         client::CopytoAol();
         const QString centre = QStringLiteral("cursor 420,290");
         const QString clip = QStringLiteral("clip 100,50,740,530");
-        QCOMPARE(f->ws.pointerCalls,
+        QCOMPARE(f->windowSystem.pointerCalls,
             (QStringList {
                 centre, clip, centre, centre, clip, centre, QStringLiteral("release clip") }));
-        QVERIFY(!f->ws.clip);
+        QVERIFY(!f->windowSystem.clip);
     }
 
     // The client's window closes in the middle of the first letter: the copying
@@ -241,7 +242,7 @@ private slots:
     {
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.addWindow(letter("bob", "Two"), true);
-        f->ws.onKeys = [](platform::RecordingWindowSystem& ws, const QString& keys) {
+        f->windowSystem.onKeys = [](platform::RecordingWindowSystem& ws, const QString& keys) {
             if (keys == QLatin1String("(^V)"))
                 ws.windows.clear();
         };
@@ -254,7 +255,7 @@ private slots:
                 return ScriptedMessageBoxes::show(box);
             }
         } boxes;
-        boxes.onShow = [&] { clipHeldAtMessage = f->ws.clip.has_value(); };
+        boxes.onShow = [&] { clipHeldAtMessage = f->windowSystem.clip.has_value(); };
         platform::setMessageBoxes(&boxes);
 
         client::CopytoAol();
@@ -281,17 +282,17 @@ private slots:
         QFETCH(int, startError);
         QFETCH(QString, undeliverable);
         if (startError) {
-            f->ws.windows.clear();
-            f->ws.startError = startError;
+            f->windowSystem.windows.clear();
+            f->windowSystem.startError = startError;
         }
         if (!undeliverable.isEmpty())
-            f->ws.undeliverableKeys << undeliverable;
+            f->windowSystem.undeliverableKeys << undeliverable;
         f->windows.addWindow(letter("ann", "One"), true);
         client::CopytoAol();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
         QCOMPARE(f->system.beeps, 1);
         QVERIFY(!store::QueueCancelled);
-        QVERIFY(!f->ws.clip);
+        QVERIFY(!f->windowSystem.clip);
     }
 
     // A queue file that has gone from the disk: the letter is still in its window,
@@ -323,7 +324,7 @@ private slots:
         }
         QVERIFY(ended);
         QVERIFY(f->boxes.texts().last().endsWith(QLatin1String(" in CopytoAol. Shutting down.")));
-        QVERIFY(!f->ws.clip);
+        QVERIFY(!f->windowSystem.clip);
     }
 
     // ---- the outgoing half of FinishSession

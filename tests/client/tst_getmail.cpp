@@ -80,7 +80,7 @@ private slots:
     {
         QFETCH(QString, clipboard);
         QFETCH(QByteArray, file);
-        clientCopies(f->ws, clipboard);
+        clientCopies(f->windowSystem, clipboard);
         client::GetMail();
         QCOMPARE(store::IncomingUpper, 0);
         QCOMPARE(f->contents("~in000.bby"), file);
@@ -94,15 +94,16 @@ private slots:
     void captureSteps()
     {
         store::IncomingUpper = 4;
-        clientCopies(f->ws, QStringLiteral("Letter"));
+        clientCopies(f->windowSystem, QStringLiteral("Letter"));
         client::GetMail();
         QCOMPARE(f->windows.log,
             (QStringList { "status Receiving document...", "capturing 1", "status Copying Mail...",
                 "status Document saved to disk!", "capturing 0" }));
-        QCOMPARE(f->ws.pointerCalls, (QStringList { "clip 300,400,452,464", "release clip" }));
+        QCOMPARE(
+            f->windowSystem.pointerCalls, (QStringList { "clip 300,400,452,464", "release clip" }));
         QCOMPARE(store::IncomingUpper, 5);
         QVERIFY(f->exists("~in005.bby"));
-        QCOMPARE(f->ws.calls.first(), QStringLiteral("clear clipboard"));
+        QCOMPARE(f->windowSystem.calls.first(), QStringLiteral("clear clipboard"));
     }
 
     // A client that never puts text on the clipboard: the loop goes on, letting the
@@ -118,20 +119,20 @@ private slots:
         client::GetMail();
         QCOMPARE(store::IncomingUpper, 1);
         QVERIFY(!f->exists("~in002.bby"));
-        QVERIFY(f->ws.keys.count(QStringLiteral("(^A)(^C)")) >= 24);
+        QVERIFY(f->windowSystem.keys.count(QStringLiteral("(^A)(^C)")) >= 24);
         QCOMPARE(f->windows.status, client::IdleStatusText());
         QCOMPARE(f->windows.status, QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(!f->windows.capturing);
         QVERIFY(!client::UnstickRequested);
-        QVERIFY(!f->ws.clip);
+        QVERIFY(!f->windowSystem.clip);
     }
 
     // Failures inside the loop are ignored: with no client at all the loop keeps
     // trying (and waits between tries) until Cancel.
     void loopIgnoresMissingClient()
     {
-        f->ws.windows.clear();
-        f->ws.startError = 53;
+        f->windowSystem.windows.clear();
+        f->windowSystem.startError = 53;
         f->windows.onEvents = [this] {
             if (f->windows.eventPasses == 6)
                 client::UnstickRequested = true;
@@ -145,13 +146,13 @@ private slots:
     // capture, not on every pass of the loop.
     void brokenClientStartedOnce()
     {
-        f->ws.windows.clear();
+        f->windowSystem.windows.clear();
         f->windows.onEvents = [this] {
             if (f->windows.eventPasses == 12)
                 client::UnstickRequested = true;
         };
         client::GetMail();
-        QCOMPARE(f->ws.started, QStringList { "/opt/aol/waol.exe" });
+        QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
         QCOMPARE(store::IncomingUpper, -1);
     }
 
@@ -195,7 +196,7 @@ private slots:
         for (Answer a : answers)
             f->boxes.script({ a });
         store::IncomingUpper = 2;
-        clientCopies(f->ws, QStringLiteral("Letter"));
+        clientCopies(f->windowSystem, QStringLiteral("Letter"));
         bool programEnded = false;
         try {
             client::GetMail();
@@ -323,7 +324,7 @@ int runGetMailChild(const QByteArray& scenario)
         fixture.boxes.script({ Answer::Cancel });
     }
     config::ArchivePath = dir + QLatin1Char('/');
-    clientCopies(fixture.ws, QString(20000, QLatin1Char('m')));
+    clientCopies(fixture.windowSystem, QString(20000, QLatin1Char('m')));
     client::GetMail();
 
     QJsonArray messages;

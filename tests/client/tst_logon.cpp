@@ -53,16 +53,16 @@ private slots:
         else
             client::AolLogon();
 
-        QCOMPARE(f->ws.keys, keys);
+        QCOMPARE(f->windowSystem.keys, keys);
         QVERIFY(f->boxes.shown().isEmpty());
         QVERIFY(!client::AlreadyOnline);
         // The first activation of the run finds no caption and starts the client once.
-        QCOMPARE(f->ws.started, QStringList { "/opt/aol/waol.exe" });
+        QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
         const int shown = f->windows.log.indexOf(QStringLiteral("show panel"));
         QVERIFY(shown > 0);
         QCOMPARE(f->windows.log[shown - 1], QStringLiteral("hide main"));
         QCOMPARE(f->windows.log[shown + 1], QStringLiteral("status Postlyne! - Jo Writer"));
-        QCOMPARE(f->ws.calls.last(), QStringLiteral("activate America Online"));
+        QCOMPARE(f->windowSystem.calls.last(), QStringLiteral("activate America Online"));
     }
 
     void batchQuestion_data()
@@ -106,7 +106,7 @@ private slots:
         f->windows.addWindow(letter("ann", "One"), false, true);
         f->windows.writeWindows[0].settle = [](int) { store::QueueCancelled = true; };
         client::AolLogon();
-        QVERIFY(f->ws.keys.isEmpty());
+        QVERIFY(f->windowSystem.keys.isEmpty());
         QVERIFY(!store::QueueCancelled);
         QVERIFY(!f->windows.panelShown);
     }
@@ -115,10 +115,10 @@ private slots:
     void copyFailureGoesOn()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        f->ws.undeliverableKeys << QStringLiteral("(^M)");
+        f->windowSystem.undeliverableKeys << QStringLiteral("(^M)");
         client::AolLogon();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
-        QCOMPARE(f->ws.keys, (QStringList { "(%WC)", "(%G{ENTER})" }));
+        QCOMPARE(f->windowSystem.keys, (QStringList { "(%WC)", "(%G{ENTER})" }));
         QVERIFY(f->windows.panelShown);
     }
 
@@ -133,8 +133,8 @@ private slots:
     void clientProgramMissing()
     {
         QFETCH(bool, writeWindow);
-        f->ws.windows.clear();
-        f->ws.startError = 53;
+        f->windowSystem.windows.clear();
+        f->windowSystem.startError = 53;
         if (writeWindow)
             openHeldBackWindow();
         client::AolLogon();
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(f->system.beeps, 1);
         QVERIFY(!f->windows.panelShown);
         QCOMPARE(f->windows.log.contains(QStringLiteral("show main")), writeWindow);
-        QVERIFY(f->ws.keys.isEmpty());
+        QVERIFY(f->windowSystem.keys.isEmpty());
     }
 
     // "Were you able to send all the mail that was copied to AOL?" only once a letter has
@@ -169,11 +169,11 @@ private slots:
         QFETCH(int, startError);
         QFETCH(QString, undeliverable);
         if (startError) {
-            f->ws.windows.clear();
-            f->ws.startError = startError;
+            f->windowSystem.windows.clear();
+            f->windowSystem.startError = startError;
         }
         if (!undeliverable.isEmpty())
-            f->ws.undeliverableKeys << undeliverable;
+            f->windowSystem.undeliverableKeys << undeliverable;
         f->windows.addWindow(letter("ann", "One"), true);
 
         client::AolLogon();
@@ -239,7 +239,7 @@ private slots:
         client::PlacePanel();
         QCOMPARE(f->windows.panelTwipsPosition, QPoint(8700, 6870));
         QCOMPARE(client::ClientTitleText(), QStringLiteral("America Online"));
-        QCOMPARE(f->ws.calls.last(), QStringLiteral("activate America Online"));
+        QCOMPARE(f->windowSystem.calls.last(), QStringLiteral("activate America Online"));
     }
 
     void minimisedPanelStays()
@@ -252,10 +252,10 @@ private slots:
     // The client's window has gone: the session ends.
     void placementWithoutClientEndsTheSession()
     {
-        f->ws.windows.clear();
+        f->windowSystem.windows.clear();
         client::PlacePanel();
         QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
-        QVERIFY(f->ws.started.isEmpty());
+        QVERIFY(f->windowSystem.started.isEmpty());
     }
 
     // Eight double-clicks walk the panel round the eight places back to its first;
@@ -289,11 +289,11 @@ private slots:
         QFETCH(bool, clientRunning);
         QFETCH(QStringList, keys);
         if (!clientRunning)
-            f->ws.windows.clear();
+            f->windowSystem.windows.clear();
         client::ClientTitle = QStringLiteral("America Online");
         client::CopiedToClient = true;
         client::LogOff();
-        QCOMPARE(f->ws.keys, keys);
+        QCOMPARE(f->windowSystem.keys, keys);
         QCOMPARE(f->windows.log.first(), QStringLiteral("show main"));
         QVERIFY(!client::CopiedToClient);
     }
@@ -308,7 +308,7 @@ private slots:
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(f->windows.log, (QStringList { "show main", "close 0 One", "show read" }));
-        QCOMPARE(f->ws.calls.first(), QStringLiteral("clear clipboard"));
+        QCOMPARE(f->windowSystem.calls.first(), QStringLiteral("clear clipboard"));
         QVERIFY(!client::CopiedToClient);
     }
 };

@@ -1,38 +1,21 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-// A settings file and an archive directory in a temporary directory, scripted message
-// boxes and a process whose end the test can catch.
-struct ConfigFixture {
+// A settings file and an archive directory in a temporary directory, and the
+// platform's doubles.
+struct ConfigFixture : platform::TestEnvironment {
     QTemporaryDir dir;
-    std::unique_ptr<platform::ProfileStore> profile;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
+    platform::ProfileStore* profile = &useProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
 
-    ConfigFixture()
-    {
-        config::ResetSettingsState();
-        profile = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
-        platform::setProfile(profile.get());
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-    }
-    ~ConfigFixture()
-    {
-        platform::setProfile(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        config::ResetSettingsState();
-    }
+    ConfigFixture() { config::ResetSettingsState(); }
+    ~ConfigFixture() { config::ResetSettingsState(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QString settingsPath() const { return path(QStringLiteral("postlyne.ini")); }

@@ -13,7 +13,7 @@
 #include "config/Ini.h"
 #include "config/StartUp.h"
 #include "platform/KillingFiles.h"
-#include "platform/ProfileStore.h"
+#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/Queue.h"
 #include "store/Recovery.h"
@@ -67,44 +67,28 @@ inline Disk diskOf(const QString& dir)
     return out;
 }
 
-struct World {
+struct World : platform::TestEnvironment {
     QString dir;
     std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
     platform::KillingFileSystem killing { *posix };
-    std::unique_ptr<platform::ProfileStore> settings;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::RecordingWindowSystem ws;
     FakeSessionWindows windows;
     std::vector<std::unique_ptr<FakeWriteWindow>> queueWindows;
 
     explicit World(const QString& directory)
         : dir(directory)
-        , settings(platform::createProfileFile(directory + QStringLiteral("/postlyne.ini")))
     {
         freshProgram();
         platform::setFiles(&killing);
-        platform::setProfile(settings.get());
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setWindowSystem(&ws);
+        useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         client::setSessionWindows(&windows);
         archive::SetClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
-        ws.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+        windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
     ~World()
     {
         archive::SetClock(nullptr);
         client::setSessionWindows(nullptr);
-        platform::setWindowSystem(nullptr);
-        platform::setSystem(nullptr);
-        platform::setProcess(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProfile(nullptr);
-        platform::setFiles(nullptr);
     }
 
     // The program's state as a new start has it, with this world's settings.
@@ -265,11 +249,12 @@ inline QVector<Sequence> fileSequences()
             addQueue, {} },
         { QStringLiteral("capture-a-letter"), none,
             [](World& w) {
-                w.ws.onKeys = [](platform::RecordingWindowSystem& ws, const QString& keys) {
-                    if (keys == QLatin1String("(^A)(^C)"))
-                        ws.clipboard
-                            = QStringLiteral("From: pen pal\n\n") + QString(5000, QLatin1Char('c'));
-                };
+                w.windowSystem.onKeys
+                    = [](platform::RecordingWindowSystem& ws, const QString& keys) {
+                          if (keys == QLatin1String("(^A)(^C)"))
+                              ws.clipboard = QStringLiteral("From: pen pal\n\n")
+                                  + QString(5000, QLatin1Char('c'));
+                      };
             },
             [](World&) { client::GetMail(); }, {} },
         { QStringLiteral("archive-the-letter-read"),

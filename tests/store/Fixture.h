@@ -1,9 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
-#include "platform/Process.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QFile>
@@ -11,12 +9,9 @@
 
 #include <memory>
 
-// A fresh archive directory, fresh program state and the recording doubles for the
-// message boxes and the end of the program.
-struct StoreFixture {
+// A fresh archive directory, fresh program state and the platform's doubles.
+struct StoreFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
 
     StoreFixture()
         : dir(std::make_unique<QTemporaryDir>())
@@ -25,14 +20,6 @@ struct StoreFixture {
         config::ResetSettingsState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-    }
-    ~StoreFixture()
-    {
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setFiles(nullptr);
     }
 
     QString path(const QString& name) const { return dir->filePath(name); }

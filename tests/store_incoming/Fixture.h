@@ -4,7 +4,7 @@
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
-#include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QDir>
@@ -14,13 +14,10 @@
 
 #include <memory>
 
-struct ArchiveDirFixture {
+struct ArchiveDirFixture : platform::TestEnvironment {
     QTemporaryDir dir;
     std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
     platform::FaultyFileSystem faulty { *posix };
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
 
     ArchiveDirFixture()
     {
@@ -29,16 +26,6 @@ struct ArchiveDirFixture {
         config::ArchivePath = dir.path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("JoeUser");
         platform::setFiles(&faulty);
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-    }
-    ~ArchiveDirFixture()
-    {
-        platform::setFiles(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

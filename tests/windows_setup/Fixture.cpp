@@ -19,14 +19,7 @@ SetupFixture::SetupFixture()
     writeFile(QStringLiteral("client/waol.exe"), "#!/bin/sh\n");
     writeFile(QStringLiteral("program/readme.txt"),
         "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
-    profile = platform::createProfileFile(path(QStringLiteral("postlyne.ini")));
-    platform::setProfile(profile.get());
-    platform::setMessageBoxes(&boxes);
-    platform::setSystem(&system);
-    platform::setHelp(&help);
-    platform::setProcess(&process);
-    platform::setVolumes(&volumes);
-    platform::setWindowSystem(&windowSystem);
+    profile = &useProfileFile(path(QStringLiteral("postlyne.ini")));
     windows::SetProgramDirectory(programDir);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(temp.path());
@@ -36,13 +29,6 @@ SetupFixture::~SetupFixture()
 {
     QDir::setCurrent(previousDirectory);
     windows::SetProgramDirectory(QString());
-    platform::setVolumes(nullptr);
-    platform::setWindowSystem(nullptr);
-    platform::setProcess(nullptr);
-    platform::setHelp(nullptr);
-    platform::setSystem(nullptr);
-    platform::setMessageBoxes(nullptr);
-    platform::setProfile(nullptr);
 }
 
 QString SetupFixture::makeDirectory(const QString& relative) const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
-#include "platform/RecordingWindowSystem.h"
-#include "platform/Volumes.h"
+#include "platform/TestEnvironment.h"
 
 #include <QDir>
 #include <QPointer>
@@ -11,12 +9,11 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 // One settings file, one archive directory, one client directory with "waol.exe" and
-// a program directory with "readme.txt", all in a temporary directory; message boxes,
-// system, help and volumes replaced by doubles.
-struct SetupFixture {
+// a program directory with "readme.txt", all in a temporary directory, and the
+// platform's doubles.
+struct SetupFixture : platform::TestEnvironment {
     SetupFixture();
     ~SetupFixture();
 
@@ -33,13 +30,7 @@ struct SetupFixture {
 
     QTemporaryDir temp;
     QString archiveDir, clientDir, programDir;
-    std::unique_ptr<platform::ProfileStore> profile;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FakeSystem system;
-    platform::RecordingHelp help;
-    platform::RecordingProcess process;
-    platform::FakeVolumes volumes;
-    platform::RecordingWindowSystem windowSystem;
+    platform::ProfileStore* profile = nullptr;
     QString previousDirectory;
 };
 

@@ -7,12 +7,8 @@
 #include "windows/SAVOPEN.h"
 
 #include "config/Settings.h"
-#include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
-#include "platform/Process.h"
-#include "platform/ProfileStore.h"
-#include "platform/System.h"
-#include "platform/Volumes.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -27,15 +23,9 @@
 #include <memory>
 
 // A fresh archive directory and settings file, fresh program state, and the
-// recording doubles: message boxes, the end of the program, the system facts and
-// the volumes. The main frame is shown so that write windows can live in it.
-struct WriteFixture {
+// platform's doubles. The main frame is shown so that write windows can live in it.
+struct WriteFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<platform::ProfileStore> profile;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::FakeVolumes volumes;
     QString startDirectory;
 
     WriteFixture()
@@ -52,12 +42,7 @@ struct WriteFixture {
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        profile = platform::createProfileFile(dir->filePath(QStringLiteral("postlyne.ini")));
-        platform::setProfile(profile.get());
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setVolumes(&volumes);
+        useProfileFile(dir->filePath(QStringLiteral("postlyne.ini")));
         startDirectory = platform::files().currentDirectory();
         windows::MainFrame()->resize(800, 600);
         windows::MainFrame()->show();
@@ -71,12 +56,6 @@ struct WriteFixture {
         windows::setModalDriver(nullptr);
         closeAllChildren();
         platform::files().setCurrentDirectory(startDirectory);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
-        platform::setVolumes(nullptr);
-        platform::setFiles(nullptr);
-        platform::setProfile(nullptr);
     }
 
     static void closeAllChildren()

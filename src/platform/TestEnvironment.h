@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Help.h"
+#include "MessageBoxes.h"
+#include "Platform.h"
+#include "Process.h"
+#include "ProfileStore.h"
+#include "RecordingWindowSystem.h"
+#include "System.h"
+#include "Volumes.h"
+
+#include <memory>
+
+namespace platform {
+
+// Every double of the platform, installed for the lifetime of the object: scripted
+// message boxes, a program end that throws, fixed system facts, recording help, fixed
+// volumes and a recording window system. A test that needs a file layer or a settings
+// file of its own installs it with setFiles or useProfileFile. The destructor puts every
+// accessor back on its production backend, so that no double outlives the test.
+class TestEnvironment {
+public:
+    TestEnvironment()
+    {
+        setMessageBoxes(&boxes);
+        setProcess(&process);
+        setSystem(&system);
+        setHelp(&help);
+        setVolumes(&volumes);
+        setWindowSystem(&windowSystem);
+    }
+    ~TestEnvironment()
+    {
+        setFiles(nullptr);
+        setProfile(nullptr);
+        setMessageBoxes(nullptr);
+        setProcess(nullptr);
+        setSystem(nullptr);
+        setHelp(nullptr);
+        setVolumes(nullptr);
+        setWindowSystem(nullptr);
+    }
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    // The settings file at `path` (made when first written), installed until the end.
+    ProfileStore& useProfileFile(const QString& path)
+    {
+        m_profile = createProfileFile(path);
+        setProfile(m_profile.get());
+        return *m_profile;
+    }
+
+    ScriptedMessageBoxes boxes;
+    RecordingProcess process;
+    FakeSystem system;
+    RecordingHelp help;
+    FakeVolumes volumes;
+    RecordingWindowSystem windowSystem;
+
+private:
+    std::unique_ptr<ProfileStore> m_profile;
+};
+
+} // namespace platform
