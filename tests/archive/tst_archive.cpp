@@ -9,6 +9,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
@@ -74,8 +75,7 @@ private:
     QTemporaryDir* m_dir = nullptr;
     std::unique_ptr<platform::FileSystem> m_posix;
     std::unique_ptr<platform::FaultyFileSystem> m_faulty;
-    platform::ScriptedMessageBoxes m_boxes;
-    platform::RecordingProcess m_process;
+    std::unique_ptr<platform::TestEnvironment> m_env;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes)
@@ -99,17 +99,13 @@ private slots:
         useArchivesIn(m_dir->path());
         m_posix = platform::createPosixFileSystem();
         m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_posix);
+        m_env = std::make_unique<platform::TestEnvironment>();
         platform::setFiles(m_faulty.get());
-        platform::setMessageBoxes(&m_boxes);
-        platform::setProcess(&m_process);
-        m_boxes.clear();
     }
     void cleanup()
     {
         SetClock(nullptr);
-        platform::setFiles(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
+        m_env.reset();
         delete m_dir;
     }
 
@@ -137,7 +133,7 @@ private slots:
         // A missing archive is created; its first line is the entry's empty line.
         QCOMPARE(readFile(QStringLiteral("inmail.txt")), heading() + content + "\r\n");
         QCOMPARE(readFile(QStringLiteral("~in003.bby")), content);
-        QVERIFY(m_boxes.shown().isEmpty());
+        QVERIFY(m_env->boxes.shown().isEmpty());
     }
 
     void twoEntriesInARow()
@@ -248,10 +244,10 @@ private slots:
         if (warned)
             expected << QStringLiteral("Your incoming archive file has exceeded %1 bytes.")
                             .arg(size - limitBelowSize);
-        QCOMPARE(m_boxes.texts(), expected);
+        QCOMPARE(m_env->boxes.texts(), expected);
         if (warned) {
-            QCOMPARE(m_boxes.shown().at(0).title, config::MsgTitle);
-            QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Information);
+            QCOMPARE(m_env->boxes.shown().at(0).title, config::MsgTitle);
+            QCOMPARE(m_env->boxes.shown().at(0).icon, platform::Icon::Information);
         }
     }
 
@@ -266,7 +262,7 @@ private slots:
         ArchiveCurrentIncoming();
         store::CurrentIncoming = 1;
         ArchiveCurrentIncoming();
-        QCOMPARE(m_boxes.texts(),
+        QCOMPARE(m_env->boxes.texts(),
             QStringList({ QStringLiteral("Your incoming archive file has exceeded 0 bytes."),
                 QStringLiteral("Your incoming archive file has exceeded 0 bytes.") }));
     }
@@ -278,13 +274,13 @@ private slots:
         config::MaxArchiveSize = 10;
         WarnIfArchiveLarge(ArchiveKind::Incoming);
         WarnIfArchiveLarge(ArchiveKind::Outgoing);
-        QCOMPARE(m_boxes.texts(),
+        QCOMPARE(m_env->boxes.texts(),
             QStringList { QStringLiteral("Your Outgoing Archive File Is Quite Large") });
         // An archive that cannot be measured gives no message.
-        m_boxes.clear();
+        m_env->boxes.clear();
         QFile::remove(path(QStringLiteral("outmail.txt")));
         WarnIfArchiveLarge(ArchiveKind::Outgoing);
-        QVERIFY(m_boxes.shown().isEmpty());
+        QVERIFY(m_env->boxes.shown().isEmpty());
     }
 
     // A real full disk: the archive is a link to /dev/full, whose every write fails with ENOSPC.
@@ -301,8 +297,8 @@ private slots:
             ended = true;
         }
         QVERIFY(ended);
-        QCOMPARE(m_boxes.texts(), QStringList { config::DiskFullShutDownText });
-        QCOMPARE(m_boxes.shown().at(0).icon, platform::Icon::Stop);
+        QCOMPARE(m_env->boxes.texts(), QStringList { config::DiskFullShutDownText });
+        QCOMPARE(m_env->boxes.shown().at(0).icon, platform::Icon::Stop);
         QCOMPARE(readFile(QStringLiteral("~in000.bby")), QByteArray("letter\r\n"));
     }
 
@@ -386,7 +382,7 @@ private slots:
         writeFile(QStringLiteral("~in000.bby"), "letter");
         m_faulty->fail(Op(op), error, pathPart, 1, persistent);
         for (Answer a : answers)
-            m_boxes.script({ a });
+            m_env->boxes.script({ a });
         bool ended = false;
         try {
             if (outgoing)
@@ -396,7 +392,7 @@ private slots:
         } catch (const platform::ProgramEnded&) {
             ended = true;
         }
-        QCOMPARE(m_boxes.texts(), texts);
+        QCOMPARE(m_env->boxes.texts(), texts);
         QCOMPARE(ended, ends);
         if (!ends) {
             QByteArray archive
@@ -430,7 +426,7 @@ private slots:
         writeFile(archive, OldArchive);
         writeFile(QStringLiteral("~in000.bby"), IncomingLetter);
         m_faulty->fail(Op(op), platform::ErrDiskNotReady, archive, Op(op) == Op::Write ? 2 : 1);
-        m_boxes.script({ Answer::Cancel, Answer::Yes });
+        m_env->boxes.script({ Answer::Cancel, Answer::Yes });
         bool ended = false;
         try {
             if (outgoing)
@@ -441,7 +437,7 @@ private slots:
             ended = true;
         }
         QVERIFY(ended);
-        QCOMPARE(m_boxes.texts().last(), config::ShuttingDown);
+        QCOMPARE(m_env->boxes.texts().last(), config::ShuttingDown);
         QCOMPARE(readFile(archive), OldArchive);
     }
 

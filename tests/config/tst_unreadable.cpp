@@ -146,10 +146,8 @@ private slots:
 int runUnreadableChild(const QString& settingsPath)
 {
     config::ResetSettingsState();
-    auto profile = platform::createProfileFile(settingsPath);
-    platform::ScriptedMessageBoxes boxes;
-    platform::setProfile(profile.get());
-    platform::setMessageBoxes(&boxes);
+    platform::TestEnvironment environment;
+    environment.useProfileFile(settingsPath);
     QJsonObject result;
     result.insert("before", config::GetIni("Jo", "Online Buttons"));
     result.insert("write", config::WriteIni("Jo", "Online Buttons", " 5"));
@@ -157,9 +155,7 @@ int runUnreadableChild(const QString& settingsPath)
     result.insert("delete", config::DeleteIniSection("Amy"));
     config::ReadUserList();
     result.insert("users", config::UserCount);
-    result.insert("messages", QJsonArray::fromStringList(boxes.texts()));
-    platform::setProfile(nullptr);
-    platform::setMessageBoxes(nullptr);
+    result.insert("messages", QJsonArray::fromStringList(environment.boxes.texts()));
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "config/Settings.h"
 #include "config/StartUp.h"
-#include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 
@@ -17,12 +17,7 @@ namespace {
 // file layer, in the archive directory given, killed from outside at some call.
 int runChildStep(const QByteArray& step, const QString& archiveDir)
 {
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::setMessageBoxes(&boxes);
-    platform::setProcess(&process);
-    platform::setSystem(&system);
+    platform::TestEnvironment environment;
     config::ResetSettingsState();
     store::ResetMailState();
     config::ArchivePath = archiveDir + QLatin1Char('/');
@@ -35,7 +30,7 @@ int runChildStep(const QByteArray& step, const QString& archiveDir)
         store::SaveIncomingForNextSession();
         config::DeleteSessionIncomingFiles();
     } else {
-        boxes.script({ platform::Answer::Yes });
+        environment.boxes.script({ platform::Answer::Yes });
         config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
     }
     return 0;

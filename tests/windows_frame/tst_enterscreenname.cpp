@@ -3,6 +3,7 @@
 
 #include "config/Settings.h"
 #include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,16 +25,9 @@ private slots:
     void init()
     {
         config::ResetSettingsState();
-        m_boxes.clear();
-        m_system.beeps = 0;
-        platform::setMessageBoxes(&m_boxes);
-        platform::setSystem(&m_system);
+        m_env = std::make_unique<platform::TestEnvironment>();
     }
-    void cleanup()
-    {
-        platform::setMessageBoxes(nullptr);
-        platform::setSystem(nullptr);
-    }
+    void cleanup() { m_env.reset(); }
 
     void startUpDesign()
     {
@@ -50,8 +44,8 @@ private slots:
         // Every key is accepted in start-up mode.
         QTest::keyClicks(dialog.txtScreenName, "Jo.Sm|th!xyz");
         QCOMPARE(dialog.txtScreenName->text(), QStringLiteral("Jo.Sm|th!x"));
-        QCOMPARE(m_system.beeps, 0);
-        QVERIFY(m_boxes.shown().isEmpty());
+        QCOMPARE(m_env->system.beeps, 0);
+        QVERIFY(m_env->boxes.shown().isEmpty());
         // The border lines sit one pixel inside the client area.
         auto* top = dialog.findChild<QWidget*>("linFormTop");
         auto* right = dialog.findChild<QWidget*>("linFormRight");
@@ -88,9 +82,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClicks(dialog.txtScreenName, typed);
         QCOMPARE(dialog.txtScreenName->text(), text);
-        QCOMPARE(m_system.beeps, beeps);
+        QCOMPARE(m_env->system.beeps, beeps);
         // The message comes once per use of the dialog.
-        QCOMPARE(m_boxes.texts(),
+        QCOMPARE(m_env->boxes.texts(),
             beeps ? QStringList { "The Address List's name can contain only valid DOS filename "
                                   "characters" }
                   : QStringList {});
@@ -118,7 +112,7 @@ private slots:
         dialog.cmdBegin->click();
         QCOMPARE(spy.count(), accepted ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !accepted);
-        QVERIFY(m_boxes.shown().isEmpty());
+        QVERIFY(m_env->boxes.shown().isEmpty());
     }
 
     void askNewAddressListName()
@@ -162,8 +156,7 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkpath("client");
         QFile(dir.filePath("client/waol.exe")).open(QIODevice::WriteOnly);
-        auto profile = platform::createProfileFile(dir.filePath("postlyne.ini"));
-        platform::setProfile(profile.get());
+        platform::ProfileStore* profile = &m_env->useProfileFile(dir.filePath("postlyne.ini"));
         profile->write("Users", "ScreenName1", "BigDog");
         for (const auto& [key, value] :
             QList<QPair<QString, QString>> { { "program path", dir.filePath("client") },
@@ -172,11 +165,11 @@ private slots:
                 { "maximum archive size", "30000" }, { "archive incoming", "true" },
                 { "archive outgoing", "true" }, { "auto logon", "false" }, { "waol20", " 0" } })
             profile->write("BigDog", key, value);
-        m_boxes.script({ platform::Answer::No });
+        m_env->boxes.script({ platform::Answer::No });
 
         StartProgram(name);
 
-        QCOMPARE(m_boxes.texts(), texts);
+        QCOMPARE(m_env->boxes.texts(), texts);
         EnterScreenName* dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<EnterScreenName*>(w))
@@ -194,7 +187,6 @@ private slots:
         }
         delete dialog;
         delete frame;
-        platform::setProfile(nullptr);
     }
 
     void startUpCancelEndsTheProgram()
@@ -208,8 +200,7 @@ private slots:
     }
 
 private:
-    platform::ScriptedMessageBoxes m_boxes;
-    platform::FakeSystem m_system;
+    std::unique_ptr<platform::TestEnvironment> m_env;
 };
 
 int runEnterScreenNameTests(int argc, char** argv)

@@ -6,7 +6,7 @@
 
 #include "config/Settings.h"
 #include "platform/Platform.h"
-#include "platform/RecordingWindowSystem.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -114,15 +114,8 @@ private slots:
         store::WriteWindowUpper = -1;
         store::SaveUnsent = true;
         m_dir = std::make_unique<QTemporaryDir>();
-        m_profile = platform::createProfileFile(m_dir->filePath("postlyne.ini"));
-        platform::setProfile(m_profile.get());
-        platform::setMessageBoxes(&m_boxes);
-        platform::setHelp(&m_help);
-        platform::setSystem(&m_system);
-        platform::setWindowSystem(&m_windows);
-        m_boxes.clear();
-        m_help.calls.clear();
-        m_windows.windows.clear();
+        m_env = std::make_unique<platform::TestEnvironment>();
+        m_env->useProfileFile(m_dir->filePath("postlyne.ini"));
         config::CurrentScreenName = "Jo";
         config::ArchivePath = m_dir->path() + '/';
         m_frame = new MDIWaolMail;
@@ -130,11 +123,7 @@ private slots:
     void cleanup()
     {
         delete m_frame;
-        platform::setProfile(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setHelp(nullptr);
-        platform::setSystem(nullptr);
-        platform::setWindowSystem(nullptr);
+        m_env.reset();
         config::ResetSettingsState();
     }
 
@@ -287,11 +276,11 @@ private slots:
         QAction* online = m_frame->frameMenuBar()->findChild<QAction*>("mnuConnectAlreadyOnline");
         emit connect->aboutToShow();
         QVERIFY(!online->isEnabled());
-        m_windows.windows.append(
+        m_env->windowSystem.windows.append(
             platform::ScriptedWindow { 7, "AOL Frame", "America Online", false, {} });
         emit connect->aboutToShow();
         QVERIFY(online->isEnabled());
-        m_windows.windows.clear();
+        m_env->windowSystem.windows.clear();
         emit connect->aboutToShow();
         QVERIFY(!online->isEnabled());
     }
@@ -334,24 +323,24 @@ private slots:
         store::WriteWindowUpper = writeWindowOpen ? 0 : -1;
         store::SaveUnsent = true;
         for (Answer ans : answers)
-            m_boxes.script({ ans });
+            m_env->boxes.script({ ans });
         for (const char* name : { "~in000.bby", "~in$n000.bby" })
             QFile(m_dir->filePath(name)).open(QIODevice::WriteOnly);
         QSignalSpy ended(m_frame, &MDIWaolMail::programClosed);
 
         QCOMPARE(m_frame->close(), closes);
 
-        QCOMPARE(m_boxes.texts(),
+        QCOMPARE(m_env->boxes.texts(),
             writeWindowOpen ? QStringList { "Save the unsent mail?" } : QStringList {});
         if (writeWindowOpen) {
-            QCOMPARE(m_boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
-            QCOMPARE(m_boxes.shown().first().icon, platform::Icon::Question);
-            QCOMPARE(m_boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
+            QCOMPARE(m_env->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
+            QCOMPARE(m_env->boxes.shown().first().icon, platform::Icon::Question);
+            QCOMPARE(m_env->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
         }
         QCOMPARE(log, decisions);
         QCOMPARE(store::SaveUnsent, saveUnsent);
         QCOMPARE(ended.count(), closes ? 1 : 0);
-        QCOMPARE(m_help.calls.contains("quit"), closes);
+        QCOMPARE(m_env->help.calls.contains("quit"), closes);
         if (closes) {
             QTRY_VERIFY(m_frame->childWindows().isEmpty());
             QCOMPARE(QDir(m_dir->path()).entryList({ "*.bby" }, QDir::Files),
@@ -406,7 +395,7 @@ private slots:
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("Postlyne! - Jo"));
         QTRY_VERIFY(m_frame->isMaximized());
         QCOMPARE(m_frame->normalGeometry().topLeft().x() >= 100 - 10, true);
-        QCOMPARE(m_boxes.texts(), QStringList {});
+        QCOMPARE(m_env->boxes.texts(), QStringList {});
         QCOMPARE(store::QueueCounter, -1);
         QCOMPARE(config::OnlineButtons, qint16(2));
         QCOMPARE(config::ArchivePath, m_dir->path() + '/');
@@ -456,7 +445,7 @@ private slots:
         child->childMenuBar()->findChild<QAction*>("mnuHelpContents")->trigger();
         child->childMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
         m_frame->frameMenuBar()->findChild<QAction*>("mnuHelpSearch")->trigger();
-        QCOMPARE(m_help.calls,
+        QCOMPARE(m_env->help.calls,
             QStringList({ "topic 5", "topic 90", "contents", "search forwarding", "search " }));
     }
 
@@ -479,11 +468,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<platform::ProfileStore> m_profile;
-    platform::ScriptedMessageBoxes m_boxes;
-    platform::RecordingHelp m_help;
-    platform::FakeSystem m_system;
-    platform::RecordingWindowSystem m_windows;
+    std::unique_ptr<platform::TestEnvironment> m_env;
     MDIWaolMail* m_frame = nullptr;
 };
 

@@ -4,11 +4,7 @@
 #include "client/Logon.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
-#include "platform/Process.h"
-#include "platform/RecordingWindowSystem.h"
-#include "platform/System.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 #include "windows/DesignKit.h"
 #include "windows/FRMNOTDO.h"
@@ -34,10 +30,7 @@ class OnlinePanelTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    std::unique_ptr<platform::RecordingWindowSystem> ws;
+    std::unique_ptr<platform::TestEnvironment> env;
 
     windows::frmOnLine* showPanel()
     {
@@ -61,15 +54,10 @@ private slots:
         config::ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::AutoLogon = true;
-        ws = std::make_unique<platform::RecordingWindowSystem>();
-        ws->windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+        env = std::make_unique<platform::TestEnvironment>();
+        env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setWindowSystem(ws.get());
         windows::InstallSessionWindows();
-        boxes.clear();
         windows::MainFrame()->resize(800, 600);
         windows::MainFrame()->show();
     }
@@ -81,10 +69,7 @@ private slots:
         for (windows::MdiChild* child : windows::MainFrame()->childWindows())
             child->closeDecided();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::setWindowSystem(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
+        env.reset();
         client::setSessionWindows(nullptr);
     }
 
@@ -130,7 +115,7 @@ private slots:
         QCOMPARE(panel->cmdGetMail->isVisible(), autoLogon);
         QCOMPARE(panel->cmdLogOff->isVisible(), autoLogon);
         QVERIFY(!panel->cmdUnstick->isVisible());
-        QVERIFY(ws->calls.contains(QStringLiteral("topmost frmOnLine")));
+        QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost frmOnLine")));
         // Placed at bottom right of the client: 8700 x 6870 twips.
         QCOMPARE(panel->pos(), QPoint(580, 458));
         if (!autoLogon) {
@@ -180,7 +165,7 @@ private slots:
     {
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
-        ws->onKeys = [](platform::RecordingWindowSystem& w, const QString& keys) {
+        env->windowSystem.onKeys = [](platform::RecordingWindowSystem& w, const QString& keys) {
             if (keys == QLatin1String("(^A)(^C)"))
                 w.clipboard = QStringLiteral("Subj: Hi\r\n\r\nHello");
         };
@@ -221,7 +206,7 @@ private slots:
         QVERIFY(panel->cmdGetMail->isVisible());
         QVERIFY(!panel->cmdUnstick->isVisible());
         QCOMPARE(panel->lblStatus->text(), client::IdleStatusText());
-        QVERIFY(!ws->clip);
+        QVERIFY(!env->windowSystem.clip);
     }
 
     // Alt+press on "&Copy" captures as its click does, once.
@@ -230,12 +215,13 @@ private slots:
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         int copies = 0;
-        ws->onKeys = [&copies](platform::RecordingWindowSystem& w, const QString& keys) {
-            if (keys == QLatin1String("(^A)(^C)")) {
-                ++copies;
-                w.clipboard = QStringLiteral("letter");
-            }
-        };
+        env->windowSystem.onKeys
+            = [&copies](platform::RecordingWindowSystem& w, const QString& keys) {
+                  if (keys == QLatin1String("(^A)(^C)")) {
+                      ++copies;
+                      w.clipboard = QStringLiteral("letter");
+                  }
+              };
         QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(copies, 1);
         QCOMPARE(store::IncomingUpper, 0);
@@ -259,11 +245,11 @@ private slots:
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         windows::MainFrame()->hide();
-        ws->keys.clear();
+        env->windowSystem.keys.clear();
         QPointer<windows::frmOnLine> watch(panel);
         QTest::mouseClick(panel->cmdLogOff, Qt::LeftButton, modifiers);
-        QCOMPARE(ws->keys.filter(QStringLiteral("F4")), keys);
-        QCOMPARE(boxes.texts(), messages);
+        QCOMPARE(env->windowSystem.keys.filter(QStringLiteral("F4")), keys);
+        QCOMPARE(env->boxes.texts(), messages);
         QVERIFY(!watch || !watch->isVisible());
         QVERIFY(windows::MainFrame()->isVisible());
     }
@@ -288,17 +274,17 @@ private slots:
         sent->txtTo->setText(QStringLiteral("cyd@example.com"));
         sent->txtSubject->setText(QStringLiteral("Sent"));
         sent->txtMail->setPlainText(QStringLiteral("sent text"));
-        boxes.script({ Answer::Ok });
+        env->boxes.script({ Answer::Ok });
         sent->cmdAddtoQueue_Click();
         QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))),
-            qPrintable(boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
+            qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
-        boxes.clear();
-        boxes.script({ Answer::Yes });
+        env->boxes.clear();
+        env->boxes.script({ Answer::Yes });
         client::FinishSession();
 
-        QCOMPARE(boxes.texts(), QStringList { client::SentAllQuestion });
+        QCOMPARE(env->boxes.texts(), QStringList { client::SentAllQuestion });
         QCOMPARE(store::WriteWindowUpper, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         windows::frmReply* back = windows::WriteWindowAt(0);

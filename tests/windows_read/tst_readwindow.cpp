@@ -15,7 +15,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/Volumes.h"
+#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
@@ -49,15 +49,10 @@ const QByteArray Posting = "Subj:\tNews\r\nFrom:\tBob\r\n\r\nA posting.\r\n";
 const QByteArray Document = "Subj:\tA document\r\n\r\nNo sender here.\r\n";
 const QByteArray Corrupted = "Subj:\tBroken\r\nFrom:\tDee\r\n";
 
-struct ReadFixture {
+struct ReadFixture : platform::TestEnvironment {
     QTemporaryDir dir;
-    std::unique_ptr<platform::ProfileStore> profile;
     std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
     platform::FaultyFileSystem faulty { *posix };
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::FakeSystem system;
-    platform::FakeVolumes volumes;
     QString startDirectory;
 
     explicit ReadFixture(const QList<QByteArray>& letters)
@@ -72,13 +67,8 @@ struct ReadFixture {
         config::OutArchiveName = QStringLiteral("outmail.txt");
         config::MaxArchiveSize = 1000000;
         config::CurrentScreenName = QStringLiteral("JoeUser");
-        profile = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
-        platform::setProfile(profile.get());
+        useProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setFiles(&faulty);
-        platform::setMessageBoxes(&boxes);
-        platform::setProcess(&process);
-        platform::setSystem(&system);
-        platform::setVolumes(&volumes);
         startDirectory = platform::files().currentDirectory();
         for (int n = 0; n < letters.size(); ++n)
             put(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), letters.at(n));
@@ -95,12 +85,6 @@ struct ReadFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         platform::files().setCurrentDirectory(startDirectory);
-        platform::setFiles(nullptr);
-        platform::setMessageBoxes(nullptr);
-        platform::setProcess(nullptr);
-        platform::setSystem(nullptr);
-        platform::setVolumes(nullptr);
-        platform::setProfile(nullptr);
     }
     frmMail* open()
     {

@@ -15,6 +15,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
+#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QAction>
@@ -102,20 +103,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<platform::FileSystem> m_real;
     std::unique_ptr<platform::FaultyFileSystem> m_faulty;
-    platform::ScriptedMessageBoxes m_boxes;
-    platform::RecordingProcess m_process;
-    platform::FakeSystem m_system;
-    platform::RecordingHelp m_help;
+    std::unique_ptr<platform::TestEnvironment> m_env;
     QStringList m_dialogCaptions;
 };
 
 void TextWindowTest::initTestCase()
 {
     m_real = platform::createPosixFileSystem();
-    platform::setMessageBoxes(&m_boxes);
-    platform::setProcess(&m_process);
-    platform::setSystem(&m_system);
-    platform::setHelp(&m_help);
+    m_env = std::make_unique<platform::TestEnvironment>();
     MainFrame()->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainFrame()));
 }
@@ -126,8 +121,8 @@ void TextWindowTest::init()
     m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_real);
     platform::setFiles(m_faulty.get());
     config::ArchivePath = platform::withTrailingSeparator(m_dir->path());
-    m_boxes.clear();
-    m_system.beeps = 0;
+    m_env->boxes.clear();
+    m_env->system.beeps = 0;
     m_dialogCaptions.clear();
     ResetWindowsState();
 }
@@ -205,7 +200,7 @@ void TextWindowTest::untitledNumbering()
     QVERIFY(!TextInfo[0].Dirty);
     QCOMPARE(TextWindows[0]->helpContext(), 100);
     closeWindow(TextWindows[0]);
-    QVERIFY(m_boxes.shown().isEmpty());
+    QVERIFY(m_env->boxes.shown().isEmpty());
     NewUntitledTextWindow();
     // Numbers are never given twice.
     QCOMPARE(TextWindows[TextWindowUpper]->windowTitle(), QStringLiteral("Untitled - 3"));
@@ -297,7 +292,7 @@ void TextWindowTest::closingDecisions()
         QVERIFY(TextInfo[0].Dirty);
     }
     for (A answer : std::as_const(answers))
-        m_boxes.script({ answer });
+        m_env->boxes.script({ answer });
     if (saveFails)
         m_faulty->fail(Op::WriteAtomic, platform::ErrDiskNotReady);
     if (dialogChoice == QLatin1String("save"))
@@ -308,9 +303,9 @@ void TextWindowTest::closingDecisions()
     closeWindow(window);
     QCOMPARE(window.isNull(), closed);
     QCOMPARE(TextWindowUpper, closed ? -1 : 0);
-    QCOMPARE(int(m_boxes.shown().size()), boxes);
+    QCOMPARE(int(m_env->boxes.shown().size()), boxes);
     if (boxes) {
-        const platform::MessageBox& box = m_boxes.shown().first();
+        const platform::MessageBox& box = m_env->boxes.shown().first();
         QCOMPARE(
             box.text, QStringLiteral("This file has changed, do you want to save the changes?"));
         QCOMPARE(box.title, config::MsgTitle);
@@ -334,12 +329,12 @@ void TextWindowTest::quitStopsAtAChangedTextWindow()
 {
     NewUntitledTextWindow();
     typeAtEnd(TextWindows[0], "keep me");
-    m_boxes.script({ A::Cancel });
+    m_env->boxes.script({ A::Cancel });
     QVERIFY(!MainFrame()->closingDecisions());
     QCOMPARE(TextWindowUpper, 0);
     QVERIFY(TextInfo[0].Dirty);
     // Yes, then a cancelled file dialog: the quit stops too, the text stays.
-    m_boxes.script({ A::Yes });
+    m_env->boxes.script({ A::Yes });
     driveDialogs({ { QString(), {} } });
     QVERIFY(!MainFrame()->closingDecisions());
     QCOMPARE(TextWindows[0]->txtOldMail->text(), QStringLiteral("keep me"));
@@ -379,7 +374,7 @@ void TextWindowTest::openAndSaveKeepsTheBytes()
     QVERIFY(window->save());
     QCOMPARE(readFile("file.txt"), saved);
     closeWindow(window);
-    QVERIFY(m_boxes.shown().isEmpty());
+    QVERIFY(m_env->boxes.shown().isEmpty());
 }
 
 void TextWindowTest::saveOnUntitledOpensSaveAs()
@@ -445,10 +440,11 @@ void TextWindowTest::openFailures()
     OpenTextFile();
     settle();
     QCOMPARE(TextWindowUpper, -1);
-    QCOMPARE(m_boxes.texts(), QStringList { message.contains("%1") ? message.arg(file) : message });
-    QCOMPARE(m_boxes.shown().first().title, config::ProgramTitle);
-    QCOMPARE(m_boxes.shown().first().icon, platform::Icon::Warning);
-    QVERIFY(!m_system.busyCursor);
+    QCOMPARE(
+        m_env->boxes.texts(), QStringList { message.contains("%1") ? message.arg(file) : message });
+    QCOMPARE(m_env->boxes.shown().first().title, config::ProgramTitle);
+    QCOMPARE(m_env->boxes.shown().first().icon, platform::Icon::Warning);
+    QVERIFY(!m_env->system.busyCursor);
 }
 
 void TextWindowTest::saveFailure()
@@ -459,7 +455,7 @@ void TextWindowTest::saveFailure()
     typeAtEnd(window, "b");
     m_faulty->fail(Op::WriteAtomic, platform::ErrPathFileAccess);
     QVERIFY(!window->save());
-    QCOMPARE(m_boxes.texts(), QStringList { QStringLiteral("Can't Save") + path("file.txt") });
+    QCOMPARE(m_env->boxes.texts(), QStringList { QStringLiteral("Can't Save") + path("file.txt") });
     QCOMPARE(readFile("file.txt"), QByteArray("a\r\n"));
     QVERIFY(TextInfo[0].Dirty);
 }
@@ -512,9 +508,9 @@ void TextWindowTest::helpKeyShowsTheTextWindowTopic()
     MainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
     window->txtOldMail->setFocus();
     QTRY_VERIFY(window->txtOldMail->hasFocus());
-    m_help.calls.clear();
+    m_env->help.calls.clear();
     QTest::keyClick(window->txtOldMail, Qt::Key_F1);
-    QCOMPARE(m_help.calls, QStringList { "topic 100" });
+    QCOMPARE(m_env->help.calls, QStringList { "topic 100" });
     QCOMPARE(window->mnuEdit->property("helpContext").toInt(), 20);
 }
 
@@ -526,7 +522,7 @@ void TextWindowTest::typingLimit()
     field->setPlainText(QString(32767, QLatin1Char('a')));
     typeAtEnd(window, "bc");
     QCOMPARE(field->textLength(), 32768);
-    QCOMPARE(m_system.beeps, 1);
+    QCOMPARE(m_env->system.beeps, 1);
 
     // A file may bring more than the limit; all of it is shown, and it is edited like any
     // other text: shortened, changed, and made longer by typing and pasting.
@@ -534,7 +530,7 @@ void TextWindowTest::typingLimit()
     frmOldMail* big = openFile("big.txt");
     QVERIFY(big);
     QCOMPARE(big->txtOldMail->textLength(), 40000);
-    m_system.beeps = 0;
+    m_env->system.beeps = 0;
     typeAtEnd(big, "q");
     QCOMPARE(big->txtOldMail->textLength(), 40001);
     QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
@@ -551,7 +547,7 @@ void TextWindowTest::typingLimit()
     big->txtOldMail->paste();
     QCOMPARE(big->txtOldMail->textLength(), 40003);
     QVERIFY(big->txtOldMail->text().startsWith("xy12345z"));
-    QCOMPARE(m_system.beeps, 0);
+    QCOMPARE(m_env->system.beeps, 0);
 }
 
 // Whether an opened file fills the box to its limit decides whether the limit holds:
@@ -574,7 +570,7 @@ void TextWindowTest::openedTextAtTheLimit()
     QVERIFY(window);
     typeAtEnd(window, "abc");
     QTEST(window->txtOldMail->textLength(), "lengthAfterTyping");
-    QTEST(m_system.beeps, "beeps");
+    QTEST(m_env->system.beeps, "beeps");
 }
 
 void TextWindowTest::twentyMegabyteArchive()
