@@ -1,7 +1,5 @@
 #include "MailState.h"
 
-#include "Queue.h"
-
 namespace store {
 
 void ResetMailState()
@@ -12,7 +10,6 @@ void ResetMailState()
     QueueCounter = -1;
     QueueCancelled = false;
     SaveUnsent = true;
-    AddressTarget = nullptr;
     IncomingUpper = -1;
     IncomingProcessed = -1;
     CurrentIncoming = 0;

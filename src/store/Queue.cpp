@@ -54,16 +54,13 @@ SplitResult SplitAddressText(const QString& to, const QString& cc)
     return result;
 }
 
-void SplitAddresses()
+void SplitAddresses(AddressFields& target)
 {
-    AddressFields* target = AddressTarget;
-    if (!target)
-        return;
-    const SplitResult split = SplitAddressText(target->to(), target->cc());
-    if (split.to != target->to())
-        target->setTo(split.to);
-    if (split.cc != target->cc())
-        target->setCC(split.cc);
+    const SplitResult split = SplitAddressText(target.to(), target.cc());
+    if (split.to != target.to())
+        target.setTo(split.to);
+    if (split.cc != target.cc())
+        target.setCC(split.cc);
     if (split.tooLong)
         platform::message(AddressListTooLong, config::MsgTitle, platform::Icon::Information);
 }
@@ -188,11 +185,8 @@ void AddQueue(QueueTarget& window)
         WriteInfo[index].QueueFile = ArchiveFile(QueueFileName(number));
     }
 
-    if (window.to().size() > LongestToField) {
-        AddressTarget = &window;
-        SplitAddresses();
-        AddressTarget = nullptr;
-    }
+    if (window.to().size() > LongestToField)
+        SplitAddresses(window);
 
     // The old queue file stays whole until the new one is on the disk: a crash or a
     // full disk in between leaves one of the two letters, never a truncated file.

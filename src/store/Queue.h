@@ -12,10 +12,6 @@
 // splitter, and the numbering of queue file names.
 namespace store {
 
-// The window whose To and CC fields SplitAddresses works on; set by the caller just
-// before the call and cleared after use.
-inline AddressFields* AddressTarget = nullptr;
-
 // Validates the letter of `window` and writes it to the window's queue file
 // (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically. Sets
 // QueueCancelled when the letter is refused; never clears it. Clears the slot's
@@ -23,9 +19,9 @@ inline AddressFields* AddressTarget = nullptr;
 // program (platform::process().endAtOnce) after its message.
 void AddQueue(QueueTarget& window);
 
-// Moves addresses from AddressTarget's To field into its CC field so that To
-// keeps at most about 256 characters; see SplitAddressText.
-void SplitAddresses();
+// Moves addresses from the To field of `target` into its CC field so that To keeps
+// at most about 256 characters; see SplitAddressText.
+void SplitAddresses(AddressFields& target);
 
 // The splitter's text rule on its own: returns the new To and CC and whether the
 // list is still too long for the client ("Your address list may be too long."): the

@@ -8,7 +8,7 @@
 namespace store {
 
 // The recipient fields of a write window, which the address splitter rewrites
-// (AddQueue, and the address list editor's use mode through AddressTarget).
+// (AddQueue, and the address list editor's use mode).
 class AddressFields {
 public:
     virtual ~AddressFields() = default;

@@ -308,16 +308,15 @@ void Addresses::cmdOkay_Click()
             return;
         addresses::PickedAddresses = addresses::JoinPicked(picked);
         // The write window may have been closed while the editor was open.
-        if (m_targetGuarded && !m_targetWindow)
-            store::AddressTarget = nullptr;
-        if (store::AddressFields* target = store::AddressTarget) {
+        store::AddressFields* target
+            = m_targetGuarded && !m_targetWindow ? nullptr : m_targetFields;
+        if (target) {
             target->setTo(addresses::AppendToField(target->to(), addresses::PickedAddresses));
             // The splitter runs when the To field has grown past its limit, however
             // much of it the picked addresses make.
             if (target->to().size() > addresses::MaxToLength)
-                store::SplitAddresses();
+                store::SplitAddresses(*target);
         }
-        store::AddressTarget = nullptr;
         closeEditor();
         return;
     }
@@ -343,12 +342,7 @@ void Addresses::cmdOkay_Click()
     }
 }
 
-void Addresses::cmdCancel_Click()
-{
-    if (addresses::AddressListMode == addresses::ModeUse)
-        store::AddressTarget = nullptr;
-    closeEditor();
-}
+void Addresses::cmdCancel_Click() { closeEditor(); }
 
 void Addresses::closeEditor()
 {
@@ -399,8 +393,9 @@ namespace {
     }
 }
 
-void Addresses::setTargetWindow(QObject* window)
+void Addresses::setTarget(store::AddressFields* fields, QObject* window)
 {
+    m_targetFields = fields;
     m_targetWindow = window;
     m_targetGuarded = window != nullptr;
 }
@@ -421,19 +416,16 @@ void NewAddressList()
 
 void UseAddressList(frmReply* writeWindow)
 {
-    store::AddressTarget = writeWindow;
     addresses::AddressListName.clear();
     addresses::AddressListFile.clear();
     addresses::AddressListMode = addresses::ModeUse;
     addresses::PickedAddresses.clear();
     config::DialogCancelled = false;
     ShowAddressBook(QStringLiteral("Postlyne! Address Books"));
-    if (config::DialogCancelled) {
-        store::AddressTarget = nullptr;
+    if (config::DialogCancelled)
         return;
-    }
     auto* editor = new Addresses(editorParent());
-    editor->setTargetWindow(writeWindow);
+    editor->setTarget(writeWindow, writeWindow);
     editor->show();
 }
 

@@ -9,6 +9,10 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+namespace store {
+class AddressFields;
+}
+
 // The dialog in which an address list is made, edited, or used to address a letter.
 namespace windows {
 
@@ -36,9 +40,9 @@ public:
     QPushButton* cmdDelete;
     QPushButton* cmdCancel;
 
-    // Use mode: the write window whose fields AddressTarget names, so that a window
-    // closed while the editor is open is not written to.
-    void setTargetWindow(QObject* window);
+    // Use mode: the recipient fields the picked addresses go to, and the window that
+    // holds them, so that a window closed while the editor is open is not written to.
+    void setTarget(store::AddressFields* fields, QObject* window = nullptr);
 
     // The entries in list order.
     QStringList entries() const;
@@ -73,6 +77,7 @@ private:
     QString editedListFile() const;
 
     QListWidgetItem* m_editing = nullptr;
+    store::AddressFields* m_targetFields = nullptr;
     QPointer<QObject> m_targetWindow;
     bool m_targetGuarded = false;
 };

@@ -29,7 +29,7 @@ struct AddressMenuItems {
 void SetMenu(const AddressMenuItems& items); // ADDRESSE
 void NewAddressList(); // ADDRESSE
 void EditAddressList(); // ADDRESSE
-// "&Use an Address List..." of a write window (AddressTarget = that window).
+// "&Use an Address List..." of a write window: the picked addresses go to its fields.
 void UseAddressList(frmReply* writeWindow); // ADDRESSE
 // The sender field of the read window, for "Add &Sender"; empty when it is not open.
 QString ReadWindowSender(); // FRMMAIL

@@ -478,11 +478,7 @@ void frmReply::mnuFileClose_Click()
     closeDecided();
 }
 
-void frmReply::mnuAddressUse_Click()
-{
-    store::AddressTarget = this;
-    UseAddressList(this);
-}
+void frmReply::mnuAddressUse_Click() { UseAddressList(this); }
 
 void ChooseAttachment()
 {

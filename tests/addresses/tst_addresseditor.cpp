@@ -133,7 +133,6 @@ void AddressEditorTest::cleanup()
         delete editor;
     settle();
     windows::setModalDriver({});
-    store::AddressTarget = nullptr;
 }
 
 void AddressEditorTest::modeControls_data()
@@ -302,9 +301,9 @@ void AddressEditorTest::events()
     else if (answer == QLatin1String("Cancel"))
         fx.boxes.script({ platform::Answer::Cancel });
     FakeRecipients target;
-    store::AddressTarget = &target;
 
     QPointer<windows::Addresses> editor = openEditor(mode, "friends");
+    editor->setTarget(&target);
     for (const QString& event : std::as_const(events)) {
         QVERIFY2(!editor.isNull(), qPrintable(event));
         runEvent(editor, event);
@@ -398,8 +397,8 @@ void AddressEditorTest::useMode()
     FakeRecipients target;
     target.m_to = to;
     target.m_cc = cc;
-    store::AddressTarget = &target;
     QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
+    editor->setTarget(&target);
     for (const QString& event : std::as_const(events))
         runEvent(editor, event);
     settle();
@@ -407,7 +406,6 @@ void AddressEditorTest::useMode()
     QCOMPARE(target.m_to, toAfter);
     QCOMPARE(target.m_cc, ccAfter);
     QCOMPARE(addresses::PickedAddresses, picked);
-    QVERIFY(store::AddressTarget == nullptr);
     QCOMPARE(fx.readFile("friends.adr"), QByteArray("cy\r\nann\r\nbob\r\n"));
 }
 
@@ -449,9 +447,8 @@ void AddressEditorTest::useModeAfterTheLetterWasClosed()
     fx.writeFile("friends.adr", "ann\r\n");
     auto* letter = new QObject;
     FakeRecipients fields;
-    store::AddressTarget = &fields;
     QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
-    editor->setTargetWindow(letter);
+    editor->setTarget(&fields, letter);
     // The write window closes while the editor is open; its fields are gone with it.
     delete letter;
     runEvent(editor, "selectall");
@@ -459,7 +456,6 @@ void AddressEditorTest::useModeAfterTheLetterWasClosed()
     settle();
     QVERIFY(editor.isNull());
     QCOMPARE(fields.m_to, QString());
-    QVERIFY(store::AddressTarget == nullptr);
 }
 
 void AddressEditorTest::newAddressList_data()

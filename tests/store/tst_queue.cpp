@@ -140,15 +140,12 @@ private slots:
         FakeWriteWindow window;
         window.toText = addresses(28);
         window.ccText = addresses(24, 100);
-        AddressTarget = &window;
-        SplitAddresses();
+        SplitAddresses(window);
         QCOMPARE(window.toText, addresses(23));
         QCOMPARE(window.ccText, addresses(24, 100) + QLatin1Char(',') + addresses(5, 24));
         QCOMPARE(f->boxes.texts(), QStringList { AddressListTooLong });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
-        AddressTarget = nullptr;
-        SplitAddresses(); // no target: nothing to do, nothing ends
     }
 
     // ---- AddQueue: refusals ----
@@ -260,7 +257,6 @@ private slots:
         AddQueue(window);
         QCOMPARE(window.toText, addresses(23));
         QCOMPARE(window.ccText, addresses(5, 24));
-        QVERIFY(AddressTarget == nullptr);
         const QByteArray file = f->contents("~o$t000.bby");
         QVERIFY(file.contains("\r\nTo: " + addresses(23).toLatin1()
             + "\r\nCC: " + addresses(5, 24).toLatin1() + "\r\n"));
