@@ -123,19 +123,19 @@ void frmAppend::resizeEvent(QResizeEvent* event)
 
 void frmAppend::cmdAppend_Click()
 {
-    SaveChoice = SaveAppend;
+    m_choice = SaveAppend;
     accept();
 }
 
 void frmAppend::cmdOverwrite_Click()
 {
-    SaveChoice = SaveOverwrite;
+    m_choice = SaveOverwrite;
     accept();
 }
 
 void frmAppend::cmdCancel_Click()
 {
-    SaveChoice = SaveCancel;
+    m_choice = SaveCancel;
     QDialog::reject();
 }
 
@@ -150,10 +150,9 @@ void frmAppend::done(int result)
 
 int AskAppendOrOverwrite()
 {
-    SaveChoice = SaveCancel;
     frmAppend strip(OpenFileDialog());
     runModal(strip);
-    return SaveChoice;
+    return strip.choice();
 }
 
 } // namespace windows

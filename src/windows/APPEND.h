@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SAVOPEN.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -7,12 +9,10 @@ class QPushButton;
 
 namespace windows {
 
-class FileOpenSave;
-
 // The strip "File Already Exists!" that attaches itself below (or above) the file
-// dialog when a save would hit an existing file. Its buttons set SaveChoice
-// (SAVOPEN.h) to SaveAppend, SaveOverwrite or SaveCancel; Cancel is both the
-// default and the cancel button, so Enter and Escape keep the file untouched.
+// dialog when a save would hit an existing file. Its buttons choose SaveAppend,
+// SaveOverwrite or SaveCancel (SAVOPEN.h); Cancel is both the default and the
+// cancel button, so Enter and Escape keep the file untouched.
 class frmAppend : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,9 @@ public:
     void cmdOverwrite_Click();
     void cmdCancel_Click();
 
+    // The button pressed; SaveCancel until one is.
+    int choice() const { return m_choice; }
+
     // Where the strip goes for a dialog with the outer rectangle `dialog` on a
     // screen of `screen` pixels, the strip being `height` pixels high.
     static QRect placement(const QRect& dialog, const QSize& screen, int height);
@@ -42,9 +45,10 @@ private:
     void placeControls();
 
     FileOpenSave* m_fileDialog;
+    int m_choice = SaveCancel;
 };
 
-// Shows the strip for the open file dialog (when there is one) and returns SaveChoice.
+// Shows the strip for the open file dialog (when there is one) and returns its choice.
 int AskAppendOrOverwrite();
 
 } // namespace windows

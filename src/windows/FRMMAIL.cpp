@@ -377,21 +377,14 @@ void frmMail::cmdSaveArchive_Click()
 
 void frmMail::mnuFileSaveAs_Click()
 {
-    SaveAsSource = SaveFromReadWindow;
-    ReadWindowRef = this;
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
     // The letter in the letter-file layout of the read window: no attachment line.
     const store::LetterRecord letter = ShownLetter(*this);
-    SaveAsContent = [letter](platform::File& file) -> int {
-        return file.write(store::LetterFileBytes(letter, store::LetterLayout::ReadWindow));
-    };
-    ShowFileDialog(FileDialogSaveCaption);
-    SaveAsContent = nullptr;
-    if (!FileDialogCancelled)
-        setWindowTitle(FileDialogFileName);
-    ReadWindowRef = nullptr;
+    const FileDialogResult result = ShowFileDialog(
+        { FileDialogSaveCaption, PatternTextFiles, [letter](platform::File& file) -> int {
+             return file.write(store::LetterFileBytes(letter, store::LetterLayout::ReadWindow));
+         } });
+    if (!result.cancelled)
+        setWindowTitle(result.fileName);
 }
 
 namespace {

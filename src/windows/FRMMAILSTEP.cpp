@@ -60,9 +60,7 @@ void frmMail::Form_Load()
 
     // The first-run letter is addressed to the user's own screen name.
     if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
-        ReadWindowRef = this;
         SaveShownLetter();
-        ReadWindowRef = nullptr;
     }
 
     // The first run is over once its letter has been shown.

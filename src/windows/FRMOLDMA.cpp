@@ -104,13 +104,10 @@ void NewUntitledTextWindow()
 
 void OpenTextFile()
 {
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
-    ShowFileDialog(FileDialogOpenCaption);
-    if (FileDialogCancelled || FileDialogFileName.isEmpty())
+    const FileDialogResult chosen = ShowFileDialog({ FileDialogOpenCaption });
+    if (chosen.cancelled || chosen.fileName.isEmpty())
         return;
-    const QString path = FileDialogFileName;
+    const QString path = chosen.fileName;
 
     TextFileContent content;
     for (;;) {
@@ -349,27 +346,20 @@ bool frmOldMail::save()
 
 bool frmOldMail::saveAs()
 {
-    SaveAsSource = SaveFromTextWindow;
-    SaveAsTextWindow = this;
-    SaveAsContent = [this](platform::File& file) { return file.write(fileContent()); };
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
-    ShowFileDialog(FileDialogSaveCaption);
-    const bool saved = !FileDialogCancelled && !FileDialogFileName.isEmpty();
+    const FileDialogResult result = ShowFileDialog({ FileDialogSaveCaption, PatternTextFiles,
+        [this](platform::File& file) { return file.write(fileContent()); } });
+    const bool saved = !result.cancelled && !result.fileName.isEmpty();
     if (saved) {
-        if (SaveChoice == SaveAppend) {
+        if (result.saveChoice == SaveAppend) {
             // The text was added to the end of another file: that file is not this
             // window's text, and a later "&Save" must not cut it down to the window's.
             info().Dirty = false;
         } else {
-            setWindowTitle(FileDialogFileName);
-            info().FileName = FileDialogFileName;
+            setWindowTitle(result.fileName);
+            info().FileName = result.fileName;
             info().Dirty = false;
         }
     }
-    SaveAsTextWindow = nullptr;
-    SaveAsContent = nullptr;
     return saved;
 }
 

@@ -7,7 +7,6 @@
 #include "MdiChild.h"
 #include "OldMail.h"
 #include "ProgramIcon.h"
-#include "SAVOPEN.h"
 #include "SingleInstance.h"
 #include "WindowsState.h"
 
@@ -206,7 +205,6 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The start values of the mail state and the window arrays.
     store::ResetMailState();
     ResetWindowsState();
-    ResetFileDialogState();
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.

@@ -462,12 +462,9 @@ void frmReply::cmdAttachFile_Click() { ToggleAttachment(this); }
 
 void frmReply::mnuFileSaveAs_Click()
 {
-    SaveAsSource = SaveFromWriteWindow;
-    SaveAsWriteWindow = this;
-    SaveMailAs();
-    if (!FileDialogCancelled)
-        setWindowTitle(FileDialogFileName);
-    SaveAsWriteWindow = nullptr;
+    const FileDialogResult result = SaveMailAs(this);
+    if (!result.cancelled)
+        setWindowTitle(result.fileName);
 }
 
 void frmReply::mnuFileClose_Click()
@@ -480,29 +477,21 @@ void frmReply::mnuFileClose_Click()
 
 void frmReply::mnuAddressUse_Click() { UseAddressList(this); }
 
-void ChooseAttachment()
+FileDialogResult ChooseAttachment()
 {
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 1;
-    ShowFileDialog(FileDialogAttachCaption);
+    return ShowFileDialog({ FileDialogAttachCaption, PatternAllFiles });
 }
 
-void SaveMailAs()
+FileDialogResult SaveMailAs(frmReply* window)
 {
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
-    frmReply* window = SaveAsWriteWindow;
     // The letter as a queue file would hold it, written into the file the dialog opened.
-    SaveAsContent = [window](platform::File& file) -> int {
-        if (!window)
-            return platform::ErrIllegalFunctionCall;
-        return file.write(
-            store::LetterFileBytes(store::LetterOf(*window), store::LetterLayout::WriteWindow));
-    };
-    ShowFileDialog(FileDialogSaveCaption);
-    SaveAsContent = nullptr;
+    return ShowFileDialog(
+        { FileDialogSaveCaption, PatternTextFiles, [window](platform::File& file) -> int {
+             if (!window)
+                 return platform::ErrIllegalFunctionCall;
+             return file.write(store::LetterFileBytes(
+                 store::LetterOf(*window), store::LetterLayout::WriteWindow));
+         } });
 }
 
 // ---- Closing ----

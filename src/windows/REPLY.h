@@ -2,6 +2,7 @@
 
 #include "BodyFrame.h"
 #include "MdiChild.h"
+#include "SAVOPEN.h"
 #include "WindowsState.h"
 
 #include "store/QueueTarget.h"
@@ -45,12 +46,11 @@ frmReply* WriteWindowAt(int index);
 void LayoutWriteWindow(frmReply* window);
 // The attach button: attach a file chosen in the file dialog, or take it back.
 void ToggleAttachment(frmReply* window);
-// The file dialog for the attachment ("Attach File", all files); the result is
-// in FileDialogCancelled and FileDialogFileName (SAVOPEN.h).
-void ChooseAttachment();
-// "Save &As...": the file dialog in its save mode writes the letter of
-// SaveAsWriteWindow in the letter-file layout.
-void SaveMailAs();
+// The file dialog for the attachment ("Attach File", all files).
+FileDialogResult ChooseAttachment();
+// "Save &As...": the file dialog in its save mode writes the letter of `window` in
+// the letter-file layout.
+FileDialogResult SaveMailAs(frmReply* window);
 
 // The mark pairs of "Paste &Quote" items 0 to 4.
 struct QuoteMarks {

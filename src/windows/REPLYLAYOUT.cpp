@@ -152,10 +152,10 @@ void ToggleAttachment(frmReply* window)
 
     if (window->m_attachmentPath.isEmpty()) {
         // Attach: the file is chosen in the file dialog; only its path travels.
-        ChooseAttachment();
-        if (FileDialogCancelled)
+        const FileDialogResult chosen = ChooseAttachment();
+        if (chosen.cancelled)
             return;
-        const QString path = FileDialogFileName;
+        const QString path = chosen.fileName;
         // The dialog may have outlived a window closed meanwhile: look the slot up again.
         if (slot >= store::WriteInfo.size() || WriteWindowAt(slot) != window)
             return;

@@ -106,34 +106,21 @@ namespace {
 
 FileOpenSave* OpenFileDialog() { return g_openDialog; }
 
-void ResetFileDialogState()
+FileDialogResult ShowFileDialog(const FileDialogRequest& request)
 {
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
-    FileDialogOK = false;
-    SaveAsSource = SaveFromWriteWindow;
-    ReadWindowRef = nullptr;
-    SaveAsWriteWindow = nullptr;
-    SaveAsTextWindow = nullptr;
-    SaveAsContent = nullptr;
-    SaveChoice = SaveCancel;
-}
-
-void ShowFileDialog(const QString& caption)
-{
-    FileOpenSave dialog(caption, QApplication::activeWindow());
+    FileOpenSave dialog(request, QApplication::activeWindow());
     runModal(dialog);
+    return dialog.result();
 }
 
-FileOpenSave::FileOpenSave(const QString& caption, QWidget* parent)
+FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
             | Qt::WindowTitleHint)
-    , m_caption(caption)
+    , m_request(request)
 {
     setObjectName(QStringLiteral("FileOpenSave"));
-    setWindowTitle(caption);
+    setWindowTitle(request.caption);
     setHelpContext(this, HelpFileDialog);
     setModal(true);
     setFont(designFont(8.25));
@@ -227,7 +214,7 @@ FileOpenSave::FileOpenSave(const QString& caption, QWidget* parent)
     fillDirectoryTree();
     cboPattern->addItem(TextFilesEntry);
     cboPattern->addItem(AllFilesEntry);
-    cboPattern->setCurrentIndex(FileDialogPattern == 1 ? 1 : 0);
+    cboPattern->setCurrentIndex(request.pattern == PatternAllFiles ? 1 : 0);
     cboPattern_Click();
     txtFile->selectAll();
     lblDirectory->setText(m_filePath);
@@ -457,11 +444,11 @@ void FileOpenSave::cmdOkay_Click()
         txtFile->selectAll();
         return;
     }
-    FileDialogFileName = fullName;
+    m_result.fileName = fullName;
 
     QPointer<FileOpenSave> self(this);
-    const bool mustExist
-        = m_caption == FileDialogOpenCaption || m_caption == FileDialogAttachCaption;
+    const bool mustExist = m_request.caption == FileDialogOpenCaption
+        || m_request.caption == FileDialogAttachCaption;
     try {
         if (mustExist)
             ConfirmFileExists();
@@ -470,17 +457,17 @@ void FileOpenSave::cmdOkay_Click()
     } catch (const std::exception&) {
         // A failure that the save did not report itself (memory, most likely).
         platform::system().beep();
-        platform::message(QStringLiteral("Can't write to ") + FileDialogFileName
+        platform::message(QStringLiteral("Can't write to ") + m_result.fileName
                 + QStringLiteral(". File NOT saved!"),
             config::ProgramTitle, platform::Icon::Warning);
         if (self)
             setButtonsEnabled(true);
         return;
     }
-    if (!self || !isVisible() || !FileDialogOK)
+    if (!self || !isVisible() || !m_result.accepted)
         return;
 
-    if (m_caption != FileDialogAttachCaption) {
+    if (m_request.caption != FileDialogAttachCaption) {
         // The next file dialog starts where this one ended.
         if (platform::files().setCurrentDirectory(m_dirPath) != 0) {
             platform::message(QStringLiteral("Invalid Drive or Directory"), config::MsgTitle,
@@ -494,8 +481,8 @@ void FileOpenSave::cmdOkay_Click()
 void FileOpenSave::cmdCancel_Click()
 {
     txtFile->clear();
-    FileDialogCancelled = true;
-    FileDialogFileName.clear();
+    m_result.cancelled = true;
+    m_result.fileName.clear();
     QDialog::reject();
 }
 
@@ -556,60 +543,46 @@ void FileOpenSave::placeInfoLines()
 
 // ---- The routines behind "&OK" ----
 
-namespace {
-
-    void cancelDialog()
-    {
-        if (FileOpenSave* dialog = OpenFileDialog())
-            dialog->cmdCancel_Click();
-        else {
-            FileDialogCancelled = true;
-            FileDialogFileName.clear();
-        }
-    }
-
-} // namespace
-
-void ConfirmFileExists()
+void FileOpenSave::ConfirmFileExists()
 {
-    FileDialogOK = false;
+    m_result.accepted = false;
     for (;;) {
         bool found = false;
-        const int error = platform::files().exists(FileDialogFileName, found);
+        const int error = platform::files().exists(m_result.fileName, found);
         if (error != 0) {
             if (config::OpenSaveErrorAction(error) == config::OpenSaveAction::Retry)
                 continue;
             return;
         }
         if (found) {
-            FileDialogOK = true;
+            m_result.accepted = true;
             return;
         }
         break;
     }
     const platform::Answer answer
-        = platform::message(FileDialogFileName + QStringLiteral(" Doesn't Exist. Try Again?"),
+        = platform::message(m_result.fileName + QStringLiteral(" Doesn't Exist. Try Again?"),
             config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNo);
     if (answer == platform::Answer::No)
-        cancelDialog();
+        cmdCancel_Click();
 }
 
-int ReopenFile(std::unique_ptr<platform::File>& file)
+int FileOpenSave::ReopenFile(std::unique_ptr<platform::File>& file)
 {
     // Let go without closing: a replacing file that is not closed leaves the target
     // as it was, where a close would put the half-written file in its place.
     file.reset();
-    const platform::OpenMode mode
-        = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Replace;
-    return platform::files().open(FileDialogFileName, mode, file);
+    const platform::OpenMode mode = m_result.saveChoice == SaveAppend ? platform::OpenMode::Append
+                                                                      : platform::OpenMode::Replace;
+    return platform::files().open(m_result.fileName, mode, file);
 }
 
-void SaveTextFile()
+void FileOpenSave::SaveTextFile()
 {
-    FileDialogOK = false;
-    SaveChoice = SaveCancel;
+    m_result.accepted = false;
+    m_result.saveChoice = SaveCancel;
     bool warnedWriteProtect = false;
-    const QString name = FileDialogFileName;
+    const QString name = m_result.fileName;
 
     bool found = false;
     for (;;) {
@@ -626,12 +599,13 @@ void SaveTextFile()
     // that way; it remembers the file's length and cuts a failed append back to it.
     platform::OpenMode mode = platform::OpenMode::Replace;
     if (found) {
-        AskAppendOrOverwrite();
-        if (SaveChoice == SaveCancel) {
-            cancelDialog();
+        m_result.saveChoice = AskAppendOrOverwrite();
+        if (m_result.saveChoice == SaveCancel) {
+            cmdCancel_Click();
             return;
         }
-        mode = SaveChoice == SaveAppend ? platform::OpenMode::Append : platform::OpenMode::Replace;
+        mode = m_result.saveChoice == SaveAppend ? platform::OpenMode::Append
+                                                 : platform::OpenMode::Replace;
     }
 
     std::unique_ptr<platform::File> file;
@@ -666,7 +640,7 @@ void SaveTextFile()
             }
             break;
         case Step::Write:
-            error = SaveAsContent ? SaveAsContent(*file) : platform::ErrIllegalFunctionCall;
+            error = m_request.saveAs ? m_request.saveAs(*file) : platform::ErrIllegalFunctionCall;
             if (error == 0)
                 error = file->flush();
             break;
@@ -699,15 +673,15 @@ void SaveTextFile()
             // file never holds the content twice.
             if (step != Step::Open) {
                 // A new file (no strip was shown) is written from its start again.
-                const int choice = SaveChoice;
-                if (SaveChoice == SaveCancel)
-                    SaveChoice = SaveOverwrite;
+                const int choice = m_result.saveChoice;
+                if (m_result.saveChoice == SaveCancel)
+                    m_result.saveChoice = SaveOverwrite;
                 cutBack();
                 int reopened = ReopenFile(file);
                 // Opened again, the file may still hold what the failed append left.
                 if (reopened == 0 && appendStart >= 0)
                     reopened = file->truncate(appendStart);
-                SaveChoice = choice;
+                m_result.saveChoice = choice;
                 step = reopened == 0 ? Step::Write : Step::Open;
             }
             continue;
@@ -721,7 +695,7 @@ void SaveTextFile()
         letGo();
         return;
     }
-    FileDialogOK = true;
+    m_result.accepted = true;
 }
 
 } // namespace windows

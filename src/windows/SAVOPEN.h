@@ -24,40 +24,34 @@ class frmReply;
 class LineControl;
 class frmAppend;
 
-// ---- The file dialog's request and result, shared with its callers ----
-//
-// Caller protocol: FileDialogCancelled = false, FileDialogFileName = "",
-// FileDialogPattern = 0 or 1; for a save also SaveAsSource, the matching window
-// reference and SaveAsContent; then ShowFileDialog(caption). Afterwards
-// FileDialogCancelled true means nothing was chosen; otherwise FileDialogFileName
-// holds the full path, and for a save the file has been written.
+// ---- What a caller asks of the file dialog, and what it did ----
 
-inline bool FileDialogCancelled = false;
-inline QString FileDialogFileName;
-// The file-type entry selected when the dialog opens: 0 text files, 1 all files.
-inline int FileDialogPattern = 0;
-// Set by ConfirmFileExists and SaveTextFile when the chosen file was accepted.
-inline bool FileDialogOK = false;
-
-// What a save writes: 0 the read window's letter, 1 a write window's letter,
-// 2 a plain-text window's text.
-enum SaveAsSourceKind { SaveFromReadWindow = 0, SaveFromWriteWindow = 1, SaveFromTextWindow = 2 };
-inline int SaveAsSource = SaveFromWriteWindow;
-inline QWidget* ReadWindowRef = nullptr;
-inline frmReply* SaveAsWriteWindow = nullptr;
-inline QWidget* SaveAsTextWindow = nullptr;
-
-// The writer of the chosen source: writes the content into the file opened by
-// SaveTextFile (for writing or appending) and returns a classic error number
-// (0 = written). It does not close the file; SaveTextFile closes it and checks
-// that close too, since a late write error shows there. The caller that sets
-// SaveAsSource sets this with it.
+// The writer of a save: writes the content into the file opened by SaveTextFile (for
+// writing or appending) and returns a classic error number (0 = written). It does
+// not close the file; SaveTextFile closes it and checks that close too, since a late
+// write error shows there.
 using SaveAsWriter = std::function<int(platform::File& file)>;
-inline SaveAsWriter SaveAsContent;
+
+// The file-type entries of the dialog's list.
+enum FileDialogPatternValue { PatternTextFiles = 0, PatternAllFiles = 1 };
+
+struct FileDialogRequest {
+    // "Open Mail" and "Attach File" insist on an existing file; any other caption
+    // saves the content of `saveAs` into the chosen file.
+    QString caption;
+    int pattern = PatternTextFiles; // the entry selected when the dialog opens
+    SaveAsWriter saveAs;
+};
 
 // The answer of the "File Already Exists!" strip.
 enum SaveChoiceValue { SaveAppend = 0, SaveOverwrite = 1, SaveCancel = 2 };
-inline int SaveChoice = SaveCancel;
+
+struct FileDialogResult {
+    bool cancelled = false; // nothing was chosen
+    QString fileName; // the full path of the chosen file; for a save, the file written
+    bool accepted = false; // the chosen file exists or was written (FileDialogOK)
+    int saveChoice = SaveCancel; // a save over an existing file: the strip's answer
+};
 
 // The captions that decide what the dialog does.
 inline const QString FileDialogOpenCaption = QStringLiteral("Open Mail");
@@ -67,40 +61,21 @@ inline const QString FileDialogSaveCaption = QStringLiteral("Save Mail As");
 // The help topic of the dialog and of its strip.
 inline constexpr int HelpFileDialog = 130;
 
-// Shows the dialog modally with `caption` ("Open Mail" and "Attach File" insist
-// on an existing file; any other caption saves through SaveTextFile).
-void ShowFileDialog(const QString& caption);
+// Shows the dialog modally for `request`; returns once it has closed.
+FileDialogResult ShowFileDialog(const FileDialogRequest& request);
 
-// The dialog while it is open, else nullptr (ConfirmFileExists and SaveTextFile
-// press its Cancel button when the user gives up).
+// The dialog while it is open, else nullptr (the "File Already Exists!" strip
+// attaches itself to it).
 class FileOpenSave;
 FileOpenSave* OpenFileDialog();
 
-// Tests FileDialogFileName; sets FileDialogOK when it exists. A missing file asks
-// "<name> Doesn't Exist. Try Again?": No cancels the dialog, Yes leaves it open.
-void ConfirmFileExists();
-// Writes SaveAsContent to FileDialogFileName, asking through frmAppend whether
-// to append or overwrite an existing file; sets FileDialogOK on success and
-// reports every failure in the program's words. A failed save leaves the file as it
-// was: overwriting replaces it in one step once the new content is on the disk, and
-// a failed append is cut back to the file's old length.
-void SaveTextFile();
-// Lets `file` go and opens FileDialogFileName again into it: appending when SaveChoice
-// is SaveAppend, else as a new file that replaces the target at its close. The file let
-// go is not closed, so that a half-written replacement never takes the target's place.
-// Returns the error number.
-int ReopenFile(std::unique_ptr<platform::File>& file);
-
-// Gives the values above their start values.
-void ResetFileDialogState();
-
 // Postlyne's own file dialog: the file name, the file list, the directory tree,
 // the drive list of mounted volumes, the file types and the chosen file's size
-// and date. Always modal; its result is in the shared values above.
+// and date. Always modal; ShowFileDialog returns its result.
 class FileOpenSave : public QDialog {
     Q_OBJECT
 public:
-    explicit FileOpenSave(const QString& caption, QWidget* parent = nullptr);
+    explicit FileOpenSave(const FileDialogRequest& request, QWidget* parent = nullptr);
     ~FileOpenSave() override;
 
     QLabel* lblFile;
@@ -147,6 +122,9 @@ public:
     // Sets the file list's pattern, as typing a wildcard name and pressing OK does.
     void setFilePattern(const QString& pattern);
 
+    // What the dialog did so far; final once it has closed.
+    const FileDialogResult& result() const { return m_result; }
+
     // The strip raises and lowers these while it is shown.
     void setButtonsEnabled(bool enabled);
     void hideBorderLines();
@@ -157,6 +135,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // "Open Mail" and "Attach File": tests m_result.fileName and accepts it when it
+    // exists. A missing file asks "<name> Doesn't Exist. Try Again?": No cancels the
+    // dialog, Yes leaves it open.
+    void ConfirmFileExists();
+    // Writes m_request.saveAs to m_result.fileName, asking through frmAppend whether
+    // to append or overwrite an existing file; accepts the file on success and
+    // reports every failure in the program's words. A failed save leaves the file as
+    // it was: overwriting replaces it in one step once the new content is on the disk,
+    // and a failed append is cut back to the file's old length.
+    void SaveTextFile();
+    // Lets `file` go and opens the chosen file again into it: appending when the strip
+    // chose SaveAppend, else as a new file that replaces the target at its close. The
+    // file let go is not closed, so that a half-written replacement never takes the
+    // target's place. Returns the error number.
+    int ReopenFile(std::unique_ptr<platform::File>& file);
+
     void fillDrives();
     void fillDirectoryTree();
     void fillFileList();
@@ -164,7 +158,8 @@ private:
     // The file list goes to `path`; falls back to the program's directory on failure.
     bool showFileListPath(const QString& path);
 
-    QString m_caption;
+    FileDialogRequest m_request;
+    FileDialogResult m_result;
     QString m_filePath;
     QString m_filePattern;
     QString m_dirPath;

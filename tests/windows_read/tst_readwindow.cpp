@@ -60,7 +60,6 @@ struct ReadFixture : platform::TestEnvironment {
         store::ResetMailState();
         config::ResetSettingsState();
         ResetWindowsState();
-        ResetFileDialogState();
         config::ArchivePath = dir.path() + QLatin1Char('/');
         config::ProgramPath = dir.path() + QLatin1Char('/');
         config::InArchiveName = QStringLiteral("inmail.txt");
@@ -397,7 +396,6 @@ private slots:
             auto* box = qobject_cast<FileOpenSave*>(&dialog);
             QVERIFY(box);
             dialogCaption = dialog.windowTitle();
-            QCOMPARE(ReadWindowRef, static_cast<QWidget*>(w));
             if (cancel) {
                 box->cmdCancel_Click();
                 return;
@@ -407,7 +405,6 @@ private slots:
         });
         w->mnuFileSaveAs->trigger();
         QCOMPARE(dialogCaption, QStringLiteral("Save Mail As"));
-        QCOMPARE(ReadWindowRef, nullptr);
         if (cancel) {
             QCOMPARE(w->windowTitle(), caption);
             QVERIFY(!QFile::exists(target));

@@ -389,7 +389,6 @@ void TextWindowTest::saveOnUntitledOpensSaveAs()
     QCOMPARE(window->windowTitle(), path("hello.txt"));
     QCOMPARE(TextInfo[0].FileName, path("hello.txt"));
     QVERIFY(!TextInfo[0].Dirty);
-    QVERIFY(SaveAsTextWindow == nullptr);
 }
 
 void TextWindowTest::saveAsAppendKeepsTheWindowsOwnFile()

@@ -34,7 +34,6 @@ struct WriteFixture : platform::TestEnvironment {
         store::ResetMailState();
         config::ResetSettingsState();
         windows::ResetWindowsState();
-        windows::ResetFileDialogState();
         config::TwipsPerPixelX = 15;
         config::TwipsPerPixelY = 15;
         config::ScreenPixelsX = 1024;

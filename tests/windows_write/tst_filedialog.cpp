@@ -21,21 +21,10 @@ namespace {
 
 // A save of `content` through the dialog, the strip answered with `choice` (-1: no strip
 // expected). The content is written in `pieces` writes.
-void saveThroughDialog(WriteFixture& f, const QString& name, const QByteArray& content, int choice,
-    QStringList* seen = nullptr, int pieces = 1)
+FileDialogResult saveThroughDialog(WriteFixture& f, const QString& name, const QByteArray& content,
+    int choice, QStringList* seen = nullptr, int pieces = 1)
 {
-    SaveAsContent = [content, pieces](platform::File& file) {
-        const qsizetype size = (content.size() + pieces - 1) / pieces;
-        for (qsizetype at = 0; at < content.size(); at += size) {
-            if (int err = file.write(content.mid(at, size)))
-                return err;
-        }
-        return 0;
-    };
     platform::files().setCurrentDirectory(f.dir->path());
-    FileDialogCancelled = false;
-    FileDialogFileName.clear();
-    FileDialogPattern = 0;
     DialogScript script;
     script.on(QStringLiteral("FileOpenSave"), [name](QDialog& d) {
         auto& dialog = static_cast<FileOpenSave&>(d);
@@ -58,10 +47,18 @@ void saveThroughDialog(WriteFixture& f, const QString& name, const QByteArray& c
                 ->click();
         });
     script.install();
-    ShowFileDialog(FileDialogSaveCaption);
+    const FileDialogResult result = ShowFileDialog(
+        { FileDialogSaveCaption, PatternTextFiles, [content, pieces](platform::File& file) {
+             const qsizetype size = (content.size() + pieces - 1) / pieces;
+             for (qsizetype at = 0; at < content.size(); at += size) {
+                 if (int err = file.write(content.mid(at, size)))
+                     return err;
+             }
+             return 0;
+         } });
     if (seen)
         *seen = script.seen;
-    SaveAsContent = nullptr;
+    return result;
 }
 
 } // namespace
@@ -71,6 +68,8 @@ class FileDialogTest : public QObject {
 
 private:
     std::unique_ptr<WriteFixture> f;
+    // What the last dialog of runDialog or saveThrough did.
+    FileDialogResult dialogResult;
 
     static QStringList listed(QListWidget* list)
     {
@@ -84,27 +83,25 @@ private:
     void runDialog(const QString& caption, int pattern, std::function<void(FileOpenSave&)> act)
     {
         platform::files().setCurrentDirectory(f->dir->path());
-        FileDialogCancelled = false;
-        FileDialogFileName.clear();
-        FileDialogPattern = pattern;
         DialogScript script;
         script.on(QStringLiteral("FileOpenSave"),
             [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
         script.install();
-        ShowFileDialog(caption);
+        dialogResult = ShowFileDialog({ caption, pattern });
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 
     void saveThrough(const QString& name, const QByteArray& content, int choice,
         QStringList* seen = nullptr, int pieces = 1)
     {
-        saveThroughDialog(*f, name, content, choice, seen, pieces);
+        dialogResult = saveThroughDialog(*f, name, content, choice, seen, pieces);
     }
 
 private slots:
     void init()
     {
         f = std::make_unique<WriteFixture>();
+        dialogResult = {};
         f->put(QStringLiteral("a.txt"), "aaa");
         f->put(QStringLiteral("B.TXT"), "bb");
         f->put(QStringLiteral("c.bby"), "c");
@@ -143,8 +140,8 @@ private slots:
             QVERIFY(d.cmdOkay->isDefault());
             d.cmdCancel_Click();
         });
-        QVERIFY(FileDialogCancelled);
-        QVERIFY(FileDialogFileName.isEmpty());
+        QVERIFY(dialogResult.cancelled);
+        QVERIFY(dialogResult.fileName.isEmpty());
     }
 
     void designAndDirectoryTree()
@@ -180,8 +177,8 @@ private slots:
             QCOMPARE(d.drivePath(), QStringLiteral("/"));
             d.cmdOkay_Click();
         });
-        QVERIFY(!FileDialogCancelled);
-        QCOMPARE(FileDialogFileName, f->path(QStringLiteral("sub/inner.txt")));
+        QVERIFY(!dialogResult.cancelled);
+        QCOMPARE(dialogResult.fileName, f->path(QStringLiteral("sub/inner.txt")));
         // The next dialog starts where this one ended.
         QCOMPARE(platform::files().currentDirectory(), f->path(QStringLiteral("sub")));
     }
@@ -235,8 +232,8 @@ private slots:
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNo);
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Question);
         // No cancels the dialog.
-        QVERIFY(FileDialogCancelled);
-        QVERIFY(!FileDialogOK);
+        QVERIFY(dialogResult.cancelled);
+        QVERIFY(!dialogResult.accepted);
     }
 
     void missingFileYesKeepsTheDialogOpen()
@@ -246,12 +243,12 @@ private slots:
             d.txtFile->setText(QStringLiteral("nothere.gif"));
             d.cmdOkay_Click();
             QVERIFY(d.isVisible());
-            QVERIFY(!FileDialogOK);
+            QVERIFY(!d.result().accepted);
             d.txtFile->setText(QStringLiteral("c.bby"));
             d.cmdOkay_Click();
         });
-        QVERIFY(!FileDialogCancelled);
-        QCOMPARE(FileDialogFileName, f->path(QStringLiteral("c.bby")));
+        QVERIFY(!dialogResult.cancelled);
+        QCOMPARE(dialogResult.fileName, f->path(QStringLiteral("c.bby")));
         // Attach File leaves the current directory alone.
         QCOMPARE(platform::files().currentDirectory(), f->dir->path());
     }
@@ -261,8 +258,8 @@ private slots:
         QStringList seen;
         saveThrough(QStringLiteral("new.txt"), "letter\r\n", -1, &seen);
         QCOMPARE(seen, QStringList({ "FileOpenSave" }));
-        QVERIFY(FileDialogOK);
-        QVERIFY(!FileDialogCancelled);
+        QVERIFY(dialogResult.accepted);
+        QVERIFY(!dialogResult.cancelled);
         QCOMPARE(f->contents(QStringLiteral("new.txt")), QByteArray("letter\r\n"));
         QVERIFY(f->boxes.shown().isEmpty());
     }
@@ -285,9 +282,9 @@ private slots:
         saveThrough(QStringLiteral("a.txt"), "NEW", choice, &seen);
         QCOMPARE(seen, QStringList({ "FileOpenSave", "frmAppend" }));
         QCOMPARE(f->contents(QStringLiteral("a.txt")), result);
-        QCOMPARE(FileDialogCancelled, cancelled);
-        QCOMPARE(FileDialogOK, !cancelled);
-        QCOMPARE(SaveChoice, choice);
+        QCOMPARE(dialogResult.cancelled, cancelled);
+        QCOMPARE(dialogResult.accepted, !cancelled);
+        QCOMPARE(dialogResult.saveChoice, choice);
     }
 
     void fullDiskReportsAndDoesNotRetry()
@@ -299,7 +296,7 @@ private slots:
         QCOMPARE(f->boxes.texts(), QStringList({ config::DiskIsFullText }));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
-        QVERIFY(!FileDialogOK);
+        QVERIFY(!dialogResult.accepted);
     }
 
     void writeProtection_data()
@@ -330,7 +327,7 @@ private slots:
         saveThrough(QStringLiteral("wp.txt"), "text", -1);
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.texts(), messages);
-        QCOMPARE(FileDialogOK, saved);
+        QCOMPARE(dialogResult.accepted, saved);
         QCOMPARE(f->contents(QStringLiteral("wp.txt")),
             saved ? QByteArray("text") : QByteArray("<missing>"));
         QCOMPARE(f->system.beeps, saved ? 0 : 1);
@@ -349,7 +346,7 @@ private slots:
         saveThrough(QStringLiteral("a.txt"), "NEW", SaveAppend);
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.shown().size(), 1);
-        QVERIFY(FileDialogOK);
+        QVERIFY(dialogResult.accepted);
         QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaaNEW"));
     }
 
@@ -364,7 +361,7 @@ private slots:
         saveThrough(QStringLiteral("a.txt"), "NEW", SaveAppend, nullptr, 3);
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.shown().size(), 1);
-        QVERIFY(FileDialogOK);
+        QVERIFY(dialogResult.accepted);
         QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaaNEW"));
     }
 
@@ -381,7 +378,7 @@ private slots:
         QCOMPARE(f->boxes.texts(),
             QStringList { QStringLiteral("Can't write to ") + f->path(QStringLiteral("a.txt"))
                 + QStringLiteral("! File NOT Saved.") });
-        QVERIFY(!FileDialogOK);
+        QVERIFY(!dialogResult.accepted);
         QCOMPARE(f->contents(QStringLiteral("a.txt")), QByteArray("aaa"));
     }
 
@@ -542,8 +539,8 @@ private slots:
             d.txtFile->setText(QStringLiteral("typed.txt"));
             QTest::keyClick(&d, Qt::Key_Escape);
         });
-        QVERIFY(FileDialogCancelled);
-        QVERIFY(FileDialogFileName.isEmpty());
+        QVERIFY(dialogResult.cancelled);
+        QVERIFY(dialogResult.fileName.isEmpty());
         QVERIFY(!f->exists(QStringLiteral("typed.txt")));
     }
 };
@@ -572,9 +569,10 @@ int runFileDialogChild(const QByteArray& scenario)
         filler.close();
         result.insert("diskFilled", filled && QFile::remove(dir + QStringLiteral("/spare")));
     }
-    saveThroughDialog(fx, target, QByteArray(40 * 1024, 'n'), choice);
+    const FileDialogResult saved
+        = saveThroughDialog(fx, target, QByteArray(40 * 1024, 'n'), choice);
     result.insert("messages", QJsonArray::fromStringList(fx.boxes.texts()));
-    result.insert("saved", FileDialogOK);
+    result.insert("saved", saved.accepted);
     result.insert("target", QString::fromLatin1(fx.contents(target)));
     QStringList beside = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     beside.removeAll(QStringLiteral("target.txt"));

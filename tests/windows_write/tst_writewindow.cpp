@@ -603,7 +603,6 @@ private slots:
         w->cmdAttachFile->click();
         QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
         QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("&Attach File"));
-        QVERIFY(FileDialogCancelled);
     }
 
     void saveAsWritesTheLetterAndTakesTheName()
