@@ -296,7 +296,7 @@ private:
 class StatusOnly : public client::SessionWindows {
 public:
     QString status;
-    void dirtyMail(int) override { }
+    store::QueueOutcome dirtyMail(int) override { return store::QueueOutcome::GoOn; }
     store::LetterRecord writeWindowLetter(int) override { return {}; }
     void closeWriteWindow(int) override { }
     void openKeptLetter(const store::LetterRecord&) override { }

@@ -130,12 +130,11 @@ namespace {
 
 } // namespace
 
-void CopytoAol()
+store::QueueOutcome CopytoAol()
 {
     for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        sessionWindows().dirtyMail(i);
-        if (store::QueueCancelled)
-            return;
+        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled)
+            return store::QueueOutcome::Cancelled;
     }
 
     PointerConfinement pointer;
@@ -145,7 +144,7 @@ void CopytoAol()
             if (!store::WriteInfo[i].QueueFile.isEmpty()) {
                 if (readQueueFile(i, pointer) == ReadOutcome::FileGone) {
                     reportCopyFailure();
-                    return;
+                    return store::QueueOutcome::GoOn;
                 }
                 const store::LetterRecord letter = store::CurrentLetter;
 
@@ -168,9 +167,10 @@ void CopytoAol()
     } catch (const ClientUnreachable&) {
         pointer.release();
         reportCopyFailure();
-        return;
+        return store::QueueOutcome::GoOn;
     }
     pointer.release();
+    return store::QueueOutcome::GoOn;
 }
 
 bool SentMailConfirmed()

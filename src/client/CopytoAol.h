@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientState.h"
+#include "store/Queue.h"
 #include "store/SessionEnd.h"
 
 #include <QString>
@@ -17,11 +18,10 @@ inline const QString SentAllQuestion
     = QStringLiteral("Were you able to send all the mail that was copied to AOL?");
 
 // Settles every write window (DirtyMail) and types each queued letter into a new
-// composition window of the client. Returns early with store::QueueCancelled set
-// when the user kept a letter back for editing; a client that cannot be reached
-// ends the copying with "Unable to copy outgoing letter(s)." and leaves
-// QueueCancelled alone, so that the log-on goes on.
-void CopytoAol();
+// composition window of the client. Returns Cancelled at once when the user kept a
+// letter back for editing; a client that cannot be reached ends the copying with
+// "Unable to copy outgoing letter(s)." and the log-on goes on.
+store::QueueOutcome CopytoAol();
 
 // The outgoing half of FinishSession, in three steps around the record of the end.
 // "Were you able to send all the mail that was copied to AOL?" (default No), asked

@@ -99,11 +99,8 @@ void AolLogon()
         store::IncomingProcessed = store::IncomingUpper;
 
         if (store::WriteWindowUpper >= 0) {
-            CopytoAol();
-            if (store::QueueCancelled) {
-                store::QueueCancelled = false;
+            if (CopytoAol() == store::QueueOutcome::Cancelled)
                 return;
-            }
         }
 
         activateAolOrFail();

@@ -8,7 +8,7 @@ namespace {
     // Postlyne's to show, as in a tool that only drives the client.
     class NoSessionWindows : public SessionWindows {
     public:
-        void dirtyMail(int) override { }
+        store::QueueOutcome dirtyMail(int) override { return store::QueueOutcome::GoOn; }
         store::LetterRecord writeWindowLetter(int) override { return {}; }
         void closeWriteWindow(int) override { }
         void openKeptLetter(const store::LetterRecord&) override { }

@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 
 #include <QSize>
 #include <QString>
@@ -19,7 +20,7 @@ public:
 
     // ---- write windows (indexes into windows::WriteWindows / store::WriteInfo)
     // Settles the letter of slot `index` with the user (DirtyMail).
-    virtual void dirtyMail(int index) = 0;
+    virtual store::QueueOutcome dirtyMail(int index) = 0;
     // The fields of the window in slot `index` as the window holds them: Subject,
     // Date, To, CC, From, Body, and in AttachedFile the attachment label's path.
     virtual store::LetterRecord writeWindowLetter(int index) = 0;

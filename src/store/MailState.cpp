@@ -8,7 +8,6 @@ void ResetMailState()
     WriteInfo.clear();
     WriteWindowUpper = -1;
     QueueCounter = -1;
-    QueueCancelled = false;
     SaveUnsent = true;
     IncomingUpper = -1;
     IncomingProcessed = -1;

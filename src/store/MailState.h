@@ -35,7 +35,6 @@ inline QVector<WriteInfoRecord> WriteInfo;
 inline int WriteWindowUpper = -1;
 
 inline int QueueCounter = -1;
-inline bool QueueCancelled = false;
 inline bool SaveUnsent = true;
 
 inline int IncomingUpper = -1;

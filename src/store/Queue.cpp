@@ -154,13 +154,12 @@ void RunFileStep(const QString& routine, const std::function<int()>& step)
     }
 }
 
-void AddQueue(QueueTarget& window)
+QueueOutcome AddQueue(QueueTarget& window)
 {
     const int index = window.writeInfoIndex();
     Q_ASSERT(index >= 0 && index < WriteInfo.size());
     if (index < 0 || index >= WriteInfo.size()) {
-        QueueCancelled = true;
-        return;
+        return QueueOutcome::Cancelled;
     }
 
     if (window.subject().isEmpty() || window.to().size() < 3) {
@@ -169,8 +168,7 @@ void AddQueue(QueueTarget& window)
             window.focusSubject();
         else
             window.focusTo();
-        QueueCancelled = true;
-        return;
+        return QueueOutcome::Cancelled;
     }
 
     // A name is found before anything changes, so that a refusal leaves the
@@ -179,8 +177,7 @@ void AddQueue(QueueTarget& window)
         const int number = TakeQueueNumber();
         if (number < 0) {
             platform::message(QueueIsFull, config::MsgTitle, platform::Icon::Warning);
-            QueueCancelled = true;
-            return;
+            return QueueOutcome::Cancelled;
         }
         WriteInfo[index].QueueFile = ArchiveFile(QueueFileName(number));
     }
@@ -194,6 +191,7 @@ void AddQueue(QueueTarget& window)
     RunFileStep(QStringLiteral("AddQueue"),
         [&] { return platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes); });
     WriteInfo[index].Dirty = false;
+    return QueueOutcome::GoOn;
 }
 
 } // namespace store

@@ -12,12 +12,16 @@
 // splitter, and the numbering of queue file names.
 namespace store {
 
+// Whether the log-on or the quit that settles the letters goes on. Cancelled (the
+// design's QueueCancelled): a letter was refused, or the user kept it back for editing.
+enum class QueueOutcome { GoOn, Cancelled };
+
 // Validates the letter of `window` and writes it to the window's queue file
-// (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically. Sets
-// QueueCancelled when the letter is refused; never clears it. Clears the slot's
-// Dirty after a successful write. A file error that no prompt resolves ends the
-// program (platform::process().endAtOnce) after its message.
-void AddQueue(QueueTarget& window);
+// (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically; Cancelled
+// when the letter is refused. Clears the slot's Dirty after a successful write. A
+// file error that no prompt resolves ends the program (platform::process().endAtOnce)
+// after its message.
+QueueOutcome AddQueue(QueueTarget& window);
 
 // Moves addresses from the To field of `target` into its CC field so that To keeps
 // at most about 256 characters; see SplitAddressText.

@@ -4,7 +4,6 @@
 #include "DesignKit.h"
 
 #include "config/Settings.h"
-#include "store/MailState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,21 +72,18 @@ void frmNotDone::centreLabel()
 void frmNotDone::cmdYesCopy_Click()
 {
     NotDoneAnswer = NotDoneCopy;
-    store::QueueCancelled = false;
     accept();
 }
 
 void frmNotDone::cmdNoSave_Click()
 {
     NotDoneAnswer = NotDoneLater;
-    store::QueueCancelled = false;
     accept();
 }
 
 void frmNotDone::cmdNoEdit_Click()
 {
     NotDoneAnswer = NotDoneEdit;
-    store::QueueCancelled = true;
     accept();
 }
 

@@ -46,8 +46,8 @@ private:
     void centreLabel();
 };
 
-// Shows frmNotDone modally in `wording` and returns NotDoneAnswer (the dialog also
-// sets store::QueueCancelled). Each showing starts from the design's captions
+// Shows frmNotDone modally in `wording` and returns NotDoneAnswer. Each showing
+// starts from the design's captions
 // unless the quit wording is asked for.
 int ShowNotDone(NotDoneWording wording);
 

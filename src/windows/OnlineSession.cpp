@@ -29,10 +29,10 @@ namespace {
 
     class WindowsSession : public client::SessionWindows {
     public:
-        void dirtyMail(int index) override
+        store::QueueOutcome dirtyMail(int index) override
         {
-            if (frmReply* window = WriteWindowAt(index))
-                DirtyMail(window);
+            frmReply* window = WriteWindowAt(index);
+            return window ? DirtyMail(window) : store::QueueOutcome::GoOn;
         }
 
         store::LetterRecord writeWindowLetter(int index) override

@@ -443,9 +443,7 @@ bool frmReply::isMinimisedWindow() const
 
 void frmReply::cmdAddtoQueue_Click()
 {
-    store::QueueCancelled = false;
-    store::AddQueue(*this);
-    if (store::QueueCancelled)
+    if (store::AddQueue(*this) == store::QueueOutcome::Cancelled)
         return;
     minimise();
     platform::message(store::WillBeCopied, config::MsgTitle, platform::Icon::Information);

@@ -32,7 +32,7 @@ namespace {
     }
 
     // "No" to "Save the changes?": the window shows its queued version again.
-    void takeBackChanges(frmReply* window, store::WriteInfoRecord& info)
+    store::QueueOutcome takeBackChanges(frmReply* window, store::WriteInfoRecord& info)
     {
         window->minimise();
         for (;;) {
@@ -57,8 +57,7 @@ namespace {
                 info.QueueFile.clear();
                 info.Dirty = true;
                 window->restoreNormal();
-                store::QueueCancelled = true;
-                return;
+                return store::QueueOutcome::Cancelled;
             }
             config::UnexpectedError(error, QStringLiteral("DirtyMail"));
         }
@@ -75,15 +74,25 @@ namespace {
         // taken back with the other changes.
         window->showAttachment(letter.AttachedFile);
         info.Dirty = false;
+        return store::QueueOutcome::GoOn;
+    }
+
+    // A letter the user wants queued now; once queued it waits minimised.
+    store::QueueOutcome queueAndMinimise(frmReply* window)
+    {
+        const store::QueueOutcome outcome = store::AddQueue(*window);
+        if (outcome == store::QueueOutcome::GoOn)
+            window->minimise();
+        return outcome;
     }
 
 } // namespace
 
-void DirtyMail(frmReply* window)
+store::QueueOutcome DirtyMail(frmReply* window)
 {
     store::WriteInfoRecord* info = recordOf(window);
     if (!info || !info->Dirty)
-        return;
+        return store::QueueOutcome::GoOn;
 
     // The user sees the letter the question is about.
     window->restoreNormal();
@@ -92,19 +101,13 @@ void DirtyMail(frmReply* window)
     if (info->QueueFile.isEmpty()) {
         switch (ShowNotDone(g_notDoneWording)) {
         case NotDoneEdit:
-            store::QueueCancelled = true;
-            return;
+            return store::QueueOutcome::Cancelled;
         case NotDoneLater:
             window->minimise();
-            store::QueueCancelled = false;
             SavedForLater = true;
-            return;
+            return store::QueueOutcome::GoOn;
         default:
-            store::QueueCancelled = false;
-            store::AddQueue(*window);
-            if (!store::QueueCancelled)
-                window->minimise();
-            return;
+            return queueAndMinimise(window);
         }
     }
 
@@ -112,17 +115,11 @@ void DirtyMail(frmReply* window)
     switch (platform::message(QStringLiteral("This letter has changed. Save the changes?"),
         config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel)) {
     case platform::Answer::No:
-        takeBackChanges(window, *info);
-        return;
+        return takeBackChanges(window, *info);
     case platform::Answer::Yes:
-        store::QueueCancelled = false;
-        store::AddQueue(*window);
-        if (!store::QueueCancelled)
-            window->minimise();
-        return;
+        return queueAndMinimise(window);
     default:
-        store::QueueCancelled = true;
-        return;
+        return store::QueueOutcome::Cancelled;
     }
 }
 
@@ -180,10 +177,9 @@ void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
 
     g_notDoneWording = NotDoneWording::Quit;
     SavedForLater = false;
-    DirtyMail(window);
+    const store::QueueOutcome outcome = DirtyMail(window);
     g_notDoneWording = NotDoneWording::Logon;
-    if (store::QueueCancelled) {
-        store::QueueCancelled = false;
+    if (outcome == store::QueueOutcome::Cancelled) {
         cancel = true;
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "WindowsState.h"
 
+#include "store/Queue.h"
+
 #include <QString>
 
 // Settling the letters of the write windows before a log-on and at a quit: queued
@@ -20,11 +22,11 @@ enum class UnloadMode {
 };
 
 // Settles one changed letter with the user; nothing happens unless the slot's
-// Dirty is set. The outcome: store::QueueCancelled (the log-on or quit stops),
-// SavedForLater, the window's state (minimised exactly when the letter is queued
-// in its current form or held back) and the slot's WriteInfo. Called for every
-// write window in slot order before a log-on (CopytoAol) and by the closing decision.
-void DirtyMail(frmReply* window);
+// Dirty is set. The outcome: Cancelled when the log-on or quit stops, SavedForLater,
+// the window's state (minimised exactly when the letter is queued in its current
+// form or held back) and the slot's WriteInfo. Called for every write window in slot
+// order before a log-on (CopytoAol) and by the closing decision.
+store::QueueOutcome DirtyMail(frmReply* window);
 
 // The closing decision of the window in ClosingWindow; sets `cancel` to keep it open.
 void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode);

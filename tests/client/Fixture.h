@@ -26,7 +26,7 @@ public:
     struct WriteWindow {
         store::LetterRecord fields;
         // What DirtyMail does for this window; nothing by default (an unchanged letter).
-        std::function<void(int index)> settle;
+        std::function<store::QueueOutcome(int index)> settle;
     };
     QVector<WriteWindow> writeWindows;
     QStringList log;
@@ -42,11 +42,11 @@ public:
     std::function<void()> onEvents;
     int eventPasses = 0;
 
-    void dirtyMail(int index) override
+    store::QueueOutcome dirtyMail(int index) override
     {
         log << QStringLiteral("dirty %1").arg(index);
-        if (writeWindows[index].settle)
-            writeWindows[index].settle(index);
+        return writeWindows[index].settle ? writeWindows[index].settle(index)
+                                          : store::QueueOutcome::GoOn;
     }
     store::LetterRecord writeWindowLetter(int index) override { return writeWindows[index].fields; }
     void closeWriteWindow(int index) override

@@ -48,7 +48,7 @@ private slots:
     {
         f->windows.addWindow(
             letter("ann@example.com", "Lunch", "Hi Ann", "bob", "/home/jo/plan.txt"), true);
-        client::CopytoAol();
+        const store::QueueOutcome outcome = client::CopytoAol();
 
         QStringList expected { QStringLiteral("keys (^M)") };
         expected << fieldKeys("ann@example.com") << fieldKeys("bob") << fieldKeys("Lunch");
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(f->typed(), expected);
         QVERIFY(client::CopiedToClient);
         QVERIFY(f->boxes.shown().isEmpty());
-        QVERIFY(!store::QueueCancelled);
+        QVERIFY(outcome == store::QueueOutcome::GoOn);
     }
 
     // Every string is preceded by an activation of the client by its caption,
@@ -187,14 +187,19 @@ private slots:
         const int changed = f->windows.addWindow(letter("bob", "Old subject"), true);
         f->windows.writeWindows[changed].fields.Subject = QStringLiteral("New subject");
         store::WriteInfo[changed].Dirty = true;
-        f->windows.writeWindows[0].settle
-            = [this](int) { f->windows.log << QStringLiteral("held back 0"); };
-        f->windows.writeWindows[changed].settle = [this](int i) {
-            QCOMPARE(f->typed(), QStringList()); // re-queued before anything is typed
+        f->windows.writeWindows[0].settle = [this](int) {
+            f->windows.log << QStringLiteral("held back 0");
+            return store::QueueOutcome::GoOn;
+        };
+        QStringList typedBeforeQueuing { QStringLiteral("<not settled>") };
+        f->windows.writeWindows[changed].settle = [this, &typedBeforeQueuing](int i) {
+            typedBeforeQueuing = f->typed();
             f->windows.queue(i);
+            return store::QueueOutcome::GoOn;
         };
 
         client::CopytoAol();
+        QCOMPARE(typedBeforeQueuing, QStringList()); // re-queued before anything is typed
 
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "held back 0", "dirty 1", "dirty 2" }));
         const QStringList subjects
@@ -211,13 +216,13 @@ private slots:
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.addWindow(letter("bob", "Two"), false, true);
         f->windows.addWindow(letter("cy", "Three"), false, true);
-        f->windows.writeWindows[1].settle = [](int) { store::QueueCancelled = true; };
-        client::CopytoAol();
+        f->windows.writeWindows[1].settle = [](int) { return store::QueueOutcome::Cancelled; };
+        const store::QueueOutcome outcome = client::CopytoAol();
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
         QVERIFY(f->typed().isEmpty());
         QVERIFY(f->windowSystem.pointerCalls.isEmpty());
         QVERIFY(!client::CopiedToClient);
-        QVERIFY(store::QueueCancelled);
+        QVERIFY(outcome == store::QueueOutcome::Cancelled);
     }
 
     // The pointer is centred on the client and confined to it while the letters are
@@ -258,14 +263,14 @@ private slots:
         boxes.onShow = [&] { clipHeldAtMessage = f->windowSystem.clip.has_value(); };
         platform::setMessageBoxes(&boxes);
 
-        client::CopytoAol();
+        const store::QueueOutcome outcome = client::CopytoAol();
 
         QCOMPARE(boxes.texts(), QStringList { client::UnableToCopyText });
         QCOMPARE(boxes.shown().first().icon, Icon::Warning);
         QCOMPARE(boxes.shown().first().title, config::MsgTitle);
         QCOMPARE(f->system.beeps, 1);
         QVERIFY(!clipHeldAtMessage);
-        QVERIFY(!store::QueueCancelled);
+        QVERIFY(outcome == store::QueueOutcome::GoOn);
         QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 1);
         QVERIFY(f->exists("~o$t001.bby")); // nothing is lost
     }
@@ -288,10 +293,10 @@ private slots:
         if (!undeliverable.isEmpty())
             f->windowSystem.undeliverableKeys << undeliverable;
         f->windows.addWindow(letter("ann", "One"), true);
-        client::CopytoAol();
+        const store::QueueOutcome outcome = client::CopytoAol();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
         QCOMPARE(f->system.beeps, 1);
-        QVERIFY(!store::QueueCancelled);
+        QVERIFY(outcome == store::QueueOutcome::GoOn);
         QVERIFY(!f->windowSystem.clip);
     }
 

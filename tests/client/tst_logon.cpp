@@ -104,10 +104,9 @@ private slots:
     void cancelledLetterStopsTheLogon()
     {
         f->windows.addWindow(letter("ann", "One"), false, true);
-        f->windows.writeWindows[0].settle = [](int) { store::QueueCancelled = true; };
+        f->windows.writeWindows[0].settle = [](int) { return store::QueueOutcome::Cancelled; };
         client::AolLogon();
         QVERIFY(f->windowSystem.keys.isEmpty());
-        QVERIFY(!store::QueueCancelled);
         QVERIFY(!f->windows.panelShown);
     }
 

@@ -284,7 +284,6 @@ private slots:
     void resetMailStateGivesStartValues()
     {
         QueueCounter = 7;
-        QueueCancelled = true;
         SaveUnsent = false;
         WriteInfo.append(WriteInfoRecord {});
         WriteWindowUpper = 0;
@@ -296,7 +295,6 @@ private slots:
         CurrentLetter.Body = QStringLiteral("x");
         ResetMailState();
         QCOMPARE(QueueCounter, -1);
-        QCOMPARE(QueueCancelled, false);
         QCOMPARE(SaveUnsent, true);
         QVERIFY(WriteInfo.isEmpty());
         QCOMPARE(WriteWindowUpper, -1);

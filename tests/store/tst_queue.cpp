@@ -173,8 +173,7 @@ private slots:
         window.subjectText = subject;
         window.toText = to;
         QueueCounter = 4;
-        AddQueue(window);
-        QVERIFY(QueueCancelled);
+        QVERIFY(AddQueue(window) == QueueOutcome::Cancelled);
         QTEST(window.focused, "focus");
         QCOMPARE(f->boxes.texts(),
             QStringList { QStringLiteral("America Online requires a Subject and a To address.") });
@@ -194,8 +193,7 @@ private slots:
         FakeWriteWindow window;
         fillLetter(window);
         window.info().AttachedFile = QStringLiteral("/home/jo/menu.txt");
-        AddQueue(window);
-        QVERIFY(!QueueCancelled);
+        QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
         QVERIFY(f->boxes.shown().isEmpty());
         QCOMPARE(QueueCounter, 0);
         QCOMPARE(window.info().QueueFile, config::ArchivePath + QStringLiteral("~o$t000.bby"));
@@ -222,10 +220,7 @@ private slots:
         QCOMPARE(QueueCounter, 1);
         second.bodyText = QStringLiteral("changed");
         second.info().Dirty = true;
-        // AddQueue never clears QueueCancelled; the callers do.
-        QueueCancelled = true;
-        AddQueue(second);
-        QVERIFY(QueueCancelled);
+        QVERIFY(AddQueue(second) == QueueOutcome::GoOn);
         QCOMPARE(QueueCounter, 1);
         QCOMPARE(second.info().QueueFile, config::ArchivePath + QStringLiteral("~o$t001.bby"));
         QVERIFY(!second.info().Dirty);
@@ -272,8 +267,7 @@ private slots:
         QueueCounter = 999;
         FakeWriteWindow window;
         fillLetter(window);
-        AddQueue(window);
-        QVERIFY(!QueueCancelled);
+        QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
         QCOMPARE(window.info().QueueFile, ArchiveFile(QStringLiteral("~o$t002.bby")));
         QCOMPARE(QueueCounter, 999);
         QCOMPARE(f->contents("~o$t001.bby"), QByteArray("a letter"));
@@ -287,8 +281,7 @@ private slots:
         FakeWriteWindow window;
         fillLetter(window);
         window.toText = addresses(28);
-        AddQueue(window);
-        QVERIFY(QueueCancelled);
+        QVERIFY(AddQueue(window) == QueueOutcome::Cancelled);
         QCOMPARE(f->boxes.texts(), QStringList { QueueIsFull });
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         QVERIFY(window.info().QueueFile.isEmpty());

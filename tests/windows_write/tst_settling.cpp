@@ -60,9 +60,7 @@ private:
     {
         if (state == QLatin1String("never-queued"))
             return;
-        store::QueueCancelled = false;
-        store::AddQueue(*w);
-        QVERIFY(!store::QueueCancelled);
+        QVERIFY(store::AddQueue(*w) == store::QueueOutcome::GoOn);
         if (state == QLatin1String("queued-changed"))
             w->txtMail->setPlainText(QStringLiteral("new text"));
         QCOMPARE(store::WriteInfo[w->index()].Dirty, state == QLatin1String("queued-changed"));
@@ -146,10 +144,9 @@ private slots:
             w->txtSubject->clear();
         DialogScript dialogs;
         script(answer, dialogs);
-        store::QueueCancelled = false;
         SavedForLater = false;
 
-        DirtyMail(w);
+        const store::QueueOutcome outcome = DirtyMail(w);
 
         QVERIFY(dialogs.steps.isEmpty());
         QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(',')));
@@ -168,7 +165,7 @@ private slots:
             QVERIFY(f->boxes.texts().contains(store::RequiresSubjectAndTo));
             QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtSubject));
         }
-        QCOMPARE(store::QueueCancelled, cancelled);
+        QCOMPARE(outcome == store::QueueOutcome::Cancelled, cancelled);
         QCOMPARE(SavedForLater, savedForLater);
         QCOMPARE(w->isMinimisedWindow(), minimised);
         const store::WriteInfoRecord& info = store::WriteInfo[w->index()];
@@ -207,12 +204,12 @@ private slots:
         makeState(w, QStringLiteral("queued-changed"));
         QVERIFY(f->put(QStringLiteral("~o$t000.bby"), "Subj:  Plans\r\nTo: al"));
         f->boxes.script({ platform::Answer::No });
-        DirtyMail(w);
+        const store::QueueOutcome outcome = DirtyMail(w);
         QCOMPARE(f->process.endCount, 0);
         QCOMPARE(w->txtMail->text(), QStringLiteral("new text"));
         QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
         QVERIFY(store::WriteInfo[0].Dirty);
-        QVERIFY(store::QueueCancelled);
+        QVERIFY(outcome == store::QueueOutcome::Cancelled);
         QVERIFY(!w->isMinimisedWindow());
         QCOMPARE(f->boxes.texts().last(), store::CorruptedLetterText);
     }
@@ -278,7 +275,6 @@ private slots:
         QCOMPARE(allowed, closes);
         QVERIFY(dialogs.steps.isEmpty());
         QCOMPARE(f->exists(QStringLiteral("~o$t000.bby")), fileAfter);
-        QVERIFY(!store::QueueCancelled);
         QCOMPARE(ClosingWindow, nullptr);
         if (controlMenu) {
             QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
@@ -319,9 +315,7 @@ private slots:
             QTest::keyClick(static_cast<frmNotDone&>(d).cmdYesCopy, Qt::Key_Return);
         });
         dialogs.install();
-        store::QueueCancelled = true;
         QCOMPARE(ShowNotDone(NotDoneWording::Logon), int(NotDoneCopy));
-        QVERIFY(!store::QueueCancelled);
     }
 
     void quitStopsAtTheFirstReturnToEditing()
@@ -335,7 +329,6 @@ private slots:
         QCOMPARE(f->boxes.texts(), QStringList({ "Save the unsent mail?" }));
         QCOMPARE(dialogs.seen, QStringList({ "frmNotDone" }));
         QCOMPARE(store::WriteWindowUpper, 1);
-        QVERIFY(!store::QueueCancelled);
     }
 
     void quitCancelledByALaterWindowLeavesNoDeadQueueFile()
@@ -355,10 +348,8 @@ private slots:
         // The next log-on offers it again instead of failing on a missing file.
         DialogScript dialogs;
         script(QStringLiteral("copy"), dialogs);
-        store::QueueCancelled = false;
-        DirtyMail(w);
+        QVERIFY(DirtyMail(w) == store::QueueOutcome::GoOn);
         QCOMPARE(dialogs.seen, QStringList({ "frmNotDone" }));
-        QVERIFY(!store::QueueCancelled);
         QVERIFY(f->exists(QFileInfo(store::WriteInfo[0].QueueFile).fileName()));
         refusing->closeDecided();
     }
