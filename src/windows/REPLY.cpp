@@ -497,10 +497,8 @@ FileDialogResult SaveMailAs(frmReply* window)
 bool frmReply::closingDecision(CloseReason reason)
 {
     bool cancel = false;
-    ClosingWindow = this;
-    CloseWriteWindowQuery(
-        cancel, reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
-    ClosingWindow = nullptr;
+    CloseWriteWindowQuery(this, cancel,
+        reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
     return !cancel;
 }
 

@@ -144,9 +144,8 @@ void DeleteQueueFile(int index)
     info.Dirty = true;
 }
 
-void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode)
+void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode)
 {
-    frmReply* window = ClosingWindow;
     store::WriteInfoRecord* info = recordOf(window);
     if (!info)
         return;

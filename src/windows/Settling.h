@@ -28,8 +28,8 @@ enum class UnloadMode {
 // order before a log-on (CopytoAol) and by the closing decision.
 store::QueueOutcome DirtyMail(frmReply* window);
 
-// The closing decision of the window in ClosingWindow; sets `cancel` to keep it open.
-void CloseWriteWindowQuery(bool& cancel, UnloadMode unloadMode);
+// The closing decision of `window`; sets `cancel` to keep it open.
+void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode);
 
 // After a write window has closed: later slots move down one and get their new
 // index as tag; with no window left both arrays are emptied.

@@ -12,7 +12,6 @@ void ResetWindowsState()
     WriteWindows.clear();
     ReplyPlacement = false;
     PlacingWindow = false;
-    ClosingWindow = nullptr;
     SavedForLater = false;
     QueueRestoreStop = false;
 

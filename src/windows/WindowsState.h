@@ -45,8 +45,6 @@ inline bool ReplyPlacement = false;
 // True while a load sequence moves or sizes a window; the layout waits meanwhile.
 inline bool PlacingWindow = false;
 
-// The write window whose closing is being decided.
-inline frmReply* ClosingWindow = nullptr;
 // Set by DirtyMail when the user held the letter back ("No, &Save for Later", or
 // "&Discard Letter" in the quit wording).
 inline bool SavedForLater = false;

@@ -275,7 +275,6 @@ private slots:
         QCOMPARE(allowed, closes);
         QVERIFY(dialogs.steps.isEmpty());
         QCOMPARE(f->exists(QStringLiteral("~o$t000.bby")), fileAfter);
-        QCOMPARE(ClosingWindow, nullptr);
         if (controlMenu) {
             QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
             QCOMPARE(f->boxes.shown().first().defaultButton, platform::DefaultButton::Second);
