@@ -14,7 +14,9 @@ namespace store {
 
 // Whether the log-on or the quit that settles the letters goes on. Cancelled (the
 // design's QueueCancelled): a letter was refused, or the user kept it back for editing.
-enum class QueueOutcome { GoOn, Cancelled };
+// HeldBack (the design's SavedForLater): the user put the letter aside unqueued, and
+// the log-on or quit goes on.
+enum class QueueOutcome { GoOn, HeldBack, Cancelled };
 
 // Validates the letter of `window` and writes it to the window's queue file
 // (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically; Cancelled

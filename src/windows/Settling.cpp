@@ -104,8 +104,7 @@ store::QueueOutcome DirtyMail(frmReply* window)
             return store::QueueOutcome::Cancelled;
         case NotDoneLater:
             window->minimise();
-            SavedForLater = true;
-            return store::QueueOutcome::GoOn;
+            return store::QueueOutcome::HeldBack;
         default:
             return queueAndMinimise(window);
         }
@@ -175,14 +174,13 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
         return; // queued and unchanged: the queue file survives for the next start
 
     g_notDoneWording = NotDoneWording::Quit;
-    SavedForLater = false;
     const store::QueueOutcome outcome = DirtyMail(window);
     g_notDoneWording = NotDoneWording::Logon;
     if (outcome == store::QueueOutcome::Cancelled) {
         cancel = true;
         return;
     }
-    if (SavedForLater) {
+    if (outcome == store::QueueOutcome::HeldBack) {
         // "&Discard Letter".
         DeleteQueueFile(slot);
     }

@@ -12,7 +12,6 @@ void ResetWindowsState()
     WriteWindows.clear();
     ReplyPlacement = false;
     PlacingWindow = false;
-    SavedForLater = false;
     QueueRestoreStop = false;
 
     EditScreenName.clear();

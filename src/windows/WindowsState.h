@@ -45,10 +45,6 @@ inline bool ReplyPlacement = false;
 // True while a load sequence moves or sizes a window; the layout waits meanwhile.
 inline bool PlacingWindow = false;
 
-// Set by DirtyMail when the user held the letter back ("No, &Save for Later", or
-// "&Discard Letter" in the quit wording).
-inline bool SavedForLater = false;
-
 // Set while a queue file is restored to stop OldMail from restoring further files.
 inline bool QueueRestoreStop = false;
 

@@ -144,7 +144,6 @@ private slots:
             w->txtSubject->clear();
         DialogScript dialogs;
         script(answer, dialogs);
-        SavedForLater = false;
 
         const store::QueueOutcome outcome = DirtyMail(w);
 
@@ -166,7 +165,7 @@ private slots:
             QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtSubject));
         }
         QCOMPARE(outcome == store::QueueOutcome::Cancelled, cancelled);
-        QCOMPARE(SavedForLater, savedForLater);
+        QCOMPARE(outcome == store::QueueOutcome::HeldBack, savedForLater);
         QCOMPARE(w->isMinimisedWindow(), minimised);
         const store::WriteInfoRecord& info = store::WriteInfo[w->index()];
         QCOMPARE(!info.QueueFile.isEmpty(), queued);
