@@ -519,10 +519,7 @@ int runArchiveChild(const QByteArray& scenario)
 {
     const QString dir = testsupport::childDirectory();
     useArchivesIn(dir);
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingProcess process;
-    platform::setMessageBoxes(&boxes);
-    platform::setProcess(&process);
+    platform::TestEnvironment environment;
     const bool outgoing = scenario.endsWith("save");
     const QString archive
         = dir + (outgoing ? QStringLiteral("/outmail.txt") : QStringLiteral("/inmail.txt"));
@@ -533,7 +530,7 @@ int runArchiveChild(const QByteArray& scenario)
             return 1;
         result.insert("diskFilled", fillDisk(dir, letter));
     }
-    boxes.script({ Answer::Retry, Answer::Retry });
+    environment.boxes.script({ Answer::Retry, Answer::Retry });
     bool ended = false;
     try {
         if (outgoing) {
@@ -548,7 +545,7 @@ int runArchiveChild(const QByteArray& scenario)
         ended = true;
     }
     result.insert("ended", ended);
-    result.insert("messages", QJsonArray::fromStringList(boxes.texts()));
+    result.insert("messages", QJsonArray::fromStringList(environment.boxes.texts()));
     result.insert("archive", QString::fromLatin1(fileBytes(archive)));
     result.insert("incomingKept", fileBytes(dir + QStringLiteral("/~in000.bby")) == letter);
     return testsupport::answerParent(result);
