@@ -1,7 +1,10 @@
 #include "windows/ENTERSCR.h"
 #include "windows/MDIWAOLM.h"
 
+#include "addresses/AddressLists.h"
+#include "client/ClientState.h"
 #include "config/Settings.h"
+#include "mailtext/MailTextState.h"
 #include "platform/Platform.h"
 #include "platform/TestEnvironment.h"
 
@@ -187,6 +190,34 @@ private slots:
         }
         delete dialog;
         delete frame;
+    }
+
+    // The start gives the settings, the mail text rules, the client and the address lists
+    // their start values before anything reads them.
+    void startGivesEverySubsystemItsStartValues()
+    {
+        QTemporaryDir dir;
+        m_env->useProfileFile(dir.filePath("postlyne.ini")).write("Users", "ScreenName1", "BigDog");
+        config::ArchiveIncoming = true;
+        mailtext::ServiceMailSuffix = QStringLiteral("@example.org");
+        client::AlreadyOnline = true;
+        client::ClientHwnd = 9;
+        addresses::AddressesOpen = true;
+        addresses::PickedAddresses = QStringLiteral("ann");
+        m_env->boxes.script({ platform::Answer::No });
+
+        StartProgram(QStringLiteral("Stranger"));
+
+        QVERIFY(!config::ArchiveIncoming);
+        QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);
+        QVERIFY(!client::AlreadyOnline);
+        QCOMPARE(client::ClientHwnd, platform::WindowHandle(0));
+        QVERIFY(!addresses::AddressesOpen);
+        QVERIFY(addresses::PickedAddresses.isEmpty());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<EnterScreenName*>(w))
+                delete d;
+        }
     }
 
     void startUpCancelEndsTheProgram()

@@ -3,6 +3,7 @@
 #include "windows/HelpContext.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/MdiChild.h"
+#include "windows/WindowsState.h"
 
 #include "config/Settings.h"
 #include "platform/Platform.h"
@@ -401,6 +402,29 @@ private slots:
         QCOMPARE(config::ArchivePath, m_dir->path() + '/');
         QCOMPARE(config::TwipsPerPixelX, 15);
         QCOMPARE(config::ScreenPixelsX, 1024);
+    }
+
+    // A run's leftovers in the mail store and the windows layer do not survive the load.
+    void loadGivesTheMailAndWindowsStateTheirStartValues()
+    {
+        QVERIFY(writeSettingsWithGeometry(QString()));
+        store::SaveUnsent = false;
+        store::WriteInfo.append(store::WriteInfoRecord {});
+        store::CurrentLetter.Subject = QStringLiteral("left over");
+        UntitledCounter = 4;
+        QueueRestoreStop = true;
+        ReplyPlacement = true;
+        EditScreenName = QStringLiteral("Amy");
+        PendingUserSettings.Waol20 = true;
+        m_frame->MDIForm_Load();
+        QVERIFY(store::SaveUnsent);
+        QVERIFY(store::WriteInfo.isEmpty());
+        QVERIFY(store::CurrentLetter.Subject.isEmpty());
+        QCOMPARE(UntitledCounter, 1);
+        QVERIFY(!QueueRestoreStop);
+        QVERIFY(!ReplyPlacement);
+        QVERIFY(EditScreenName.isEmpty());
+        QVERIFY(!PendingUserSettings.Waol20);
     }
 
     // Started maximised, the frame gets its remembered outer size back, border and caption
