@@ -19,10 +19,6 @@ namespace windows {
 
 namespace {
 
-    // The wording of frmNotDone for the next DirtyMail: the closing decision asks
-    // for the quit wording around its call.
-    NotDoneWording g_notDoneWording = NotDoneWording::Logon;
-
     store::WriteInfoRecord* recordOf(frmReply* window)
     {
         const int slot = window ? window->index() : -1;
@@ -88,7 +84,7 @@ namespace {
 
 } // namespace
 
-store::QueueOutcome DirtyMail(frmReply* window)
+store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
 {
     store::WriteInfoRecord* info = recordOf(window);
     if (!info || !info->Dirty)
@@ -99,7 +95,7 @@ store::QueueOutcome DirtyMail(frmReply* window)
 
     // A letter that was never queued: edit it now, keep it for later, or copy it as it is.
     if (info->QueueFile.isEmpty()) {
-        switch (ShowNotDone(g_notDoneWording)) {
+        switch (ShowNotDone(wording)) {
         case NotDoneEdit:
             return store::QueueOutcome::Cancelled;
         case NotDoneLater:
@@ -173,9 +169,7 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
     if (!info->Dirty && !info->QueueFile.isEmpty())
         return; // queued and unchanged: the queue file survives for the next start
 
-    g_notDoneWording = NotDoneWording::Quit;
-    const store::QueueOutcome outcome = DirtyMail(window);
-    g_notDoneWording = NotDoneWording::Logon;
+    const store::QueueOutcome outcome = DirtyMail(window, NotDoneWording::Quit);
     if (outcome == store::QueueOutcome::Cancelled) {
         cancel = true;
         return;

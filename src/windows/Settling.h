@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FRMNOTDO.h"
 #include "WindowsState.h"
 
 #include "store/Queue.h"
@@ -23,10 +24,11 @@ enum class UnloadMode {
 
 // Settles one changed letter with the user; nothing happens unless the slot's
 // Dirty is set. The outcome: the result (Cancelled when the log-on or quit stops,
-// HeldBack when the user put the letter aside), the window's state (minimised exactly
-// when the letter is queued in its current form or held back) and the slot's WriteInfo. Called for
-// every write window in slot order before a log-on (CopytoAol) and by the closing decision.
-store::QueueOutcome DirtyMail(frmReply* window);
+// HeldBack when the user put the letter aside), the window's state (minimised
+// exactly when the letter is queued in its current form or held back) and the
+// slot's WriteInfo. Called for every write window in slot order before a log-on
+// (CopytoAol), and by the closing decision, which asks in the quit wording.
+store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording = NotDoneWording::Logon);
 
 // The closing decision of `window`; sets `cancel` to keep it open.
 void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode);
