@@ -11,13 +11,13 @@
 
 #include <memory>
 
+// The tests' environment: every double of the platform, installed for the lifetime of one
+// object: scripted message boxes, a program end that throws, fixed system facts, recording
+// help, fixed volumes and a recording window system. A test that needs a file layer or a
+// settings file of its own installs it with setFiles or useProfileFile. The destructor puts
+// every accessor back on its production backend, so that no double outlives the test.
 namespace platform {
 
-// Every double of the platform, installed for the lifetime of the object: scripted
-// message boxes, a program end that throws, fixed system facts, recording help, fixed
-// volumes and a recording window system. A test that needs a file layer or a settings
-// file of its own installs it with setFiles or useProfileFile. The destructor puts every
-// accessor back on its production backend, so that no double outlives the test.
 class TestEnvironment {
 public:
     TestEnvironment()

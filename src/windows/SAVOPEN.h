@@ -16,8 +16,8 @@ namespace platform {
 class File;
 }
 
-// The file dialog through which every letter and text file is opened, attached or saved, and
-// the values its callers hand it and read back.
+// The file dialog through which every letter and text file is opened, attached or saved, with
+// the request its callers hand it and the result it gives back.
 namespace windows {
 
 class frmReply;

@@ -6,8 +6,8 @@
 #include <QVector>
 
 // The windows layer's program-wide state: the arrays of the open plain-text and write
-// windows, the flags of their placing and closing, the queue restore's stop, and the
-// setup dialogs' values. ResetWindowsState gives every value its start value; the main
+// windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
+// values. ResetWindowsState gives every value its start value; the main
 // window's load calls it, and so do the tests.
 namespace windows {
 
