@@ -66,6 +66,7 @@ HWND MdiChild::open(std::unique_ptr<MdiChild> child, HWND mdiClient)
             delete self;
         return nullptr;
     }
+    self->showControls();
     self->focus(self->firstFocus());
     return hwnd;
 }
@@ -90,14 +91,32 @@ std::wstring MdiChild::controlName(HWND control) const
 HWND MdiChild::addControl(const wchar_t* windowClass, const wchar_t* text, DWORD style,
     const wchar_t* name, DWORD exStyle)
 {
-    HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0,
-        10, 10, m_hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Hidden until the window is up: see showControls().
+    HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | style, 0, 0, 10, 10,
+        m_hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont()), FALSE);
+    m_controls.push_back(control);
     if (style & WS_TABSTOP)
         m_tabOrder.push_back(control);
     if (name)
         m_names.emplace_back(control, name);
     return control;
+}
+
+void MdiChild::showControls()
+{
+    // Controls that are visible while the document area shows and then activates
+    // the new window are erased and framed there and then, once for each, and
+    // under Wine every such pass costs round trips to its server and to X for
+    // every control. Shown without a redraw, they are all painted once, when the
+    // window's paint messages come.
+    for (HWND control : m_controls) {
+        SetWindowPos(control, nullptr, 0, 0, 0, 0,
+            SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE
+                | SWP_NOREDRAW);
+    }
+    RedrawWindow(
+        m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void MdiChild::focus(HWND control)

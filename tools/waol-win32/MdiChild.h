@@ -58,11 +58,13 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void moveFocus(bool back);
+    void showControls();
 
     HWND m_hwnd = nullptr;
     std::wstring m_title;
     int m_width;
     int m_height;
+    std::vector<HWND> m_controls;
     std::vector<HWND> m_tabOrder;
     std::vector<std::pair<HWND, std::wstring>> m_names;
     HWND m_lastFocus = nullptr;
