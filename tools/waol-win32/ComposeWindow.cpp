@@ -37,13 +37,10 @@ void ComposeWindow::createControls()
     m_subject = addControl(L"Edit", L"", field, L"Subject", WS_EX_CLIENTEDGE);
     // Lines are not wrapped: Wine's edit control takes three times as long to
     // take a long letter in when it wraps it (about 3.5 s for 400 KB, 1.2 s unwrapped).
-    // No scroll bars either: under Wine, drawing an edit control's two scroll bars
-    // took about 80 of the 120 round trips to X that typing one short letter
-    // cost, as the field is drawn on opening and again after each paste. The
-    // caret and the wheel still scroll the text.
     m_text = addControl(L"Edit", L"",
-        WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN, L"Text",
-        WS_EX_CLIENTEDGE);
+        WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL
+            | ES_WANTRETURN,
+        L"Text", WS_EX_CLIENTEDGE);
     if (service().settings().version2) {
         m_addressBook = addControl(L"Button", L"Address &Book", button, L"AddressBook");
     }
