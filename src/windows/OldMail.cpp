@@ -73,11 +73,11 @@ namespace {
         RestoreUnderWay = false;
         // The windows came up as icons without being activated one by one; the last one is
         // the active window, its icon holding the focus, as when each had been opened in
-        // turn, unless the user has made another one active meanwhile.
+        // turn. The area may have made the first icon active by itself as it was shown, so
+        // an active window says nothing about the user's choice.
         QMdiArea* area = MainFrame()->mdiArea();
-        if (frmReply* last = WriteWindowAt(store::WriteWindowUpper); last
-            && store::WriteWindowUpper > Restore.slotsBefore && last->subWindow()
-            && !area->activeSubWindow()) {
+        if (frmReply* last = WriteWindowAt(store::WriteWindowUpper);
+            last && store::WriteWindowUpper > Restore.slotsBefore && last->subWindow()) {
             area->setActiveSubWindow(last->subWindow());
             last->subWindow()->setFocus();
         }

@@ -578,6 +578,10 @@ private slots:
         // The event loop of a test never blocks; the frame's does once it is idle.
         emit QAbstractEventDispatcher::instance()->aboutToBlock();
         QCOMPARE(store::WriteWindowUpper, -1);
+        // On a real display the area makes the first icon active as it is shown.
+        QTRY_VERIFY(store::WriteWindowUpper >= 0);
+        QVERIFY(store::WriteWindowUpper < files - 1);
+        MainFrame()->mdiArea()->setActiveSubWindow(WriteWindows[0]->subWindow());
         QTRY_COMPARE(steps, QStringList { "after 9" });
         for (int n = 0; n < files; ++n) {
             QCOMPARE(WriteWindows[n]->txtSubject->text(), QStringLiteral("S%1").arg(n));
