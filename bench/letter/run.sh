@@ -13,7 +13,9 @@
 # First the tool's output over the two sets and over a tricky set (odd header
 # lines, line ends and bytes, read in both string forms) is checked against the
 # checksums in reference.sha256, taken from the tool before its reading was
-# rebuilt on the bytes: the output must not change by one byte.
+# rebuilt on the bytes: the output must not change by one byte. (The tricky set's
+# sums were taken again when a queue file's text became all that follows the empty
+# line after its header lines; its queue files are the only entries that changed.)
 # Then each program reads each set in 5 rounds, one after the other within a
 # round; the medians are printed, and the last line gives the tool's time over
 # the floor's. Needs bash 5, whose EPOCHREALTIME gives the times.
