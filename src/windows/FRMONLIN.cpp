@@ -30,8 +30,26 @@ namespace {
 
     QPointer<frmOnLine> g_panel;
 
-    // How long the frame shown again at the end of a session may take to appear.
-    constexpr int FrameShowWaitMs = 1000;
+    // How long a window shown at the start or the end of a session may take to appear.
+    constexpr int ShowWaitMs = 1000;
+
+    // Waits until the window just shown is on the screen and, with `active`, has
+    // the focus: the window manager acts on a shown window when it gets to it, and
+    // the focus it gives then must not come after the caller has activated the
+    // client. The timer wakes the wait to look at the clock.
+    void awaitShown(QWidget* window, bool active)
+    {
+        auto shown = [&] {
+            return window->windowHandle() && window->windowHandle()->isExposed()
+                && (!active || window->isActiveWindow());
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QTimer wake;
+        wake.start(10);
+        while (!shown() && clock.elapsed() < ShowWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     // The light-grey lines of the panel's outline and of its inner frame.
     class OutlineLine : public QWidget {
@@ -195,15 +213,10 @@ void frmOnLine::Form_Unload()
     if (!frame)
         return;
     frame->show();
-    // The frame is on the screen and has taken the focus that a shown window
-    // gets before the client is activated for the log-off keys; otherwise the
-    // focus could come to the frame after that activation, and "(%{F4})y" would
-    // close Postlyne's frame instead of the client.
-    QElapsedTimer clock;
-    clock.start();
-    while (!(frame->windowHandle() && frame->windowHandle()->isExposed() && frame->isActiveWindow())
-        && clock.elapsed() < FrameShowWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The frame takes the focus that a shown window gets before the client is
+    // activated for the log-off keys; otherwise "(%{F4})y" could close Postlyne's
+    // frame instead of the client.
+    awaitShown(frame, true);
 }
 
 void frmOnLine::cmdContinue_Click()
@@ -383,8 +396,12 @@ frmOnLine* ShowOnlinePanel()
         // the panel appears on the client's window and not first in a corner.
         g_panel->winId();
         g_panel->Form_Load();
+        // The client is activated after the panel is shown and keeps the focus:
+        // the user reads and types in the client, and only clicks on the panel.
+        g_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     g_panel->show();
+    awaitShown(g_panel, false);
     return g_panel.data();
 }
 
