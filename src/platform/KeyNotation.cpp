@@ -114,10 +114,17 @@ namespace {
 
         void group(unsigned mods)
         {
+            if (m_depth == MaxGroupDepth) {
+                fail(QStringLiteral("Groups are nested more than %1 deep.").arg(MaxGroupDepth),
+                    m_pos);
+                return;
+            }
             int open = m_pos++;
             int outer = m_groupStart;
             m_groupStart = open;
+            ++m_depth;
             sequence(mods, true);
+            --m_depth;
             m_groupStart = outer;
             if (!failed())
                 ++m_pos; // the ")"
@@ -243,6 +250,7 @@ namespace {
         const QString& m_s;
         int m_pos = 0;
         int m_groupStart = -1;
+        int m_depth = 0; // groups open at m_pos
         KeystrokeParse m_result;
     };
 

@@ -79,6 +79,11 @@ struct KeystrokeParse {
 // keep the client busy for minutes.
 inline constexpr int MaxKeyRepeat = 1000;
 
+// Groups nested deeper than this are refused: the parser descends once for each
+// "(", and a string of many thousand would otherwise run it out of stack. The
+// strings Postlyne sends nest two deep at most.
+inline constexpr int MaxGroupDepth = 100;
+
 KeystrokeParse parseKeystrokes(const QString& keys);
 
 // "Ctrl+A", "Alt+Space", "Shift+Tab", "R", "Enter": for logs and tests.

@@ -106,6 +106,8 @@ private slots:
                                              << "a, Enter, b, Enter, c";
         QTest::newRow("tab-character") << "a\tb"
                                        << "a, Tab, b";
+        QTest::newRow("groups-as-deep-as-allowed")
+            << nested(MaxGroupDepth, QStringLiteral("^a")) << "Ctrl+a";
     }
     void notation() { check(); }
 
@@ -129,6 +131,15 @@ private slots:
         QTest::newRow("count-huge") << "{a 99999999999}" << 0;
         QTest::newRow("name-with-bad-count") << "{TAB x}" << 0;
         QTest::newRow("fault-after-good-keys") << "(^M)(^V){TAB}{TABB}" << 13;
+        // The "(" one level too deep is where the string is refused.
+        QTest::newRow("groups-one-too-deep")
+            << nested(MaxGroupDepth + 1, QStringLiteral("a")) << MaxGroupDepth;
+        QTest::newRow("modified-groups-one-too-deep")
+            << QStringLiteral("^(").repeated(MaxGroupDepth + 1) + QStringLiteral("a")
+                + QStringLiteral(")").repeated(MaxGroupDepth + 1)
+            << 2 * MaxGroupDepth + 1;
+        // Far too deep for the stack, were the depth not bounded.
+        QTest::newRow("fifty-thousand-open-groups") << QString(50000, u'(') << MaxGroupDepth;
     }
     void invalid()
     {
@@ -152,6 +163,12 @@ private slots:
     }
 
 private:
+    // `keys` inside `depth` groups, each directly in the one around it.
+    static QString nested(int depth, const QString& keys)
+    {
+        return QString(depth, u'(') + keys + QString(depth, u')');
+    }
+
     // The fixed strings that Postlyne sends to the client.
     void table()
     {
