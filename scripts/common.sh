@@ -8,6 +8,8 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-tools-
 xvfb xauth openbox libxtst-dev libxfixes-dev libx11-dev libx11-xcb-dev libxcb1-dev imagemagick strace clang-format clang-tidy
 wine wine64 wine32:i386 fonts-wine g++-mingw-w64-x86-64 g++-mingw-w64-i686
 qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils appstream lintian dpkg-dev file"
+# clang with its sanitizer and libFuzzer runtimes, for scripts/sanitize-and-test.sh.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
 # The letter tool's export builds its messages with GMime; its test reads them back with Python.
 PACKAGES="$PACKAGES libgmime-3.0-dev python3"

@@ -129,7 +129,10 @@ private slots:
         QTEST(fx.listing(), "after");
         QTEST(store::IncomingUpper, "upper");
         QCOMPARE(store::IncomingProcessed, store::IncomingUpper);
-        QTEST(store::IncomingArchived, "archived");
+        // An empty list is compared as one without storage: Qt 6.4 hands memcmp a null pointer
+        // otherwise.
+        QTEST(store::IncomingArchived.isEmpty() ? QVector<bool>() : store::IncomingArchived,
+            "archived");
         QCOMPARE(store::IncomingDeleted, QVector<bool>(store::IncomingUpper + 1, false));
         QTEST(fx.boxes.texts(), "texts");
     }
