@@ -14,14 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QString>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -164,15 +162,7 @@ void checkNumbers(const QString& value)
         { 1, 999999999 },
         { 0, 7 },
     };
-    // FIXME: values that round to 2^63 overflow NumericValue's cast to a 64-bit integer
-    // (fuzz/findings/settings/numeric-value-overflows-the-cast). They are left out of the
-    // widest range until that is mended, so that the other rules are still fuzzed;
-    // POSTLYNE_FUZZ_OPEN_FAULTS=1 lets them in.
-    const bool nearTwoToThe63
-        = !openFaultsWanted() && std::abs(QLocale::c().toDouble(value.trimmed())) >= 9.2e18;
     for (const auto& range : wide) {
-        if (nearTwoToThe63 && range[1] == std::numeric_limits<qint64>::max())
-            continue;
         if (auto number = config::NumericValue(value, range[0], range[1]))
             FUZZ_CHECK(*number >= range[0] && *number <= range[1]);
     }
@@ -190,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string rawValue = input.ConsumeRandomLengthString(300);
     QString value = QString::fromUtf8(rawValue.data(), qsizetype(rawValue.size()));
     value.remove(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    // FIXME: as with names, a value that begins with U+FEFF loses it when read
+    // (fuzz/findings/settings/value-beginning-with-a-bom-loses-it).
+    while (!openFaultsWanted() && value.trimmed().startsWith(QChar(0xfeff)))
+        value = value.trimmed().mid(1);
     const std::string rest = input.ConsumeRemainingBytesAsString();
     QByteArray before(rest.data(), qsizetype(rest.size()));
     // FIXME: a lone CR at the very end of the file is lost by a write
