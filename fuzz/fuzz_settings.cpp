@@ -65,9 +65,13 @@ void setFileBytes(const QByteArray& bytes)
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
 
+// The lines of a file without their line ends: LF or CR LF, or a lone CR in a file that
+// has no LF at all. A write keeps the file's own line ends, which are not what is checked
+// here.
 QList<QByteArray> linesOf(const QByteArray& bytes)
 {
-    QList<QByteArray> lines = bytes.split('\n');
+    const char separator = bytes.contains('\n') ? '\n' : '\r';
+    QList<QByteArray> lines = bytes.split(separator);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray& line : lines) {
@@ -220,7 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(store->read(section, key) == value.trimmed());
     const QString expected = value.trimmed().isEmpty() ? QStringLiteral("?") : value.trimmed();
     FUZZ_CHECK(config::GetIni(section, key) == expected.left(254));
-    FUZZ_CHECK(linesKept(before, written, keyWasThere));
+    // The lines are compared as bytes, which fits every file but one in UTF-16.
+    if (!before.startsWith("\xff\xfe") && !before.startsWith("\xfe\xff"))
+        FUZZ_CHECK(linesKept(before, written, keyWasThere));
     for (const auto& [where, was] : old) {
         if (!(sameName(where.first, section) && sameName(where.second, key)))
             FUZZ_CHECK(store->read(where.first, where.second) == was);
