@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
@@ -24,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -82,11 +82,12 @@ QList<QByteArray> linesOf(const QByteArray& bytes)
 }
 
 // The names of the sections that the file's "[name]" lines give, as a reader of the
-// file would take them.
+// file would take them (after the byte-order mark of a file in UTF-8 that has one).
 QStringList sectionsOf(const QByteArray& bytes)
 {
     QStringList names;
-    for (const QByteArray& line : linesOf(bytes)) {
+    const qsizetype bom = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    for (const QByteArray& line : linesOf(bytes.mid(bom))) {
         const QByteArray t = line.trimmed();
         if (t.startsWith('[') && t.contains(']'))
             names.append(QString::fromUtf8(t.mid(1, t.indexOf(']') - 1)).trimmed());
@@ -185,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString value = QString::fromUtf8(rawValue.data(), qsizetype(rawValue.size()));
     value.remove(QRegularExpression(QStringLiteral("[\\r\\n]")));
     // FIXME: as with names, a value that begins with U+FEFF loses it when read
-    // (fuzz/findings/settings/value-beginning-with-a-bom-loses-it).
+    // (fuzz/findings/settings/value-beginning-with-a-bom-loses-it); left out likewise.
     while (!openFaultsWanted() && value.trimmed().startsWith(QChar(0xfeff)))
         value = value.trimmed().mid(1);
     const std::string rest = input.ConsumeRemainingBytesAsString();
