@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -81,6 +82,14 @@ QList<QByteArray> linesOf(const QByteArray& bytes)
     return lines;
 }
 
+// Text from UTF-8 with a U+FEFF in front kept: only a file's first bytes are a byte-order
+// mark, and those are taken off before its lines are read.
+QString textOf(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 // The names of the sections that the file's "[name]" lines give, as a reader of the
 // file would take them (after the byte-order mark of a file in UTF-8 that has one).
 QStringList sectionsOf(const QByteArray& bytes)
@@ -90,7 +99,7 @@ QStringList sectionsOf(const QByteArray& bytes)
     for (const QByteArray& line : linesOf(bytes.mid(bom))) {
         const QByteArray t = line.trimmed();
         if (t.startsWith('[') && t.contains(']'))
-            names.append(QString::fromUtf8(t.mid(1, t.indexOf(']') - 1)).trimmed());
+            names.append(textOf(t.mid(1, t.indexOf(']') - 1)).trimmed());
     }
     return names;
 }
@@ -109,26 +118,14 @@ Values valuesOf(platform::ProfileStore& store, const QStringList& sections)
     return values;
 }
 
-// Whether the inputs that show the faults in fuzz/findings/settings/ are wanted.
-bool openFaultsWanted()
-{
-    static const bool wanted = qEnvironmentVariableIntValue("POSTLYNE_FUZZ_OPEN_FAULTS") == 1;
-    return wanted;
-}
-
 // A name as a file can hold one: no line end, no bracket or "=" that would make its
 // line something else, no blanks around it, no ";" in front that makes a key line a
 // comment.
 QString nameFrom(const std::string& raw, const char* fallback)
 {
-    QString name = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    QString name = textOf(raw);
     name.remove(QRegularExpression(QStringLiteral("[\\r\\n\\[\\]=]")));
-    // FIXME: a name that begins with U+FEFF is written but never found again (the reading
-    // drops it as a byte-order mark; fuzz/findings/settings/key-beginning-with-a-bom-*).
-    // Such names are left out until that is mended, so that the other rules are still
-    // fuzzed; POSTLYNE_FUZZ_OPEN_FAULTS=1 lets them in.
-    const QString unwanted = openFaultsWanted() ? QStringLiteral(";") : QStringLiteral(";\ufeff");
-    for (name = name.trimmed(); !name.isEmpty() && unwanted.contains(name.front());)
+    for (name = name.trimmed(); name.startsWith(u';');)
         name = name.mid(1).trimmed();
     return name.isEmpty() ? QString::fromLatin1(fallback) : name;
 }
@@ -183,19 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString section = nameFrom(input.ConsumeRandomLengthString(40), "Guest");
     const QString key = nameFrom(input.ConsumeRandomLengthString(40), "archive path");
     std::string rawValue = input.ConsumeRandomLengthString(300);
-    QString value = QString::fromUtf8(rawValue.data(), qsizetype(rawValue.size()));
+    QString value = textOf(rawValue);
     value.remove(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    // FIXME: as with names, a value that begins with U+FEFF loses it when read
-    // (fuzz/findings/settings/value-beginning-with-a-bom-loses-it); left out likewise.
-    while (!openFaultsWanted() && value.trimmed().startsWith(QChar(0xfeff)))
-        value = value.trimmed().mid(1);
     const std::string rest = input.ConsumeRemainingBytesAsString();
-    QByteArray before(rest.data(), qsizetype(rest.size()));
-    // FIXME: a lone CR at the very end of the file is lost by a write
-    // (fuzz/findings/settings/lone-cr-at-the-end-is-lost). Such files get their line
-    // feed until that is mended; POSTLYNE_FUZZ_OPEN_FAULTS=1 keeps them as they are.
-    if (!openFaultsWanted() && before.endsWith('\r'))
-        before += '\n';
+    const QByteArray before(rest.data(), qsizetype(rest.size()));
 
     setFileBytes(before);
     const std::unique_ptr<platform::ProfileStore> store

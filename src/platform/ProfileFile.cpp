@@ -85,7 +85,13 @@ namespace {
         return text;
     }
 
-    QString decode(const QByteArray& bytes) { return QString::fromUtf8(bytes).trimmed(); }
+    // A name or value may itself begin with U+FEFF: only the file's first bytes are a
+    // byte-order mark, and those are gone before the lines are parsed.
+    QString decode(const QByteArray& bytes)
+    {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(bytes)).trimmed();
+    }
 
     Parsed parse(const QByteArray& content)
     {
@@ -98,7 +104,9 @@ namespace {
         else if (!text.contains('\n') && text.contains('\r'))
             parsed.eol = "\r";
         const char separator = parsed.eol == "\r" ? '\r' : '\n';
-        parsed.endsWithEol = text.isEmpty() || text.endsWith(separator);
+        // A CR at the very end is a line end whose LF was never written: the last line
+        // ends there, and a write ends it with the file's own line end.
+        parsed.endsWithEol = text.isEmpty() || text.endsWith(separator) || text.endsWith('\r');
         const QList<QByteArray> rawLines = text.split(separator);
         for (qsizetype i = 0; i < rawLines.size(); ++i) {
             QByteArray raw = rawLines[i];
@@ -349,9 +357,11 @@ SectionNameProblem sectionNameProblem(const QString& name)
     if (name.trimmed() != name)
         return SectionNameProblem::OuterBlank;
     // A line end would split the line; other control characters, and halves of a
-    // character that UTF-8 cannot hold, would not read back as they were typed.
-    const bool unprintable = std::any_of(
-        name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    // character that UTF-8 cannot hold, would not read back as they were typed. An
+    // invisible U+FEFF in front would make a second screen name that looks like the first.
+    const bool unprintable = name.startsWith(QChar(0xfeff))
+        || std::any_of(name.cbegin(), name.cend(),
+            [](QChar c) { return c.category() == QChar::Other_Control; });
     if (unprintable || QString::fromUtf8(name.toUtf8()) != name)
         return SectionNameProblem::ControlCharacter;
     return SectionNameProblem::None;

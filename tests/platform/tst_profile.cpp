@@ -267,6 +267,43 @@ private slots:
                 QStringLiteral("[Zoë Ång]\n; kept by hand\nLeft= 15\nTop= 30\n"), encoding, eol));
     }
 
+    // A CR with no LF after it at the end of a file ends its last line; a write keeps
+    // that line and ends it as the file's other lines end.
+    void lastCarriageReturnEndsTheLastLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("crlf-then-empty-line")
+            << QByteArray("[Guest]\r\nTop=1\r\n\r") << QByteArray("[Guest]\r\nTop=2\r\n\r\n");
+        QTest::newRow("lf-then-comment")
+            << QByteArray("[Guest]\nTop=1\n; note\r") << QByteArray("[Guest]\nTop=2\n; note\n");
+    }
+    void lastCarriageReturnEndsTheLastLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        writeFile(before);
+        auto store = createProfileFile(m_path);
+        QCOMPARE(store->write("Guest", "Top", "2"), 0);
+        QCOMPARE(readFile(), after);
+    }
+
+    // Only the first bytes of a file are a byte-order mark: a section, key or value that
+    // begins with U+FEFF reads back with it, apart from the one without, and writing it
+    // again changes its own line.
+    void namesAndValuesMayBeginWithUFEFF()
+    {
+        const QString mark(QChar(0xfeff));
+        auto store = createProfileFile(m_path);
+        QCOMPARE(store->write("Guest", "Top", "1"), 0);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(store->write(mark + "Guest", mark + "Top", mark + "30"), 0);
+        QCOMPARE(store->keys(mark + "Guest"), QStringList { mark + "Top" });
+        QCOMPARE(store->read(mark + "Guest", mark + "Top"), mark + "30");
+        QCOMPARE(store->keys("Guest"), QStringList { "Top" });
+        QCOMPARE(store->read("Guest", "Top"), QStringLiteral("1"));
+    }
+
     // The settings directory names where the user's letters and client live: the
     // directories the store creates are the owner's alone, whatever the umask.
     void createdDirectoriesAreOwnerOnly()
@@ -320,6 +357,7 @@ private slots:
                              << P::ControlCharacter;
         QTest::newRow("lone-surrogate")
             << QString(QStringLiteral("a%1")).arg(QChar(0xd800)) << P::ControlCharacter;
+        QTest::newRow("leading-u-feff") << QStringLiteral("\ufeffJo") << P::ControlCharacter;
     }
     void sectionNames()
     {
