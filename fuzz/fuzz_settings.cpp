@@ -67,12 +67,12 @@ void setFileBytes(const QByteArray& bytes)
 }
 
 // The lines of a file without their line ends: LF or CR LF, or a lone CR in a file that
-// has no LF at all. A write keeps the file's own line ends, which are not what is checked
-// here.
+// has no LF at all, and a CR at the very end, whose LF was never written. A write keeps
+// the file's own line ends, which are not what is checked here.
 QList<QByteArray> linesOf(const QByteArray& bytes)
 {
     const char separator = bytes.contains('\n') ? '\n' : '\r';
-    QList<QByteArray> lines = bytes.split(separator);
+    QList<QByteArray> lines = bytes.chopped(bytes.endsWith('\r') ? 1 : 0).split(separator);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray& line : lines) {

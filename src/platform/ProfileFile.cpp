@@ -96,7 +96,7 @@ namespace {
     Parsed parse(const QByteArray& content)
     {
         Parsed parsed;
-        const QByteArray text = toUtf8Text(content, parsed.encoding);
+        QByteArray text = toUtf8Text(content, parsed.encoding);
         // The file's line ends are kept for what a write adds; a file without any LF
         // is one an old editor wrote with CR alone.
         if (text.contains("\r\n"))
@@ -106,7 +106,9 @@ namespace {
         const char separator = parsed.eol == "\r" ? '\r' : '\n';
         // A CR at the very end is a line end whose LF was never written: the last line
         // ends there, and a write ends it with the file's own line end.
-        parsed.endsWithEol = text.isEmpty() || text.endsWith(separator) || text.endsWith('\r');
+        if (separator == '\n' && text.endsWith('\r'))
+            text.back() = '\n';
+        parsed.endsWithEol = text.isEmpty() || text.endsWith(separator);
         const QList<QByteArray> rawLines = text.split(separator);
         for (qsizetype i = 0; i < rawLines.size(); ++i) {
             QByteArray raw = rawLines[i];

@@ -277,6 +277,10 @@ private slots:
             << QByteArray("[Guest]\r\nTop=1\r\n\r") << QByteArray("[Guest]\r\nTop=2\r\n\r\n");
         QTest::newRow("lf-then-comment")
             << QByteArray("[Guest]\nTop=1\n; note\r") << QByteArray("[Guest]\nTop=2\n; note\n");
+        // The CR before the last is the empty line's, not the half of a CR LF that would
+        // turn every line end of the file into CR LF at the next write.
+        QTest::newRow("lf-then-two-crs")
+            << QByteArray("[Guest]\nTop=1\n\r\r") << QByteArray("[Guest]\nTop=2\n\n");
     }
     void lastCarriageReturnEndsTheLastLine()
     {
