@@ -59,7 +59,8 @@ for pid in $pids; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/$name.log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$OUT/$name.log")
     cov=$(grep -o 'cov: [0-9]*' "$OUT/$name.log" | tail -1)
-    echo "fuzz $name: $result, ${runs:-?} runs, ${speed:-?} exec/s, ${cov:-cov: ?}," \
+    ft=$(grep -o 'ft: [0-9]*' "$OUT/$name.log" | tail -1)
+    echo "fuzz $name: $result, ${runs:-?} runs, ${speed:-?} exec/s, ${cov:-cov: ?}, ${ft:-ft: ?}," \
         "corpus $(ls "$OUT/corpus/$name" | wc -l) files"
     if [ $result = FAILED ]; then
         tail -n 40 "$OUT/$name.log"
