@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 namespace testsupport {
@@ -24,10 +25,12 @@ inline constexpr char ChildDirectory[] = "POSTLYNE_TEST_DIR";
 inline QByteArray childScenario() { return qgetenv(ChildScenario); }
 inline QString childDirectory() { return QString::fromLocal8Bit(qgetenv(ChildDirectory)); }
 
-// Writes the child's answer.
+// Writes the child's answer, out at once: what stdio still holds at exit is lost when
+// something ends the program there first (LeakSanitizer does, under strace).
 inline int answerParent(const QJsonObject& result)
 {
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fflush(stdout);
     return 0;
 }
 
