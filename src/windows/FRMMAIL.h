@@ -59,23 +59,24 @@ public:
     // The two closing paths: from the window's control menu, and with the program.
     bool closingDecision(CloseReason reason) override;
 
-    // The controls, in the order of the design.
-    QLabel* lblSubject;
-    QLineEdit* txtSubject;
-    QLabel* lblFrom;
-    QLineEdit* txtFrom;
-    QLabel* lblDate;
-    QLineEdit* txtDate;
-    QLabel* lblTo;
-    QLineEdit* txtTo;
-    QLabel* lblCC;
-    QLineEdit* txtCC;
-    QPlainTextEdit* txtMail;
-    QPushButton* cmdPrevious;
-    QPushButton* cmdNext;
-    QPushButton* cmdReply;
-    QPushButton* cmdSaveArchive;
-    QWidget* PicHideMe;
+    // The controls, in the order of the design; null until built, for the event filter
+    // sees the first fields' events while the others are still being made.
+    QLabel* lblSubject = nullptr;
+    QLineEdit* txtSubject = nullptr;
+    QLabel* lblFrom = nullptr;
+    QLineEdit* txtFrom = nullptr;
+    QLabel* lblDate = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QLabel* lblTo = nullptr;
+    QLineEdit* txtTo = nullptr;
+    QLabel* lblCC = nullptr;
+    QLineEdit* txtCC = nullptr;
+    QPlainTextEdit* txtMail = nullptr;
+    QPushButton* cmdPrevious = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdReply = nullptr;
+    QPushButton* cmdSaveArchive = nullptr;
+    QWidget* PicHideMe = nullptr;
     BodyFrameLines bodyFrame;
 
     // The menus.
