@@ -91,6 +91,20 @@ private:
             return QByteArray("<missing>");
         return f.readAll();
     }
+    // Archives the test's outgoing letter or incoming letter 0; true when the routine ended
+    // the program.
+    static bool archiveEndsTheProgram(bool outgoing)
+    {
+        try {
+            if (outgoing)
+                ArchiveSave(OutgoingLetter);
+            else
+                ArchiveIn(0);
+        } catch (const platform::ProgramEnded&) {
+            return true;
+        }
+        return false;
+    }
 
 private slots:
     void init()
@@ -383,15 +397,7 @@ private slots:
         m_faulty->fail(Op(op), error, pathPart, 1, persistent);
         for (Answer a : answers)
             m_env->boxes.script({ a });
-        bool ended = false;
-        try {
-            if (outgoing)
-                ArchiveSave(OutgoingLetter);
-            else
-                ArchiveIn(0);
-        } catch (const platform::ProgramEnded&) {
-            ended = true;
-        }
+        const bool ended = archiveEndsTheProgram(outgoing);
         QCOMPARE(m_env->boxes.texts(), texts);
         QCOMPARE(ended, ends);
         if (!ends) {
@@ -427,15 +433,7 @@ private slots:
         writeFile(QStringLiteral("~in000.bby"), IncomingLetter);
         m_faulty->fail(Op(op), platform::ErrDiskNotReady, archive, Op(op) == Op::Write ? 2 : 1);
         m_env->boxes.script({ Answer::Cancel, Answer::Yes });
-        bool ended = false;
-        try {
-            if (outgoing)
-                ArchiveSave(OutgoingLetter);
-            else
-                ArchiveIn(0);
-        } catch (const platform::ProgramEnded&) {
-            ended = true;
-        }
+        const bool ended = archiveEndsTheProgram(outgoing);
         QVERIFY(ended);
         QCOMPARE(m_env->boxes.texts().last(), config::ShuttingDown);
         QCOMPARE(readFile(archive), OldArchive);
