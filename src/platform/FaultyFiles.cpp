@@ -13,53 +13,48 @@ namespace {
     }
 
     // A file whose writes, flushes and close can fail by the same rules.
-    class FaultyFile : public File {
+    class FaultyFile : public ForwardingFile {
     public:
         FaultyFile(std::unique_ptr<File> real, FaultyFileSystem& owner, QString path)
-            : m_real(std::move(real))
+            : ForwardingFile(std::move(real))
             , m_owner(owner)
             , m_path(std::move(path))
         {
         }
-        int readLine(QByteArray& line) override { return m_real->readLine(line); }
-        int read(qint64 count, QByteArray& bytes) override { return m_real->read(count, bytes); }
         int write(const QByteArray& bytes) override
         {
             if (int err = m_owner.check(FaultyFileSystem::Op::Write, m_path))
                 return err;
-            return m_real->write(bytes);
+            return real().write(bytes);
         }
-        qint64 length() const override { return m_real->length(); }
         int size(qint64& bytes) const override
         {
             if (int err = m_owner.check(FaultyFileSystem::Op::Size, m_path))
                 return err;
-            return m_real->size(bytes);
+            return real().size(bytes);
         }
-        bool atEnd() const override { return m_real->atEnd(); }
         // A failing flush or truncate does nothing, as a call that the system refused.
         int flush() override
         {
             if (int err = m_owner.check(FaultyFileSystem::Op::Flush, m_path))
                 return err;
-            return m_real->flush();
+            return real().flush();
         }
         int truncate(qint64 length) override
         {
             if (int err = m_owner.check(FaultyFileSystem::Op::Truncate, m_path))
                 return err;
-            return m_real->truncate(length);
+            return real().truncate(length);
         }
         int close() override
         {
-            int real = m_real->close();
+            int closed = real().close();
             if (int err = m_owner.check(FaultyFileSystem::Op::Close, m_path))
                 return err;
-            return real;
+            return closed;
         }
 
     private:
-        std::unique_ptr<File> m_real;
         FaultyFileSystem& m_owner;
         QString m_path;
     };
@@ -84,10 +79,10 @@ int FaultyFileSystem::open(const QString& path, OpenMode mode, std::unique_ptr<F
     file.reset();
     if (int err = check(Op::Open, path))
         return err;
-    std::unique_ptr<File> real;
-    if (int err = m_real.open(path, mode, real))
+    std::unique_ptr<File> opened;
+    if (int err = real().open(path, mode, opened))
         return err;
-    file = std::make_unique<FaultyFile>(std::move(real), *this, path);
+    file = std::make_unique<FaultyFile>(std::move(opened), *this, path);
     return 0;
 }
 
@@ -95,56 +90,56 @@ int FaultyFileSystem::readAll(const QString& path, QByteArray& bytes)
 {
     if (int err = check(Op::ReadAll, path))
         return err;
-    return m_real.readAll(path, bytes);
+    return real().readAll(path, bytes);
 }
 
 int FaultyFileSystem::writeAtomic(const QString& path, const QByteArray& bytes)
 {
     if (int err = check(Op::WriteAtomic, path))
         return err;
-    return m_real.writeAtomic(path, bytes);
+    return real().writeAtomic(path, bytes);
 }
 
 int FaultyFileSystem::append(const QString& path, const QByteArray& bytes)
 {
     if (int err = check(Op::Append, path))
         return err;
-    return m_real.append(path, bytes);
+    return real().append(path, bytes);
 }
 
 int FaultyFileSystem::rename(const QString& from, const QString& to)
 {
     if (int err = check(Op::Rename, from + QLatin1String(" -> ") + to))
         return err;
-    return m_real.rename(from, to);
+    return real().rename(from, to);
 }
 
 int FaultyFileSystem::renameInBatch(const QString& from, const QString& to)
 {
     if (int err = check(Op::Rename, from + QLatin1String(" -> ") + to))
         return err;
-    return m_real.renameInBatch(from, to);
+    return real().renameInBatch(from, to);
 }
 
 int FaultyFileSystem::syncDirectory(const QString& directory)
 {
     if (int err = check(Op::SyncDirectory, directory))
         return err;
-    return m_real.syncDirectory(directory);
+    return real().syncDirectory(directory);
 }
 
 int FaultyFileSystem::remove(const QString& path)
 {
     if (int err = check(Op::Remove, path))
         return err;
-    return m_real.remove(path);
+    return real().remove(path);
 }
 
 int FaultyFileSystem::copy(const QString& from, const QString& to)
 {
     if (int err = check(Op::Copy, from + QLatin1String(" -> ") + to))
         return err;
-    return m_real.copy(from, to);
+    return real().copy(from, to);
 }
 
 int FaultyFileSystem::exists(const QString& path, bool& found)
@@ -152,14 +147,14 @@ int FaultyFileSystem::exists(const QString& path, bool& found)
     found = false;
     if (int err = check(Op::Exists, path))
         return err;
-    return m_real.exists(path, found);
+    return real().exists(path, found);
 }
 
 int FaultyFileSystem::info(const QString& path, FileInfo& info)
 {
     if (int err = check(Op::Info, path))
         return err;
-    return m_real.info(path, info);
+    return real().info(path, info);
 }
 
 int FaultyFileSystem::list(const QString& directory, const QString& pattern, QStringList& names)
@@ -167,7 +162,7 @@ int FaultyFileSystem::list(const QString& directory, const QString& pattern, QSt
     names.clear();
     if (int err = check(Op::List, directory + pattern))
         return err;
-    return m_real.list(directory, pattern, names);
+    return real().list(directory, pattern, names);
 }
 
 int FaultyFileSystem::listDirectories(const QString& directory, QStringList& names)
@@ -175,14 +170,14 @@ int FaultyFileSystem::listDirectories(const QString& directory, QStringList& nam
     names.clear();
     if (int err = check(Op::ListDirectories, directory))
         return err;
-    return m_real.listDirectories(directory, names);
+    return real().listDirectories(directory, names);
 }
 
 int FaultyFileSystem::makeDirectory(const QString& path)
 {
     if (int err = check(Op::MakeDirectory, path))
         return err;
-    return m_real.makeDirectory(path);
+    return real().makeDirectory(path);
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Files.h"
+#include "ForwardingFiles.h"
 
 #include <QVector>
 
@@ -9,7 +9,7 @@ namespace platform {
 // Test double: passes every call to a real file layer, except those that match a
 // rule, which fail with the rule's error number. A rule can fail the Nth matching
 // call only, or every call from then on.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
 public:
     enum class Op {
         Open,
@@ -42,7 +42,7 @@ public:
     };
 
     explicit FaultyFileSystem(FileSystem& real)
-        : m_real(real)
+        : ForwardingFileSystem(real)
     {
     }
 
@@ -69,17 +69,11 @@ public:
     int list(const QString& directory, const QString& pattern, QStringList& names) override;
     int listDirectories(const QString& directory, QStringList& names) override;
     int makeDirectory(const QString& path) override;
-    QString currentDirectory() override { return m_real.currentDirectory(); }
-    int setCurrentDirectory(const QString& path) override
-    {
-        return m_real.setCurrentDirectory(path);
-    }
 
     // Used by the files this layer opens.
     int check(Op op, const QString& path);
 
 private:
-    FileSystem& m_real;
     QVector<Rule> m_rules;
 };
 

@@ -7,43 +7,36 @@ namespace {
     QByteArray firstHalf(const QByteArray& bytes) { return bytes.left(bytes.size() / 2); }
 
     // An open file whose writes, cut backs and close are kill points of their owner.
-    class KillingFile : public File {
+    class KillingFile : public ForwardingFile {
     public:
         KillingFile(std::unique_ptr<File> real, KillingFileSystem& owner, QString path)
-            : m_real(std::move(real))
+            : ForwardingFile(std::move(real))
             , m_owner(owner)
             , m_path(std::move(path))
         {
         }
-        int readLine(QByteArray& line) override { return m_real->readLine(line); }
-        int read(qint64 count, QByteArray& bytes) override { return m_real->read(count, bytes); }
         int write(const QByteArray& bytes) override
         {
             m_owner.point("write", m_path);
             if (m_owner.halfway("write", m_path)) {
-                m_real->write(firstHalf(bytes));
+                real().write(firstHalf(bytes));
                 m_owner.die();
             }
-            return m_real->write(bytes);
+            return real().write(bytes);
         }
-        qint64 length() const override { return m_real->length(); }
-        int size(qint64& bytes) const override { return m_real->size(bytes); }
-        bool atEnd() const override { return m_real->atEnd(); }
         // A flush changes nothing that a killed program leaves behind; a cut back does.
-        int flush() override { return m_real->flush(); }
         int truncate(qint64 length) override
         {
             m_owner.point("truncate", m_path);
-            return m_real->truncate(length);
+            return real().truncate(length);
         }
         int close() override
         {
             m_owner.point("close", m_path);
-            return m_real->close();
+            return real().close();
         }
 
     private:
-        std::unique_ptr<File> m_real;
         KillingFileSystem& m_owner;
         QString m_path;
     };
@@ -66,12 +59,12 @@ bool KillingFileSystem::halfway(const char* op, const QString& path)
 int KillingFileSystem::open(const QString& path, OpenMode mode, std::unique_ptr<File>& file)
 {
     if (mode == OpenMode::Input)
-        return m_real.open(path, mode, file);
+        return real().open(path, mode, file);
     point("open", path);
-    std::unique_ptr<File> real;
-    if (int err = m_real.open(path, mode, real))
+    std::unique_ptr<File> opened;
+    if (int err = real().open(path, mode, opened))
         return err;
-    file = std::make_unique<KillingFile>(std::move(real), *this, path);
+    file = std::make_unique<KillingFile>(std::move(opened), *this, path);
     return 0;
 }
 
@@ -84,59 +77,59 @@ int KillingFileSystem::writeAtomic(const QString& path, const QByteArray& bytes)
         const QString temp
             = path.left(slash + 1) + QLatin1String(TempPrefix) + QStringLiteral("killed");
         std::unique_ptr<File> f;
-        if (m_real.open(temp, OpenMode::Output, f) == 0) {
+        if (real().open(temp, OpenMode::Output, f) == 0) {
             f->write(firstHalf(bytes));
             f->close();
         }
         die();
     }
-    return m_real.writeAtomic(path, bytes);
+    return real().writeAtomic(path, bytes);
 }
 
 int KillingFileSystem::append(const QString& path, const QByteArray& bytes)
 {
     point("append", path);
     if (halfway("append", path)) {
-        m_real.append(path, firstHalf(bytes));
+        real().append(path, firstHalf(bytes));
         die();
     }
-    return m_real.append(path, bytes);
+    return real().append(path, bytes);
 }
 
 int KillingFileSystem::rename(const QString& from, const QString& to)
 {
     point("rename", from);
-    return m_real.rename(from, to);
+    return real().rename(from, to);
 }
 
 int KillingFileSystem::renameInBatch(const QString& from, const QString& to)
 {
     point("rename", from);
-    return m_real.renameInBatch(from, to);
+    return real().renameInBatch(from, to);
 }
 
 int KillingFileSystem::syncDirectory(const QString& directory)
 {
     point("syncDirectory", directory);
-    return m_real.syncDirectory(directory);
+    return real().syncDirectory(directory);
 }
 
 int KillingFileSystem::remove(const QString& path)
 {
     point("remove", path);
-    return m_real.remove(path);
+    return real().remove(path);
 }
 
 int KillingFileSystem::copy(const QString& from, const QString& to)
 {
     point("copy", to);
-    return m_real.copy(from, to);
+    return real().copy(from, to);
 }
 
 int KillingFileSystem::makeDirectory(const QString& path)
 {
     point("makeDirectory", path);
-    return m_real.makeDirectory(path);
+    return real().makeDirectory(path);
 }
 
 } // namespace platform

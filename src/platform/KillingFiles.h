@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Files.h"
+#include "ForwardingFiles.h"
 
 #include <QStringList>
 
@@ -12,12 +12,12 @@ namespace platform {
 // bytes on the disk (a torn write), and an atomic replacement leaves its temporary
 // file behind, as a crash in the middle of it does. Counting with `killAt` 0 gives the
 // number of kill points of a sequence; a sweep then kills at each one in turn.
-class KillingFileSystem : public FileSystem {
+class KillingFileSystem : public ForwardingFileSystem {
 public:
     struct Killed { };
 
     explicit KillingFileSystem(FileSystem& real)
-        : m_real(real)
+        : ForwardingFileSystem(real)
     {
     }
 
@@ -34,10 +34,6 @@ public:
     [[noreturn]] void die() { throw Killed {}; }
 
     int open(const QString& path, OpenMode mode, std::unique_ptr<File>& file) override;
-    int readAll(const QString& path, QByteArray& bytes) override
-    {
-        return m_real.readAll(path, bytes);
-    }
     int writeAtomic(const QString& path, const QByteArray& bytes) override;
     int append(const QString& path, const QByteArray& bytes) override;
     int rename(const QString& from, const QString& to) override;
@@ -45,25 +41,7 @@ public:
     int syncDirectory(const QString& directory) override;
     int remove(const QString& path) override;
     int copy(const QString& from, const QString& to) override;
-    int exists(const QString& path, bool& found) override { return m_real.exists(path, found); }
-    int info(const QString& path, FileInfo& info) override { return m_real.info(path, info); }
-    int list(const QString& directory, const QString& pattern, QStringList& names) override
-    {
-        return m_real.list(directory, pattern, names);
-    }
-    int listDirectories(const QString& directory, QStringList& names) override
-    {
-        return m_real.listDirectories(directory, names);
-    }
     int makeDirectory(const QString& path) override;
-    QString currentDirectory() override { return m_real.currentDirectory(); }
-    int setCurrentDirectory(const QString& path) override
-    {
-        return m_real.setCurrentDirectory(path);
-    }
-
-private:
-    FileSystem& m_real;
 };
 
 } // namespace platform
