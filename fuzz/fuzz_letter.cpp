@@ -118,7 +118,7 @@ void checkPieces(QByteArrayView bytes, LetterSource source, const LetterScan& wh
         if (cut <= 0 || cut >= bytes.size())
             continue;
         const QByteArrayView start = bytes.first(cut);
-        mailtext::ScanLetter(start, Extent::StartOfFile, source, piece);
+        mailtext::scanLetter(start, Extent::StartOfFile, source, piece);
         if (piece.outcome == LetterScan::Outcome::NeedMore)
             continue;
         FUZZ_CHECK(piece.outcome == whole.outcome);
@@ -137,7 +137,7 @@ void checkReader(QByteArrayView bytes, LetterSource source, const LetterScan& wh
 {
     MemoryFile file(bytes);
     mailtext::RawLetter raw;
-    const int err = mailtext::ReadLetterBytes(file, raw, source);
+    const int err = mailtext::readLetterBytes(file, raw, source);
     if (whole.outcome == LetterScan::Outcome::EndInHeader) {
         FUZZ_CHECK(err == platform::ErrInputPastEndOfFile);
         return;
@@ -209,7 +209,7 @@ void checkJson(QByteArrayView name, const LetterScan& scan)
             if (strings == lettertool::Strings::Bytes)
                 FUZZ_CHECK(bytesOf(value.toString()) == expected);
             else
-                FUZZ_CHECK(value.toString() == store::LetterString(expected));
+                FUZZ_CHECK(value.toString() == store::letterString(expected));
         }
     }
 }
@@ -252,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     LetterScan scan;
     for (const auto& reading : readings) {
-        mailtext::ScanLetter(bytes, Extent::WholeFile, reading.source, scan);
+        mailtext::scanLetter(bytes, Extent::WholeFile, reading.source, scan);
         checkScan(bytes, scan);
         checkPieces(bytes, reading.source, scan);
         checkReader(bytes, reading.source, scan);
@@ -261,9 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkEscapePaths(bytes);
 
     // The text rule keeps every byte: valid UTF-8 comes back as it was.
-    const QString text = store::LetterString(copy);
+    const QString text = store::letterString(copy);
     if (QString::fromUtf8(copy).toUtf8() == copy && !text.contains(QChar::ReplacementCharacter))
-        FUZZ_CHECK(store::LetterBytes(text) == copy);
-    FUZZ_CHECK(store::ByteString(copy).toLatin1() == copy);
+        FUZZ_CHECK(store::letterBytes(text) == copy);
+    FUZZ_CHECK(store::byteString(copy).toLatin1() == copy);
     return 0;
 }

@@ -165,10 +165,10 @@ void checkNumbers(const QString& value)
         { 0, 7 },
     };
     for (const auto& range : wide) {
-        if (auto number = config::NumericValue(value, range[0], range[1]))
+        if (auto number = config::numericValue(value, range[0], range[1]))
             FUZZ_CHECK(*number >= range[0] && *number <= range[1]);
     }
-    const int boolean = config::BooleanValue(value);
+    const int boolean = config::booleanValue(value);
     FUZZ_CHECK(boolean >= -1 && boolean <= 1);
 }
 
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Values old = valuesOf(*store, sections);
     for (const auto& entry : old)
         checkNumbers(entry.second);
-    config::ReadUserList();
+    config::readUserList();
 
     const QStringList keysBefore = store->keys(section);
     const bool keyWasThere = std::any_of(keysBefore.begin(), keysBefore.end(),
@@ -229,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             [&](const QString& name) { return sameName(name, section); })
         == 1) {
         // Only the section written lies in the file under this name.
-        config::DeleteIniSection(section);
+        config::deleteIniSection(section);
         FUZZ_CHECK(store->keys(section).isEmpty());
         FUZZ_CHECK(config::GetIni(section, key) == QLatin1String("?"));
         for (const auto& [where, was] : old) {

@@ -24,9 +24,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("postlyne"));
     // Every window carries the program's icon, message boxes and the help window among them.
-    QApplication::setWindowIcon(windows::ProgramIcon());
-    windows::InstallProgramStyle();
-    windows::InstallAltKeyFilter();
+    QApplication::setWindowIcon(windows::programIcon());
+    windows::installProgramStyle();
+    windows::installAltKeyFilter();
     // The program ends through its own ways out (Cancel at start-up, the frame's closing
     // sequence, a fatal message), never because a dialog closed while no other window showed.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         return 0;
 
     // The setup dialogs answer the start-up's and VerifyIniInfo's calls for a setup.
-    windows::RegisterSetupDialogs();
+    windows::registerSetupDialogs();
 
     // Everything after the program's name is the screen name.
     QStringList arguments = QApplication::arguments();
@@ -50,14 +50,14 @@ int main(int argc, char** argv)
     const QString screenName = arguments.join(QLatin1Char(' ')).trimmed();
 
     // Benchmarks and smoke tests learn from this hook when the start-up is over.
-    const bool quitWhenIdle = windows::IdleProbeRequested();
+    const bool quitWhenIdle = windows::idleProbeRequested();
 
     QTimer::singleShot(0, &app, [screenName, quitWhenIdle] {
-        windows::StartProgram(screenName);
+        windows::startProgram(screenName);
         QObject::connect(
-            windows::MainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
+            windows::mainFrame(), &windows::MDIWaolMail::programClosed, qApp, &QApplication::quit);
         if (quitWhenIdle)
-            windows::QuitWhenIdle();
+            windows::quitWhenIdle();
     });
     return app.exec();
 }

@@ -368,14 +368,14 @@ QVector<store::LetterRecord> queueLetters(int letters, const QString& attachment
         letter.AttachedFile = i % 5 == 4 ? attachment : QString();
         store::WriteInfoRecord info;
         info.Dirty = false;
-        info.QueueFile = store::ArchiveFile(store::QueueFileName(i));
+        info.QueueFile = store::archiveFile(store::queueFileName(i));
         info.AttachedFile = letter.AttachedFile;
         QFile file(info.QueueFile);
         file.open(QIODevice::WriteOnly);
-        file.write(store::LetterFileBytes(letter, store::LetterLayout::WriteWindow));
+        file.write(store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
         file.close();
         store::WriteInfo << info;
-        mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
+        mailtext::readLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
         typed << store::CurrentLetter;
     }
     store::WriteWindowUpper = letters - 1;
@@ -433,9 +433,9 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     platform::setMessageBoxes(&boxes);
     StatusOnly windows;
     client::setSessionWindows(&windows);
-    config::ResetSettingsState();
-    store::ResetMailState();
-    client::ResetClientState();
+    config::resetSettingsState();
+    store::resetMailState();
+    client::resetClientState();
     config::CurrentScreenName = QStringLiteral("Jo Writer");
     config::ArchivePath = dir.path() + QLatin1Char('/');
     config::ProgramPath = program.programPath;
@@ -496,7 +496,7 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     // Captures of an open letter: sign on, open the mailbox and the letter.
     platform::WindowSystem& ws = platform::windowSystem();
     client::ActivateAol();
-    client::ActivateClientByTitle();
+    client::activateClientByTitle();
     ws.sendKeys(QStringLiteral("(%WC)"));
     ws.sendKeys(QStringLiteral("(%G{ENTER})"));
     ws.sendKeys(QStringLiteral("{ENTER}"));
@@ -513,7 +513,7 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     for (int i = 0; i < captures; ++i) {
         store::IncomingUpper = -1;
         clock.restart();
-        client::PlacePanel();
+        client::placePanel();
         client::GetMail();
         ms.push_back(msSince(clock));
         if (windows.status != client::SavedText) {
@@ -527,9 +527,9 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
         std::printf("window manager %s: capture from Copy to \"Document saved to disk!\", %d "
                     "times, %lld bytes: "
                     "median %.1f ms, worst %.1f ms\n",
-            setup.name, captures, QFile(store::IncomingPath(0)).size(), ms[ms.size() / 2],
+            setup.name, captures, QFile(store::incomingPath(0)).size(), ms[ms.size() / 2],
             ms.back());
-    client::LogOff();
+    client::logOff();
     return finish(true);
 }
 

@@ -76,22 +76,22 @@ bool writeLetters(const Archive& archive, const QString& directory)
     using store::LetterLayout;
     auto put = [&](const QString& name, const store::LetterRecord& letter, LetterLayout layout) {
         return writeFile(
-            directory + QLatin1Char('/') + name, store::LetterFileBytes(letter, layout));
+            directory + QLatin1Char('/') + name, store::letterFileBytes(letter, layout));
     };
     for (int n = 0; n < archive.incoming; ++n) {
-        if (!put(store::IncomingFileName(archive.firstIncoming + n), letterNumber(n, "an incoming"),
+        if (!put(store::incomingFileName(archive.firstIncoming + n), letterNumber(n, "an incoming"),
                 LetterLayout::ReadWindow))
             return false;
     }
     for (int n = 0; n < archive.nextSession; ++n) {
         const auto kind
             = n % 2 ? store::NextSessionKind::Archived : store::NextSessionKind::NotArchived;
-        if (!put(store::NextSessionFileName(kind, n), letterNumber(n, "a kept"),
+        if (!put(store::nextSessionFileName(kind, n), letterNumber(n, "a kept"),
                 LetterLayout::ReadWindow))
             return false;
     }
     for (int n = 0; n < archive.queue; ++n) {
-        if (!put(store::QueueFileName(n), letterNumber(n, "a queued"), LetterLayout::WriteWindow))
+        if (!put(store::queueFileName(n), letterNumber(n, "a queued"), LetterLayout::WriteWindow))
             return false;
     }
     return true;

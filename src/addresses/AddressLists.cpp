@@ -11,7 +11,7 @@
 
 namespace addresses {
 
-void ResetAddressState()
+void resetAddressState()
 {
     AddressListMode = ModeNew;
     AddressListName.clear();
@@ -20,17 +20,17 @@ void ResetAddressState()
     AddressesOpen = false;
 }
 
-QString AddressListPath(const QString& listName)
+QString addressListPath(const QString& listName)
 {
     return platform::joinPath(config::ArchivePath, listName + QStringLiteral(".adr"));
 }
 
-QString ListNameOfFile(const QString& fileName)
+QString listNameOfFile(const QString& fileName)
 {
     return fileName.left(std::max<qsizetype>(fileName.size() - 4, 0));
 }
 
-int ListAddressFiles(QStringList& fileNames)
+int listAddressFiles(QStringList& fileNames)
 {
     fileNames.clear();
     return platform::files().list(config::ArchivePath, AddressListPattern, fileNames);
@@ -49,7 +49,7 @@ namespace {
 
 } // namespace
 
-QStringList ParseAddressList(const QByteArray& bytes)
+QStringList parseAddressList(const QByteArray& bytes)
 {
     QStringList entries;
     qsizetype start = 0;
@@ -67,7 +67,7 @@ QStringList ParseAddressList(const QByteArray& bytes)
     return entries;
 }
 
-QByteArray FormatAddressList(const QStringList& entries)
+QByteArray formatAddressList(const QStringList& entries)
 {
     QByteArray bytes;
     for (const QString& entry : entries) {
@@ -77,52 +77,52 @@ QByteArray FormatAddressList(const QStringList& entries)
     return bytes;
 }
 
-bool EntryLessThan(const QString& a, const QString& b)
+bool entryLessThan(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-QStringList SortedEntries(QStringList entries)
+QStringList sortedEntries(QStringList entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), EntryLessThan);
+    std::stable_sort(entries.begin(), entries.end(), entryLessThan);
     return entries;
 }
 
-int SortedInsertPosition(const QStringList& entries, const QString& entry)
+int sortedInsertPosition(const QStringList& entries, const QString& entry)
 {
     return int(
-        std::upper_bound(entries.begin(), entries.end(), entry, EntryLessThan) - entries.begin());
+        std::upper_bound(entries.begin(), entries.end(), entry, entryLessThan) - entries.begin());
 }
 
-int ReadAddressList(const QString& path, QStringList& entries)
+int readAddressList(const QString& path, QStringList& entries)
 {
     entries.clear();
     QByteArray bytes;
     if (int error = platform::files().readAll(path, bytes))
         return error;
-    entries = ParseAddressList(bytes);
+    entries = parseAddressList(bytes);
     return platform::ErrNone;
 }
 
-int WriteAddressList(const QString& path, const QStringList& entries)
+int writeAddressList(const QString& path, const QStringList& entries)
 {
-    return platform::files().writeAtomic(path, FormatAddressList(entries));
+    return platform::files().writeAtomic(path, formatAddressList(entries));
 }
 
-QString JoinPicked(const QStringList& picked) { return picked.join(QLatin1Char(',')); }
+QString joinPicked(const QStringList& picked) { return picked.join(QLatin1Char(',')); }
 
-QString AppendToField(const QString& to, const QString& picked)
+QString appendToField(const QString& to, const QString& picked)
 {
     if (to.isEmpty())
         return picked;
     return to + QLatin1Char(',') + picked;
 }
 
-bool AddressListsExist()
+bool addressListsExist()
 {
     for (;;) {
         QStringList names;
-        const int error = ListAddressFiles(names);
+        const int error = listAddressFiles(names);
         if (error == platform::ErrNone)
             return !names.isEmpty();
         // A directory that has gone holds no lists; ending the program over a menu
@@ -138,18 +138,18 @@ bool AddressListsExist()
                                "with your archive dir in the drive before clicking on 'No'"),
                 config::MsgTitle, platform::Icon::Warning, platform::Buttons::YesNo);
             if (answer == platform::Answer::Yes)
-                config::ShutDownWith(config::ShuttingDown);
+                config::shutDownWith(config::ShuttingDown);
             continue;
         }
-        config::UnexpectedError(error, QStringLiteral("SetMenu"));
+        config::unexpectedError(error, QStringLiteral("SetMenu"));
     }
 }
 
-QStringList LoadAddressList(const QString& path)
+QStringList loadAddressList(const QString& path)
 {
     for (;;) {
         QStringList entries;
-        const int error = ReadAddressList(path, entries);
+        const int error = readAddressList(path, entries);
         if (error == platform::ErrNone)
             return entries;
         // The file was listed a moment ago; if it has gone since, the list is empty
@@ -159,16 +159,16 @@ QStringList LoadAddressList(const QString& path)
         const config::FileAction action = config::FileErrorAction(error);
         if (action == config::FileAction::Retry)
             continue;
-        if (config::ChoseToQuit(action))
-            config::ShutDownWith(config::ShuttingDown);
-        config::UnexpectedError(error, QStringLiteral("Addresses Load"));
+        if (config::choseToQuit(action))
+            config::shutDownWith(config::ShuttingDown);
+        config::unexpectedError(error, QStringLiteral("Addresses Load"));
     }
 }
 
-bool SaveAddressList(const QString& path, const QStringList& entries)
+bool saveAddressList(const QString& path, const QStringList& entries)
 {
     for (;;) {
-        const int error = WriteAddressList(path, entries);
+        const int error = writeAddressList(path, entries);
         if (error == platform::ErrNone)
             return true;
         const config::FileAction action = config::FileErrorAction(error);
@@ -181,13 +181,13 @@ bool SaveAddressList(const QString& path, const QStringList& entries)
             platform::message(config::DiskIsFullText, config::MsgTitle, platform::Icon::Warning);
             return false;
         }
-        if (config::ChoseToQuit(action))
-            config::ShutDownWith(config::ShuttingDown);
-        config::UnexpectedError(error, QStringLiteral("Addresses Okay"));
+        if (config::choseToQuit(action))
+            config::shutDownWith(config::ShuttingDown);
+        config::unexpectedError(error, QStringLiteral("Addresses Okay"));
     }
 }
 
-void DeleteAddressList(const QString& path)
+void deleteAddressList(const QString& path)
 {
     bool found = false;
     if (platform::files().exists(path, found) == platform::ErrNone && found)

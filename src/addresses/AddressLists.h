@@ -26,7 +26,7 @@ inline bool AddressesOpen = false;
 
 // Gives every value above its start value; the program's start calls it, and so do
 // the tests.
-void ResetAddressState();
+void resetAddressState();
 
 inline const QString AddressListPattern = QStringLiteral("*.adr");
 inline constexpr int MaxListNameLength = 8;
@@ -34,54 +34,54 @@ inline constexpr int MaxListNameLength = 8;
 inline constexpr int MaxToLength = 256;
 
 // ArchivePath + name + ".adr".
-QString AddressListPath(const QString& listName);
+QString addressListPath(const QString& listName);
 // A listed file name without its last four characters (".adr").
-QString ListNameOfFile(const QString& fileName);
+QString listNameOfFile(const QString& fileName);
 
 // The list files of the archive directory as the platform lists them (file names,
 // sorted). Returns the file layer's error number.
-int ListAddressFiles(QStringList& fileNames);
+int listAddressFiles(QStringList& fileNames);
 
 // Every line is one entry, an empty line too; a line end after the last line adds
 // no entry. Lines end with CR LF, LF or a lone CR. Bytes that are not UTF-8 are
 // taken as Latin-1, so no file, however damaged, fails to load.
-QStringList ParseAddressList(const QByteArray& bytes);
+QStringList parseAddressList(const QByteArray& bytes);
 // Every entry followed by CR LF, in UTF-8.
-QByteArray FormatAddressList(const QStringList& entries);
+QByteArray formatAddressList(const QStringList& entries);
 
 // The list editor's order: alphabetical without regard to case, equal entries in
 // the order they came.
-bool EntryLessThan(const QString& a, const QString& b);
-QStringList SortedEntries(QStringList entries);
+bool entryLessThan(const QString& a, const QString& b);
+QStringList sortedEntries(QStringList entries);
 // Where `entry` goes into the already sorted `entries` (after its equals).
-int SortedInsertPosition(const QStringList& entries, const QString& entry);
+int sortedInsertPosition(const QStringList& entries, const QString& entry);
 
 // Raw file work; each returns the file layer's error number.
-int ReadAddressList(const QString& path, QStringList& entries);
-int WriteAddressList(const QString& path, const QStringList& entries);
+int readAddressList(const QString& path, QStringList& entries);
+int writeAddressList(const QString& path, const QStringList& entries);
 
 // The picked entries joined by commas (each entry followed by "," and the last
 // comma dropped); empty when nothing is picked.
-QString JoinPicked(const QStringList& picked);
+QString joinPicked(const QStringList& picked);
 // The To field with the picked addresses appended after a comma, or the picked
 // addresses alone when To is empty.
-QString AppendToField(const QString& to, const QString& picked);
+QString appendToField(const QString& to, const QString& picked);
 
 // The Address Books menu's look for list files, with the drive prompts: true when
 // at least one list exists. A vanished archive directory counts as holding no
 // lists. The user's choice to quit at the disk prompt ends the program.
-bool AddressListsExist();
+bool addressListsExist();
 
 // The editor's load of a list with the file prompts. A file that vanished since
 // it was chosen gives an empty list; the fatal answers end the program.
-QStringList LoadAddressList(const QString& path);
+QStringList loadAddressList(const QString& path);
 
 // The editor's save with the file prompts. Returns false when the list could not
 // be written and the editor should stay open (a full disk); the fatal answers end
 // the program.
-bool SaveAddressList(const QString& path, const QStringList& entries);
+bool saveAddressList(const QString& path, const QStringList& entries);
 
 // Deletes a list file; a file already gone and any error are ignored.
-void DeleteAddressList(const QString& path);
+void deleteAddressList(const QString& path);
 
 } // namespace addresses

@@ -23,7 +23,7 @@ namespace {
     // Window text to file bytes: UTF-8 with CR LF line ends.
     QByteArray fileText(const QString& text)
     {
-        return store::LetterBytes(store::LetterLineEnds(text));
+        return store::letterBytes(store::letterLineEnds(text));
     }
 
     // Runs one file step under FileErrorAction until it succeeds. The open files are
@@ -49,11 +49,11 @@ namespace {
                 abandonEntry();
                 if (action == config::FileAction::DiskFull) {
                     closeAll();
-                    config::ShutDownWith(config::DiskFullShutDownText);
+                    config::shutDownWith(config::DiskFullShutDownText);
                 }
-                if (config::ChoseToQuit(action))
-                    config::ShutDownWith(config::ShuttingDown);
-                config::UnexpectedError(err, m_routine);
+                if (config::choseToQuit(action))
+                    config::shutDownWith(config::ShuttingDown);
+                config::unexpectedError(err, m_routine);
             }
         }
 
@@ -111,33 +111,33 @@ namespace {
 
 } // namespace
 
-QString IncomingArchivePath() { return config::ArchivePath + config::InArchiveName; }
-QString OutgoingArchivePath() { return config::ArchivePath + config::OutArchiveName; }
+QString incomingArchivePath() { return config::ArchivePath + config::InArchiveName; }
+QString outgoingArchivePath() { return config::ArchivePath + config::OutArchiveName; }
 
-void SetClock(Clock clock) { g_clock = clock; }
+void setClock(Clock clock) { g_clock = clock; }
 
-QString GeneralDateTime(const QDateTime& moment)
+QString generalDateTime(const QDateTime& moment)
 {
-    return QLocale::system().toString(moment, GeneralDateTimeFormat());
+    return QLocale::system().toString(moment, generalDateTimeFormat());
 }
 
-QByteArray IncomingEntryHeading(const QDateTime& archived)
+QByteArray incomingEntryHeading(const QDateTime& archived)
 {
     QByteArray heading = CrLf;
     heading += config::ProgramTitle.toUtf8() + " INCOMING MAIL" + CrLf;
-    heading += "Date/Time Archived  " + GeneralDateTime(archived).toUtf8() + CrLf;
+    heading += "Date/Time Archived  " + generalDateTime(archived).toUtf8() + CrLf;
     heading += QByteArray(39, '=') + CrLf;
     return heading;
 }
 
-QByteArray IncomingEntry(const QByteArray& content, const QDateTime& archived)
+QByteArray incomingEntry(const QByteArray& content, const QDateTime& archived)
 {
-    return IncomingEntryHeading(archived) + content + CrLf;
+    return incomingEntryHeading(archived) + content + CrLf;
 }
 
-QDateTime ArchiveTime() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+QDateTime archiveTime() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
 
-QByteArray OutgoingEntry(const store::LetterRecord& letter)
+QByteArray outgoingEntry(const store::LetterRecord& letter)
 {
     QByteArray entry = CrLf;
     entry += config::ProgramTitle.toUtf8() + " OUTGOING MAIL" + CrLf;
@@ -157,19 +157,19 @@ QByteArray OutgoingEntry(const store::LetterRecord& letter)
     return entry;
 }
 
-void ArchiveIn(int number) { ArchiveIn(number, ArchiveTime()); }
+void ArchiveIn(int number) { ArchiveIn(number, archiveTime()); }
 
 void ArchiveIn(int number, const QDateTime& archived)
 {
     FileSteps steps(QStringLiteral("ArchiveIn"));
-    const QString source = store::IncomingPath(number);
-    const QString target = IncomingArchivePath();
+    const QString source = store::incomingPath(number);
+    const QString target = incomingArchivePath();
     platform::FileSystem& fs = platform::files();
 
     steps.run([&] { return fs.open(source, platform::OpenMode::Input, steps.input); });
     steps.run([&] { return fs.open(target, platform::OpenMode::Append, steps.output); });
 
-    const QByteArray heading = IncomingEntryHeading(archived);
+    const QByteArray heading = incomingEntryHeading(archived);
     steps.appendEntry([&](bool again) {
         // The letter is read from its start again for a retry.
         if (again) {
@@ -204,9 +204,9 @@ void ArchiveSave(const store::LetterRecord& letter)
 {
     FileSteps steps(QStringLiteral("ArchiveSave"));
     platform::FileSystem& fs = platform::files();
-    const QByteArray entry = OutgoingEntry(letter);
+    const QByteArray entry = outgoingEntry(letter);
     steps.run(
-        [&] { return fs.open(OutgoingArchivePath(), platform::OpenMode::Append, steps.output); });
+        [&] { return fs.open(outgoingArchivePath(), platform::OpenMode::Append, steps.output); });
     steps.appendEntry([&](bool) { return steps.output->write(entry); });
     steps.run([&] { return steps.output->close(); });
     steps.output.reset();
@@ -218,26 +218,26 @@ void ArchiveCurrentIncoming()
     if (store::CurrentIncoming >= store::IncomingArchived.size())
         store::IncomingArchived.resize(store::CurrentIncoming + 1, false);
     store::IncomingArchived[store::CurrentIncoming] = true;
-    if (ArchiveExceedsLimit(ArchiveKind::Incoming)) {
+    if (archiveExceedsLimit(ArchiveKind::Incoming)) {
         platform::message(QStringLiteral("Your incoming archive file has exceeded ")
                 + QString::number(config::MaxArchiveSize) + QStringLiteral(" bytes."),
             config::MsgTitle, platform::Icon::Information);
     }
 }
 
-bool ArchiveExceedsLimit(ArchiveKind kind)
+bool archiveExceedsLimit(ArchiveKind kind)
 {
     platform::FileInfo info;
     const QString path
-        = kind == ArchiveKind::Incoming ? IncomingArchivePath() : OutgoingArchivePath();
+        = kind == ArchiveKind::Incoming ? incomingArchivePath() : outgoingArchivePath();
     if (platform::files().info(path, info))
         return false;
     return info.size > qint64(config::MaxArchiveSize);
 }
 
-void WarnIfArchiveLarge(ArchiveKind kind)
+void warnIfArchiveLarge(ArchiveKind kind)
 {
-    if (!ArchiveExceedsLimit(kind))
+    if (!archiveExceedsLimit(kind))
         return;
     platform::message(kind == ArchiveKind::Incoming
             ? QStringLiteral("Your Incoming Archive File Is Quite Large")

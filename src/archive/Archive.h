@@ -10,26 +10,26 @@
 // to which letters are only ever appended, each under a short heading.
 namespace archive {
 
-QString IncomingArchivePath(); // ArchivePath + InArchiveName
-QString OutgoingArchivePath(); // ArchivePath + OutArchiveName
+QString incomingArchivePath(); // ArchivePath + InArchiveName
+QString outgoingArchivePath(); // ArchivePath + OutArchiveName
 
 // The clock of the "Date/Time Archived" line; tests set a fixed one. nullptr
 // gives the current time back.
 using Clock = QDateTime (*)();
-void SetClock(Clock clock);
+void setClock(Clock clock);
 
 // The system's general date and time format: the short date and the time with seconds.
-QString GeneralDateTime(const QDateTime& moment);
+QString generalDateTime(const QDateTime& moment);
 
 // The lines of an incoming entry that stand before the incoming file's content.
-QByteArray IncomingEntryHeading(const QDateTime& archived);
+QByteArray incomingEntryHeading(const QDateTime& archived);
 // A whole incoming entry, as ArchiveIn appends it for a file holding `content`.
-QByteArray IncomingEntry(const QByteArray& content, const QDateTime& archived);
+QByteArray incomingEntry(const QByteArray& content, const QDateTime& archived);
 // The moment of the "Date/Time Archived" line: the clock's.
-QDateTime ArchiveTime();
+QDateTime archiveTime();
 // A whole outgoing entry. `letter` holds the write window's fields; its Body is
 // the letter text as the window holds it.
-QByteArray OutgoingEntry(const store::LetterRecord& letter);
+QByteArray outgoingEntry(const store::LetterRecord& letter);
 
 // Appends incoming file `number` ("~in" + "000" + ".bby") to the incoming archive
 // under its heading. Files of any size are copied in pieces. The callers set
@@ -51,10 +51,10 @@ void ArchiveCurrentIncoming();
 enum class ArchiveKind { Incoming, Outgoing };
 // True when the archive's length is greater than MaxArchiveSize; false when it
 // cannot be measured.
-bool ArchiveExceedsLimit(ArchiveKind kind);
+bool archiveExceedsLimit(ArchiveKind kind);
 // The warnings after a session: "Your Incoming Archive File Is Quite Large" and
 // "Your Outgoing Archive File Is Quite Large".
-void WarnIfArchiveLarge(ArchiveKind kind);
+void warnIfArchiveLarge(ArchiveKind kind);
 
 // Pieces in which an incoming file is copied into the archive.
 inline constexpr qint64 CopyPieceBytes = 1 << 20;

@@ -82,7 +82,7 @@ namespace {
 
 } // namespace
 
-QString GeneralDateTimeFormat()
+QString generalDateTimeFormat()
 {
     QLocale locale = QLocale::system();
     QString time = locale.timeFormat(QLocale::ShortFormat);
@@ -95,7 +95,7 @@ QString GeneralDateTimeFormat()
     return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
 }
 
-bool IsArchive(QByteArrayView bytes)
+bool isArchive(QByteArrayView bytes)
 {
     qsizetype from = 0;
     for (;;) {
@@ -108,7 +108,7 @@ bool IsArchive(QByteArrayView bytes)
     }
 }
 
-QList<ArchiveEntry> SplitArchive(QByteArrayView bytes)
+QList<ArchiveEntry> splitArchive(QByteArrayView bytes)
 {
     QList<ArchiveEntry> entries;
     // Every title line begins with the program title, so only those places are looked at.

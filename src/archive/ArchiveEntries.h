@@ -9,8 +9,8 @@
 namespace archive {
 
 // The QLocale::system() format of the "Date/Time Archived" line and of the dates that
-// the write windows fill in (GeneralDateTime): the short date and the time with seconds.
-QString GeneralDateTimeFormat();
+// the write windows fill in (generalDateTime): the short date and the time with seconds.
+QString generalDateTimeFormat();
 
 enum class EntryKind { Incoming, Outgoing };
 
@@ -28,13 +28,13 @@ struct ArchiveEntry {
 };
 
 // True when the first line that is not empty is the heading of an entry.
-bool IsArchive(QByteArrayView bytes);
+bool isArchive(QByteArrayView bytes);
 
 // The entries in the order they stand. An entry starts at a complete heading (the title
 // line and the lines under it, each on a line of its own); a title line without the rest
 // of its heading is letter text. The empty line that opens each heading and the line end
 // that ArchiveIn puts after an incoming file are not part of any letter. Bytes before the
 // first heading are left out.
-QList<ArchiveEntry> SplitArchive(QByteArrayView bytes);
+QList<ArchiveEntry> splitArchive(QByteArrayView bytes);
 
 } // namespace archive

@@ -8,7 +8,7 @@ namespace client {
 using platform::Activation;
 using platform::windowSystem;
 
-void ResetClientState()
+void resetClientState()
 {
     ClientHwnd = 0;
     ClientTitle.clear();
@@ -17,19 +17,19 @@ void ResetClientState()
     UnstickRequested = false;
 }
 
-QString ClientTitleText()
+QString clientTitleText()
 {
     qsizetype nul = ClientTitle.indexOf(QChar(0));
     return nul < 0 ? ClientTitle : ClientTitle.left(nul);
 }
 
-platform::WindowHandle LookUpClient()
+platform::WindowHandle lookUpClient()
 {
     ClientHwnd = windowSystem().findWindow(ClientWindowClass);
     return ClientHwnd;
 }
 
-void ReadClientTitle()
+void readClientTitle()
 {
     ClientTitle = QString(platform::CaptionLimit, QChar(0));
     if (ClientHwnd == 0)
@@ -39,7 +39,7 @@ void ReadClientTitle()
         caption.left(platform::CaptionLimit - 1));
 }
 
-Activation ActivateClientByTitle() { return windowSystem().activate(ClientTitleText()); }
+Activation activateClientByTitle() { return windowSystem().activate(clientTitleText()); }
 
 int ActivateAol()
 {
@@ -48,7 +48,7 @@ int ActivateAol()
     // report, not a reason to start it again.
     bool started = false;
     for (;;) {
-        Activation result = ActivateClientByTitle();
+        Activation result = activateClientByTitle();
         if (result == Activation::Done) {
             if (windowSystem().isIconic(ClientHwnd)) {
                 if (windowSystem().sendKeys(QStringLiteral("(% )(R)"))
@@ -69,11 +69,11 @@ int ActivateAol()
         ClientTitle = QString(platform::CaptionLimit, QChar(0));
         // A program just started needs a moment before its window exists.
         ClientHwnd = windowSystem().waitForWindow(ClientWindowClass, ClientStartWaitMs);
-        ReadClientTitle();
+        readClientTitle();
     }
 }
 
-bool ConfinePointerToWindow(
+bool confinePointerToWindow(
     platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured)
 {
     platform::WindowRect r;
@@ -87,6 +87,6 @@ bool ConfinePointerToWindow(
     return windowSystem().clipCursor(r);
 }
 
-void ReleasePointer() { windowSystem().releaseCursorClip(); }
+void releasePointer() { windowSystem().releaseCursorClip(); }
 
 } // namespace client

@@ -18,17 +18,17 @@ inline const QString ClientProgramName = QStringLiteral("waol.exe");
 inline constexpr int ClientStartWaitMs = 5000;
 
 // ClientTitle up to its first NUL.
-QString ClientTitleText();
+QString clientTitleText();
 
 // ClientHwnd becomes the top-level window of class "AOL Frame", or 0.
-platform::WindowHandle LookUpClient();
+platform::WindowHandle lookUpClient();
 
 // ClientTitle becomes 256 NULs, then receives at most 255 characters of
 // ClientHwnd's caption (none when ClientHwnd is 0).
-void ReadClientTitle();
+void readClientTitle();
 
-// Activates the client by ClientTitleText().
-platform::Activation ActivateClientByTitle();
+// Activates the client by clientTitleText().
+platform::Activation activateClientByTitle();
 
 // Makes the client's main window the active window, restoring it with "(% )(R)"
 // when it is minimised. When no window has ClientTitle's caption, the client
@@ -46,8 +46,8 @@ enum class CentrePointer { No, Yes };
 // Measures the window's rectangle, centres the pointer in it when asked, and
 // confines the pointer to it. False when the window has gone or the pointer
 // cannot be confined; `measured` receives the rectangle when it was measured.
-bool ConfinePointerToWindow(
+bool confinePointerToWindow(
     platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured = nullptr);
-void ReleasePointer();
+void releasePointer();
 
 } // namespace client

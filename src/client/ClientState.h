@@ -5,14 +5,14 @@
 #include <QString>
 
 // The client driver's program-wide state: the client's window as last looked up and
-// the flags of the on-line session. ResetClientState gives every value its start value;
+// the flags of the on-line session. resetClientState gives every value its start value;
 // the start-up calls it, and so do the tests.
 namespace client {
 
 // The client's main window as last looked up; 0 when the lookup found none.
 inline platform::WindowHandle ClientHwnd = 0;
 // The client's caption as last read: 256 characters, the caption followed by
-// NULs; empty until it is first read. Every activation targets ClientTitleText().
+// NULs; empty until it is first read. Every activation targets clientTitleText().
 inline QString ClientTitle;
 
 // True once a letter has been copied into the client during the current log-on;
@@ -24,6 +24,6 @@ inline bool AlreadyOnline = false;
 // Set by the panel's "&Cancel" to end a capture that gets no text.
 inline bool UnstickRequested = false;
 
-void ResetClientState();
+void resetClientState();
 
 } // namespace client

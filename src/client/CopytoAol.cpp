@@ -47,7 +47,7 @@ namespace {
     {
         const QString path = store::WriteInfo[index].QueueFile;
         for (;;) {
-            const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+            const int error = mailtext::readLetterFile(path, mailtext::LetterSource::OwnQueueFile);
             if (error == 0)
                 return ReadOutcome::Read;
             pointer.release();
@@ -59,9 +59,9 @@ namespace {
             const config::FileAction action = config::FileErrorAction(error);
             if (action == config::FileAction::Retry)
                 continue;
-            if (config::ChoseToQuit(action))
-                config::ShutDownWith(config::ShuttingDown);
-            config::UnexpectedError(error, QStringLiteral("CopytoAol"));
+            if (config::choseToQuit(action))
+                config::shutDownWith(config::ShuttingDown);
+            config::unexpectedError(error, QStringLiteral("CopytoAol"));
         }
     }
 
@@ -149,7 +149,7 @@ store::QueueOutcome CopytoAol()
                 const store::LetterRecord letter = store::CurrentLetter;
 
                 activateAolOrFail();
-                LookUpClient();
+                lookUpClient();
                 platform::WindowRect rect;
                 if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
                     throw ClientUnreachable {};
@@ -173,7 +173,7 @@ store::QueueOutcome CopytoAol()
     return store::QueueOutcome::GoOn;
 }
 
-bool SentMailConfirmed()
+bool sentMailConfirmed()
 {
     if (store::WriteWindowUpper < 0 || !CopiedToClient)
         return false;
@@ -184,12 +184,12 @@ bool SentMailConfirmed()
         == Answer::Yes;
 }
 
-void PlanOutgoingMail(store::SessionEnd& end)
+void planOutgoingMail(store::SessionEnd& end)
 {
     for (int i = 0; i <= store::WriteWindowUpper; ++i) {
         if (isArchivedWhenSent(i))
-            end.addArchiveEntry(archive::OutgoingArchivePath(),
-                archive::OutgoingEntry(sessionWindows().writeWindowLetter(i)));
+            end.addArchiveEntry(archive::outgoingArchivePath(),
+                archive::outgoingEntry(sessionWindows().writeWindowLetter(i)));
     }
     // Every queue file goes, stray ones that belong to no window too.
     QStringList names;
@@ -199,7 +199,7 @@ void PlanOutgoingMail(store::SessionEnd& end)
     }
 }
 
-void FinishOutgoingMail(const store::SessionEnd& end)
+void finishOutgoingMail(const store::SessionEnd& end)
 {
     QVector<store::LetterRecord> KeptLetters;
     bool archiveWritten = false;
@@ -229,7 +229,7 @@ void FinishOutgoingMail(const store::SessionEnd& end)
     }
 
     if (archiveWritten)
-        archive::WarnIfArchiveLarge(archive::ArchiveKind::Outgoing);
+        archive::warnIfArchiveLarge(archive::ArchiveKind::Outgoing);
 
     store::QueueCounter = -1;
 

@@ -26,13 +26,13 @@ store::QueueOutcome CopytoAol();
 // The outgoing half of FinishSession, in three steps around the record of the end.
 // "Were you able to send all the mail that was copied to AOL?" (default No), asked
 // only when write windows are open and a letter reached the client; true on Yes.
-bool SentMailConfirmed();
+bool sentMailConfirmed();
 // Writes down what the half will change once the mail counts as sent: the outgoing
 // archive's entries of the queued letters whose windows ask for it, and every queue file.
-void PlanOutgoingMail(store::SessionEnd& end);
+void planOutgoingMail(store::SessionEnd& end);
 // After the Yes, the record written: the copied letters count as sent (archived where
 // their window asks for it, windows closed), never-queued letters come back in fresh
 // minimised windows, and the queue files of `end` are deleted.
-void FinishOutgoingMail(const store::SessionEnd& end);
+void finishOutgoingMail(const store::SessionEnd& end);
 
 } // namespace client

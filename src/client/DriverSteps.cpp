@@ -16,14 +16,14 @@ void activateClient()
 {
     // A window that has the caption but cannot be made active would get the keys
     // meant for the client in some other window: that is a failure as well.
-    if (ActivateClientByTitle() != platform::Activation::Done)
+    if (activateClientByTitle() != platform::Activation::Done)
         throw ClientUnreachable {};
 }
 
 void activateClientAfterDialog(int timeoutMs)
 {
     // A dialog that does not close would take the next letter's keys.
-    if (platform::windowSystem().activateAfterDialog(ClientTitleText(), timeoutMs)
+    if (platform::windowSystem().activateAfterDialog(clientTitleText(), timeoutMs)
         != platform::Activation::Done)
         throw ClientUnreachable {};
 }
@@ -54,7 +54,7 @@ void PointerConfinement::release()
     if (!m_confined)
         return;
     m_confined = false;
-    ReleasePointer();
+    releasePointer();
 }
 
 } // namespace client

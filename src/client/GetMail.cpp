@@ -30,7 +30,7 @@ namespace {
 
     void backToIdle()
     {
-        sessionWindows().setPanelStatus(IdleStatusText());
+        sessionWindows().setPanelStatus(idleStatusText());
         sessionWindows().setPanelCapturing(false);
     }
 
@@ -89,7 +89,7 @@ namespace {
                     continue;
                 return false;
             default:
-                platform::message(config::UnexpectedErrorText(error, QStringLiteral("GetMail")),
+                platform::message(config::unexpectedErrorText(error, QStringLiteral("GetMail")),
                     config::ProgramTitle, Icon::Stop, Buttons::Ok);
                 platform::process().endAtOnce(1);
             }
@@ -104,7 +104,7 @@ namespace {
 
 } // namespace
 
-QString IdleStatusText()
+QString idleStatusText()
 {
     return config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName;
 }
@@ -115,7 +115,7 @@ void GetMail()
     platform::WindowSystem& ws = platform::windowSystem();
 
     ++store::IncomingUpper;
-    const QString path = store::IncomingPath(store::IncomingUpper);
+    const QString path = store::incomingPath(store::IncomingUpper);
     if (path.isEmpty()) {
         // Number 1000 would give a name outside the letter patterns: the letter
         // would be written where no part of the program looks for it.
@@ -159,7 +159,7 @@ void GetMail()
     }
 
     panel.setPanelStatus(CopyingText);
-    const QByteArray bytes = store::LetterBytes(text) + QByteArrayLiteral("\r\n");
+    const QByteArray bytes = store::letterBytes(text) + QByteArrayLiteral("\r\n");
     if (!writeIncomingFile(path, bytes)) {
         --store::IncomingUpper;
         backToIdle();
@@ -172,30 +172,30 @@ void GetMail()
     panel.setPanelCapturing(false);
 }
 
-void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived)
+void planIncomingMail(store::SessionEnd& end, const QDateTime& archived)
 {
     if (!archivesCapturedLetters())
         return;
     for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper; ++number) {
         QByteArray content;
-        store::RunFileStep(QStringLiteral("ArchiveIn"),
-            [&] { return platform::files().readAll(store::IncomingPath(number), content); });
+        store::runFileStep(QStringLiteral("ArchiveIn"),
+            [&] { return platform::files().readAll(store::incomingPath(number), content); });
         end.addArchiveEntry(
-            archive::IncomingArchivePath(), archive::IncomingEntry(content, archived));
+            archive::incomingArchivePath(), archive::incomingEntry(content, archived));
     }
 }
 
-void FinishIncomingMail(const QDateTime& archived)
+void finishIncomingMail(const QDateTime& archived)
 {
     if (store::IncomingUpper > store::IncomingProcessed) {
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         if (archivesCapturedLetters()) {
             for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper;
                  ++number) {
                 archive::ArchiveIn(number, archived);
                 store::IncomingArchived[number] = true;
             }
-            archive::WarnIfArchiveLarge(archive::ArchiveKind::Incoming);
+            archive::warnIfArchiveLarge(archive::ArchiveKind::Incoming);
         }
         if (store::IncomingUpper > 0)
             sessionWindows().enableReadWindowNext();

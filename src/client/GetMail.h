@@ -15,7 +15,7 @@ inline const QString CopyingText = QStringLiteral("Copying Mail...");
 inline const QString SavedText = QStringLiteral("Document saved to disk!");
 
 // "Postlyne! - " and the screen name: the panel's status while no capture runs.
-QString IdleStatusText();
+QString idleStatusText();
 
 // Presses "(^A)(^C)" in the client until the clipboard holds text (or the user
 // cancels), then writes that text and one CR LF as incoming letter IncomingUpper + 1.
@@ -23,9 +23,9 @@ void GetMail();
 
 // The incoming half of FinishSession: the letters captured in this session are
 // archived when the settings ask for it (their entries dated `archived`), and the
-// read window shows the mail. PlanIncomingMail writes those entries down beforehand.
-void PlanIncomingMail(store::SessionEnd& end, const QDateTime& archived);
-void FinishIncomingMail(const QDateTime& archived);
+// read window shows the mail. planIncomingMail writes those entries down beforehand.
+void planIncomingMail(store::SessionEnd& end, const QDateTime& archived);
+void finishIncomingMail(const QDateTime& archived);
 
 // The capture's disk messages, for the tests.
 inline const QString CaptureWriteProtected

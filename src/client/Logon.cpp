@@ -27,7 +27,7 @@ namespace {
 
 } // namespace
 
-QPoint PanelPosition(const platform::WindowRect& r, int location, QSize panelTwips)
+QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwips)
 {
     const double tx = config::TwipsPerPixelX;
     const double ty = config::TwipsPerPixelY;
@@ -90,7 +90,7 @@ void AolLogon()
         if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question,
                 Buttons::YesNo, DefaultButton::Second)
             == Answer::Yes) {
-            store::ForgetIncomingBatch();
+            store::forgetIncomingBatch();
             sessionWindows().closeReadWindow();
         }
     }
@@ -116,7 +116,7 @@ void AolLogon()
 
         sessionWindows().hideMainWindow();
         sessionWindows().showPanel();
-        sessionWindows().setPanelStatus(IdleStatusText());
+        sessionWindows().setPanelStatus(idleStatusText());
 
         activateClient();
     } catch (const ClientUnreachable&) {
@@ -127,7 +127,7 @@ void AolLogon()
     }
 }
 
-void AolLogonAlreadyOnline()
+void aolLogonAlreadyOnline()
 {
     AlreadyOnline = true;
     // The flag must not outlive this log-on, whichever way it ends.
@@ -137,20 +137,20 @@ void AolLogonAlreadyOnline()
     AolLogon();
 }
 
-void PlacePanel()
+void placePanel()
 {
     SessionWindows& panel = sessionWindows();
-    LookUpClient();
+    lookUpClient();
     platform::WindowRect rect;
     if (ClientHwnd != 0)
         platform::windowSystem().windowRect(ClientHwnd, rect);
 
     if (!panel.panelIsMinimised()) {
-        const QPoint place = PanelPosition(rect, config::OnlineButtons, panel.panelSizeTwips());
+        const QPoint place = panelPosition(rect, config::OnlineButtons, panel.panelSizeTwips());
         panel.movePanelTwips(place.x(), place.y());
     }
 
-    ReadClientTitle();
+    readClientTitle();
 
     if (ClientHwnd != 0) {
         try {
@@ -164,15 +164,15 @@ void PlacePanel()
     }
 }
 
-void NextPanelLocation()
+void nextPanelLocation()
 {
     config::OnlineButtons = config::OnlineButtons < 7 ? config::OnlineButtons + 1 : 0;
-    PlacePanel();
+    placePanel();
 }
 
-void LogOff()
+void logOff()
 {
-    LookUpClient();
+    lookUpClient();
     if (ClientHwnd != 0) {
         try {
             activateAolOrFail();
@@ -189,22 +189,22 @@ void FinishSession()
 {
     sessionWindows().showMainWindow();
     platform::windowSystem().clearClipboard();
-    const bool sent = SentMailConfirmed();
+    const bool sent = sentMailConfirmed();
 
     // What the end changes on the disk is written down before the first change: a
     // crash in the middle then leaves a record that the next start carries out, so
     // that a sent letter is archived once and never comes back to be sent again.
-    const QDateTime archived = archive::ArchiveTime();
+    const QDateTime archived = archive::archiveTime();
     store::SessionEnd end;
     if (sent)
-        PlanOutgoingMail(end);
-    PlanIncomingMail(end, archived);
-    store::BeginSessionEnd(end);
+        planOutgoingMail(end);
+    planIncomingMail(end, archived);
+    store::beginSessionEnd(end);
 
     if (sent)
-        FinishOutgoingMail(end);
-    FinishIncomingMail(archived);
-    store::EndSessionEnd(end);
+        finishOutgoingMail(end);
+    finishIncomingMail(archived);
+    store::endSessionEnd(end);
     CopiedToClient = false;
 }
 

@@ -33,22 +33,22 @@ enum PanelLocation {
 // The panel's Left and Top in twips for the client rectangle `client` (screen
 // pixels), from the screen measures of config/Settings.h and the screen's size
 // in twips.
-QPoint PanelPosition(const platform::WindowRect& client, int location, QSize panelTwips);
+QPoint panelPosition(const platform::WindowRect& client, int location, QSize panelTwips);
 
 // Settles and copies the letters, brings the client to its sign-on, hides the
 // main window and shows the panel.
 void AolLogon();
 // "Switch to WAOL (&Already Online)": the log-on with AlreadyOnline set.
-void AolLogonAlreadyOnline();
+void aolLogonAlreadyOnline();
 
 // The panel's placement: the client looked up, the panel put on it, the caption
 // read and the client activated again; the session ends when the client has gone.
-void PlacePanel();
+void placePanel();
 // The double-click on the panel: the next of the eight places (not saved).
-void NextPanelLocation();
+void nextPanelLocation();
 // "&Log Off": the client is closed and the session ends. The panel itself has
 // been closed by the caller.
-void LogOff();
+void logOff();
 // Shows the main window again and settles the outgoing and incoming mail. The end is
 // written down before it changes anything, so that a crash leaves it to the next start.
 void FinishSession();

@@ -124,18 +124,18 @@ DriveAction DriveErrorAction(int errorNumber)
     }
 }
 
-QString UnexpectedErrorText(int errorNumber, const QString& routine)
+QString unexpectedErrorText(int errorNumber, const QString& routine)
 {
     return QStringLiteral("Unexpected Error # %1 in %2. ").arg(errorNumber).arg(routine)
         + ShuttingDown;
 }
 
-void UnexpectedError(int errorNumber, const QString& routine)
+void unexpectedError(int errorNumber, const QString& routine)
 {
-    ShutDownWith(UnexpectedErrorText(errorNumber, routine));
+    shutDownWith(unexpectedErrorText(errorNumber, routine));
 }
 
-void ShutDownWith(const QString& text)
+void shutDownWith(const QString& text)
 {
     platform::message(text, MsgTitle, Icon::Stop, Buttons::Ok);
     platform::process().endAtOnce(1);

@@ -19,7 +19,7 @@ enum class FileAction {
 };
 FileAction FileErrorAction(int errorNumber);
 // The user chose to end the program at one of the disk prompts.
-inline bool ChoseToQuit(FileAction action)
+inline bool choseToQuit(FileAction action)
 {
     return action == FileAction::QuitNoDisk || action == FileAction::QuitWriteProtected;
 }
@@ -77,11 +77,11 @@ inline const QString DiskFullShutDownText
     = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "
                      "to another disk before restarting the program.");
 // "Unexpected Error # " + number + " in " + routine + ". Shutting down."
-QString UnexpectedErrorText(int errorNumber, const QString& routine);
+QString unexpectedErrorText(int errorNumber, const QString& routine);
 
-// UnexpectedErrorText with the stop icon and title MsgTitle, then the program ends at once.
-[[noreturn]] void UnexpectedError(int errorNumber, const QString& routine);
+// unexpectedErrorText with the stop icon and title MsgTitle, then the program ends at once.
+[[noreturn]] void unexpectedError(int errorNumber, const QString& routine);
 // A stop-icon message (title MsgTitle) such as ShuttingDown, then the end.
-[[noreturn]] void ShutDownWith(const QString& text);
+[[noreturn]] void shutDownWith(const QString& text);
 
 } // namespace config

@@ -29,7 +29,7 @@ namespace {
     {
         platform::message(QStringLiteral("The setup dialog is not available in this copy of %1\n"
                                          "Please correct the settings in %2 by hand.")
-                              .arg(ProgramTitle, SettingsFilePath()),
+                              .arg(ProgramTitle, settingsFilePath()),
             MsgTitle, Icon::Warning);
         SetupCancelled = true;
     }
@@ -39,7 +39,7 @@ namespace {
 
     void report(const QString& firstLine)
     {
-        platform::message(SetupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
+        platform::message(setupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
     }
 
     void reportAndRepair(const QString& firstLine)
@@ -64,7 +64,7 @@ namespace {
                                          "%3 leaves the file as it is, so that none of the "
                                          "settings in it is lost. Please check the disk and the "
                                          "file's permissions.")
-                              .arg(SettingsFilePath())
+                              .arg(settingsFilePath())
                               .arg(error)
                               .arg(ProgramTitle),
             MsgTitle, Icon::Warning);
@@ -79,11 +79,11 @@ namespace {
             ? QStringLiteral("Your settings were not saved: the settings file \"%1\" could not be "
                              "read (Error # %2), and saving it unread would lose the settings "
                              "it holds.\nPlease check the disk and the file's permissions.")
-                  .arg(SettingsFilePath())
+                  .arg(settingsFilePath())
                   .arg(readError)
             : QStringLiteral("Your settings were not saved: the settings file \"%1\" could not be "
                              "written (Error # %2). It keeps the settings it held before.")
-                  .arg(SettingsFilePath())
+                  .arg(settingsFilePath())
                   .arg(error);
         platform::message(text, MsgTitle, Icon::Warning);
         return error;
@@ -92,7 +92,7 @@ namespace {
     // Reads a boolean key into `value`; invalid text is reported and repaired.
     void readBoolean(const QString& key, bool& value, const QString& reportLine)
     {
-        const int parsed = BooleanValue(GetIni(CurrentScreenName, key));
+        const int parsed = booleanValue(GetIni(CurrentScreenName, key));
         if (parsed < 0) {
             value = false;
             reportAndRepair(reportLine);
@@ -115,7 +115,7 @@ int WriteIni(const QString& section, const QString& key, const QString& value)
     return noteSettingsWrite(platform::profile().write(section, key, value));
 }
 
-int DeleteIniSection(const QString& section)
+int deleteIniSection(const QString& section)
 {
     return noteSettingsWrite(platform::profile().removeSection(section));
 }
@@ -123,7 +123,7 @@ int DeleteIniSection(const QString& section)
 // The old key list passed through 255 characters, so that about twenty screen names
 // were the most the program could see and a setup that added more overwrote the
 // last key. Every key of the section is taken here.
-void ReadUserList()
+void readUserList()
 {
     const QStringList keys = platform::profile().keys(UsersSection);
     noteSettingsRead();
@@ -143,7 +143,7 @@ void LoadUserList(const QStringList& keyList)
     UserCount = int(keyList.size());
 }
 
-bool IsReservedDeviceName(const QString& name)
+bool isReservedDeviceName(const QString& name)
 {
     static const QStringList devices { QStringLiteral("clock$"), QStringLiteral("con"),
         QStringLiteral("aux"), QStringLiteral("com1"), QStringLiteral("com2"),
@@ -154,7 +154,7 @@ bool IsReservedDeviceName(const QString& name)
 
 void ValidDosName(const QString& name)
 {
-    if (IsReservedDeviceName(name)) {
+    if (isReservedDeviceName(name)) {
         NameIsValid = false;
         return;
     }
@@ -171,7 +171,7 @@ void ValidDosName(const QString& name)
         NameIsValid = false;
 }
 
-bool ArchiveNameIsValid(const QString& name)
+bool archiveNameIsValid(const QString& name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9._^$~#%&{}@'`()-]$"));
     NameIsValid = true;
@@ -185,7 +185,7 @@ bool ArchiveNameIsValid(const QString& name)
     return NameIsValid;
 }
 
-int BooleanValue(const QString& text)
+int booleanValue(const QString& text)
 {
     const QString lower = text.toLower();
     if (lower == QLatin1String("true") || lower == QLatin1String("-1")
@@ -197,7 +197,7 @@ int BooleanValue(const QString& text)
     return -1;
 }
 
-QString SignedDecimal(qint64 value)
+QString signedDecimal(qint64 value)
 {
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
@@ -209,16 +209,16 @@ QString RemoveSpaces(const QString& text)
     return result;
 }
 
-bool IsNumberText(const QString& text)
+bool isNumberText(const QString& text)
 {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     return number.match(text.trimmed()).hasMatch();
 }
 
-std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
+std::optional<qint64> numericValue(const QString& text, qint64 min, qint64 max)
 {
-    if (!IsNumberText(text))
+    if (!isNumberText(text))
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
@@ -241,7 +241,7 @@ std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max)
     return whole;
 }
 
-std::optional<bool> DirectoryFound(const QString& path)
+std::optional<bool> directoryFound(const QString& path)
 {
     if (path == QLatin1String("?"))
         return false;
@@ -257,9 +257,9 @@ std::optional<bool> DirectoryFound(const QString& path)
     }
 }
 
-QString SettingsFilePath() { return platform::profile().filePath(); }
+QString settingsFilePath() { return platform::profile().filePath(); }
 
-QString SetupReportText(const QString& firstLine)
+QString setupReportText(const QString& firstLine)
 {
     return firstLine
         + QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
@@ -267,14 +267,14 @@ QString SetupReportText(const QString& firstLine)
 
 void RunUserSetup() { g_runUserSetup(); }
 
-void SetRunUserSetupHandler(RunUserSetupHandler handler)
+void setRunUserSetupHandler(RunUserSetupHandler handler)
 {
     g_runUserSetup = handler ? handler : setupNotAvailable;
 }
 
-void RunSetupDialog() { g_runSetupDialog(); }
+void runSetupDialog() { g_runSetupDialog(); }
 
-void SetRunSetupDialogHandler(RunUserSetupHandler handler)
+void setRunSetupDialogHandler(RunUserSetupHandler handler)
 {
     g_runSetupDialog = handler ? handler : setupNotAvailable;
 }
@@ -283,17 +283,17 @@ void VerifyIniInfo()
 {
     // The archive directory must exist: it holds the archives, address lists and letters.
     ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
-    if (!DirectoryFound(ArchivePath).value_or(false)) {
+    if (!directoryFound(ArchivePath).value_or(false)) {
         if (ArchivePath == QLatin1String("?"))
             report(QStringLiteral("The Archive Path is unknown!"));
         else
             report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(ArchivePath));
         RunUserSetup();
-        const std::optional<bool> found = DirectoryFound(ArchivePath);
+        const std::optional<bool> found = directoryFound(ArchivePath);
         if (!found)
-            ShutDownWith(ShuttingDown);
+            shutDownWith(ShuttingDown);
         if (!*found)
-            UnexpectedError(0, QStringLiteral("VerifyIniInfo"));
+            unexpectedError(0, QStringLiteral("VerifyIniInfo"));
     }
 
     // Letter and archive file names are appended to the directory, so it ends with a separator.
@@ -301,14 +301,14 @@ void VerifyIniInfo()
 
     // The archive file names must pass the archive-name rule.
     InArchiveName = GetIni(CurrentScreenName, IncomingArchiveKey);
-    if (InArchiveName == QLatin1String("?") || !ArchiveNameIsValid(InArchiveName)) {
+    if (InArchiveName == QLatin1String("?") || !archiveNameIsValid(InArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
         if (InArchiveName == QLatin1String("?"))
             InArchiveName = QStringLiteral("inmail.txt");
     }
     OutArchiveName = GetIni(CurrentScreenName, OutgoingArchiveKey);
-    if (OutArchiveName == QLatin1String("?") || !ArchiveNameIsValid(OutArchiveName)) {
+    if (OutArchiveName == QLatin1String("?") || !archiveNameIsValid(OutArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
         if (OutArchiveName == QLatin1String("?"))
@@ -323,7 +323,7 @@ void VerifyIniInfo()
             QStringLiteral("Your selection for the online buttons location is missing."));
     } else {
         const std::optional<qint64> location
-            = IsNumberText(buttons) ? NumericValue(buttons, 0, 7) : std::optional<qint64>(0);
+            = isNumberText(buttons) ? numericValue(buttons, 0, 7) : std::optional<qint64>(0);
         if (!location)
             reportAndRepair(QStringLiteral(
                 "Your selection for the online buttons location is missing or invalid."));
@@ -335,7 +335,7 @@ void VerifyIniInfo()
         OnlineButtons = 0;
 
     // The archive size limit. A negative limit is as useless as none.
-    if (auto size = NumericValue(GetIni(CurrentScreenName, MaxArchiveSizeKey),
+    if (auto size = numericValue(GetIni(CurrentScreenName, MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         MaxArchiveSize = qint32(*size);
     if (MaxArchiveSize <= 0) {
@@ -356,7 +356,7 @@ void VerifyIniInfo()
         QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
 
     // Anything but a true value means a 1.x client, without a word.
-    Waol20 = BooleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
+    Waol20 = booleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
 }
 
 } // namespace config

@@ -17,29 +17,29 @@ QString GetIni(const QString& section, const QString& key);
 // writing several values stops at the first.
 int WriteIni(const QString& section, const QString& key, const QString& value);
 // Deletes a whole section (the key name omitted); failures as for WriteIni.
-int DeleteIniSection(const QString& section);
+int deleteIniSection(const QString& section);
 
 // Reads the key list of "Users" and fills UserList / UserCount with their values in file order.
-void ReadUserList();
+void readUserList();
 void LoadUserList(const QStringList& keyList);
 
 // True for the reserved device names that no file may be called ("con", "lpt1" and so on),
 // in any letter case.
-bool IsReservedDeviceName(const QString& name);
+bool isReservedDeviceName(const QString& name);
 // Clears NameIsValid when the name is not a valid 8.3 name or is a device name.
 void ValidDosName(const QString& name);
 // The archive-name rule: sets NameIsValid, tests each character, then ValidDosName.
-bool ArchiveNameIsValid(const QString& name);
+bool archiveNameIsValid(const QString& name);
 
 // Whether `path` names an existing directory; a path that leads nowhere is simply not
 // found. Disk errors of the look-up go to DriveErrorAction, and while it answers Retry the
 // look-up runs again; any other answer gives back nullopt.
-std::optional<bool> DirectoryFound(const QString& path);
+std::optional<bool> directoryFound(const QString& path);
 
 // The boolean rule: 1 true, 0 false, -1 invalid.
-int BooleanValue(const QString& text);
+int booleanValue(const QString& text);
 // Numbers the program writes: a blank before a non-negative value.
-QString SignedDecimal(qint64 value);
+QString signedDecimal(qint64 value);
 
 // Every space removed; screen names are compared lower-cased without spaces.
 QString RemoveSpaces(const QString& text);
@@ -47,12 +47,12 @@ QString RemoveSpaces(const QString& text);
 // The numeric value of a settings text as the old conversions read it: blanks around it,
 // a sign, a decimal fraction rounded half to even. nullopt when the text is not a number or
 // the value lies outside [min, max] (both are conversion errors the callers ignore).
-std::optional<qint64> NumericValue(const QString& text, qint64 min, qint64 max);
+std::optional<qint64> numericValue(const QString& text, qint64 min, qint64 max);
 // Whether the text has the form of a number, whatever its size.
-bool IsNumberText(const QString& text);
+bool isNumberText(const QString& text);
 
 // The full path of the settings file (the existence test of the start-up uses it).
-QString SettingsFilePath();
+QString settingsFilePath();
 
 // Loads and validates the settings of CurrentScreenName (start-up).
 void VerifyIniInfo();
@@ -60,16 +60,16 @@ void VerifyIniInfo();
 // Opens the preferences of CurrentScreenName (the setup dialogs install the handler).
 void RunUserSetup();
 using RunUserSetupHandler = void (*)();
-void SetRunUserSetupHandler(RunUserSetupHandler handler);
+void setRunUserSetupHandler(RunUserSetupHandler handler);
 
 // Shows the setup dialog modally with CurrentScreenName in its screen-name box, as the
 // log-in does for the first run and for a screen name that is not configured yet. The
 // caller has cleared SetupCancelled; the dialog sets it on Cancel. The setup dialogs
 // install the handler.
-void RunSetupDialog();
-void SetRunSetupDialogHandler(RunUserSetupHandler handler);
+void runSetupDialog();
+void setRunSetupDialogHandler(RunUserSetupHandler handler);
 
 // The report of VerifyIniInfo: the first line, a line feed, and the request to use the setup.
-QString SetupReportText(const QString& firstLine);
+QString setupReportText(const QString& firstLine);
 
 } // namespace config

@@ -2,7 +2,7 @@
 
 namespace config {
 
-void ResetSettingsState()
+void resetSettingsState()
 {
     CurrentScreenName.clear();
     SettingsFileName.clear();

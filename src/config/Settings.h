@@ -45,6 +45,6 @@ inline int ScreenPixelsY = 768;
 
 // Gives every value above its start value; the program's start calls it before the
 // name-entry dialog, and so do the tests.
-void ResetSettingsState();
+void resetSettingsState();
 
 } // namespace config

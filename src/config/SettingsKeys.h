@@ -8,7 +8,7 @@ namespace config {
 
 // The section that lists the screen names, one key each.
 inline const QString UsersSection = QStringLiteral("Users");
-inline QString ScreenNameKey(int number) { return QStringLiteral("ScreenName%1").arg(number); }
+inline QString screenNameKey(int number) { return QStringLiteral("ScreenName%1").arg(number); }
 
 // The keys of a screen name's own section.
 inline const QString ProgramPathKey = QStringLiteral("program path");
@@ -23,7 +23,7 @@ inline const QString AutoLogonKey = QStringLiteral("auto logon");
 inline const QString Waol20Key = QStringLiteral("waol20");
 inline const QString ServiceMailSuffixKey = QStringLiteral("service mail suffix");
 // The write window's signatures, numbered 1 to 5.
-inline QString SignatureKey(int number) { return QStringLiteral("Signature%1").arg(number); }
+inline QString signatureKey(int number) { return QStringLiteral("Signature%1").arg(number); }
 
 // The remembered geometry of the main window.
 inline const QString WindowLeftKey = QStringLiteral("Left");

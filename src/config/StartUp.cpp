@@ -20,7 +20,7 @@ namespace {
 
     QString settingsDirectory()
     {
-        const QString path = SettingsFilePath();
+        const QString path = settingsFilePath();
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         return slash < 0 ? QString() : path.left(slash + 1);
     }
@@ -48,15 +48,15 @@ namespace {
                         Buttons::RetryCancel, DefaultButton::First)
                     == Answer::Retry)
                     continue;
-                ShutDownWith(QStringLiteral("Shutting Down."));
+                shutDownWith(QStringLiteral("Shutting Down."));
             }
-            UnexpectedError(error, QStringLiteral("MDIForm_Load"));
+            unexpectedError(error, QStringLiteral("MDIForm_Load"));
         }
     }
 
 } // namespace
 
-int MatchScreenName(const QString& typed, const QStringList& users)
+int matchScreenName(const QString& typed, const QStringList& users)
 {
     const QString wanted = RemoveSpaces(typed).toLower();
     for (qsizetype i = 0; i < users.size(); ++i) {
@@ -66,13 +66,13 @@ int MatchScreenName(const QString& typed, const QStringList& users)
     return -1;
 }
 
-bool SettingsFileExists()
+bool settingsFileExists()
 {
     bool found = false;
-    return platform::files().exists(SettingsFilePath(), found) == 0 && found;
+    return platform::files().exists(settingsFilePath(), found) == 0 && found;
 }
 
-bool ClientProgramFound(const QString& programPath)
+bool clientProgramFound(const QString& programPath)
 {
     QStringList names;
     return platform::files().list(
@@ -81,16 +81,16 @@ bool ClientProgramFound(const QString& programPath)
         && !names.isEmpty();
 }
 
-LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
+LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
 {
     // The typed name is the user in use from here on, and the settings file is the one for it.
     CurrentScreenName = typedName;
     SettingsFileName = platform::settingsFileName();
     // This copy holds the single instance for its settings now: a temporary file beside
     // the settings file is what a crash left of a settings or setup write.
-    RemoveTemporaryFiles(settingsDirectory());
+    removeTemporaryFiles(settingsDirectory());
 
-    if (!SettingsFileExists()) {
+    if (!settingsFileExists()) {
         // Without a settings file this is the first run: the user sets the preferences before
         // anything else.
         FirstRun = true;
@@ -101,7 +101,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
             MsgTitle, Icon::Information);
         dialog.hide();
         SetupCancelled = false;
-        RunSetupDialog();
+        runSetupDialog();
         if (SetupCancelled) {
             platform::message(MustCompleteSetup, MsgTitle, Icon::Information);
             return stop(dialog);
@@ -109,8 +109,8 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     } else {
         // A known screen name takes its stored spelling; an unknown one is set up as a new screen
         // name.
-        ReadUserList();
-        const int match = MatchScreenName(CurrentScreenName, UserList);
+        readUserList();
+        const int match = matchScreenName(CurrentScreenName, UserList);
         if (match >= 0)
             CurrentScreenName = UserList[match];
         UserList.clear();
@@ -125,7 +125,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
                 return LogInResult::Stopped;
             dialog.hide();
             SetupCancelled = false;
-            RunSetupDialog();
+            runSetupDialog();
             dialog.show();
             if (SetupCancelled)
                 return LogInResult::Stopped;
@@ -134,7 +134,7 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
 
     // The client program must be where the settings say, since every log-on starts it from there.
     ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, ProgramPathKey));
-    if (!ClientProgramFound(ProgramPath)) {
+    if (!clientProgramFound(ProgramPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in the directory specified"),
             MsgTitle, Icon::Warning);
         SetupCancelled = false;
@@ -150,14 +150,14 @@ LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog)
     return LogInResult::OpenMainWindow;
 }
 
-void LookForLeftoverMail(const LeftoverMailSteps& steps)
+void lookForLeftoverMail(const LeftoverMailSteps& steps)
 {
     QStringList queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
     // The directory is there now. A session's end that a crash cut short is carried out
     // before anything else: the queue files it deletes belong to letters already sent.
     if (steps.completeSessionEnd && steps.completeSessionEnd())
         queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
-    RemoveTemporaryFiles(ArchivePath);
+    removeTemporaryFiles(ArchivePath);
     if (!queueFiles.isEmpty())
         steps.oldMail();
     // Recovery names "~in???.byy" left by a recovery that was itself stopped hold
@@ -169,7 +169,7 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
             == Answer::Yes)
             steps.recoverMail();
         else {
-            DeleteSessionIncomingFiles();
+            deleteSessionIncomingFiles();
             for (const QString& name : recoveryNames)
                 platform::files().remove(platform::joinPath(ArchivePath, name));
         }
@@ -178,7 +178,7 @@ void LookForLeftoverMail(const LeftoverMailSteps& steps)
         steps.oldInMail();
 }
 
-void RemoveTemporaryFiles(const QString& directory)
+void removeTemporaryFiles(const QString& directory)
 {
     QStringList names;
     const QString pattern = QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
@@ -188,7 +188,7 @@ void RemoveTemporaryFiles(const QString& directory)
         platform::files().remove(platform::joinPath(directory, name));
 }
 
-void DeleteSessionIncomingFiles()
+void deleteSessionIncomingFiles()
 {
     QStringList names;
     if (ArchivePath.isEmpty()

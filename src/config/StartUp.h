@@ -11,14 +11,14 @@ namespace config {
 
 // The position in `users` of the first entry that equals `typed` once both are lower-cased
 // and without blanks; -1 when none does.
-int MatchScreenName(const QString& typed, const QStringList& users);
+int matchScreenName(const QString& typed, const QStringList& users);
 
 // The existence test of the settings file at its full path.
-bool SettingsFileExists();
+bool settingsFileExists();
 
 // Whether "waol.exe" (in any letter case) lies in `programPath`; a look-up that fails
 // counts as not found.
-bool ClientProgramFound(const QString& programPath);
+bool clientProgramFound(const QString& programPath);
 
 // What the log-in asks of the name-entry dialog.
 struct NameDialogSteps {
@@ -33,7 +33,7 @@ enum class LogInResult {
 
 // The OK action of the name-entry dialog at start-up: settings file, user list and name
 // matching, the first-run and new-name setups, and the check for the client program.
-LogInResult LogIn(const QString& typedName, const NameDialogSteps& dialog);
+LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog);
 
 // The leftover-mail part of the main window's load: the letter files in ArchivePath left by
 // an earlier run.
@@ -45,16 +45,16 @@ struct LeftoverMailSteps {
     // queue files are restored; true when there was one.
     std::function<bool()> completeSessionEnd;
 };
-void LookForLeftoverMail(const LeftoverMailSteps& steps);
+void lookForLeftoverMail(const LeftoverMailSteps& steps);
 
 // Deletes the temporary files of the program's atomic writes (named
 // FileSystem::TempPrefix + anything) in `directory`, ignoring errors. Such a file is left
 // only by a write that a crash cut short, or by a write of a copy of the program running
 // now; the start-up calls this only once it holds the single instance for the directory,
 // so that no running copy can be writing there.
-void RemoveTemporaryFiles(const QString& directory);
+void removeTemporaryFiles(const QString& directory);
 
 // Deletes every "~in???.bby" in ArchivePath (the incoming files of this run), ignoring errors.
-void DeleteSessionIncomingFiles();
+void deleteSessionIncomingFiles();
 
 } // namespace config

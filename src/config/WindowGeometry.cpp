@@ -18,13 +18,13 @@ namespace {
     {
         if (text == QLatin1String("?"))
             return std::nullopt;
-        return NumericValue(
+        return numericValue(
             text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     }
 
 } // namespace
 
-MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX,
+MainWindowGeometry restoredGeometry(const StoredGeometry& stored, int screenPixelsX,
     int screenPixelsY, int twipsPerPixelX, int twipsPerPixelY)
 {
     const qint64 screenTwipsX = qint64(screenPixelsX) * twipsPerPixelX;
@@ -57,7 +57,7 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
     // ignored.
     const qint64 state = stored.state == QLatin1String("?")
         ? 0
-        : NumericValue(
+        : numericValue(
             stored.state, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
               .value_or(0);
     if (state == 1)
@@ -67,7 +67,7 @@ MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixe
     return geometry;
 }
 
-MainWindowGeometry RestoreMainWindowGeometry()
+MainWindowGeometry restoreMainWindowGeometry()
 {
     StoredGeometry stored;
     stored.left = GetIni(CurrentScreenName, WindowLeftKey);
@@ -75,10 +75,10 @@ MainWindowGeometry RestoreMainWindowGeometry()
     stored.width = GetIni(CurrentScreenName, WindowWidthKey);
     stored.height = GetIni(CurrentScreenName, WindowHeightKey);
     stored.state = GetIni(CurrentScreenName, WindowStateKey);
-    return RestoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
+    return restoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
 }
 
-QRect FitOnScreen(const QRect& outer, const QRect& screen)
+QRect fitOnScreen(const QRect& outer, const QRect& screen)
 {
     if (screen.isEmpty())
         return outer;
@@ -90,24 +90,24 @@ QRect FitOnScreen(const QRect& outer, const QRect& screen)
     return QRect(QPoint(left, top), size);
 }
 
-QList<QPair<QString, QString>> WindowPositionValues(
+QList<QPair<QString, QString>> windowPositionValues(
     bool maximised, const QRect& outerPixels, int twipsPerPixelX, int twipsPerPixelY)
 {
     if (maximised)
         return { { WindowStateKey, QStringLiteral("2") } };
     return {
-        { WindowLeftKey, SignedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
-        { WindowTopKey, SignedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
-        { WindowWidthKey, SignedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
-        { WindowHeightKey, SignedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
+        { WindowLeftKey, signedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
+        { WindowTopKey, signedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
+        { WindowWidthKey, signedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
+        { WindowHeightKey, signedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
         { WindowStateKey, QStringLiteral("0") },
     };
 }
 
-void MemorizeWindowPosition(bool maximised, const QRect& outerPixels)
+void memorizeWindowPosition(bool maximised, const QRect& outerPixels)
 {
     for (const auto& [key, value] :
-        WindowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY)) {
+        windowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY)) {
         // The first failure has been reported; the rest would fail the same way.
         if (WriteIni(CurrentScreenName, key, value) != 0)
             return;

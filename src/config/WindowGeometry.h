@@ -26,22 +26,22 @@ struct StoredGeometry {
 // The restore rules on their own: a default of 0.9 by 0.85 of the screen, centred; then each
 // key applied only when its rule holds ("Left" below the screen width in twips, "Top" below
 // its height, "Width" and "Height" above 0; unreadable keys are skipped); then the state.
-MainWindowGeometry RestoredGeometry(const StoredGeometry& stored, int screenPixelsX,
+MainWindowGeometry restoredGeometry(const StoredGeometry& stored, int screenPixelsX,
     int screenPixelsY, int twipsPerPixelX, int twipsPerPixelY);
 
 // The same with the stored values of CurrentScreenName and the recorded screen measures.
-MainWindowGeometry RestoreMainWindowGeometry();
+MainWindowGeometry restoreMainWindowGeometry();
 
 // The outer rectangle shrunk where it is larger than `screen` and moved until all of it lies on
 // `screen`: a frame remembered on a larger screen, or at a smaller scale, opens wholly in sight.
-QRect FitOnScreen(const QRect& outer, const QRect& screen);
+QRect fitOnScreen(const QRect& outer, const QRect& screen);
 
 // What the Memorize command writes: the four keys in the signed decimal form and "State" "0";
 // for a maximised window only "State" "2".
-QList<QPair<QString, QString>> WindowPositionValues(
+QList<QPair<QString, QString>> windowPositionValues(
     bool maximised, const QRect& outerPixels, int twipsPerPixelX, int twipsPerPixelY);
 
 // Writes those values to the section of CurrentScreenName.
-void MemorizeWindowPosition(bool maximised, const QRect& outerPixels);
+void memorizeWindowPosition(bool maximised, const QRect& outerPixels);
 
 } // namespace config

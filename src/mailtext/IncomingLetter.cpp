@@ -10,9 +10,9 @@
 
 namespace mailtext {
 
-LoadOutcome LoadIncomingLetter(int number)
+LoadOutcome loadIncomingLetter(int number)
 {
-    const QString path = store::IncomingPath(number);
+    const QString path = store::incomingPath(number);
     for (;;) {
         std::unique_ptr<platform::File> file;
         int err = platform::files().open(path, platform::OpenMode::Input, file);
@@ -29,13 +29,13 @@ LoadOutcome LoadIncomingLetter(int number)
             return LoadOutcome::GaveUp;
         case config::FileAction::Unreadable:
             platform::system().beep();
-            store::EnlargeIncomingFlags();
+            store::enlargeIncomingFlags();
             if (number >= store::IncomingArchived.size())
                 store::IncomingArchived.resize(number + 1, false);
             store::IncomingArchived[number] = true;
             return LoadOutcome::Corrupted;
         default:
-            config::UnexpectedError(err, QStringLiteral("StepThroughMail"));
+            config::unexpectedError(err, QStringLiteral("StepThroughMail"));
         }
     }
 }

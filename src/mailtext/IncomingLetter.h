@@ -14,6 +14,6 @@ enum class LoadOutcome {
 // Reads incoming letter `number` into store::CurrentLetter. A letter that cannot
 // be read as one beeps. Ends the program on an error no prompt resolves
 // ("Unexpected Error # N in StepThroughMail.").
-LoadOutcome LoadIncomingLetter(int number);
+LoadOutcome loadIncomingLetter(int number);
 
 } // namespace mailtext

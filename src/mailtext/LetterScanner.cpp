@@ -117,7 +117,7 @@ Keyword HeaderKeyword(QByteArrayView line)
     return line.isEmpty() ? Keyword::Blank : Keyword::None;
 }
 
-QString KeywordName(Keyword keyword)
+QString keywordName(Keyword keyword)
 {
     switch (keyword) {
     case Keyword::Subj:
@@ -154,7 +154,7 @@ QByteArray SkipLeadingControls(const QByteArray& text)
     return text.mid(i);
 }
 
-LetterSource SourceOfFileName(const QString& fileName)
+LetterSource sourceOfFileName(const QString& fileName)
 {
     return platform::matchesDosPattern(fileName, store::QueuePattern) ? LetterSource::OwnQueueFile
                                                                       : LetterSource::Received;
@@ -174,7 +174,7 @@ void LetterScan::clear()
     Body = {};
 }
 
-void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan)
+void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan)
 {
     using Outcome = LetterScan::Outcome;
     scan.clear();

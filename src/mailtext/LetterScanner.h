@@ -16,7 +16,7 @@ enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To,
 // line; None for anything else (a line that starts with a space is None).
 Keyword HeaderKeyword(QByteArrayView line);
 // The table's name of a result: "Subj:", "Subject:", ... "CC:", "Blank", "None".
-QString KeywordName(Keyword keyword);
+QString keywordName(Keyword keyword);
 
 // `text` from its first byte that is none of backspace, tab, line feed and carriage
 // return; empty when there is none. Spaces are not skipped.
@@ -33,9 +33,9 @@ QByteArray SkipLeadingControls(const QByteArray& text);
 enum class LetterSource { Received, OwnQueueFile };
 
 // The queue-file reading for names matching "~o$t*.bby", the received one otherwise.
-LetterSource SourceOfFileName(const QString& fileName);
+LetterSource sourceOfFileName(const QString& fileName);
 
-// How much of the file the bytes handed to ScanLetter are.
+// How much of the file the bytes handed to scanLetter are.
 enum class Extent {
     WholeFile,
     // The file goes on after these bytes: a line that reaches their end may go on too.
@@ -74,6 +74,6 @@ struct LetterScan {
 
 // Scans the header part of a letter file whose first bytes (or all of them) are
 // `bytes` into `scan`. A line ends with CR LF, a lone LF or a lone CR.
-void ScanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan);
+void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan);
 
 } // namespace mailtext

@@ -27,14 +27,14 @@ namespace {
 
 } // namespace
 
-int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source)
+int readLetterBytes(platform::File& file, RawLetter& letter, LetterSource source)
 {
     letter = RawLetter {};
     const qint64 length = file.length();
     QByteArray bytes;
     LetterScan scan;
     for (;;) {
-        ScanLetter(
+        scanLetter(
             bytes, bytes.size() >= length ? Extent::WholeFile : Extent::StartOfFile, source, scan);
         if (scan.outcome != LetterScan::Outcome::NeedMore)
             break;
@@ -64,28 +64,28 @@ int ReadLetterBytes(platform::File& file, RawLetter& letter, LetterSource source
     return file.close();
 }
 
-store::LetterRecord LetterRecordOf(const RawLetter& letter)
+store::LetterRecord letterRecordOf(const RawLetter& letter)
 {
     store::LetterRecord record;
-    record.Date = store::LetterString(letter.Date);
-    record.To = store::LetterString(letter.To);
-    record.CC = store::LetterString(letter.CC);
-    record.Subject = store::LetterString(letter.Subject);
-    record.From = store::LetterString(letter.From);
-    record.AttachedFile = store::LetterString(letter.AttachedFile);
-    record.Body = store::LetterString(letter.Body);
+    record.Date = store::letterString(letter.Date);
+    record.To = store::letterString(letter.To);
+    record.CC = store::letterString(letter.CC);
+    record.Subject = store::letterString(letter.Subject);
+    record.From = store::letterString(letter.From);
+    record.AttachedFile = store::letterString(letter.AttachedFile);
+    record.Body = store::letterString(letter.Body);
     return record;
 }
 
 int ReadLetter(platform::File& file, LetterSource source)
 {
     RawLetter letter;
-    const int err = ReadLetterBytes(file, letter, source);
-    store::CurrentLetter = LetterRecordOf(letter);
+    const int err = readLetterBytes(file, letter, source);
+    store::CurrentLetter = letterRecordOf(letter);
     return err;
 }
 
-int ReadLetterFile(const QString& path, LetterSource source)
+int readLetterFile(const QString& path, LetterSource source)
 {
     store::CurrentLetter = store::LetterRecord {};
     std::unique_ptr<platform::File> file;

@@ -30,17 +30,17 @@ struct RawLetter {
 // Returns 0, or the error number that stopped the reading (62 when the file ends
 // inside its header part); the file is then still open and `letter` holds what was
 // read so far (To and CC with their trailing commas).
-int ReadLetterBytes(
+int readLetterBytes(
     platform::File& file, RawLetter& letter, LetterSource source = LetterSource::Received);
 
-// The same into store::CurrentLetter, each field made text by store::LetterString.
+// The same into store::CurrentLetter, each field made text by store::letterString.
 int ReadLetter(platform::File& file, LetterSource source = LetterSource::Received);
 
 // Opens `path` for input and reads it with ReadLetter; the file is closed on every
 // path. Returns the error number of the open or of the reading.
-int ReadLetterFile(const QString& path, LetterSource source = LetterSource::Received);
+int readLetterFile(const QString& path, LetterSource source = LetterSource::Received);
 
-// The record of a raw letter, each field made text by store::LetterString.
-store::LetterRecord LetterRecordOf(const RawLetter& letter);
+// The record of a raw letter, each field made text by store::letterString.
+store::LetterRecord letterRecordOf(const RawLetter& letter);
 
 } // namespace mailtext

@@ -22,9 +22,9 @@ namespace {
 
 } // namespace
 
-void ResetMailTextState() { ServiceMailSuffix = DefaultServiceMailSuffix; }
+void resetMailTextState() { ServiceMailSuffix = DefaultServiceMailSuffix; }
 
-void LoadServiceMailSuffix(const QString& screenName)
+void loadServiceMailSuffix(const QString& screenName)
 {
     QString value = config::GetIni(screenName, config::ServiceMailSuffixKey);
     ServiceMailSuffix = value == QLatin1String("?") ? DefaultServiceMailSuffix : value.toLower();
@@ -70,17 +70,17 @@ QString RemoveOwnName(const QString& list, const ReplyUser& user)
     return result;
 }
 
-bool AddressedToUserAlone(const QString& to, const QString& screenName)
+bool addressedToUserAlone(const QString& to, const QString& screenName)
 {
     return to.left(screenName.size()).compare(screenName, Qt::CaseInsensitive) == 0
         && !to.contains(QLatin1Char(','));
 }
 
-ReplyRecipients ReplyRecipientsFor(
+ReplyRecipients replyRecipientsFor(
     const QString& from, const QString& to, const QString& cc, const ReplyUser& user)
 {
     ReplyRecipients reply;
-    if (AddressedToUserAlone(to, user.screenName)) {
+    if (addressedToUserAlone(to, user.screenName)) {
         reply.To = StripDomain(from, user.mailSuffix);
         reply.CC = StripDomain(cc, user.mailSuffix);
     } else {
@@ -92,7 +92,7 @@ ReplyRecipients ReplyRecipientsFor(
     return reply;
 }
 
-QString ReplyCaption(const QString& to, const QString& subject)
+QString replyCaption(const QString& to, const QString& subject)
 {
     return QStringLiteral("Reply to: ") + to.left(10) + QStringLiteral(" Re: ") + subject.left(19);
 }

@@ -11,7 +11,7 @@ namespace mailtext {
 
 // Reads "service mail suffix" of the screen name's section; a missing or empty key
 // keeps the built-in suffix. The value is lower-cased, as the rules compare it.
-void LoadServiceMailSuffix(const QString& screenName);
+void loadServiceMailSuffix(const QString& screenName);
 
 // Whom a reply is written by: the screen name in use and the service's mail suffix.
 struct ReplyUser {
@@ -29,7 +29,7 @@ QString RemoveOwnName(const QString& list, const ReplyUser& user);
 
 // True when the To field begins with the screen name (compared over the name's
 // length, letter case ignored) and holds no comma.
-bool AddressedToUserAlone(const QString& to, const QString& screenName);
+bool addressedToUserAlone(const QString& to, const QString& screenName);
 
 struct ReplyRecipients {
     QString To;
@@ -37,10 +37,10 @@ struct ReplyRecipients {
 };
 
 // The reply's To and CC from the received letter's From, To and CC fields.
-ReplyRecipients ReplyRecipientsFor(
+ReplyRecipients replyRecipientsFor(
     const QString& from, const QString& to, const QString& cc, const ReplyUser& user);
 
 // "Reply to: " + the first 10 characters of To + " Re: " + the first 19 of the subject.
-QString ReplyCaption(const QString& to, const QString& subject);
+QString replyCaption(const QString& to, const QString& subject);
 
 } // namespace mailtext

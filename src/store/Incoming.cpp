@@ -17,13 +17,13 @@ namespace {
 
 } // namespace
 
-QString IncomingPath(int number)
+QString incomingPath(int number)
 {
-    QString name = IncomingFileName(number);
-    return name.isEmpty() ? QString() : ArchiveFile(name);
+    QString name = incomingFileName(number);
+    return name.isEmpty() ? QString() : archiveFile(name);
 }
 
-void EnlargeIncomingFlags()
+void enlargeIncomingFlags()
 {
     qsizetype size = std::max(IncomingUpper + 1, 0);
     if (IncomingArchived.size() < size)
@@ -32,20 +32,20 @@ void EnlargeIncomingFlags()
         IncomingDeleted.resize(size, false);
 }
 
-void EmptyIncomingFlags()
+void emptyIncomingFlags()
 {
     IncomingArchived.clear();
     IncomingDeleted.clear();
 }
 
-void ForgetIncomingBatch()
+void forgetIncomingBatch()
 {
     IncomingUpper = -1;
-    EmptyIncomingFlags();
+    emptyIncomingFlags();
 }
 
-bool IsIncomingArchived(int number) { return flagAt(IncomingArchived, number); }
-bool IsIncomingDeleted(int number) { return flagAt(IncomingDeleted, number); }
+bool isIncomingArchived(int number) { return flagAt(IncomingArchived, number); }
+bool isIncomingDeleted(int number) { return flagAt(IncomingDeleted, number); }
 
 bool AllMarkedForDeletion()
 {
@@ -57,7 +57,7 @@ bool AllMarkedForDeletion()
     return all;
 }
 
-QString LetterCaption(
+QString letterCaption(
     const QString& from, const QString& subject, const QString& to, const QString& cc)
 {
     QString kind = to.isEmpty() && cc.isEmpty() ? QStringLiteral("Post from ")
@@ -65,7 +65,7 @@ QString LetterCaption(
     return kind + from.left(10) + QStringLiteral(" Re: ") + subject.left(19);
 }
 
-QString RestoredLetterCaption(const QString& from, const QString& subject)
+QString restoredLetterCaption(const QString& from, const QString& subject)
 {
     return QStringLiteral("Mail from ") + from.left(10) + QStringLiteral(" Re: ")
         + subject.left(25);
@@ -75,15 +75,15 @@ void SaveIncomingForNextSession()
 {
     int next = 0;
     for (int n = 0; n <= IncomingProcessed; ++n) {
-        if (IsIncomingDeleted(n))
+        if (isIncomingDeleted(n))
             continue;
         const NextSessionKind kind
-            = IsIncomingArchived(n) ? NextSessionKind::Archived : NextSessionKind::NotArchived;
+            = isIncomingArchived(n) ? NextSessionKind::Archived : NextSessionKind::NotArchived;
         for (;;) {
-            const QString target = NextSessionFileName(kind, next);
+            const QString target = nextSessionFileName(kind, next);
             if (target.isEmpty())
                 return; // past 999: the rest stay incoming files, deleted at the end
-            int err = platform::files().rename(IncomingPath(n), ArchiveFile(target));
+            int err = platform::files().rename(incomingPath(n), archiveFile(target));
             if (!err) {
                 ++next;
                 break;
@@ -92,7 +92,7 @@ void SaveIncomingForNextSession()
             if (action == config::RenameAction::Retry)
                 continue;
             if (action == config::RenameAction::Cancelled)
-                config::ShutDownWith(config::ShuttingDown);
+                config::shutDownWith(config::ShuttingDown);
             if (action == config::RenameAction::TargetExists) {
                 // A next-session file of that number is already there. It is a
                 // letter too, so it is kept and this one takes the next number;
@@ -102,12 +102,12 @@ void SaveIncomingForNextSession()
             }
             if (action == config::RenameAction::SourceGone)
                 break; // the incoming file is gone: no number is used up
-            config::UnexpectedError(err, QStringLiteral("SaveIncomingForNextSession"));
+            config::unexpectedError(err, QStringLiteral("SaveIncomingForNextSession"));
         }
     }
 }
 
-bool IsIncomingLetterName(const QString& name)
+bool isIncomingLetterName(const QString& name)
 {
     if (name.size() != 10)
         return false;
@@ -120,9 +120,9 @@ bool IsIncomingLetterName(const QString& name)
 
 bool SaveShownLetter(const LetterRecord& letter)
 {
-    const QByteArray bytes = LetterFileBytes(letter, LetterLayout::ReadWindow);
+    const QByteArray bytes = letterFileBytes(letter, LetterLayout::ReadWindow);
     for (;;) {
-        int err = platform::files().writeAtomic(IncomingPath(CurrentIncoming), bytes);
+        int err = platform::files().writeAtomic(incomingPath(CurrentIncoming), bytes);
         if (!err)
             return true;
         if (config::FileErrorAction(err) != config::FileAction::Retry)

@@ -22,28 +22,28 @@ inline const QString CorruptedLetterText
     = QStringLiteral("Can't read this file, it has been corrupted.");
 
 // ArchivePath + "~in" + number in the format "000" + ".bby" (empty past 999).
-QString IncomingPath(int number);
+QString incomingPath(int number);
 
 // Enlarges IncomingArchived and IncomingDeleted to 0..IncomingUpper, keeping their
 // values; new elements are false.
-void EnlargeIncomingFlags();
+void enlargeIncomingFlags();
 // The batch is forgotten: IncomingUpper -1 and both flag arrays empty. The files
 // stay until they are overwritten or the program ends.
-void ForgetIncomingBatch();
-void EmptyIncomingFlags();
+void forgetIncomingBatch();
+void emptyIncomingFlags();
 
-bool IsIncomingArchived(int number);
-bool IsIncomingDeleted(int number);
+bool isIncomingArchived(int number);
+bool isIncomingDeleted(int number);
 
 // True when every element of IncomingDeleted is true (also when there is none).
 bool AllMarkedForDeletion();
 
 // "Mail from " (a letter with a To or CC list) or "Post from " (a posting), the
 // first 10 characters of the sender, " Re: " and the first 19 of the subject.
-QString LetterCaption(
+QString letterCaption(
     const QString& from, const QString& subject, const QString& to, const QString& cc);
 // The caption after restoring a mark: always "Mail from ", 25 characters of the subject.
-QString RestoredLetterCaption(const QString& from, const QString& subject);
+QString restoredLetterCaption(const QString& from, const QString& subject);
 
 // Renames every letter 0..IncomingProcessed that is not marked for deletion to
 // "~in$a" (archived) or "~in$n" + the next-session number + ".bby".
@@ -57,6 +57,6 @@ bool SaveShownLetter(const LetterRecord& letter);
 
 // "~in" + three digits + ".bby" or ".byy": a letter name of the program's own
 // (a name such as "~inabc.bby" matches the search pattern but is none).
-bool IsIncomingLetterName(const QString& name);
+bool isIncomingLetterName(const QString& name);
 
 } // namespace store

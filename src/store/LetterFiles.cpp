@@ -6,11 +6,11 @@
 
 namespace store {
 
-bool IsLetterNumber(int number) { return number >= 0 && number <= HighestLetterNumber; }
+bool isLetterNumber(int number) { return number >= 0 && number <= HighestLetterNumber; }
 
-QString LetterNumber(int number)
+QString letterNumber(int number)
 {
-    if (!IsLetterNumber(number))
+    if (!isLetterNumber(number))
         return QString();
     return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
 }
@@ -19,49 +19,49 @@ namespace {
 
     QString numberedName(const QString& prefix, int number, const QString& extension)
     {
-        if (!IsLetterNumber(number))
+        if (!isLetterNumber(number))
             return QString();
-        return prefix + LetterNumber(number) + extension;
+        return prefix + letterNumber(number) + extension;
     }
 
 } // namespace
 
-QString QueueFileName(int number)
+QString queueFileName(int number)
 {
     return numberedName(QStringLiteral("~o$t"), number, QStringLiteral(".bby"));
 }
 
-QString IncomingFileName(int number)
+QString incomingFileName(int number)
 {
     return numberedName(QStringLiteral("~in"), number, QStringLiteral(".bby"));
 }
 
-QString NextSessionFileName(NextSessionKind kind, int number)
+QString nextSessionFileName(NextSessionKind kind, int number)
 {
     return numberedName(
         kind == NextSessionKind::Archived ? QStringLiteral("~in$a") : QStringLiteral("~in$n"),
         number, QStringLiteral(".bby"));
 }
 
-QString RecoveryFileName(int number)
+QString recoveryFileName(int number)
 {
     return numberedName(QStringLiteral("~in"), number, QStringLiteral(".byy"));
 }
 
-QString NextSessionNumberPattern(int number)
+QString nextSessionNumberPattern(int number)
 {
     return numberedName(QStringLiteral("~in$?"), number, QStringLiteral(".bby"));
 }
 
-QString ArchiveFile(const QString& name) { return platform::joinPath(config::ArchivePath, name); }
+QString archiveFile(const QString& name) { return platform::joinPath(config::ArchivePath, name); }
 
-QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout)
+QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout)
 {
     static const QByteArray crlf("\r\n");
     QByteArray bytes;
     auto line = [&](const char* keyword, const QString& value) {
         bytes += keyword;
-        bytes += LetterBytes(value);
+        bytes += letterBytes(value);
         bytes += crlf;
     };
     // A value counts as empty only when it has no characters: spaces are written.
@@ -80,7 +80,7 @@ QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout)
     if (layout == LetterLayout::WriteWindow && !letter.AttachedFile.isEmpty())
         line("Attached File: ", letter.AttachedFile);
     bytes += crlf;
-    bytes += LetterBytes(letter.Body);
+    bytes += letterBytes(letter.Body);
     bytes += crlf;
     return bytes;
 }
@@ -98,12 +98,12 @@ namespace {
 
 int WriteLetter(platform::File& file, const LetterRecord& letter)
 {
-    return writeAndClose(file, LetterFileBytes(letter, LetterLayout::WriteWindow));
+    return writeAndClose(file, letterFileBytes(letter, LetterLayout::WriteWindow));
 }
 
 int WriteIncomingLetter(platform::File& file, const LetterRecord& letter)
 {
-    return writeAndClose(file, LetterFileBytes(letter, LetterLayout::ReadWindow));
+    return writeAndClose(file, letterFileBytes(letter, LetterLayout::ReadWindow));
 }
 
 } // namespace store

@@ -17,20 +17,20 @@ namespace store {
 // patterns, so that the program would no longer find its own letters.
 inline constexpr int HighestLetterNumber = 999;
 
-bool IsLetterNumber(int number); // 0 to 999
+bool isLetterNumber(int number); // 0 to 999
 // The number in the format "000"; empty for a number outside 0 to 999.
-QString LetterNumber(int number);
+QString letterNumber(int number);
 
 // File names without the directory; each is empty for a number outside 0 to 999,
 // and a caller that gets an empty name must refuse the step.
-QString QueueFileName(int number); // "~o$t005.bby"
-QString IncomingFileName(int number); // "~in005.bby"
+QString queueFileName(int number); // "~o$t005.bby"
+QString incomingFileName(int number); // "~in005.bby"
 enum class NextSessionKind { Archived, NotArchived };
-QString NextSessionFileName(NextSessionKind kind, int number); // "~in$a005.bby", "~in$n005.bby"
-QString RecoveryFileName(int number); // "~in005.byy"
+QString nextSessionFileName(NextSessionKind kind, int number); // "~in$a005.bby", "~in$n005.bby"
+QString recoveryFileName(int number); // "~in005.byy"
 
 // ArchivePath + name.
-QString ArchiveFile(const QString& name);
+QString archiveFile(const QString& name);
 
 // The wildcard patterns that find the letter files.
 inline const QString QueuePattern = QStringLiteral("~o$t*.bby");
@@ -39,7 +39,7 @@ inline const QString NextSessionPattern = QStringLiteral("~in$?*.bby");
 inline const QString LeftoverNextSessionPattern = QStringLiteral("~in$????.bby");
 inline const QString RecoveryPattern = QStringLiteral("~in???.byy");
 // "~in$?" + number + ".bby": the next-session file of one number, either kind.
-QString NextSessionNumberPattern(int number);
+QString nextSessionNumberPattern(int number);
 
 // Whose letter is written: a write window's ("From: " is always CurrentScreenName,
 // an "Attached File: " line when AttachedFile is set) or the read window's ("From: "
@@ -49,7 +49,7 @@ enum class LetterLayout { WriteWindow, ReadWindow };
 // The bytes of a letter file: the header lines that are not empty, an empty line,
 // the text and one CR LF; every line ends with CR LF. For the write-window layout
 // the record's From is ignored in favour of CurrentScreenName.
-QByteArray LetterFileBytes(const LetterRecord& letter, LetterLayout layout);
+QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout);
 
 // Writes the letter of a write window (its fields copied into `letter`) to a file
 // opened for output or appending, then closes the file. Returns the error number of

@@ -46,7 +46,7 @@ namespace {
 
 } // namespace
 
-QString LetterString(const QByteArray& bytes)
+QString letterString(const QByteArray& bytes)
 {
     QString text;
     text.reserve(bytes.size());
@@ -81,11 +81,11 @@ QString LetterString(const QByteArray& bytes)
     return text;
 }
 
-QByteArray LetterBytes(const QString& text) { return text.toUtf8(); }
+QByteArray letterBytes(const QString& text) { return text.toUtf8(); }
 
-QString ByteString(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QString byteString(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
-QString LetterLineEnds(const QString& windowText)
+QString letterLineEnds(const QString& windowText)
 {
     QString text;
     text.reserve(windowText.size() + windowText.size() / 32);
@@ -105,7 +105,7 @@ QString LetterLineEnds(const QString& windowText)
     return text;
 }
 
-QString WindowLineEnds(const QString& letterText)
+QString windowLineEnds(const QString& letterText)
 {
     // One pass: a letter of a hundred megabytes must not take seconds here.
     QString text(letterText.size(), Qt::Uninitialized);

@@ -9,17 +9,17 @@
 namespace store {
 
 // Bytes of a letter file to window text: UTF-8, invalid bytes as Latin-1.
-QString LetterString(const QByteArray& bytes);
+QString letterString(const QByteArray& bytes);
 // Window text to the bytes written to a letter file: UTF-8.
-QByteArray LetterBytes(const QString& text);
+QByteArray letterBytes(const QString& text);
 // Every byte as the character of the same number (U+0000 to U+00FF): a text that
 // gives the bytes back exactly, for tools that must not lose a byte.
-QString ByteString(const QByteArray& bytes);
+QString byteString(const QByteArray& bytes);
 
 // A body field's text ('\n' or paragraph-separator line breaks) with CR LF line
 // breaks, as the letter files hold them. CR LF pairs already present stay.
-QString LetterLineEnds(const QString& windowText);
+QString letterLineEnds(const QString& windowText);
 // A letter's text with '\n' line breaks for a text field: CR LF and lone CR become '\n'.
-QString WindowLineEnds(const QString& letterText);
+QString windowLineEnds(const QString& letterText);
 
 } // namespace store

@@ -2,7 +2,7 @@
 
 namespace store {
 
-void ResetMailState()
+void resetMailState()
 {
     CurrentLetter = LetterRecord {};
     WriteInfo.clear();

@@ -45,6 +45,6 @@ inline QVector<bool> IncomingDeleted; // 0 to IncomingUpper
 
 // Gives every value above its start value; the main window's load calls it, and so do
 // the tests.
-void ResetMailState();
+void resetMailState();
 
 } // namespace store

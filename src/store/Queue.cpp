@@ -30,7 +30,7 @@ namespace {
 
 } // namespace
 
-SplitResult SplitAddressText(const QString& to, const QString& cc)
+SplitResult splitAddressText(const QString& to, const QString& cc)
 {
     SplitResult result { to, cc, false };
     qsizetype comma = to.indexOf(QLatin1Char(','));
@@ -56,7 +56,7 @@ SplitResult SplitAddressText(const QString& to, const QString& cc)
 
 void SplitAddresses(AddressFields& target)
 {
-    const SplitResult split = SplitAddressText(target.to(), target.cc());
+    const SplitResult split = splitAddressText(target.to(), target.cc());
     if (split.to != target.to())
         target.setTo(split.to);
     if (split.cc != target.cc())
@@ -65,7 +65,7 @@ void SplitAddresses(AddressFields& target)
         platform::message(AddressListTooLong, config::MsgTitle, platform::Icon::Information);
 }
 
-LetterRecord LetterOf(const QueueTarget& window)
+LetterRecord letterOf(const QueueTarget& window)
 {
     LetterRecord letter;
     letter.Date = window.date();
@@ -76,11 +76,11 @@ LetterRecord LetterOf(const QueueTarget& window)
     const int index = window.writeInfoIndex();
     if (index >= 0 && index < WriteInfo.size())
         letter.AttachedFile = WriteInfo[index].AttachedFile;
-    letter.Body = LetterLineEnds(window.body());
+    letter.Body = letterLineEnds(window.body());
     return letter;
 }
 
-int QueueNumberOf(const QString& fileName)
+int queueNumberOf(const QString& fileName)
 {
     if (!fileName.startsWith(QueuePrefix, Qt::CaseInsensitive)
         || !fileName.endsWith(QueueExtension, Qt::CaseInsensitive))
@@ -99,7 +99,7 @@ int QueueNumberOf(const QString& fileName)
     return ok ? number : std::numeric_limits<int>::max();
 }
 
-int TakeQueueNumber()
+int takeQueueNumber()
 {
     if (QueueCounter < HighestLetterNumber) {
         QueueCounter = std::max(QueueCounter, -1) + 1;
@@ -108,7 +108,7 @@ int TakeQueueNumber()
     // The counter has run out of three-digit numbers: take the lowest one that
     // neither an open letter nor a file on the disk holds.
     for (int number = 0; number <= HighestLetterNumber; ++number) {
-        const QString path = ArchiveFile(QueueFileName(number));
+        const QString path = archiveFile(queueFileName(number));
         if (isHeldByWriteWindow(path))
             continue;
         bool found = true;
@@ -119,22 +119,22 @@ int TakeQueueNumber()
     return -1;
 }
 
-void ContinueQueueNumbering()
+void continueQueueNumbering()
 {
     int highest = QueueCounter;
     QStringList names;
     if (platform::files().list(config::ArchivePath, QueuePattern, names) == 0) {
         for (const QString& name : std::as_const(names))
-            highest = std::max(highest, QueueNumberOf(name));
+            highest = std::max(highest, queueNumberOf(name));
     }
     for (const WriteInfoRecord& record : std::as_const(WriteInfo)) {
         if (!record.QueueFile.isEmpty())
-            highest = std::max(highest, QueueNumberOf(QFileInfo(record.QueueFile).fileName()));
+            highest = std::max(highest, queueNumberOf(QFileInfo(record.QueueFile).fileName()));
     }
     QueueCounter = highest;
 }
 
-void RunFileStep(const QString& routine, const std::function<int()>& step)
+void runFileStep(const QString& routine, const std::function<int()>& step)
 {
     for (;;) {
         const int err = step();
@@ -144,12 +144,12 @@ void RunFileStep(const QString& routine, const std::function<int()>& step)
         case config::FileAction::Retry:
             continue;
         case config::FileAction::DiskFull:
-            config::ShutDownWith(config::DiskFullShutDownText);
+            config::shutDownWith(config::DiskFullShutDownText);
         case config::FileAction::QuitNoDisk:
         case config::FileAction::QuitWriteProtected:
-            config::ShutDownWith(config::ShuttingDown);
+            config::shutDownWith(config::ShuttingDown);
         default:
-            config::UnexpectedError(err, routine);
+            config::unexpectedError(err, routine);
         }
     }
 }
@@ -174,12 +174,12 @@ QueueOutcome AddQueue(QueueTarget& window)
     // A name is found before anything changes, so that a refusal leaves the
     // letter exactly as the user wrote it.
     if (WriteInfo[index].QueueFile.isEmpty()) {
-        const int number = TakeQueueNumber();
+        const int number = takeQueueNumber();
         if (number < 0) {
             platform::message(QueueIsFull, config::MsgTitle, platform::Icon::Warning);
             return QueueOutcome::Cancelled;
         }
-        WriteInfo[index].QueueFile = ArchiveFile(QueueFileName(number));
+        WriteInfo[index].QueueFile = archiveFile(queueFileName(number));
     }
 
     if (window.to().size() > LongestToField)
@@ -187,8 +187,8 @@ QueueOutcome AddQueue(QueueTarget& window)
 
     // The old queue file stays whole until the new one is on the disk: a crash or a
     // full disk in between leaves one of the two letters, never a truncated file.
-    const QByteArray bytes = LetterFileBytes(LetterOf(window), LetterLayout::WriteWindow);
-    RunFileStep(QStringLiteral("AddQueue"),
+    const QByteArray bytes = letterFileBytes(letterOf(window), LetterLayout::WriteWindow);
+    runFileStep(QStringLiteral("AddQueue"),
         [&] { return platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes); });
     WriteInfo[index].Dirty = false;
     return QueueOutcome::GoOn;

@@ -26,7 +26,7 @@ enum class QueueOutcome { GoOn, HeldBack, Cancelled };
 QueueOutcome AddQueue(QueueTarget& window);
 
 // Moves addresses from the To field of `target` into its CC field so that To keeps
-// at most about 256 characters; see SplitAddressText.
+// at most about 256 characters; see splitAddressText.
 void SplitAddresses(AddressFields& target);
 
 // The splitter's text rule on its own: returns the new To and CC and whether the
@@ -38,21 +38,21 @@ struct SplitResult {
     QString cc;
     bool tooLong = false;
 };
-SplitResult SplitAddressText(const QString& to, const QString& cc);
+SplitResult splitAddressText(const QString& to, const QString& cc);
 
 // The record that AddQueue and Save As write for a window: its fields, the sender
 // CurrentScreenName, the slot's AttachedFile, and the text with CR LF line breaks.
-LetterRecord LetterOf(const QueueTarget& window);
+LetterRecord letterOf(const QueueTarget& window);
 
 // The number a new queue file gets: QueueCounter + 1, or, once that would pass
 // 999, the lowest number that no write window holds and no file on the disk has.
 // Returns -1 when every number from 000 to 999 is taken. Advances QueueCounter
 // only in the first case.
-int TakeQueueNumber();
+int takeQueueNumber();
 
 // The number in a queue file name such as "~o$t012.bby", or -1 when the part
 // between "~o$t" and ".bby" is not all digits.
-int QueueNumberOf(const QString& fileName);
+int queueNumberOf(const QString& fileName);
 
 // Start-up (OldMail), after the leftover queue files have been restored: raises
 // QueueCounter to the highest number among the queue files now in the archive
@@ -60,13 +60,13 @@ int QueueNumberOf(const QString& fileName);
 // never names a queue file in use (the restored files keep their own names, which
 // need not run 000, 001, 002 ...). A failed look at the directory leaves the
 // write windows' names to decide.
-void ContinueQueueNumbering();
+void continueQueueNumbering();
 
 // Runs one file step on the program's own mail files until it succeeds, under
 // FileErrorAction: Retry tries the step again; a full disk and the user's choice to quit
 // at a disk prompt end the program with their messages; anything else ends it with
 // "Unexpected Error # " + number + " in " + routine + ". Shutting down.".
-void RunFileStep(const QString& routine, const std::function<int()>& step);
+void runFileStep(const QString& routine, const std::function<int()>& step);
 
 // Texts of the queue's messages, for the windows and the tests.
 inline const QString RequiresSubjectAndTo

@@ -24,7 +24,7 @@ namespace {
             [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     }
 
-    bool isNumberedIncoming(const QString& name) { return IsIncomingLetterName(name); }
+    bool isNumberedIncoming(const QString& name) { return isIncomingLetterName(name); }
 
     // Lists ArchivePath by `pattern` with the drive prompts. `routine` names the
     // handler in the fatal message.
@@ -43,9 +43,9 @@ namespace {
                     config::ProgramTitle, platform::Icon::Warning, platform::Buttons::OkCancel);
                 if (answer == platform::Answer::Ok)
                     continue;
-                config::ShutDownWith(config::ShuttingDown);
+                config::shutDownWith(config::ShuttingDown);
             }
-            config::UnexpectedError(err, routine);
+            config::unexpectedError(err, routine);
         }
     }
 
@@ -66,12 +66,12 @@ namespace {
             if (action == config::RenameAction::Retry)
                 continue;
             if (action == config::RenameAction::Cancelled)
-                config::ShutDownWith(config::ShuttingDown);
+                config::shutDownWith(config::ShuttingDown);
             if (action == config::RenameAction::TargetExists)
                 return RenameOutcome::TargetExists;
             if (action == config::RenameAction::SourceGone)
                 return RenameOutcome::SourceGone;
-            config::UnexpectedError(err, routine);
+            config::unexpectedError(err, routine);
         }
     }
 
@@ -80,7 +80,7 @@ namespace {
     void countIncoming(int number)
     {
         IncomingUpper = number;
-        EnlargeIncomingFlags();
+        enlargeIncomingFlags();
     }
 
     struct NextSessionFile {
@@ -140,7 +140,7 @@ namespace {
                 continue;
             while (held.contains(k))
                 ++k;
-            if (!IsLetterNumber(k))
+            if (!isLetterNumber(k))
                 break;
             batch.append({ name, k++, -1 });
         }
@@ -149,7 +149,7 @@ namespace {
                 return a.recoveryNumber < b.recoveryNumber;
             });
         qsizetype count = 0;
-        for (int next = IncomingUpper + 1; count < batch.size() && IsLetterNumber(next); ++next)
+        for (int next = IncomingUpper + 1; count < batch.size() && isLetterNumber(next); ++next)
             batch[count++].incomingNumber = next;
         batch.resize(count);
         return batch;
@@ -162,7 +162,7 @@ namespace {
         if (!hasExtension(name, QLatin1String(".bby")))
             return false;
         const int number = QStringView(name).mid(3, 3).toInt();
-        return number < next && name == IncomingFileName(number);
+        return number < next && name == incomingFileName(number);
     }
 
 } // namespace
@@ -180,9 +180,9 @@ void RecoverMail()
     QSet<QString> taken;
     for (RecoveredLetter& letter : batch) {
         if (taken.contains(letter.name)) {
-            const QString aside = RecoveryFileName(letter.recoveryNumber);
+            const QString aside = recoveryFileName(letter.recoveryNumber);
             switch (renameLetter(
-                config::ArchivePath + letter.name, ArchiveFile(aside), renameRoutine)) {
+                config::ArchivePath + letter.name, archiveFile(aside), renameRoutine)) {
             case RenameOutcome::Renamed:
                 letter.name = aside;
                 break;
@@ -193,7 +193,7 @@ void RecoverMail()
                 break;
             }
         }
-        taken.insert(IncomingFileName(letter.incomingNumber));
+        taken.insert(incomingFileName(letter.incomingNumber));
     }
 
     // Second pass: in the order of their recovery numbers, each letter takes the next incoming
@@ -203,14 +203,14 @@ void RecoverMail()
     for (const RecoveredLetter& letter : std::as_const(batch)) {
         if (letter.name.isEmpty() || countedAlready(letter.name, next))
             continue;
-        while (IsLetterNumber(next)) {
-            const QString target = IncomingFileName(next);
+        while (isLetterNumber(next)) {
+            const QString target = incomingFileName(next);
             if (letter.name == target) {
                 countIncoming(next++);
                 break;
             }
             const RenameOutcome outcome = renameLetter(
-                config::ArchivePath + letter.name, ArchiveFile(target), renameRoutine);
+                config::ArchivePath + letter.name, archiveFile(target), renameRoutine);
             if (outcome == RenameOutcome::SourceGone)
                 break;
             countIncoming(next++);
@@ -240,9 +240,9 @@ void OldInMail()
 
     int n = IncomingUpper;
     for (const NextSessionFile& file : std::as_const(kept)) {
-        while (IsLetterNumber(n + 1)) {
+        while (isLetterNumber(n + 1)) {
             ++n;
-            RenameOutcome outcome = renameLetter(config::ArchivePath + file.name, IncomingPath(n),
+            RenameOutcome outcome = renameLetter(config::ArchivePath + file.name, incomingPath(n),
                 QStringLiteral("OldInMail/OldMailRenameError"));
             if (outcome == RenameOutcome::TargetExists) {
                 countIncoming(n);

@@ -71,9 +71,9 @@ void SessionEnd::addArchiveEntry(const QString& path, const QByteArray& entry)
     archives.append(ArchiveAppend { path, lengthOf(path), entry });
 }
 
-QString SessionEndPath() { return ArchiveFile(QStringLiteral("~session.end")); }
+QString sessionEndPath() { return archiveFile(QStringLiteral("~session.end")); }
 
-QByteArray SessionEndBytes(const SessionEnd& end)
+QByteArray sessionEndBytes(const SessionEnd& end)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -85,7 +85,7 @@ QByteArray SessionEndBytes(const SessionEnd& end)
     return bytes;
 }
 
-bool ParseSessionEnd(const QByteArray& bytes, SessionEnd& end)
+bool parseSessionEnd(const QByteArray& bytes, SessionEnd& end)
 {
     end = SessionEnd {};
     QDataStream in(bytes);
@@ -105,43 +105,43 @@ bool ParseSessionEnd(const QByteArray& bytes, SessionEnd& end)
     return in.status() == QDataStream::Ok && in.atEnd();
 }
 
-void BeginSessionEnd(const SessionEnd& end)
+void beginSessionEnd(const SessionEnd& end)
 {
     if (end.isEmpty())
         return;
-    const QByteArray bytes = SessionEndBytes(end);
-    RunFileStep(
-        RoutineName, [&] { return platform::files().writeAtomic(SessionEndPath(), bytes); });
+    const QByteArray bytes = sessionEndBytes(end);
+    runFileStep(
+        RoutineName, [&] { return platform::files().writeAtomic(sessionEndPath(), bytes); });
 }
 
-void EndSessionEnd(const SessionEnd& end)
+void endSessionEnd(const SessionEnd& end)
 {
     if (end.isEmpty())
         return;
-    RunFileStep(RoutineName, [] { return removeIfThere(SessionEndPath()); });
+    runFileStep(RoutineName, [] { return removeIfThere(sessionEndPath()); });
 }
 
-bool CompleteSessionEnd()
+bool completeSessionEnd()
 {
     bool found = false;
-    if (platform::files().exists(SessionEndPath(), found) != 0 || !found)
+    if (platform::files().exists(sessionEndPath(), found) != 0 || !found)
         return false;
     QByteArray bytes;
     SessionEnd end;
-    RunFileStep(RoutineName, [&] { return platform::files().readAll(SessionEndPath(), bytes); });
-    if (!ParseSessionEnd(bytes, end)) {
+    runFileStep(RoutineName, [&] { return platform::files().readAll(sessionEndPath(), bytes); });
+    if (!parseSessionEnd(bytes, end)) {
         // Written in one atomic step, a record is whole or absent; one that is damaged
         // all the same tells nothing that could be carried out. The queue files then
         // stay and come back as letters: nothing is lost, at worst a letter is sent twice.
         platform::message(UnreadableSessionEnd, config::MsgTitle, platform::Icon::Warning);
-        platform::files().remove(SessionEndPath());
+        platform::files().remove(sessionEndPath());
         return true;
     }
     for (const ArchiveAppend& part : std::as_const(end.archives))
-        RunFileStep(RoutineName, [&] { return completeArchive(part); });
+        runFileStep(RoutineName, [&] { return completeArchive(part); });
     for (const QString& path : std::as_const(end.queueFiles))
-        RunFileStep(RoutineName, [&] { return removeIfThere(path); });
-    RunFileStep(RoutineName, [] { return removeIfThere(SessionEndPath()); });
+        runFileStep(RoutineName, [&] { return removeIfThere(path); });
+    runFileStep(RoutineName, [] { return removeIfThere(sessionEndPath()); });
     return true;
 }
 

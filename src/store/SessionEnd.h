@@ -33,24 +33,24 @@ struct SessionEnd {
 };
 
 // ArchivePath + "~session.end": none of the letter patterns and no temporary name.
-QString SessionEndPath();
+QString sessionEndPath();
 
-QByteArray SessionEndBytes(const SessionEnd& end);
+QByteArray sessionEndBytes(const SessionEnd& end);
 // False when the bytes are no whole record.
-bool ParseSessionEnd(const QByteArray& bytes, SessionEnd& end);
+bool parseSessionEnd(const QByteArray& bytes, SessionEnd& end);
 
 // Writes the record before the end changes anything. A file error takes the prompts
 // of the archives; one that no prompt resolves ends the program, and then nothing of
 // the end has happened.
-void BeginSessionEnd(const SessionEnd& end);
+void beginSessionEnd(const SessionEnd& end);
 // Removes the record once the end is complete; nothing when it was empty.
-void EndSessionEnd(const SessionEnd& end);
+void endSessionEnd(const SessionEnd& end);
 
 // The start-up's part: a record left by a run that ended in the middle of a session's
 // end is carried out (the archives completed, the queue files deleted) and removed.
 // It runs before the queue files are restored, so that a sent letter never comes back.
 // True when there was a record.
-bool CompleteSessionEnd();
+bool completeSessionEnd();
 
 inline const QString UnreadableSessionEnd = QStringLiteral(
     "The record of the last session's end is damaged. The letters still waiting to be "

@@ -55,7 +55,7 @@ AboutBox::AboutBox(QWidget* parent)
 
     Pic_ApplicationIcon = new QLabel(this);
     Pic_ApplicationIcon->setObjectName(QStringLiteral("Pic_ApplicationIcon"));
-    Pic_ApplicationIcon->setPixmap(ProgramIcon().pixmap(twipsToPixelsX(480), twipsToPixelsY(480)));
+    Pic_ApplicationIcon->setPixmap(programIcon().pixmap(twipsToPixelsX(480), twipsToPixelsY(480)));
     Pic_ApplicationIcon->setGeometry(twipsRect(120, 120, 480, 480));
 
     lblAppName = new QLabel(config::ProgramTitle, this);
@@ -136,11 +136,11 @@ void AboutBox::resizeEvent(QResizeEvent* event)
     placeBorderLines(this, m_lines);
 }
 
-void ShowAboutBox()
+void showAboutBox()
 {
     QWidget* owner = QApplication::activeWindow();
     if (!owner)
-        owner = ExistingMainFrame();
+        owner = existingMainFrame();
     AboutBox box(owner);
     box.exec();
 }

@@ -61,7 +61,7 @@ AddressBook::AddressBook(QWidget* parent)
             current->setSelected(true);
     });
 
-    InstallBorderLines(this);
+    installBorderLines(this);
     setHelpContext(this, HelpAddressBook);
     Form_Load();
 }
@@ -70,12 +70,12 @@ void AddressBook::Form_Load()
 {
     QStringList files;
     // A failure to list leaves the chooser empty; OK then picks nothing.
-    if (addresses::ListAddressFiles(files) != platform::ErrNone)
+    if (addresses::listAddressFiles(files) != platform::ErrNone)
         files.clear();
     QStringList shown;
     for (const QString& file : std::as_const(files)) {
-        const QString name = addresses::ListNameOfFile(file);
-        const int row = addresses::SortedInsertPosition(shown, name);
+        const QString name = addresses::listNameOfFile(file);
+        const int row = addresses::sortedInsertPosition(shown, name);
         shown.insert(row, name);
         auto* item = new QListWidgetItem(name);
         item->setData(FileNameRole, file);
@@ -112,11 +112,11 @@ void AddressBook::cmdCancel_Click()
 
 void AddressBook::reject() { cmdCancel_Click(); }
 
-void ShowAddressBook(const QString& caption)
+void showAddressBook(const QString& caption)
 {
     QWidget* parent = QApplication::activeWindow();
     if (!parent)
-        parent = ExistingMainFrame();
+        parent = existingMainFrame();
     AddressBook chooser(parent);
     chooser.setWindowTitle(caption);
     runModal(chooser);

@@ -37,6 +37,6 @@ private:
 };
 
 // Runs the chooser modal with `caption`; the result is in the shared values.
-void ShowAddressBook(const QString& caption);
+void showAddressBook(const QString& caption);
 
 } // namespace windows

@@ -52,7 +52,7 @@ namespace {
 
 } // namespace
 
-Addresses* AddressEditor() { return g_editor.data(); }
+Addresses* addressEditor() { return g_editor.data(); }
 
 Addresses::Addresses(QWidget* parent)
     : QDialog(parent,
@@ -110,7 +110,7 @@ Addresses::Addresses(QWidget* parent)
     connect(cmdOkay, &QPushButton::clicked, this, &Addresses::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &Addresses::cmdCancel_Click);
 
-    InstallBorderLines(this);
+    installBorderLines(this);
     setHelpContext(this, HelpAddresses);
     Form_Load();
 }
@@ -157,7 +157,7 @@ void Addresses::Form_Load()
 void Addresses::loadList()
 {
     const QStringList loaded
-        = addresses::SortedEntries(addresses::LoadAddressList(editedListFile()));
+        = addresses::sortedEntries(addresses::loadAddressList(editedListFile()));
     lstAddresses->addItems(loaded);
     lstAddresses->setCurrentItem(nullptr);
 }
@@ -166,20 +166,20 @@ QString Addresses::editedListFile() const
 {
     if (!addresses::AddressListFile.isEmpty())
         return addresses::AddressListFile;
-    return addresses::AddressListPath(addresses::AddressListName);
+    return addresses::addressListPath(addresses::AddressListName);
 }
 
 QString Addresses::newListFile() const
 {
     const QString name = windowTitle();
     QStringList files;
-    if (addresses::ListAddressFiles(files) == platform::ErrNone) {
+    if (addresses::listAddressFiles(files) == platform::ErrNone) {
         for (const QString& file : std::as_const(files)) {
-            if (addresses::ListNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0)
+            if (addresses::listNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0)
                 return platform::joinPath(config::ArchivePath, file);
         }
     }
-    return addresses::AddressListPath(name);
+    return addresses::addressListPath(name);
 }
 
 QStringList Addresses::entries() const
@@ -215,7 +215,7 @@ void Addresses::setDefaultButton(QPushButton* button)
 
 void Addresses::addEntry(const QString& text)
 {
-    const int row = addresses::SortedInsertPosition(entries(), text);
+    const int row = addresses::sortedInsertPosition(entries(), text);
     lstAddresses->insertItem(row, text);
 }
 
@@ -282,7 +282,7 @@ void Addresses::cmdDelete_Click()
 void Addresses::cmdSelectAll_Click()
 {
     if (cmdSelectAll->text() == CaptionAddSender) {
-        txtAddress->setText(ReadWindowSender());
+        txtAddress->setText(readWindowSender());
         if (!txtAddress->text().isEmpty())
             cmdAdd->setFocus();
         else
@@ -306,12 +306,12 @@ void Addresses::cmdOkay_Click()
         }
         if (picked.isEmpty())
             return;
-        addresses::PickedAddresses = addresses::JoinPicked(picked);
+        addresses::PickedAddresses = addresses::joinPicked(picked);
         // The write window may have been closed while the editor was open.
         store::AddressFields* target
             = m_targetGuarded && !m_targetWindow ? nullptr : m_targetFields;
         if (target) {
-            target->setTo(addresses::AppendToField(target->to(), addresses::PickedAddresses));
+            target->setTo(addresses::appendToField(target->to(), addresses::PickedAddresses));
             // The splitter runs when the To field has grown past its limit, however
             // much of it the picked addresses make.
             if (target->to().size() > addresses::MaxToLength)
@@ -326,17 +326,17 @@ void Addresses::cmdOkay_Click()
                 = platform::message(QStringLiteral("Do you want to delete this address list?"),
                     config::MsgTitle, platform::Icon::Question, platform::Buttons::YesNoCancel);
             if (answer == platform::Answer::Yes)
-                addresses::DeleteAddressList(editedListFile());
+                addresses::deleteAddressList(editedListFile());
             closeEditor();
             return;
         }
-        if (addresses::SaveAddressList(editedListFile(), entries()))
+        if (addresses::saveAddressList(editedListFile(), entries()))
             closeEditor();
         return;
     default:
         if (lstAddresses->count() == 0)
             return;
-        if (addresses::SaveAddressList(newListFile(), entries()))
+        if (addresses::saveAddressList(newListFile(), entries()))
             closeEditor();
         return;
     }
@@ -375,7 +375,7 @@ void Addresses::reject()
 
 void SetMenu(const AddressMenuItems& items)
 {
-    const bool listsExist = !addresses::AddressesOpen && addresses::AddressListsExist();
+    const bool listsExist = !addresses::AddressesOpen && addresses::addressListsExist();
     if (items.create)
         items.create->setEnabled(!addresses::AddressesOpen);
     if (items.edit)
@@ -387,7 +387,7 @@ void SetMenu(const AddressMenuItems& items)
 namespace {
     QWidget* editorParent()
     {
-        if (MDIWaolMail* frame = ExistingMainFrame())
+        if (MDIWaolMail* frame = existingMainFrame())
             return frame;
         return QApplication::activeWindow();
     }
@@ -404,7 +404,7 @@ void NewAddressList()
 {
     const QString name = EnterScreenName::askNewAddressListName(editorParent());
     // The dialog refuses device names already; a list must never be named after one.
-    if (config::DialogCancelled || name.isEmpty() || config::IsReservedDeviceName(name))
+    if (config::DialogCancelled || name.isEmpty() || config::isReservedDeviceName(name))
         return;
     addresses::AddressListMode = addresses::ModeNew;
     addresses::AddressListName.clear();
@@ -421,7 +421,7 @@ void UseAddressList(frmReply* writeWindow)
     addresses::AddressListMode = addresses::ModeUse;
     addresses::PickedAddresses.clear();
     config::DialogCancelled = false;
-    ShowAddressBook(QStringLiteral("Postlyne! Address Books"));
+    showAddressBook(QStringLiteral("Postlyne! Address Books"));
     if (config::DialogCancelled)
         return;
     auto* editor = new Addresses(editorParent());
@@ -435,7 +435,7 @@ void EditAddressList()
     addresses::AddressListName.clear();
     addresses::AddressListFile.clear();
     config::DialogCancelled = false;
-    ShowAddressBook(QStringLiteral("Edit Address Lists"));
+    showAddressBook(QStringLiteral("Edit Address Lists"));
     if (config::DialogCancelled)
         return;
     auto* editor = new Addresses(editorParent());

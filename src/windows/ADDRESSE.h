@@ -83,6 +83,6 @@ private:
 };
 
 // The open editor, or nullptr.
-Addresses* AddressEditor();
+Addresses* addressEditor();
 
 } // namespace windows

@@ -148,9 +148,9 @@ void frmAppend::done(int result)
     QDialog::done(result);
 }
 
-int AskAppendOrOverwrite()
+int askAppendOrOverwrite()
 {
-    frmAppend strip(OpenFileDialog());
+    frmAppend strip(openFileDialog());
     runModal(strip);
     return strip.choice();
 }

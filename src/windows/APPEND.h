@@ -49,6 +49,6 @@ private:
 };
 
 // Shows the strip for the open file dialog (when there is one) and returns its choice.
-int AskAppendOrOverwrite();
+int askAppendOrOverwrite();
 
 } // namespace windows

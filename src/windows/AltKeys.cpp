@@ -53,7 +53,7 @@ bool AltKeyFilter::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void InstallAltKeyFilter()
+void installAltKeyFilter()
 {
     static AltKeyFilter* filter = nullptr;
     if (filter)

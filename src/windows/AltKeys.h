@@ -23,6 +23,6 @@ protected:
 };
 
 // Puts the filter on the whole application, once; every text field of every window is covered.
-void InstallAltKeyFilter();
+void installAltKeyFilter();
 
 } // namespace windows

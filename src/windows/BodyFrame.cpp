@@ -6,7 +6,7 @@
 
 namespace windows {
 
-BodyFrameLines CreateBodyFrameLines(QWidget* window)
+BodyFrameLines createBodyFrameLines(QWidget* window)
 {
     using Shade = LineControl::Shade;
     BodyFrameLines lines;
@@ -50,7 +50,7 @@ void PlaceBodyFrame(QWidget* window, QWidget* body, const BodyFrameLines& lines,
     }
 }
 
-FocusFrameLines CreateFocusFrameLines(QWidget* window)
+FocusFrameLines createFocusFrameLines(QWidget* window)
 {
     using Shade = LineControl::Shade;
     FocusFrameLines lines;
@@ -63,7 +63,7 @@ FocusFrameLines CreateFocusFrameLines(QWidget* window)
     lines.linControlTop->setObjectName(QStringLiteral("linControlTop"));
     lines.linControlRight->setObjectName(QStringLiteral("linControlRight"));
     lines.linControlBottom->setObjectName(QStringLiteral("linControlBottom"));
-    HideFocusLines(lines);
+    hideFocusLines(lines);
     return lines;
 }
 
@@ -87,7 +87,7 @@ void ShowFocusFrame(const FocusFrameLines& lines, QWidget* field)
     field->raise();
 }
 
-void HideFocusLines(const FocusFrameLines& lines)
+void hideFocusLines(const FocusFrameLines& lines)
 {
     for (LineControl* line : { lines.linControlTop, lines.linControlLeft, lines.linControlRight,
              lines.linControlBottom })
@@ -97,7 +97,7 @@ void HideFocusLines(const FocusFrameLines& lines)
 
 void HideFocusFrame(const FocusFrameLines& lines, QWidget* field)
 {
-    HideFocusLines(lines);
+    hideFocusLines(lines);
     QFont font = field->font();
     font.setBold(false);
     field->setFont(font);

@@ -16,7 +16,7 @@ struct BodyFrameLines {
     LineControl* linMidBlack = nullptr; // the divider's upper line
     LineControl* linMidWhite = nullptr; // three pixels below it
 };
-BodyFrameLines CreateBodyFrameLines(QWidget* window);
+BodyFrameLines createBodyFrameLines(QWidget* window);
 
 // Sizes `body` to the window's client area below its design top and places the
 // frame around it; margins in pixels (the letter windows use 5 and 5).
@@ -30,13 +30,13 @@ struct FocusFrameLines {
     LineControl* linControlRight = nullptr;
     LineControl* linControlBottom = nullptr;
 };
-FocusFrameLines CreateFocusFrameLines(QWidget* window);
+FocusFrameLines createFocusFrameLines(QWidget* window);
 
 // Frames `field` one pixel outside its rectangle, shows the field's text in bold
 // and brings it to the front; HideFocusFrame takes all of it back.
 void ShowFocusFrame(const FocusFrameLines& lines, QWidget* field);
 void HideFocusFrame(const FocusFrameLines& lines, QWidget* field);
 // Hides the four lines only (the layout does this on every resize).
-void HideFocusLines(const FocusFrameLines& lines);
+void hideFocusLines(const FocusFrameLines& lines);
 
 } // namespace windows

@@ -95,6 +95,6 @@ void PlaceBorderLines(QWidget* window)
     placeBorderLines(window, lines);
 }
 
-void InstallBorderLines(QWidget* window) { new BorderLinesOnResize(window); }
+void installBorderLines(QWidget* window) { new BorderLinesOnResize(window); }
 
 } // namespace windows

@@ -22,6 +22,6 @@ void PlaceBorderLines(QWidget* window);
 
 // Creates the lines and re-places them on every resize of `window`, for dialogs that
 // have no resize handler of their own.
-void InstallBorderLines(QWidget* window);
+void installBorderLines(QWidget* window);
 
 } // namespace windows

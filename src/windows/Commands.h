@@ -32,15 +32,15 @@ void EditAddressList(); // ADDRESSE
 // "&Use an Address List..." of a write window: the picked addresses go to its fields.
 void UseAddressList(frmReply* writeWindow); // ADDRESSE
 // The sender field of the read window, for "Add &Sender"; empty when it is not open.
-QString ReadWindowSender(); // FRMMAIL
+QString readWindowSender(); // FRMMAIL
 
-void ShowSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
-void ShowAboutBox(); // ABOUTBOX
+void showSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
+void showAboutBox(); // ABOUTBOX
 
 // Start-up recovery, called by the main window's load in this order.
 void OldMail(); // queue files of an earlier run back as minimised write windows
 void RecoverMail(); // incoming files of an interrupted session
 void OldInMail(); // letters kept for the next session
-void ShowRecoveredMail(); // the read window on the first letter when IncomingUpper >= 0
+void showRecoveredMail(); // the read window on the first letter when IncomingUpper >= 0
 
 } // namespace windows

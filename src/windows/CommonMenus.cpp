@@ -80,10 +80,10 @@ namespace {
 
     // The client's main window, looked for afresh each time the Connect menu opens;
     // the lookup also leaves its handle in ClientHwnd.
-    bool lookForClientWindow() { return ConnectMenuLookUp(); }
+    bool lookForClientWindow() { return connectMenuLookUp(); }
 
     // "Switch to WAOL (&Already Online)": the log-on with AlreadyOnline set around it.
-    void switchToClient() { AolLogonAlreadyOnline(); }
+    void switchToClient() { aolLogonAlreadyOnline(); }
 
     void fillWindowList(QMenu* menu, QAction* before)
     {
@@ -93,10 +93,10 @@ namespace {
                 action->deleteLater();
             }
         }
-        MDIWaolMail* frame = ExistingMainFrame();
+        MDIWaolMail* frame = existingMainFrame();
         if (!frame)
             return;
-        FinishQueueRestore();
+        finishQueueRestore();
         const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList(QMdiArea::CreationOrder);
         QMdiSubWindow* current = frame->mdiArea()->currentSubWindow();
         int number = 0;
@@ -161,13 +161,13 @@ FileMenu addFileMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     file.exit = addItem(file.menu, QStringLiteral("E&xit"), "mnuFileExit");
     QObject::connect(file.newItem, &QAction::triggered, [] { NewUntitledTextWindow(); });
     QObject::connect(file.open, &QAction::triggered, [] { OpenTextFile(); });
-    QObject::connect(file.exit, &QAction::triggered, [] { later([] { MainFrame()->close(); }); });
+    QObject::connect(file.exit, &QAction::triggered, [] { later([] { mainFrame()->close(); }); });
     if (owner == MenuOwner::Frame) {
         addSeparator(file.menu, "mnuFileHyphen2");
         QAction* setup = addItem(file.menu, QStringLiteral("Setup &Postlyne!"), "mnuFileSetup");
         QObject::connect(setup, &QAction::triggered, [] {
-            ShowSetupDialog();
-            ClaimChangedArchive();
+            showSetupDialog();
+            claimChangedArchive();
         });
     }
     return file;
@@ -235,12 +235,12 @@ QMenu* addWindowMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
             item->setProperty("index", i);
             const auto arrangement = MDIWaolMail::Arrangement(i);
             QObject::connect(
-                item, &QAction::triggered, [arrangement] { MainFrame()->arrange(arrangement); });
+                item, &QAction::triggered, [arrangement] { mainFrame()->arrange(arrangement); });
         }
         addSeparator(menu, "mnuWindowHyphen");
     }
     memorize = addItem(menu, QStringLiteral("&Memorize Window Position"), "mnuWindowMemorize");
-    QObject::connect(memorize, &QAction::triggered, [] { MainFrame()->SaveWindowPosition(); });
+    QObject::connect(memorize, &QAction::triggered, [] { mainFrame()->SaveWindowPosition(); });
     if (owner != MenuOwner::Frame) {
         QAction* hyphen = menu->actions().at(menu->actions().size() - 2);
         QObject::connect(
@@ -310,7 +310,7 @@ QMenu* addHelpMenu(QMenuBar* bar, QWidget* window, MenuOwner owner)
     QObject::connect(search, &QAction::triggered, [source, searchesSelection] {
         platform::help().searchKeyword(searchesSelection ? selectedText(source) : QString());
     });
-    QObject::connect(about, &QAction::triggered, [] { later([] { ShowAboutBox(); }); });
+    QObject::connect(about, &QAction::triggered, [] { later([] { showAboutBox(); }); });
     return menu;
 }
 

@@ -34,7 +34,7 @@ namespace {
 
 } // namespace
 
-bool IsAddressListNameCharacter(QChar c)
+bool isAddressListNameCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     return u == 33 || (u >= 35 && u <= 41) || u == 45 || (u >= 48 && u <= 57)
@@ -46,7 +46,7 @@ EnterScreenName::EnterScreenName(QWidget* parent)
 {
     setObjectName(QStringLiteral("EnterScreenName"));
     setWindowTitle(StartUpCaption);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     // Fixed border, no control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(twipsToPixelsX(DialogWidth), twipsToPixelsY(DialogHeight));
@@ -138,13 +138,13 @@ void EnterScreenName::cmdBegin_Click()
 {
     if (!inStartUpMode()) {
         // Device names are refused without a word; the caller checks the rest.
-        if (config::IsReservedDeviceName(txtScreenName->text()))
+        if (config::isReservedDeviceName(txtScreenName->text()))
             return;
         accept();
         return;
     }
     QPointer<EnterScreenName> self(this);
-    const config::LogInResult result = config::LogIn(txtScreenName->text(),
+    const config::LogInResult result = config::logIn(txtScreenName->text(),
         { [self] {
              if (self) {
                  self->show();
@@ -166,7 +166,7 @@ void EnterScreenName::cmdBegin_Click()
 
 void EnterScreenName::openMainWindow()
 {
-    MDIWaolMail* frame = MainFrame();
+    MDIWaolMail* frame = mainFrame();
     QPointer<EnterScreenName> self(this);
     frame->MDIForm_Load([self] {
         if (self) {
@@ -219,7 +219,7 @@ bool EnterScreenName::eventFilter(QObject* watched, QEvent* event)
         return false;
     bool accepted = true;
     for (QChar c : text)
-        accepted = accepted && IsAddressListNameCharacter(c);
+        accepted = accepted && isAddressListNameCharacter(c);
     if (accepted)
         return false;
     platform::system().beep();
@@ -233,14 +233,14 @@ bool EnterScreenName::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void StartProgram(const QString& commandLineName)
+void startProgram(const QString& commandLineName)
 {
     // Every subsystem's state starts from its start values; the mail state and the
     // windows layer's get theirs from the main window's load.
-    config::ResetSettingsState();
-    mailtext::ResetMailTextState();
-    client::ResetClientState();
-    addresses::ResetAddressState();
+    config::resetSettingsState();
+    mailtext::resetMailTextState();
+    client::resetClientState();
+    addresses::resetAddressState();
     auto* dialog = new EnterScreenName;
     QObject::connect(dialog, &EnterScreenName::programCancelled, QCoreApplication::instance(),
         [] { QCoreApplication::exit(0); });

@@ -64,10 +64,10 @@ private:
 };
 
 // Whether the address-list mode accepts the character typed.
-bool IsAddressListNameCharacter(QChar c);
+bool isAddressListNameCharacter(QChar c);
 
 // The program's start after the single-instance check: the name-entry dialog in start-up
 // mode. `commandLineName` is everything after the program's name.
-void StartProgram(const QString& commandLineName);
+void startProgram(const QString& commandLineName);
 
 } // namespace windows

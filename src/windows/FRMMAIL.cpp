@@ -60,11 +60,11 @@ namespace {
 
 } // namespace
 
-frmMail* ReadWindow() { return g_readWindow.data(); }
+frmMail* readWindow() { return g_readWindow.data(); }
 
-QString ReadWindowSender() { return g_readWindow ? g_readWindow->txtFrom->text() : QString(); }
+QString readWindowSender() { return g_readWindow ? g_readWindow->txtFrom->text() : QString(); }
 
-store::LetterRecord ShownLetter(const frmMail& window)
+store::LetterRecord shownLetter(const frmMail& window)
 {
     store::LetterRecord letter;
     letter.Date = window.txtDate->text();
@@ -72,7 +72,7 @@ store::LetterRecord ShownLetter(const frmMail& window)
     letter.CC = window.txtCC->text();
     letter.Subject = window.txtSubject->text();
     letter.From = window.txtFrom->text();
-    letter.Body = store::LetterLineEnds(window.txtMail->toPlainText());
+    letter.Body = store::letterLineEnds(window.txtMail->toPlainText());
     return letter;
 }
 
@@ -146,7 +146,7 @@ void frmMail::buildControls()
 
     PicHideMe = addHidingPanel(this);
 
-    bodyFrame = CreateBodyFrameLines(this);
+    bodyFrame = createBodyFrameLines(this);
 
     // The body first, then the buttons; the header fields are no tab stops.
     setTabOrder(txtMail, cmdPrevious);
@@ -360,7 +360,7 @@ void LayoutReadWindow(frmMail* window)
     window->txtTo->resize(fieldWidth, window->txtTo->height());
     window->txtCC->resize(fieldWidth, window->txtCC->height());
 
-    if (!store::IsIncomingArchived(store::CurrentIncoming)) {
+    if (!store::isIncomingArchived(store::CurrentIncoming)) {
         archive->setEnabled(true);
         window->mnuFileSaveArchive->setEnabled(true);
     }
@@ -378,10 +378,10 @@ void frmMail::cmdSaveArchive_Click()
 void frmMail::mnuFileSaveAs_Click()
 {
     // The letter in the letter-file layout of the read window: no attachment line.
-    const store::LetterRecord letter = ShownLetter(*this);
-    const FileDialogResult result = ShowFileDialog(
+    const store::LetterRecord letter = shownLetter(*this);
+    const FileDialogResult result = showFileDialog(
         { FileDialogSaveCaption, PatternTextFiles, [letter](platform::File& file) -> int {
-             return file.write(store::LetterFileBytes(letter, store::LetterLayout::ReadWindow));
+             return file.write(store::letterFileBytes(letter, store::LetterLayout::ReadWindow));
          } });
     if (!result.cancelled)
         setWindowTitle(result.fileName);
@@ -404,7 +404,7 @@ void frmMail::mnuFileClose_Click()
     m_atClose = AtClose::Nothing;
     if (!finishedWithIncomingMail())
         return;
-    store::ForgetIncomingBatch();
+    store::forgetIncomingBatch();
     closeDecided();
 }
 
@@ -416,7 +416,7 @@ bool frmMail::closingDecision(CloseReason reason)
     if (reason == CloseReason::Window) {
         if (!finishedWithIncomingMail())
             return false;
-        store::ForgetIncomingBatch();
+        store::forgetIncomingBatch();
         return true;
     }
     const platform::Answer answer
@@ -438,26 +438,26 @@ void frmMail::closeEvent(QCloseEvent* event)
     if (atClose == AtClose::KeepForNextSession)
         store::SaveIncomingForNextSession();
     if (atClose != AtClose::Nothing)
-        store::EmptyIncomingFlags();
+        store::emptyIncomingFlags();
 }
 
 void RecoverMail() { store::RecoverMail(); }
 void OldInMail() { store::OldInMail(); }
 
-void CloseReadWindow()
+void closeReadWindow()
 {
-    if (frmMail* window = ReadWindow())
+    if (frmMail* window = readWindow())
         window->closeDecided();
 }
 
-void ShowRecoveredMail()
+void showRecoveredMail()
 {
     if (store::IncomingProcessed < 0)
         return;
-    frmMail* window = ReadWindow();
+    frmMail* window = readWindow();
     if (!window) {
         window = new frmMail;
-        MDIWaolMail* frame = MainFrame();
+        MDIWaolMail* frame = mainFrame();
         QMdiSubWindow* sub = frame->addChild(window);
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window,
             [window](QMdiSubWindow* active) {
@@ -476,7 +476,7 @@ void ShowRecoveredMail()
     }
     // The opener enables Next for a batch of more than one letter.
     window->cmdNext->setEnabled(store::IncomingProcessed > 0);
-    if (store::IsIncomingArchived(0)) {
+    if (store::isIncomingArchived(0)) {
         window->cmdSaveArchive->setEnabled(false);
         window->mnuFileSaveArchive->setEnabled(false);
     }

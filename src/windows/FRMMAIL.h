@@ -25,19 +25,19 @@ inline constexpr int HelpReadWindow = 80;
 inline const QString ReadWindowCaption = QStringLiteral("Your Mail");
 
 // The read window while it is open, else nullptr. It exists at most once.
-frmMail* ReadWindow();
+frmMail* readWindow();
 
 // Opens the read window on letter 0 of the batch (or reloads it there when it is
 // open): Next enabled when the batch holds more than one letter, Save to Archive
 // disabled when the first letter is archived, normal state. Declared in Commands.h.
-void ShowRecoveredMail();
+void showRecoveredMail();
 
 // A close the program orders itself ("Are you through with this batch of mail?"
 // answered Yes before a log-on): no question, the batch as the caller left it.
-void CloseReadWindow();
+void closeReadWindow();
 
 // The read window's letter as a letter record (Body with CR LF line ends).
-store::LetterRecord ShownLetter(const frmMail& window);
+store::LetterRecord shownLetter(const frmMail& window);
 
 // The reply to the shown letter: the read window moves into the upper three
 // sevenths of the frame and a write window opens below with the worked-out

@@ -80,12 +80,12 @@ void frmMail::stepTo(int number)
 bool frmMail::StepThroughMail()
 {
     // The letter comes from its file; a disk the user gave up on leaves the window as it was.
-    const mailtext::LoadOutcome outcome = mailtext::LoadIncomingLetter(store::CurrentIncoming);
+    const mailtext::LoadOutcome outcome = mailtext::loadIncomingLetter(store::CurrentIncoming);
     if (outcome == mailtext::LoadOutcome::GaveUp)
         return false;
 
     // A letter that was archived (or cannot be read) cannot be archived again.
-    const bool archived = store::IsIncomingArchived(store::CurrentIncoming);
+    const bool archived = store::isIncomingArchived(store::CurrentIncoming);
     cmdSaveArchive->setEnabled(!archived);
     mnuFileSaveArchive->setEnabled(!archived);
 
@@ -102,12 +102,12 @@ bool frmMail::StepThroughMail()
         f->setCursorPosition(0);
 
     // The deletion mark shows in the caption and in the Delete item's text.
-    if (store::IsIncomingDeleted(store::CurrentIncoming)) {
+    if (store::isIncomingDeleted(store::CurrentIncoming)) {
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
     } else {
         mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
-        setWindowTitle(store::LetterCaption(
+        setWindowTitle(store::letterCaption(
             txtFrom->text(), txtSubject->text(), txtTo->text(), txtCC->text()));
     }
     return true;
@@ -117,7 +117,7 @@ void frmMail::SetDocumentState()
 {
     if (txtFrom->text().isEmpty()) {
         cmdReply->setEnabled(false);
-        setWindowTitle(store::IsIncomingDeleted(store::CurrentIncoming)
+        setWindowTitle(store::isIncomingDeleted(store::CurrentIncoming)
                 ? store::DocumentMarkedCaption
                 : store::DocumentCaption);
     } else {
@@ -129,13 +129,13 @@ void frmMail::ToggleDeletionMark()
 {
     const int n = store::CurrentIncoming;
     if (n >= store::IncomingDeleted.size())
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
     if (n < 0 || n >= store::IncomingDeleted.size())
         return;
     if (mnuMailDelete->text() == store::RestoreToNextSessionCaption) {
         store::IncomingDeleted[n] = false;
         mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
-        setWindowTitle(store::RestoredLetterCaption(txtFrom->text(), txtSubject->text()));
+        setWindowTitle(store::restoredLetterCaption(txtFrom->text(), txtSubject->text()));
     } else {
         store::IncomingDeleted[n] = true;
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
@@ -146,7 +146,7 @@ void frmMail::ToggleDeletionMark()
 void frmMail::SaveShownLetter()
 {
     txtTo->setText(config::CurrentScreenName);
-    store::SaveShownLetter(ShownLetter(*this));
+    store::SaveShownLetter(shownLetter(*this));
 }
 
 namespace {
@@ -193,7 +193,7 @@ void frmMail::cmdReply_Click() { ReplyToMail(); }
 
 void ReplyToMail()
 {
-    frmMail* read = ReadWindow();
+    frmMail* read = readWindow();
     if (!read)
         return;
 
@@ -215,7 +215,7 @@ void ReplyToMail()
     }
 
     // The new letter keeps the subject unchanged.
-    mailtext::LoadServiceMailSuffix(config::CurrentScreenName);
+    mailtext::loadServiceMailSuffix(config::CurrentScreenName);
     frmReply* reply = NewWriteWindow();
     if (!reply) {
         ReplyPlacement = false;
@@ -226,7 +226,7 @@ void ReplyToMail()
 
     // The recipients follow the reply rules, each field shown from its start.
     const mailtext::ReplyRecipients to
-        = mailtext::ReplyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
+        = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
             read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
@@ -238,7 +238,7 @@ void ReplyToMail()
     reply->txtMail->setFocus(Qt::OtherFocusReason);
 
     // The caption names the recipient and the subject, as every write window's does.
-    reply->setWindowTitle(mailtext::ReplyCaption(to.To, subject));
+    reply->setWindowTitle(mailtext::replyCaption(to.To, subject));
 }
 
 } // namespace windows

@@ -106,7 +106,7 @@ void frmNotDone::resizeEvent(QResizeEvent* event)
     PlaceBorderLines(this);
 }
 
-int ShowNotDone(NotDoneWording wording)
+int showNotDone(NotDoneWording wording)
 {
     // A new dialog each time: closing it discards a changed wording.
     frmNotDone dialog;

@@ -49,6 +49,6 @@ private:
 // Shows frmNotDone modally in `wording` and returns NotDoneAnswer. Each showing
 // starts from the design's captions
 // unless the quit wording is asked for.
-int ShowNotDone(NotDoneWording wording);
+int showNotDone(NotDoneWording wording);
 
 } // namespace windows

@@ -48,7 +48,7 @@ namespace {
         QByteArray bytes;
         if (int error = platform::files().readAll(path, bytes))
             return error;
-        return DecodeTextFile(bytes, content);
+        return decodeTextFile(bytes, content);
     }
 
 } // namespace
@@ -62,16 +62,16 @@ int NewTextWindow()
     auto* window = new frmOldMail;
     window->Tag = QString::number(TextWindowUpper);
     TextWindows[TextWindowUpper] = window;
-    if (QMdiSubWindow* sub = MainFrame()->addChild(window)) {
+    if (QMdiSubWindow* sub = mainFrame()->addChild(window)) {
         sub->show();
         // The design size is the whole window, frame and caption included.
         sub->resize(twipsToPixelsX(DesignWidth), twipsToPixelsY(DesignHeight));
-        MainFrame()->mdiArea()->setActiveSubWindow(sub);
+        mainFrame()->mdiArea()->setActiveSubWindow(sub);
     }
     return TextWindowUpper;
 }
 
-void RemoveTextWindow(int index)
+void removeTextWindow(int index)
 {
     if (index < 0 || index > TextWindowUpper)
         return;
@@ -104,7 +104,7 @@ void NewUntitledTextWindow()
 
 void OpenTextFile()
 {
-    const FileDialogResult chosen = ShowFileDialog({ FileDialogOpenCaption });
+    const FileDialogResult chosen = showFileDialog({ FileDialogOpenCaption });
     if (chosen.cancelled || chosen.fileName.isEmpty())
         return;
     const QString path = chosen.fileName;
@@ -166,7 +166,7 @@ frmOldMail::~frmOldMail()
     // The slot goes once the window has closed; later windows move down.
     const int slot = index();
     if (slot >= 0 && slot <= TextWindowUpper && TextWindows.value(slot) == this)
-        RemoveTextWindow(slot);
+        removeTextWindow(slot);
 }
 
 void frmOldMail::buildMenus()
@@ -280,7 +280,7 @@ QByteArray frmOldMail::fileContent() const
     QString text = txtOldMail->text();
     if (isLoading())
         text += QStringView(m_pending).mid(m_pendingAt);
-    return EncodeTextFile(text, record.Encoding, record.LineEnds);
+    return encodeTextFile(text, record.Encoding, record.LineEnds);
 }
 
 void frmOldMail::txtOldMail_Change()
@@ -346,7 +346,7 @@ bool frmOldMail::save()
 
 bool frmOldMail::saveAs()
 {
-    const FileDialogResult result = ShowFileDialog({ FileDialogSaveCaption, PatternTextFiles,
+    const FileDialogResult result = showFileDialog({ FileDialogSaveCaption, PatternTextFiles,
         [this](platform::File& file) { return file.write(fileContent()); } });
     const bool saved = !result.cancelled && !result.fileName.isEmpty();
     if (saved) {

@@ -21,7 +21,7 @@ class frmOldMail;
 int NewTextWindow();
 // Removes slot `index` after its window has closed: later windows move down one
 // slot and get their new index as tag.
-void RemoveTextWindow(int index);
+void removeTextWindow(int index);
 
 // The help topic of the plain-text window.
 inline constexpr int HelpTextWindow = 100;

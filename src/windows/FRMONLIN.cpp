@@ -184,19 +184,19 @@ void frmOnLine::Form_Load()
         cmdGetMail->hide();
         cmdLogOff->hide();
     }
-    client::PlacePanel();
+    client::placePanel();
     lblStatus->move(width() / 2 - lblStatus->width() / 2, lblStatus->y());
     // Above every window, the client's included, without moving or resizing.
     platform::windowSystem().makeTopmost(this);
 }
 
-void frmOnLine::Form_Click() { client::PlacePanel(); }
+void frmOnLine::Form_Click() { client::placePanel(); }
 
 void frmOnLine::Form_DblClick()
 {
     if (cmdUnstick->isVisible())
         return;
-    client::NextPanelLocation();
+    client::nextPanelLocation();
 }
 
 void frmOnLine::Form_MouseDown(int button, int shift)
@@ -209,7 +209,7 @@ void frmOnLine::Form_Resize() { placeOutline(); }
 
 void frmOnLine::Form_Unload()
 {
-    MDIWaolMail* frame = ExistingMainFrame();
+    MDIWaolMail* frame = existingMainFrame();
     if (!frame)
         return;
     frame->show();
@@ -224,14 +224,14 @@ void frmOnLine::cmdContinue_Click()
     cmdGetMail->show();
     cmdLogOff->show();
     cmdContinue->hide();
-    client::LookUpClient();
-    client::PlacePanel();
+    client::lookUpClient();
+    client::placePanel();
 }
 
 void frmOnLine::cmdGetMail_Click()
 {
     QPointer<frmOnLine> self(this);
-    client::PlacePanel();
+    client::placePanel();
     client::GetMail();
     if (self)
         tmrOnLine->start();
@@ -247,7 +247,7 @@ void frmOnLine::cmdLogOff_Click()
 {
     lblStatus->setText(client::LoggingOffText);
     close();
-    client::LogOff();
+    client::logOff();
 }
 
 void frmOnLine::cmdLogOff_MouseDown(int button, int shift)
@@ -263,7 +263,7 @@ void frmOnLine::cmdLogOff_MouseDown(int button, int shift)
 void frmOnLine::cmdUnstick_Click()
 {
     client::UnstickRequested = true;
-    client::PlacePanel();
+    client::placePanel();
 }
 
 void frmOnLine::cmdUnstick_MouseDown(int button, int)
@@ -275,14 +275,14 @@ void frmOnLine::cmdUnstick_MouseDown(int button, int)
 void frmOnLine::tmrOnLine_Timer()
 {
     if (lblStatus->text() == client::SavedText)
-        lblStatus->setText(client::IdleStatusText());
+        lblStatus->setText(client::idleStatusText());
     tmrOnLine->stop();
 }
 
 void frmOnLine::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // A panel shown without ShowOnlinePanel still runs its Load once.
+    // A panel shown without showOnlinePanel still runs its Load once.
     if (!m_loaded)
         Form_Load();
 }
@@ -386,9 +386,9 @@ void frmOnLine::placeOutline()
     place(outline[7], in, h - 1 - in, w - 1 - in, h - 1 - in);
 }
 
-frmOnLine* OnlinePanel() { return g_panel.data(); }
+frmOnLine* onlinePanel() { return g_panel.data(); }
 
-frmOnLine* ShowOnlinePanel()
+frmOnLine* showOnlinePanel()
 {
     if (!g_panel) {
         g_panel = new frmOnLine;
@@ -408,21 +408,21 @@ frmOnLine* ShowOnlinePanel()
 void AolLogon()
 {
     // The log-on copies every queued letter.
-    FinishQueueRestore();
-    InstallSessionWindows();
+    finishQueueRestore();
+    installSessionWindows();
     client::AolLogon();
 }
 
-void AolLogonAlreadyOnline()
+void aolLogonAlreadyOnline()
 {
-    FinishQueueRestore();
-    InstallSessionWindows();
-    client::AolLogonAlreadyOnline();
+    finishQueueRestore();
+    installSessionWindows();
+    client::aolLogonAlreadyOnline();
 }
 
-bool ConnectMenuLookUp()
+bool connectMenuLookUp()
 {
-    client::LookUpClient();
+    client::lookUpClient();
     return client::ClientHwnd != 0;
 }
 

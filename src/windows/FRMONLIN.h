@@ -70,20 +70,20 @@ private:
 };
 
 // The panel of the session under way, or nullptr.
-frmOnLine* OnlinePanel();
+frmOnLine* onlinePanel();
 
 // Creates and shows the panel (its Load runs once it is shown).
-frmOnLine* ShowOnlinePanel();
+frmOnLine* showOnlinePanel();
 
 // Installs the session's window side (write windows, main and read window, the
 // panel) for the client's session routines; AolLogon does it on its first call.
-void InstallSessionWindows();
+void installSessionWindows();
 
 // "L&ogon" and "Switch to WAOL (&Already Online)" of every Connect menu.
 void AolLogon();
-void AolLogonAlreadyOnline();
+void aolLogonAlreadyOnline();
 // The Connect menu opens: true when a client window exists (the already-online
 // item is enabled then).
-bool ConnectMenuLookUp();
+bool connectMenuLookUp();
 
 } // namespace windows

@@ -139,7 +139,7 @@ frmSetup::frmSetup(QWidget* parent)
     help->add(cmdCancel, QStringLiteral("Click here to cancel any changes"));
 
     setHelpContext(this, HelpContext);
-    InstallHelpKey();
+    installHelpKey();
 
     cboUsers->lineEdit()->installEventFilter(this);
     connect(cboUsers, &QComboBox::editTextChanged, this, [this] { cboUsers_Change(); });
@@ -158,7 +158,7 @@ frmSetup::~frmSetup() = default;
 
 void frmSetup::Form_Load()
 {
-    config::ReadUserList();
+    config::readUserList();
     if (config::UserCount == 0) {
         // The box-changed rule captions the Add button after the name.
         setScreenName(config::CurrentScreenName);
@@ -324,8 +324,8 @@ void frmSetup::cmdDeleteUser_Click()
         return;
 
     // A failure has been reported; the name stays listed as long as "Users" holds it.
-    if (config::DeleteIniSection(EditScreenName) != 0
-        || config::DeleteIniSection(config::UsersSection) != 0)
+    if (config::deleteIniSection(EditScreenName) != 0
+        || config::deleteIniSection(config::UsersSection) != 0)
         return;
     int index = cboUsers->currentIndex();
     if (index < 0 || cboUsers->itemText(index) != EditScreenName)
@@ -337,7 +337,7 @@ void frmSetup::cmdDeleteUser_Click()
     }
     for (int i = 0; i < cboUsers->count(); ++i) {
         if (config::WriteIni(
-                config::UsersSection, config::ScreenNameKey(i + 1), cboUsers->itemText(i))
+                config::UsersSection, config::screenNameKey(i + 1), cboUsers->itemText(i))
             != 0)
             break;
     }
@@ -414,7 +414,7 @@ bool frmSetup::SaveUserSettings()
 {
     if (!screenNameCanBeStored(EditScreenName))
         return false;
-    config::ReadUserList();
+    config::readUserList();
     bool known = false;
     for (const QString& name : std::as_const(config::UserList)) {
         if (name.compare(EditScreenName, Qt::CaseInsensitive) == 0)
@@ -428,14 +428,14 @@ bool frmSetup::SaveUserSettings()
         const QStringList keys = platform::profile().keys(config::UsersSection);
         int number = config::UserCount + 1;
         auto taken = [&](int n) {
-            const QString key = config::ScreenNameKey(n);
+            const QString key = config::screenNameKey(n);
             return std::any_of(keys.cbegin(), keys.cend(),
                 [&](const QString& k) { return k.compare(key, Qt::CaseInsensitive) == 0; });
         };
         while (taken(number))
             ++number;
         config::UserCount = number;
-        if (config::WriteIni(config::UsersSection, config::ScreenNameKey(number), EditScreenName)
+        if (config::WriteIni(config::UsersSection, config::screenNameKey(number), EditScreenName)
             != 0)
             return false;
         const QSignalBlocker blocker(cboUsers);
@@ -447,7 +447,7 @@ bool frmSetup::SaveUserSettings()
 
     const PendingUserSettingsRecord& p = PendingUserSettings;
     if (EditScreenName == config::CurrentScreenName
-        && withSlash(p.ProgramPath) != config::ProgramPath && client::LookUpClient() != 0) {
+        && withSlash(p.ProgramPath) != config::ProgramPath && client::lookUpClient() != 0) {
         platform::message(
             QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
                            "that the currently running copy of waol.exe is the right one. If not, "
@@ -464,8 +464,8 @@ bool frmSetup::SaveUserSettings()
         { config::IncomingArchiveKey, p.IncomingArchive },
         { config::OutgoingArchiveKey, p.OutgoingArchive },
         { config::MaxArchiveSizeKey, p.MaxArchiveSize },
-        { config::OnlineButtonsKey, config::SignedDecimal(p.OnlineButtons) },
-        { config::Waol20Key, config::SignedDecimal(p.Waol20 ? -1 : 0) },
+        { config::OnlineButtonsKey, config::signedDecimal(p.OnlineButtons) },
+        { config::Waol20Key, config::signedDecimal(p.Waol20 ? -1 : 0) },
     };
     for (const auto& [key, value] : values) {
         // The first failure has been reported; the rest would fail the same way.
@@ -481,7 +481,7 @@ bool frmSetup::closingCheck()
 
     // The client's directory must hold "waol.exe".
     const QString programPath = withSlash(config::GetIni(name, config::ProgramPathKey));
-    if (!config::ClientProgramFound(programPath)) {
+    if (!config::clientProgramFound(programPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
                 + QStringLiteral("'! Please try again."),
             config::MsgTitle, Icon::Warning);
@@ -490,7 +490,7 @@ bool frmSetup::closingCheck()
 
     // The archive directory must exist.
     const QString archivePath = config::GetIni(name, config::ArchivePathKey);
-    if (!config::DirectoryFound(archivePath).value_or(false)) {
+    if (!config::directoryFound(archivePath).value_or(false)) {
         platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
                 + QStringLiteral("\" is invalid!\nPlease enter the correct information in the "
                                  "setup dialog boxes."),
@@ -524,7 +524,7 @@ bool frmSetup::closingCheck()
     }
 
     // The size limit must be a signed 32-bit number.
-    if (!config::NumericValue(config::GetIni(name, config::MaxArchiveSizeKey),
+    if (!config::numericValue(config::GetIni(name, config::MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
         platform::message(QStringLiteral("The maximum archive filesize is invalid."),
             config::MsgTitle, Icon::Warning);
@@ -538,7 +538,7 @@ void frmSetup::reloadSettings()
     const QString& name = config::CurrentScreenName;
     auto get = [&](const QString& key) { return config::GetIni(name, key); };
     auto readBoolean = [&](const QString& key, bool& value) {
-        const int b = config::BooleanValue(get(key));
+        const int b = config::booleanValue(get(key));
         if (b >= 0)
             value = b == 1;
         return b;
@@ -548,11 +548,11 @@ void frmSetup::reloadSettings()
     config::ArchivePath = withSlash(get(config::ArchivePathKey));
     config::InArchiveName = get(config::IncomingArchiveKey);
     config::OutArchiveName = get(config::OutgoingArchiveKey);
-    if (auto size = config::NumericValue(get(config::MaxArchiveSizeKey),
+    if (auto size = config::numericValue(get(config::MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         config::MaxArchiveSize = qint32(*size);
     // Text that is no whole number reads as 0, as the start-up reads it.
-    const auto buttons = config::NumericValue(get(config::OnlineButtonsKey),
+    const auto buttons = config::numericValue(get(config::OnlineButtonsKey),
         std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     config::OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
     readBoolean(config::ArchiveIncomingKey, config::ArchiveIncoming);
@@ -575,7 +575,7 @@ void CopyFirstRunLetter()
                 config::FirstRun = false;
                 return;
             }
-            err = copyWhole(platform::joinPath(ProgramDirectory(), QStringLiteral("readme.txt")),
+            err = copyWhole(platform::joinPath(programDirectory(), QStringLiteral("readme.txt")),
                 config::ArchivePath + QStringLiteral("~in$n000.bby"));
             if (err == platform::ErrNone)
                 return;
@@ -587,7 +587,7 @@ void CopyFirstRunLetter()
     }
 }
 
-QString ProgramDirectory()
+QString programDirectory()
 {
     if (g_programPlace)
         return g_programPlace->programDirectory;
@@ -596,7 +596,7 @@ QString ProgramDirectory()
     return QFileInfo(platform::findProgramFile(QStringLiteral("readme.txt"))).absolutePath();
 }
 
-void SetProgramDirectory(const QString& directory)
+void setProgramDirectory(const QString& directory)
 {
     if (directory.isEmpty()) {
         g_programPlace.reset();
@@ -609,15 +609,15 @@ void SetProgramDirectory(const QString& directory)
     g_programPlace = place;
 }
 
-void SetProgramPlace(std::optional<platform::ProgramPlace> place)
+void setProgramPlace(std::optional<platform::ProgramPlace> place)
 {
     g_programPlace = std::move(place);
 }
 
-platform::DefaultFolders SetupDefaultFolders()
+platform::DefaultFolders setupDefaultFolders()
 {
     return platform::defaultFolders(
-        g_programPlace ? *g_programPlace : platform::thisProgramPlace(ProgramDirectory()));
+        g_programPlace ? *g_programPlace : platform::thisProgramPlace(programDirectory()));
 }
 
 namespace {
@@ -639,13 +639,13 @@ namespace {
 
 } // namespace
 
-void RegisterSetupDialogs()
+void registerSetupDialogs()
 {
-    config::SetRunUserSetupHandler(runUserSetup);
-    config::SetRunSetupDialogHandler(runSetupDialog);
+    config::setRunUserSetupHandler(runUserSetup);
+    config::setRunSetupDialogHandler(runSetupDialog);
 }
 
-void ShowSetupDialog()
+void showSetupDialog()
 {
     config::SetupCancelled = false;
     frmSetup dialog;

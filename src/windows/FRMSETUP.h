@@ -90,17 +90,17 @@ void CopyFirstRunLetter();
 
 // The directory of the program's own files ("readme.txt"): beside the executable, else
 // the installation's data folder.
-QString ProgramDirectory();
+QString programDirectory();
 // The folders the preferences dialog opens on for a screen name whose settings name none:
 // the program's directory for a copy run from its own folder, else the user's own.
-platform::DefaultFolders SetupDefaultFolders();
+platform::DefaultFolders setupDefaultFolders();
 // Tests: a program run from its own folder `directory`; empty goes back to the executable's.
-void SetProgramDirectory(const QString& directory);
+void setProgramDirectory(const QString& directory);
 // Tests: the program in `place`; nullopt goes back to this process's own.
-void SetProgramPlace(std::optional<platform::ProgramPlace> place);
+void setProgramPlace(std::optional<platform::ProgramPlace> place);
 
-// Installs the setup dialogs as config::RunUserSetup and config::RunSetupDialog.
+// Installs the setup dialogs as config::RunUserSetup and config::runSetupDialog.
 // main() calls this before the start-up runs.
-void RegisterSetupDialogs();
+void registerSetupDialogs();
 
 } // namespace windows

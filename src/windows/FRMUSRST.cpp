@@ -62,7 +62,7 @@ namespace {
 
 } // namespace
 
-bool IsArchiveNameCharacter(QChar c)
+bool isArchiveNameCharacter(QChar c)
 {
     const ushort code = c.unicode();
     return code == 33 || (code >= 35 && code <= 41) || code == 45 || code == 46
@@ -226,7 +226,7 @@ void frmUserSetup::buildControls()
     help->add(txtMaxFileSize, QStringLiteral("You'll be advised when archives exceed this size."));
 
     setHelpContext(this, HelpContext);
-    InstallHelpKey();
+    installHelpKey();
 
     connect(chkAutoLogon, &QCheckBox::clicked, this, &frmUserSetup::chkAutoLogon_Click);
     connect(drvArchive, &DriveBox::driveChosen, this, &frmUserSetup::drvArchive_Change);
@@ -246,7 +246,7 @@ void frmUserSetup::buildControls()
 void frmUserSetup::Form_Load()
 {
     const QString& name = EditScreenName;
-    const platform::DefaultFolders defaults = SetupDefaultFolders();
+    const platform::DefaultFolders defaults = setupDefaultFolders();
     auto setBoth = [](DirectoryBox* directory, DriveBox* drive, const QString& path) {
         const int err = directory->setPath(path);
         if (err == 0)
@@ -305,15 +305,15 @@ void frmUserSetup::Form_Load()
 
     // The archive names, when they pass the archive-name rule.
     const QString inName = config::GetIni(name, config::IncomingArchiveKey);
-    if (inName != QLatin1String("?") && config::ArchiveNameIsValid(inName))
+    if (inName != QLatin1String("?") && config::archiveNameIsValid(inName))
         txtInMailFileName->setText(inName);
     const QString outName = config::GetIni(name, config::OutgoingArchiveKey);
-    if (outName != QLatin1String("?") && config::ArchiveNameIsValid(outName))
+    if (outName != QLatin1String("?") && config::archiveNameIsValid(outName))
         txtOutMailFileName->setText(outName);
 
     // The size limit, above 0 and below 1,000,000,000 (it must fit the nine digits of the box).
     const QString size = config::GetIni(name, config::MaxArchiveSizeKey);
-    if (auto value = config::NumericValue(size, 1, 999999999)) {
+    if (auto value = config::numericValue(size, 1, 999999999)) {
         const bool digitsOnly = size.size() <= 9
             && std::all_of(size.cbegin(), size.cend(), [](QChar c) { return c.isDigit(); });
         txtMaxFileSize->setText(digitsOnly ? size : QString::number(*value));
@@ -321,7 +321,7 @@ void frmUserSetup::Form_Load()
 
     // The three check boxes by the boolean rule.
     auto loadCheck = [&](const QString& key, QCheckBox* box) {
-        const int value = config::BooleanValue(config::GetIni(name, key));
+        const int value = config::booleanValue(config::GetIni(name, key));
         if (value >= 0)
             box->setChecked(value == 1);
     };
@@ -341,7 +341,7 @@ bool frmUserSetup::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     const QChar c = key->text().at(0);
     if (watched == txtInMailFileName || watched == txtOutMailFileName) {
-        if (!IsArchiveNameCharacter(c)) {
+        if (!isArchiveNameCharacter(c)) {
             platform::system().beep();
             platform::message(
                 QStringLiteral(
@@ -426,7 +426,7 @@ void frmUserSetup::cmdOK_Click()
     PendingUserSettingsRecord& p = PendingUserSettings;
     // The client's directory must hold "waol.exe".
     p.ProgramPath = dirWAOLPath->path();
-    if (!config::ClientProgramFound(p.ProgramPath)) {
+    if (!config::clientProgramFound(p.ProgramPath)) {
         platform::message(
             QStringLiteral("Can't find waol.exe in \"") + p.ProgramPath + QStringLiteral("\"!"),
             config::MsgTitle, Icon::Warning);

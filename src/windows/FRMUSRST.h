@@ -87,6 +87,6 @@ private:
 };
 
 // The typing rules of the preferences dialog's boxes, by character code.
-bool IsArchiveNameCharacter(QChar c);
+bool isArchiveNameCharacter(QChar c);
 
 } // namespace windows

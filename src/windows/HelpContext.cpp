@@ -62,7 +62,7 @@ int currentHelpContext()
     return helpContextFor(focus);
 }
 
-void InstallHelpKey()
+void installHelpKey()
 {
     static HelpKeyFilter* filter = nullptr;
     if (!filter && qApp) {

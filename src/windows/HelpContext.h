@@ -17,6 +17,6 @@ int helpContextFor(QWidget* widget);
 int currentHelpContext();
 
 // Installs the F1 key on the whole application (once).
-void InstallHelpKey();
+void installHelpKey();
 
 } // namespace windows

@@ -24,7 +24,7 @@ namespace {
 
 } // namespace
 
-bool IdleProbeRequested()
+bool idleProbeRequested()
 {
     if (!qEnvironmentVariableIsSet("POSTLYNE_QUIT_WHEN_IDLE"))
         return false;
@@ -33,7 +33,7 @@ bool IdleProbeRequested()
     return true;
 }
 
-void QuitWhenIdle()
+void quitWhenIdle()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     // The dispatcher is about to block only once no posted event, zero timer or window system
@@ -41,7 +41,7 @@ void QuitWhenIdle()
     QObject::connect(
         dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
         [] {
-            const MDIWaolMail* frame = ExistingMainFrame();
+            const MDIWaolMail* frame = existingMainFrame();
             const bool shown = frame && frame->isVisible();
             std::printf("postlyne: idle %s\n", shown ? "main window" : "without main window");
             std::fflush(stdout);

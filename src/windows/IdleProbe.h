@@ -12,9 +12,9 @@ namespace windows {
 
 // True when the variable is set; the answering message boxes are then installed. Call once,
 // before the start-up.
-bool IdleProbeRequested();
+bool idleProbeRequested();
 
 // Arms the quit on the first idle moment of the event loop. Call after the start-up has run.
-void QuitWhenIdle();
+void quitWhenIdle();
 
 } // namespace windows

@@ -48,14 +48,14 @@ namespace {
 
 } // namespace
 
-MDIWaolMail* MainFrame()
+MDIWaolMail* mainFrame()
 {
     if (!g_frame)
         new MDIWaolMail;
     return g_frame;
 }
 
-MDIWaolMail* ExistingMainFrame() { return g_frame; }
+MDIWaolMail* existingMainFrame() { return g_frame; }
 
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
@@ -65,7 +65,7 @@ MDIWaolMail::MDIWaolMail(QWidget* parent)
     g_frame = this;
     setObjectName(QStringLiteral("MDIWaolMail"));
     setWindowTitle(config::ProgramTitle);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     setHelpContext(this, HelpContext);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -78,7 +78,7 @@ MDIWaolMail::MDIWaolMail(QWidget* parent)
     createMenus();
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MDIWaolMail::updateMenus);
     updateMenus();
-    InstallHelpKey();
+    installHelpKey();
 
     // The desktop's session ending closes the program like its Exit; a cancel in any
     // closing question asks the session to stay. Without a way to ask, nothing is settled
@@ -124,7 +124,7 @@ QMdiSubWindow* MDIWaolMail::addChild(MdiChild* child)
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (child->windowIcon().isNull())
-        sub->setWindowIcon(ProgramIcon());
+        sub->setWindowIcon(programIcon());
     // The sub-window closes on Ctrl+F4 only: Ctrl+W is "&Write A Letter" in every menu bar.
     if (QMenu* system = sub->systemMenu()) {
         for (QAction* action : system->actions()) {
@@ -181,8 +181,8 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // The frame comes up where and as it was left, fitted on this screen, with the user's name in
     // its caption; the name dialog goes only once the frame is there to take the focus.
-    config::MainWindowGeometry geometry = config::RestoreMainWindowGeometry();
-    geometry.outer = config::FitOnScreen(
+    config::MainWindowGeometry geometry = config::restoreMainWindowGeometry();
+    geometry.outer = config::fitOnScreen(
         geometry.outer, QRect(0, 0, config::ScreenPixelsX, config::ScreenPixelsY));
     applyGeometry(geometry);
     setWindowTitle(config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName);
@@ -203,29 +203,29 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
         unloadNameDialog();
 
     // The start values of the mail state and the window arrays.
-    store::ResetMailState();
-    ResetWindowsState();
+    store::resetMailState();
+    resetWindowsState();
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
     config::VerifyIniInfo();
     // The archive is claimed before its leftovers and temporary files are looked at, so
     // that no other copy's in-flight files are taken for leftovers.
-    ClaimArchiveOrEnd();
-    config::LookForLeftoverMail(
-        { OldMailWhenIdle, RecoverMail, OldInMail, store::CompleteSessionEnd });
+    claimArchiveOrEnd();
+    config::lookForLeftoverMail(
+        { oldMailWhenIdle, RecoverMail, OldInMail, store::completeSessionEnd });
 
     // The queue's windows are built once the frame is idle; what follows comes after them,
     // so that the windows stand in the frame in the order they always had.
-    AfterQueueRestore([] {
+    afterQueueRestore([] {
         // The read window opens on the letters that came back.
         if (store::IncomingUpper >= 0)
-            ShowRecoveredMail();
+            showRecoveredMail();
 
         // The recovery shows the hourglass while it works; it ends here.
         platform::system().setBusyCursor(false);
     });
-    RestoreQueueWhenIdle();
+    restoreQueueWhenIdle();
 }
 
 void MDIWaolMail::applyGeometry(const config::MainWindowGeometry& geometry)
@@ -286,7 +286,7 @@ void MDIWaolMail::fitOuterGeometry()
 
 void MDIWaolMail::SaveWindowPosition()
 {
-    config::MemorizeWindowPosition(isMaximized(), frameGeometry());
+    config::memorizeWindowPosition(isMaximized(), frameGeometry());
 }
 
 void MDIWaolMail::arrange(Arrangement arrangement)
@@ -371,7 +371,7 @@ void MDIWaolMail::arrange(Arrangement arrangement)
 bool MDIWaolMail::closingDecisions()
 {
     // The frame's own question, only when letters are open.
-    FinishQueueRestore();
+    finishQueueRestore();
     if (store::WriteWindowUpper >= 0) {
         switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
             platform::Icon::Question, platform::Buttons::YesNoCancel,
@@ -406,7 +406,7 @@ void MDIWaolMail::closeEvent(QCloseEvent* event)
 
     // The help window and this run's incoming files go with the program.
     platform::help().quit();
-    config::DeleteSessionIncomingFiles();
+    config::deleteSessionIncomingFiles();
     event->accept();
     emit programClosed();
 }

@@ -83,8 +83,8 @@ private:
 };
 
 // The frame; created (not shown) on first use.
-MDIWaolMail* MainFrame();
+MDIWaolMail* mainFrame();
 // The frame when one exists, without creating it.
-MDIWaolMail* ExistingMainFrame();
+MDIWaolMail* existingMainFrame();
 
 } // namespace windows

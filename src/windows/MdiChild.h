@@ -34,7 +34,7 @@ public:
     // The menu bar the frame shows while this child is active (not itself displayed).
     QMenuBar* childMenuBar() const { return m_menuBar; }
 
-    // The frame's sub-window holding this child, once added with MainFrame()->addChild().
+    // The frame's sub-window holding this child, once added with mainFrame()->addChild().
     QMdiSubWindow* subWindow() const;
 
     // Closes without asking again (the decision has been taken already).

@@ -45,9 +45,9 @@ namespace {
                         platform::Icon::Warning, platform::Buttons::OkCancel)
                     == platform::Answer::Ok)
                     continue;
-                config::ShutDownWith(config::ShuttingDown);
+                config::shutDownWith(config::ShuttingDown);
             default:
-                config::UnexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
+                config::unexpectedError(error, QStringLiteral("OldMail/OldOutMailError"));
             }
         }
     }
@@ -75,15 +75,15 @@ namespace {
         // the active window, its icon holding the focus, as when each had been opened in
         // turn. The area may have made the first icon active by itself as it was shown, so
         // an active window says nothing about the user's choice.
-        QMdiArea* area = MainFrame()->mdiArea();
-        if (frmReply* last = WriteWindowAt(store::WriteWindowUpper);
+        QMdiArea* area = mainFrame()->mdiArea();
+        if (frmReply* last = writeWindowAt(store::WriteWindowUpper);
             last && store::WriteWindowUpper > Restore.slotsBefore && last->subWindow()) {
             area->setActiveSubWindow(last->subWindow());
             last->subWindow()->setFocus();
         }
         // The restored files keep their names, which need not run 000, 001, ...: new
         // names continue above the highest one in use.
-        store::ContinueQueueNumbering();
+        store::continueQueueNumbering();
         const std::vector<std::function<void()>> steps = std::move(Restore.then);
         Restore = QueueRestore();
         for (const auto& step : steps)
@@ -98,7 +98,7 @@ namespace {
         while (RestoreUnderWay && !Restore.waiting.isEmpty() && count-- != 0) {
             QueueRestoreStop = false;
             RestoringFile = true;
-            RestoreQueueFile(Restore.waiting.takeFirst());
+            restoreQueueFile(Restore.waiting.takeFirst());
             RestoringFile = false;
             if (QueueRestoreStop)
                 Restore.waiting.clear();
@@ -111,7 +111,7 @@ namespace {
     {
         restoreWaiting(FilesPerTurn);
         if (RestoreUnderWay)
-            QTimer::singleShot(0, MainFrame(), &restoreNextTurn);
+            QTimer::singleShot(0, mainFrame(), &restoreNextTurn);
     }
 
     void startRestore(const QStringList& names)
@@ -125,11 +125,11 @@ namespace {
 
 } // namespace
 
-void RestoreQueueFile(const QString& name)
+void restoreQueueFile(const QString& name)
 {
-    const QString path = store::ArchiveFile(name);
+    const QString path = store::archiveFile(name);
     for (;;) {
-        const int error = mailtext::ReadLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+        const int error = mailtext::readLetterFile(path, mailtext::LetterSource::OwnQueueFile);
         if (error == 0)
             break;
         switch (config::FileErrorAction(error)) {
@@ -149,7 +149,7 @@ void RestoreQueueFile(const QString& name)
     // Copied at once: the next read fills CurrentLetter again.
     const store::LetterRecord letter = store::CurrentLetter;
 
-    frmReply* window = NewMinimisedWriteWindow(QStringLiteral("Mail to: ") + letter.To.left(20)
+    frmReply* window = newMinimisedWriteWindow(QStringLiteral("Mail to: ") + letter.To.left(20)
         + QStringLiteral("  Re: ") + letter.Subject);
     if (!window)
         return;
@@ -164,7 +164,7 @@ void RestoreQueueFile(const QString& name)
         window->txtSubject->setText(letter.Subject);
         window->txtTo->setText(letter.To);
         window->txtCC->setText(letter.CC);
-        window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+        window->txtMail->setPlainText(queuedBodyText(letter.Body));
     }
     store::WriteInfo[slot].AttachedFile = letter.AttachedFile;
     if (!letter.AttachedFile.isEmpty())
@@ -176,32 +176,32 @@ void RestoreQueueFile(const QString& name)
 
 void OldMail()
 {
-    FinishQueueRestore();
+    finishQueueRestore();
     startRestore(findQueueFiles());
     restoreWaiting(-1);
 }
 
-void OldMailWhenIdle()
+void oldMailWhenIdle()
 {
-    FinishQueueRestore();
+    finishQueueRestore();
     startRestore(findQueueFiles());
 }
 
-void RestoreQueueWhenIdle()
+void restoreQueueWhenIdle()
 {
     if (!RestoreUnderWay)
         return;
     // The dispatcher is about to block once the frame has shown and everything the start-up
     // queued is done; a posted call wakes it for the first turn.
     QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, MainFrame(),
-        [] { QMetaObject::invokeMethod(MainFrame(), &restoreNextTurn, Qt::QueuedConnection); },
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainFrame(),
+        [] { QMetaObject::invokeMethod(mainFrame(), &restoreNextTurn, Qt::QueuedConnection); },
         Qt::SingleShotConnection);
 }
 
-void FinishQueueRestore() { restoreWaiting(-1); }
+void finishQueueRestore() { restoreWaiting(-1); }
 
-void AfterQueueRestore(const std::function<void()>& step)
+void afterQueueRestore(const std::function<void()>& step)
 {
     if (RestoreUnderWay)
         Restore.then.push_back(step);

@@ -31,14 +31,14 @@ namespace {
     public:
         store::QueueOutcome dirtyMail(int index) override
         {
-            frmReply* window = WriteWindowAt(index);
+            frmReply* window = writeWindowAt(index);
             return window ? DirtyMail(window) : store::QueueOutcome::GoOn;
         }
 
         store::LetterRecord writeWindowLetter(int index) override
         {
             store::LetterRecord letter;
-            frmReply* window = WriteWindowAt(index);
+            frmReply* window = writeWindowAt(index);
             if (!window)
                 return letter;
             letter.Subject = window->subject();
@@ -47,20 +47,20 @@ namespace {
             letter.CC = window->cc();
             letter.From = window->txtFrom->text();
             letter.AttachedFile = window->attachmentLabel();
-            letter.Body = store::LetterLineEnds(window->body());
+            letter.Body = store::letterLineEnds(window->body());
             return letter;
         }
 
         void closeWriteWindow(int index) override
         {
-            frmReply* window = WriteWindowAt(index);
+            frmReply* window = writeWindowAt(index);
             if (!window)
                 return;
             const int before = store::WriteWindowUpper;
             window->closeDecided();
             // The window gives its slot back in its close event; one that was never
             // shown in the frame has none, so the slot is given back here.
-            if (store::WriteWindowUpper == before && WriteWindowAt(index) == window)
+            if (store::WriteWindowUpper == before && writeWindowAt(index) == window)
                 RemoveWriteWindow(index);
         }
 
@@ -73,7 +73,7 @@ namespace {
             window->txtDate->setText(letter.Date);
             window->txtTo->setText(letter.To);
             window->txtCC->setText(letter.CC);
-            window->txtMail->setPlainText(store::WindowLineEnds(letter.Body));
+            window->txtMail->setPlainText(store::windowLineEnds(letter.Body));
             if (letter.From == client::AttachedFileMarker) {
                 window->showAttachment(letter.AttachedFile);
                 // A kept letter whose path was not known still shows that it had one.
@@ -85,40 +85,40 @@ namespace {
             window->minimise();
         }
 
-        void showMainWindow() override { MainFrame()->show(); }
-        void hideMainWindow() override { MainFrame()->hide(); }
-        void closeReadWindow() override { CloseReadWindow(); }
+        void showMainWindow() override { mainFrame()->show(); }
+        void hideMainWindow() override { mainFrame()->hide(); }
+        void closeReadWindow() override { windows::closeReadWindow(); }
 
         void enableReadWindowNext() override
         {
-            if (frmMail* window = ReadWindow())
+            if (frmMail* window = readWindow())
                 window->cmdNext->setEnabled(true);
         }
 
         void showReadWindow() override
         {
-            frmMail* window = ReadWindow();
+            frmMail* window = readWindow();
             if (!window) {
-                ShowRecoveredMail();
+                showRecoveredMail();
                 return;
             }
             if (QMdiSubWindow* sub = window->subWindow()) {
                 sub->showNormal();
-                MainFrame()->mdiArea()->setActiveSubWindow(sub);
+                mainFrame()->mdiArea()->setActiveSubWindow(sub);
             }
         }
 
-        void showPanel() override { ShowOnlinePanel(); }
+        void showPanel() override { showOnlinePanel(); }
 
         bool panelIsMinimised() override
         {
-            frmOnLine* panel = OnlinePanel();
+            frmOnLine* panel = onlinePanel();
             return panel && panel->isMinimized();
         }
 
         QSize panelSizeTwips() override
         {
-            frmOnLine* panel = OnlinePanel();
+            frmOnLine* panel = onlinePanel();
             if (!panel)
                 return {};
             return { pixelsToTwipsX(panel->width()), pixelsToTwipsY(panel->height()) };
@@ -126,13 +126,13 @@ namespace {
 
         void movePanelTwips(int left, int top) override
         {
-            if (frmOnLine* panel = OnlinePanel())
+            if (frmOnLine* panel = onlinePanel())
                 panel->move(twipsToPixelsX(left), twipsToPixelsY(top));
         }
 
         bool panelRect(platform::WindowRect& rect) override
         {
-            frmOnLine* panel = OnlinePanel();
+            frmOnLine* panel = onlinePanel();
             if (!panel || !panel->isVisible())
                 return false;
             const QRect outer = panel->frameGeometry();
@@ -143,19 +143,19 @@ namespace {
 
         void setPanelStatus(const QString& text) override
         {
-            if (frmOnLine* panel = OnlinePanel())
+            if (frmOnLine* panel = onlinePanel())
                 panel->lblStatus->setText(text);
         }
 
         QString panelStatus() override
         {
-            frmOnLine* panel = OnlinePanel();
+            frmOnLine* panel = onlinePanel();
             return panel ? panel->lblStatus->text() : QString();
         }
 
         void setPanelCapturing(bool capturing) override
         {
-            if (frmOnLine* panel = OnlinePanel())
+            if (frmOnLine* panel = onlinePanel())
                 panel->setCapturing(capturing);
         }
 
@@ -172,7 +172,7 @@ namespace {
 
 } // namespace
 
-void InstallSessionWindows()
+void installSessionWindows()
 {
     static WindowsSession session;
     client::setSessionWindows(&session);

@@ -6,7 +6,7 @@
 
 namespace windows {
 
-void PaintProgramIcon(QPainter& painter, qreal size)
+void paintProgramIcon(QPainter& painter, qreal size)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 32.0;
@@ -32,13 +32,13 @@ namespace {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        PaintProgramIcon(painter, size);
+        paintProgramIcon(painter, size);
         return pixmap;
     }
 
 } // namespace
 
-QIcon ProgramIcon()
+QIcon programIcon()
 {
     static const QIcon icon = [] {
         QIcon result;

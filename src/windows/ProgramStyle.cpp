@@ -50,6 +50,6 @@ QIcon ProgramStyle::standardIcon(
     return known->second;
 }
 
-void InstallProgramStyle() { QApplication::setStyle(new ProgramStyle); }
+void installProgramStyle() { QApplication::setStyle(new ProgramStyle); }
 
 } // namespace windows

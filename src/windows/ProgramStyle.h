@@ -22,6 +22,6 @@ private:
 };
 
 // Makes ProgramStyle the application's style.
-void InstallProgramStyle();
+void installProgramStyle();
 
 } // namespace windows

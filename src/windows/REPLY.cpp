@@ -38,20 +38,20 @@ namespace {
 
 } // namespace
 
-QString WriteCaption(const QString& to, const QString& subject)
+QString writeCaption(const QString& to, const QString& subject)
 {
     return QStringLiteral("Mail to: ") + to.left(11) + QStringLiteral(" Re: ") + subject.left(19);
 }
 
-QString QueuedBodyText(const QString& letterBody)
+QString queuedBodyText(const QString& letterBody)
 {
     QString text = letterBody;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
-    return store::WindowLineEnds(text);
+    return store::windowLineEnds(text);
 }
 
-frmReply* WriteWindowAt(int index)
+frmReply* writeWindowAt(int index)
 {
     return index >= 0 && index < WriteWindows.size() ? WriteWindows.at(index) : nullptr;
 }
@@ -68,7 +68,7 @@ namespace {
         const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
         sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
             twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
-        const QRect room = MainFrame()->mdiArea()->viewport()->rect();
+        const QRect room = mainFrame()->mdiArea()->viewport()->rect();
         QRect placed = sub->geometry();
         placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
         placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
@@ -93,7 +93,7 @@ namespace {
         if (start == WindowStart::Minimised)
             window->setWindowTitle(QString());
         WriteWindows[slot] = window;
-        MainFrame()->addChild(window);
+        mainFrame()->addChild(window);
         window->Form_Load();
 
         // A new letter counts as changed; archiving follows the setting.
@@ -111,7 +111,7 @@ namespace {
         {
             const QSignalBlocker quietDate(window->txtDate);
             const QSignalBlocker quietFrom(window->txtFrom);
-            window->txtDate->setText(archive::GeneralDateTime(QDateTime::currentDateTime()));
+            window->txtDate->setText(archive::generalDateTime(QDateTime::currentDateTime()));
             window->txtFrom->setText(config::CurrentScreenName);
         }
         window->txtDate->setCursorPosition(0);
@@ -172,7 +172,7 @@ namespace {
         sub->show();
         if (!placed)
             giveDesignSize(sub, window);
-        MainFrame()->mdiArea()->setActiveSubWindow(sub);
+        mainFrame()->mdiArea()->setActiveSubWindow(sub);
         window->Form_Resize();
         return window;
     }
@@ -182,11 +182,11 @@ namespace {
 frmReply* NewWriteWindow()
 {
     // A new letter takes the slot after those of the queue an earlier run left.
-    FinishQueueRestore();
+    finishQueueRestore();
     return createWriteWindow(WindowStart::Active);
 }
 
-frmReply* NewMinimisedWriteWindow(const QString& caption)
+frmReply* newMinimisedWriteWindow(const QString& caption)
 {
     return createWriteWindow(WindowStart::Minimised, caption);
 }
@@ -274,8 +274,8 @@ void frmReply::buildControls()
 
     PicHideMe = addHidingPanel(this);
 
-    bodyFrame = CreateBodyFrameLines(this);
-    focusFrame = CreateFocusFrameLines(this);
+    bodyFrame = createBodyFrameLines(this);
+    focusFrame = createFocusFrameLines(this);
 
     // The tab order of the design: Subject, To, CC, body, Save to Archive, Done Writing, attach.
     setTabOrder(txtSubject, txtTo);
@@ -372,7 +372,7 @@ void frmReply::Form_Load()
 
     // The signatures of the settings file, read only now, so that a changed setup counts.
     for (int n = 1; n <= 5; ++n) {
-        const QString value = config::GetIni(config::CurrentScreenName, config::SignatureKey(n));
+        const QString value = config::GetIni(config::CurrentScreenName, config::signatureKey(n));
         if (value == QLatin1String("?"))
             continue;
         mnuEditHyphen2->setVisible(true);
@@ -389,7 +389,7 @@ void frmReply::headerField_Change(QWidget* field)
     if (slot >= 0 && slot < store::WriteInfo.size())
         store::WriteInfo[slot].Dirty = true;
     if (field == txtTo || field == txtSubject)
-        setWindowTitle(WriteCaption(txtTo->text(), txtSubject->text()));
+        setWindowTitle(writeCaption(txtTo->text(), txtSubject->text()));
 }
 
 // ---- store::QueueTarget ----
@@ -467,9 +467,9 @@ void frmReply::mnuFileSaveAs_Click()
 
 void frmReply::mnuFileClose_Click()
 {
-    if (!ConfirmDiscardLetter())
+    if (!confirmDiscardLetter())
         return;
-    DeleteQueueFile(index());
+    deleteQueueFile(index());
     closeDecided();
 }
 
@@ -477,18 +477,18 @@ void frmReply::mnuAddressUse_Click() { UseAddressList(this); }
 
 FileDialogResult ChooseAttachment()
 {
-    return ShowFileDialog({ FileDialogAttachCaption, PatternAllFiles });
+    return showFileDialog({ FileDialogAttachCaption, PatternAllFiles });
 }
 
 FileDialogResult SaveMailAs(frmReply* window)
 {
     // The letter as a queue file would hold it, written into the file the dialog opened.
-    return ShowFileDialog(
+    return showFileDialog(
         { FileDialogSaveCaption, PatternTextFiles, [window](platform::File& file) -> int {
              if (!window)
                  return platform::ErrIllegalFunctionCall;
-             return file.write(store::LetterFileBytes(
-                 store::LetterOf(*window), store::LetterLayout::WriteWindow));
+             return file.write(store::letterFileBytes(
+                 store::letterOf(*window), store::LetterLayout::WriteWindow));
          } });
 }
 

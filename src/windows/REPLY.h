@@ -37,10 +37,10 @@ inline const QString DetachCaption = QStringLiteral("De&tach File");
 frmReply* NewWriteWindow();
 // The same window started as an icon, as the queue restore opens its letters: it is not
 // activated, and it is laid out only when it is first restored. `caption` is its title.
-frmReply* NewMinimisedWriteWindow(const QString& caption);
+frmReply* newMinimisedWriteWindow(const QString& caption);
 
 // The window of a slot, or nullptr.
-frmReply* WriteWindowAt(int index);
+frmReply* writeWindowAt(int index);
 
 // Lays the header fields, the buttons and the body out by the window's size.
 void LayoutWriteWindow(frmReply* window);
@@ -57,15 +57,15 @@ struct QuoteMarks {
     QString opening;
     QString closing;
 };
-QuoteMarks PasteQuoteMarks(int item);
+QuoteMarks pasteQuoteMarks(int item);
 
 // The text a body field shows for the Body of a letter read back from a queue
 // file: the CR LF that writing put after the text is taken off again, so that a
 // letter does not grow by an empty line each time it is queued and restored.
-QString QueuedBodyText(const QString& letterBody);
+QString queuedBodyText(const QString& letterBody);
 
 // The caption a change of To or Subject gives.
-QString WriteCaption(const QString& to, const QString& subject);
+QString writeCaption(const QString& to, const QString& subject);
 
 // The window in which one outgoing letter is composed.
 class frmReply : public MdiChild, public store::QueueTarget {

@@ -133,7 +133,7 @@ namespace {
 // A signature is played key by key into the window's control that has the focus
 // when the key arrives, as typed keys would be: a "{TAB}" moves on, and the next
 // keys go where the focus went.
-static void PlayKeys(QWidget* window, const QVector<platform::KeyEvent>& events)
+static void playKeys(QWidget* window, const QVector<platform::KeyEvent>& events)
 {
     QPointer<QWidget> owner(window);
     for (const platform::KeyEvent& event : events) {
@@ -168,7 +168,7 @@ static void PlayKeys(QWidget* window, const QVector<platform::KeyEvent>& events)
     }
 }
 
-QuoteMarks PasteQuoteMarks(int item)
+QuoteMarks pasteQuoteMarks(int item)
 {
     switch (item) {
     case 0:
@@ -277,14 +277,14 @@ void frmReply::mnuEditPQItem_Click(int item)
     QWidget* field = activeTextField();
     if (!field)
         return;
-    const QuoteMarks marks = PasteQuoteMarks(item);
+    const QuoteMarks marks = pasteQuoteMarks(item);
     replaceSelection(field, marks.opening + clipboardText() + marks.closing);
 }
 
 void frmReply::mnuEditAddTime_Click()
 {
     if (QWidget* field = activeTextField())
-        replaceSelection(field, archive::GeneralDateTime(QDateTime::currentDateTime()));
+        replaceSelection(field, archive::generalDateTime(QDateTime::currentDateTime()));
 }
 
 void frmReply::mnuEditTab_Click()
@@ -296,7 +296,7 @@ void frmReply::mnuEditTab_Click()
 void frmReply::mnuEditAddSigItem_Click(int item)
 {
     const int n = item + 1;
-    const QString value = config::GetIni(config::CurrentScreenName, config::SignatureKey(n));
+    const QString value = config::GetIni(config::CurrentScreenName, config::signatureKey(n));
     const platform::KeystrokeParse keys = platform::parseKeystrokes(value);
     if (value == QLatin1String("?") || !keys.ok()) {
         platform::message(
@@ -310,7 +310,7 @@ void frmReply::mnuEditAddSigItem_Click(int item)
         txtMail->setFocus(Qt::OtherFocusReason);
         return;
     }
-    PlayKeys(this, keys.events);
+    playKeys(this, keys.events);
 }
 
 bool frmReply::eventFilter(QObject* watched, QEvent* event)

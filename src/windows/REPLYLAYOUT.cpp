@@ -48,7 +48,7 @@ void frmReply::Form_Resize()
     if (isVisible() && !PlacingWindow && !m_loading) {
         LayoutWriteWindow(this);
         PlaceBorderLines(this);
-        HideFocusLines(focusFrame);
+        hideFocusLines(focusFrame);
         cmdAddtoQueue->raise();
         cmdSaveArchive->raise();
         cmdAttachFile->raise();
@@ -157,7 +157,7 @@ void ToggleAttachment(frmReply* window)
             return;
         const QString path = chosen.fileName;
         // The dialog may have outlived a window closed meanwhile: look the slot up again.
-        if (slot >= store::WriteInfo.size() || WriteWindowAt(slot) != window)
+        if (slot >= store::WriteInfo.size() || writeWindowAt(slot) != window)
             return;
         window->showAttachment(path);
         store::WriteInfo[slot].AttachedFile = path;

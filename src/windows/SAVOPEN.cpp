@@ -104,9 +104,9 @@ namespace {
 
 } // namespace
 
-FileOpenSave* OpenFileDialog() { return g_openDialog; }
+FileOpenSave* openFileDialog() { return g_openDialog; }
 
-FileDialogResult ShowFileDialog(const FileDialogRequest& request)
+FileDialogResult showFileDialog(const FileDialogRequest& request)
 {
     FileOpenSave dialog(request, QApplication::activeWindow());
     runModal(dialog);
@@ -170,7 +170,7 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(twipsRect(5520, 1440, 495, 495));
-    Picture1->setPixmap(ProgramIcon().pixmap(Picture1->size()));
+    Picture1->setPixmap(programIcon().pixmap(Picture1->size()));
     lblFileInfo = new QLabel(QStringLiteral("File Info:"), this);
     lblFileInfo->setGeometry(twipsRect(240, 3000, 855, 255));
     lblFileInfo->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -409,7 +409,7 @@ void FileOpenSave::filFiles_Click()
     platform::FileInfo info;
     if (platform::files().info(platform::joinPath(m_filePath, item->text()), info) == 0)
         lblFileSizeDate->setText(QString::number(info.size)
-            + QStringLiteral(" Bytes, Last Modified ") + archive::GeneralDateTime(info.modified));
+            + QStringLiteral(" Bytes, Last Modified ") + archive::generalDateTime(info.modified));
 }
 
 void FileOpenSave::cmdOkay_Click()
@@ -599,7 +599,7 @@ void FileOpenSave::SaveTextFile()
     // that way; it remembers the file's length and cuts a failed append back to it.
     platform::OpenMode mode = platform::OpenMode::Replace;
     if (found) {
-        m_result.saveChoice = AskAppendOrOverwrite();
+        m_result.saveChoice = askAppendOrOverwrite();
         if (m_result.saveChoice == SaveCancel) {
             cmdCancel_Click();
             return;

@@ -62,16 +62,16 @@ inline const QString FileDialogSaveCaption = QStringLiteral("Save Mail As");
 inline constexpr int HelpFileDialog = 130;
 
 // Shows the dialog modally for `request`; returns once it has closed.
-FileDialogResult ShowFileDialog(const FileDialogRequest& request);
+FileDialogResult showFileDialog(const FileDialogRequest& request);
 
 // The dialog while it is open, else nullptr (the "File Already Exists!" strip
 // attaches itself to it).
 class FileOpenSave;
-FileOpenSave* OpenFileDialog();
+FileOpenSave* openFileDialog();
 
 // Postlyne's own file dialog: the file name, the file list, the directory tree,
 // the drive list of mounted volumes, the file types and the chosen file's size
-// and date. Always modal; ShowFileDialog returns its result.
+// and date. Always modal; showFileDialog returns its result.
 class FileOpenSave : public QDialog {
     Q_OBJECT
 public:

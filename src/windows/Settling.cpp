@@ -33,7 +33,7 @@ namespace {
         window->minimise();
         for (;;) {
             const int error
-                = mailtext::ReadLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
+                = mailtext::readLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
             if (error == 0)
                 break;
             // A queued copy that has gone is treated as one that cannot be read.
@@ -42,8 +42,8 @@ namespace {
                 : config::FileErrorAction(error);
             if (action == config::FileAction::Retry)
                 continue;
-            if (config::ChoseToQuit(action))
-                config::ShutDownWith(config::ShuttingDown);
+            if (config::choseToQuit(action))
+                config::shutDownWith(config::ShuttingDown);
             if (action == config::FileAction::Unreadable) {
                 // The queued copy is gone or cannot be read as a letter. The window's
                 // text is now the only copy of the letter: keep it, take the letter
@@ -55,13 +55,13 @@ namespace {
                 window->restoreNormal();
                 return store::QueueOutcome::Cancelled;
             }
-            config::UnexpectedError(error, QStringLiteral("DirtyMail"));
+            config::unexpectedError(error, QStringLiteral("DirtyMail"));
         }
 
         const store::LetterRecord& letter = store::CurrentLetter;
         window->txtDate->setText(letter.Date);
         window->txtFrom->setText(letter.From);
-        window->txtMail->setPlainText(QueuedBodyText(letter.Body));
+        window->txtMail->setPlainText(queuedBodyText(letter.Body));
         window->txtTo->setText(letter.To);
         window->txtCC->setText(letter.CC);
         window->txtSubject->setText(letter.Subject);
@@ -95,7 +95,7 @@ store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
 
     // A letter that was never queued: edit it now, keep it for later, or copy it as it is.
     if (info->QueueFile.isEmpty()) {
-        switch (ShowNotDone(wording)) {
+        switch (showNotDone(wording)) {
         case NotDoneEdit:
             return store::QueueOutcome::Cancelled;
         case NotDoneLater:
@@ -118,14 +118,14 @@ store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
     }
 }
 
-bool ConfirmDiscardLetter()
+bool confirmDiscardLetter()
 {
     return platform::message(DiscardLetterQuestion, config::MsgTitle, platform::Icon::Question,
                platform::Buttons::YesNo, platform::DefaultButton::Second)
         == platform::Answer::Yes;
 }
 
-void DeleteQueueFile(int index)
+void deleteQueueFile(int index)
 {
     if (index < 0 || index >= store::WriteInfo.size())
         return;
@@ -148,8 +148,8 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
 
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
-        if (ConfirmDiscardLetter()) {
-            DeleteQueueFile(slot);
+        if (confirmDiscardLetter()) {
+            deleteQueueFile(slot);
         } else {
             cancel = true;
         }
@@ -163,7 +163,7 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
     }
 
     if (!store::SaveUnsent) {
-        DeleteQueueFile(slot);
+        deleteQueueFile(slot);
         return;
     }
     if (!info->Dirty && !info->QueueFile.isEmpty())
@@ -176,7 +176,7 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
     }
     if (outcome == store::QueueOutcome::HeldBack) {
         // "&Discard Letter".
-        DeleteQueueFile(slot);
+        deleteQueueFile(slot);
     }
 }
 

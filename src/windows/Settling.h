@@ -39,12 +39,12 @@ void RemoveWriteWindow(int index);
 
 inline const QString DiscardLetterQuestion = QStringLiteral("Discard this letter?");
 // Asks DiscardLetterQuestion (Yes/No, No the default); true on Yes.
-bool ConfirmDiscardLetter();
+bool confirmDiscardLetter();
 
 // Deletes the slot's queue file when one is named and exists (errors ignored).
 // The letter is then no longer queued: QueueFile is cleared and Dirty set, so
 // that a window that stays open (a quit cancelled by a later window) is offered
 // again at the next log-on instead of naming a file that is gone.
-void DeleteQueueFile(int index);
+void deleteQueueFile(int index);
 
 } // namespace windows

@@ -28,7 +28,7 @@ namespace {
         std::unique_ptr<platform::InstanceClaim> claim = platform::InstanceClaim::claim(key);
         if (claim)
             QObject::connect(claim.get(), &platform::InstanceClaim::forwardRequested, qApp,
-                &BringProgramForward);
+                &bringProgramForward);
         else
             platform::InstanceClaim::askHolderForward(key);
         return claim;
@@ -54,7 +54,7 @@ SingleInstance::~SingleInstance()
         g_instance = nullptr;
 }
 
-SingleInstance* ProgramInstance() { return g_instance; }
+SingleInstance* programInstance() { return g_instance; }
 
 QString SingleInstance::settingsKey()
 {
@@ -85,9 +85,9 @@ bool SingleInstance::claimArchive(const QString& archivePath)
     return true;
 }
 
-void ClaimArchiveOrEnd()
+void claimArchiveOrEnd()
 {
-    SingleInstance* instance = ProgramInstance();
+    SingleInstance* instance = programInstance();
     if (!instance || instance->claimArchive(config::ArchivePath))
         return;
     // Nothing of this copy's has been written yet; the letters stay with the other copy.
@@ -97,9 +97,9 @@ void ClaimArchiveOrEnd()
     platform::process().endAtOnce(0);
 }
 
-void ClaimChangedArchive()
+void claimChangedArchive()
 {
-    SingleInstance* instance = ProgramInstance();
+    SingleInstance* instance = programInstance();
     if (!instance || config::ArchivePath.isEmpty() || instance->claimArchive(config::ArchivePath))
         return;
     platform::message(archiveInUseText()
@@ -108,9 +108,9 @@ void ClaimChangedArchive()
         config::MsgTitle, platform::Icon::Warning);
 }
 
-void BringProgramForward()
+void bringProgramForward()
 {
-    MDIWaolMail* frame = ExistingMainFrame();
+    MDIWaolMail* frame = existingMainFrame();
     if (frame && frame->isVisible()) {
         restoreAndRaise(frame);
         // A modal dialog of the program stays in front of its frame.

@@ -18,7 +18,7 @@ namespace windows {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // Becomes the program's instance (ProgramInstance()) for its lifetime.
+    // Becomes the program's instance (programInstance()) for its lifetime.
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -40,18 +40,18 @@ private:
 };
 
 // The program's instance; null where none was made (the tests of single windows).
-SingleInstance* ProgramInstance();
+SingleInstance* programInstance();
 
 // The main window's look at the leftover mail begins here: the archive directory is claimed,
 // and when another copy works on it this copy says so and ends before it touches a letter file.
-void ClaimArchiveOrEnd();
+void claimArchiveOrEnd();
 
 // After the setup dialogs: the archive directory now chosen is claimed; when another copy
 // works on it, a warning says so.
-void ClaimChangedArchive();
+void claimChangedArchive();
 
 // Brings the running program forward: the main window restored from its icon and raised,
 // or the window that is open when there is no main window yet.
-void BringProgramForward();
+void bringProgramForward();
 
 } // namespace windows

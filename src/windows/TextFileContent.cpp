@@ -73,7 +73,7 @@ namespace {
 
 } // namespace
 
-int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
+int decodeTextFile(const QByteArray& bytes, TextFileContent& content)
 {
     if (bytes.contains('\0') || longestLine(bytes) > MaxTextLineBytes)
         return platform::ErrIllegalFunctionCall;
@@ -103,7 +103,7 @@ int DecodeTextFile(const QByteArray& bytes, TextFileContent& content)
     return platform::ErrNone;
 }
 
-QByteArray EncodeTextFile(const QString& text, TextEncoding encoding, LineEnd lineEnd)
+QByteArray encodeTextFile(const QString& text, TextEncoding encoding, LineEnd lineEnd)
 {
     if (text.isEmpty())
         return {};

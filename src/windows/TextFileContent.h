@@ -28,11 +28,11 @@ inline constexpr qsizetype MaxTextLineBytes = 256 * 1024;
 
 // Error 5 (not a text file) when the bytes hold a NUL byte or a line longer than
 // MaxTextLineBytes, else 0 and `content` filled.
-int DecodeTextFile(const QByteArray& bytes, TextFileContent& content);
+int decodeTextFile(const QByteArray& bytes, TextFileContent& content);
 
 // The bytes for `text` (line ends "\n"): each line end in the file's style, one line
 // end added only when the text does not end with one, nothing at all for an empty
 // text. Latin-1 is kept only while every character fits it; otherwise UTF-8.
-QByteArray EncodeTextFile(const QString& text, TextEncoding encoding, LineEnd lineEnd);
+QByteArray encodeTextFile(const QString& text, TextEncoding encoding, LineEnd lineEnd);
 
 } // namespace windows

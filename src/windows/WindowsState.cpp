@@ -2,7 +2,7 @@
 
 namespace windows {
 
-void ResetWindowsState()
+void resetWindowsState()
 {
     TextWindows.clear();
     TextInfo.clear();

@@ -7,7 +7,7 @@
 
 // The windows layer's program-wide state: the arrays of the open plain-text and write
 // windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
-// values. ResetWindowsState gives every value its start value; the main
+// values. resetWindowsState gives every value its start value; the main
 // window's load calls it, and so do the tests.
 namespace windows {
 
@@ -72,6 +72,6 @@ inline PendingUserSettingsRecord PendingUserSettings;
 
 // Gives every value above its start value. The windows themselves are not closed: at
 // the start there are none, and a test closes its own.
-void ResetWindowsState();
+void resetWindowsState();
 
 } // namespace windows

@@ -18,9 +18,9 @@ struct AddressFixture : platform::TestEnvironment {
         : real(platform::createPosixFileSystem())
         , faulty(*real)
     {
-        config::ResetSettingsState();
-        store::ResetMailState();
-        addresses::ResetAddressState();
+        config::resetSettingsState();
+        store::resetMailState();
+        addresses::resetAddressState();
         config::ArchivePath = platform::withTrailingSeparator(dir.path());
         platform::setFiles(&faulty);
     }

@@ -129,7 +129,7 @@ private slots:
 
 void AddressEditorTest::cleanup()
 {
-    if (windows::Addresses* editor = windows::AddressEditor())
+    if (windows::Addresses* editor = windows::addressEditor())
         delete editor;
     settle();
     windows::setModalDriver({});
@@ -415,10 +415,10 @@ void AddressEditorTest::addSenderTakesTheReadWindowsSender()
     fx.writeFile(
         "~in000.bby", "Subj:\tLunch\r\nFrom:\tHalElm@example.org\r\nTo:\tDemo\r\n\r\nSee you.\r\n");
     store::IncomingUpper = store::IncomingProcessed = 0;
-    store::EnlargeIncomingFlags();
-    windows::MainFrame()->show();
-    windows::ShowRecoveredMail();
-    QVERIFY(windows::ReadWindow());
+    store::enlargeIncomingFlags();
+    windows::mainFrame()->show();
+    windows::showRecoveredMail();
+    QVERIFY(windows::readWindow());
 
     QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
     QVERIFY(editor->cmdSelectAll->isVisible());
@@ -431,9 +431,9 @@ void AddressEditorTest::addSenderTakesTheReadWindowsSender()
     QCOMPARE(editor->entries(), QStringList { "HalElm@example.org" });
 
     // Without a read window the box stays empty and keeps the focus.
-    windows::ReadWindow()->closeDecided();
+    windows::readWindow()->closeDecided();
     settle();
-    QVERIFY(!windows::ReadWindow());
+    QVERIFY(!windows::readWindow());
     editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor));
     editor->cmdSelectAll->click();
@@ -515,7 +515,7 @@ void AddressEditorTest::newAddressList()
     QTimer::singleShot(0, act);
     windows::NewAddressList();
     QVERIFY(sawDialog);
-    windows::Addresses* editor = windows::AddressEditor();
+    windows::Addresses* editor = windows::addressEditor();
     QCOMPARE(editor ? editor->windowTitle() : QString(), editorCaption);
     if (editor) {
         QCOMPARE(addresses::AddressListMode, int(ModeNew));
@@ -623,7 +623,7 @@ void AddressEditorTest::chooser()
             QTest::keyClick(chooser, Qt::Key_Escape);
         }
     });
-    windows::ShowAddressBook(QStringLiteral("Edit Address Lists"));
+    windows::showAddressBook(QStringLiteral("Edit Address Lists"));
     QCOMPARE(shown, lists ? (QStringList { "art", "Friends", "work" }) : QStringList {});
     QCOMPARE(config::DialogCancelled, cancelled);
     QCOMPARE(addresses::AddressListName, name);
@@ -641,7 +641,7 @@ void AddressEditorTest::editAddressListOpensTheChosenList()
         chooser->cmdOK->click();
     });
     windows::EditAddressList();
-    QPointer<windows::Addresses> editor = windows::AddressEditor();
+    QPointer<windows::Addresses> editor = windows::addressEditor();
     QVERIFY(editor);
     QCOMPARE(addresses::AddressListMode, int(ModeEdit));
     QCOMPARE(editor->windowTitle(), QStringLiteral("Work"));
@@ -656,14 +656,14 @@ void AddressEditorTest::editAddressListOpensTheChosenList()
     // A cancelled chooser opens no editor.
     windows::setModalDriver([](QDialog& dialog) { dialog.reject(); });
     windows::EditAddressList();
-    QVERIFY(windows::AddressEditor() == nullptr);
+    QVERIFY(windows::addressEditor() == nullptr);
     QVERIFY(!addresses::AddressesOpen);
 }
 
 void AddressEditorTest::helpKeys()
 {
     AddressFixture fx;
-    windows::InstallHelpKey();
+    windows::installHelpKey();
     QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
     QTest::keyClick(editor->txtAddress, Qt::Key_F1);
     QCOMPARE(fx.help.calls, QStringList { "topic 120" });
@@ -675,7 +675,7 @@ void AddressEditorTest::helpKeys()
         QTest::keyClick(chooser->lstAddressLists, Qt::Key_F1);
         dialog.reject();
     });
-    windows::ShowAddressBook(QStringLiteral("Postlyne! Address Books"));
+    windows::showAddressBook(QStringLiteral("Postlyne! Address Books"));
     QCOMPARE(fx.help.calls, (QStringList { "topic 120", "topic 110" }));
 }
 

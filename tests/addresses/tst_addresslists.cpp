@@ -7,8 +7,8 @@
 
 #include <QElapsedTimer>
 
-using addresses::FormatAddressList;
-using addresses::ParseAddressList;
+using addresses::formatAddressList;
+using addresses::parseAddressList;
 using Op = platform::FaultyFileSystem::Op;
 
 class AddressListFilesTest : public QObject {
@@ -58,7 +58,7 @@ void AddressListFilesTest::parse()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, entries);
-    QCOMPARE(ParseAddressList(bytes), entries);
+    QCOMPARE(parseAddressList(bytes), entries);
 }
 
 void AddressListFilesTest::roundTrip_data()
@@ -75,13 +75,13 @@ void AddressListFilesTest::roundTrip()
 {
     QFETCH(QStringList, entries);
     AddressFixture fx;
-    const QString file = addresses::AddressListPath(QStringLiteral("friends"));
+    const QString file = addresses::addressListPath(QStringLiteral("friends"));
     QCOMPARE(file, fx.path("friends.adr"));
-    QCOMPARE(addresses::WriteAddressList(file, entries), 0);
-    QCOMPARE(fx.readFile("friends.adr"), FormatAddressList(entries));
+    QCOMPARE(addresses::writeAddressList(file, entries), 0);
+    QCOMPARE(fx.readFile("friends.adr"), formatAddressList(entries));
     QVERIFY(fx.readFile("friends.adr").endsWith("\r\n"));
     QStringList back;
-    QCOMPARE(addresses::ReadAddressList(file, back), 0);
+    QCOMPARE(addresses::readAddressList(file, back), 0);
     QCOMPARE(back, entries);
 }
 
@@ -101,11 +101,11 @@ void AddressListFilesTest::sortOrder()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, sorted);
-    QCOMPARE(addresses::SortedEntries(entries), sorted);
+    QCOMPARE(addresses::sortedEntries(entries), sorted);
     // Inserting one by one gives the same order as sorting the whole.
     QStringList built;
     for (const QString& entry : std::as_const(entries))
-        built.insert(addresses::SortedInsertPosition(built, entry), entry);
+        built.insert(addresses::sortedInsertPosition(built, entry), entry);
     QCOMPARE(built, sorted);
 }
 
@@ -119,7 +119,7 @@ void AddressListFilesTest::tenThousandEntries()
     QElapsedTimer timer;
     timer.start();
     const QStringList entries
-        = addresses::SortedEntries(addresses::LoadAddressList(fx.path("big.adr")));
+        = addresses::sortedEntries(addresses::loadAddressList(fx.path("big.adr")));
     QCOMPARE(entries.size(), 10000);
     QCOMPARE(entries.first(), QStringLiteral("user0@example.com"));
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
@@ -141,7 +141,7 @@ void AddressListFilesTest::joinAndAppend()
     QFETCH(QString, to);
     QFETCH(QStringList, picked);
     QFETCH(QString, result);
-    QCOMPARE(addresses::AppendToField(to, addresses::JoinPicked(picked)), result);
+    QCOMPARE(addresses::appendToField(to, addresses::joinPicked(picked)), result);
 }
 
 void AddressListFilesTest::listsExist_data()
@@ -160,12 +160,12 @@ void AddressListFilesTest::listsExist()
     AddressFixture fx;
     for (const QString& name : std::as_const(files))
         fx.writeFile(name, "a\r\n");
-    QCOMPARE(addresses::AddressListsExist(), exist);
+    QCOMPARE(addresses::addressListsExist(), exist);
     QVERIFY(fx.boxes.shown().isEmpty());
 
     // A vanished archive directory holds no lists and ends nothing.
     config::ArchivePath = fx.path("gone/");
-    QCOMPARE(addresses::AddressListsExist(), false);
+    QCOMPARE(addresses::addressListsExist(), false);
     QVERIFY(fx.boxes.shown().isEmpty());
     QCOMPARE(fx.process.endCount, 0);
 }
@@ -193,7 +193,7 @@ void AddressListFilesTest::listsExistDiskMissing()
         fx.boxes.script({ answer });
     bool exist = false;
     try {
-        exist = addresses::AddressListsExist();
+        exist = addresses::addressListsExist();
     } catch (const platform::ProgramEnded&) {
         QVERIFY(ended);
     }
@@ -242,7 +242,7 @@ void AddressListFilesTest::loadFailures()
         fx.boxes.script({ answer });
     QStringList loaded;
     try {
-        loaded = addresses::LoadAddressList(fx.path("friends.adr"));
+        loaded = addresses::loadAddressList(fx.path("friends.adr"));
         QVERIFY(!ended);
     } catch (const platform::ProgramEnded&) {
         QVERIFY(ended);
@@ -286,7 +286,7 @@ void AddressListFilesTest::saveFailures()
         fx.boxes.script({ answer });
     bool result = false;
     try {
-        result = addresses::SaveAddressList(fx.path("friends.adr"), { "new" });
+        result = addresses::saveAddressList(fx.path("friends.adr"), { "new" });
         QVERIFY(!ended);
     } catch (const platform::ProgramEnded&) {
         QVERIFY(ended);
@@ -300,9 +300,9 @@ void AddressListFilesTest::deleteIsSilent()
 {
     AddressFixture fx;
     fx.writeFile("friends.adr", "a\r\n");
-    addresses::DeleteAddressList(fx.path("friends.adr"));
+    addresses::deleteAddressList(fx.path("friends.adr"));
     QVERIFY(!fx.fileExists("friends.adr"));
-    addresses::DeleteAddressList(fx.path("friends.adr"));
+    addresses::deleteAddressList(fx.path("friends.adr"));
     QVERIFY(fx.boxes.shown().isEmpty());
 }
 

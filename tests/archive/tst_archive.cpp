@@ -32,20 +32,20 @@ QDateTime fixedMoment() { return QDateTime(QDate(2026, 12, 22), QTime(14, 5, 9))
 QByteArray heading()
 {
     return "\r\nPostlyne! INCOMING MAIL\r\nDate/Time Archived  "
-        + GeneralDateTime(fixedMoment()).toUtf8()
+        + generalDateTime(fixedMoment()).toUtf8()
         + "\r\n=======================================\r\n";
 }
 
 // The settings of the archives, in `dir`, and the fixed clock.
 void useArchivesIn(const QString& dir)
 {
-    config::ResetSettingsState();
-    store::ResetMailState();
+    config::resetSettingsState();
+    store::resetMailState();
     config::ArchivePath = dir + QLatin1Char('/');
     config::InArchiveName = QStringLiteral("inmail.txt");
     config::OutArchiveName = QStringLiteral("outmail.txt");
     config::MaxArchiveSize = 1000000;
-    SetClock(fixedMoment);
+    setClock(fixedMoment);
 }
 
 const store::LetterRecord OutgoingLetter { {}, QStringLiteral("bob"), {}, QStringLiteral("s"), {},
@@ -118,15 +118,15 @@ private slots:
     }
     void cleanup()
     {
-        SetClock(nullptr);
+        setClock(nullptr);
         m_env.reset();
         delete m_dir;
     }
 
     void generalDateTimeShowsSeconds()
     {
-        QVERIFY2(GeneralDateTime(fixedMoment()).contains(QLatin1String("05:09")),
-            qPrintable(GeneralDateTime(fixedMoment())));
+        QVERIFY2(generalDateTime(fixedMoment()).contains(QLatin1String("05:09")),
+            qPrintable(generalDateTime(fixedMoment())));
     }
 
     void incomingEntry_data()
@@ -247,7 +247,7 @@ private slots:
         QFETCH(bool, warned);
         writeFile(QStringLiteral("~in000.bby"), "letter\r\n");
         store::IncomingUpper = 0;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::CurrentIncoming = 0;
         const qint32 size = qint32(heading().size() + 8 + 2);
         config::MaxArchiveSize = size - limitBelowSize;
@@ -271,7 +271,7 @@ private slots:
         writeFile(QStringLiteral("~in000.bby"), "a");
         writeFile(QStringLiteral("~in001.bby"), "b");
         store::IncomingUpper = 1;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::CurrentIncoming = 0;
         ArchiveCurrentIncoming();
         store::CurrentIncoming = 1;
@@ -286,14 +286,14 @@ private slots:
         writeFile(QStringLiteral("inmail.txt"), QByteArray(10, 'i'));
         writeFile(QStringLiteral("outmail.txt"), QByteArray(11, 'o'));
         config::MaxArchiveSize = 10;
-        WarnIfArchiveLarge(ArchiveKind::Incoming);
-        WarnIfArchiveLarge(ArchiveKind::Outgoing);
+        warnIfArchiveLarge(ArchiveKind::Incoming);
+        warnIfArchiveLarge(ArchiveKind::Outgoing);
         QCOMPARE(m_env->boxes.texts(),
             QStringList { QStringLiteral("Your Outgoing Archive File Is Quite Large") });
         // An archive that cannot be measured gives no message.
         m_env->boxes.clear();
         QFile::remove(path(QStringLiteral("outmail.txt")));
-        WarnIfArchiveLarge(ArchiveKind::Outgoing);
+        warnIfArchiveLarge(ArchiveKind::Outgoing);
         QVERIFY(m_env->boxes.shown().isEmpty());
     }
 
@@ -448,8 +448,8 @@ private slots:
         QTest::addColumn<QByteArray>("entry");
         QTest::newRow("archive-in")
             << QByteArray("archive-in") << "inmail.txt" << heading() + IncomingLetter + "\r\n";
-        QTest::newRow("archive-save")
-            << QByteArray("archive-save") << "outmail.txt" << OutgoingEntry(OutgoingLetter);
+        QTest::newRow("archive-save") << QByteArray("archive-save") << "outmail.txt"
+                                      << archive::outgoingEntry(OutgoingLetter);
     }
     void retryAfterAFailedFlushOnRealFiles()
     {

@@ -125,13 +125,13 @@ public:
         store::WriteInfoRecord& info = store::WriteInfo[index];
         if (info.QueueFile.isEmpty()) {
             ++store::QueueCounter;
-            info.QueueFile = store::ArchiveFile(store::QueueFileName(store::QueueCounter));
+            info.QueueFile = store::archiveFile(store::queueFileName(store::QueueCounter));
         }
         store::LetterRecord letter = writeWindows[index].fields;
         letter.Body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         QFile file(info.QueueFile);
         file.open(QIODevice::WriteOnly);
-        file.write(store::LetterFileBytes(letter, store::LetterLayout::WriteWindow));
+        file.write(store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
         info.Dirty = false;
     }
 };
@@ -148,9 +148,9 @@ struct ClientFixture : platform::TestEnvironment {
     ClientFixture()
         : dir(std::make_unique<QTemporaryDir>())
     {
-        store::ResetMailState();
-        config::ResetSettingsState();
-        client::ResetClientState();
+        store::resetMailState();
+        config::resetSettingsState();
+        client::resetClientState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(store::IncomingUpper, 1);
         QVERIFY(!f->exists("~in002.bby"));
         QVERIFY(f->windowSystem.keys.count(QStringLiteral("(^A)(^C)")) >= 24);
-        QCOMPARE(f->windows.status, client::IdleStatusText());
+        QCOMPARE(f->windows.status, client::idleStatusText());
         QCOMPARE(f->windows.status, QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(!f->windows.capturing);
         QVERIFY(!client::UnstickRequested);
@@ -210,7 +210,7 @@ private slots:
             return;
         QCOMPARE(f->exists("~in003.bby"), written);
         QCOMPARE(store::IncomingUpper, written ? 3 : 2);
-        QCOMPARE(f->windows.status, written ? client::SavedText : client::IdleStatusText());
+        QCOMPARE(f->windows.status, written ? client::SavedText : client::idleStatusText());
         QVERIFY(!f->windows.capturing);
         QVERIFY(!client::UnstickRequested);
     }
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(result.value("incomingUpper").toInt(), -1);
         QCOMPARE(result.value("letterFiles").toInt(), 0);
         QCOMPARE(result.value("temporaryFiles").toInt(), 0);
-        QCOMPARE(result.value("status").toString(), client::IdleStatusText());
+        QCOMPARE(result.value("status").toString(), client::idleStatusText());
     }
 
     // ---- the incoming half of FinishSession
@@ -276,15 +276,15 @@ private slots:
         config::ArchiveIncoming = archive;
         store::IncomingProcessed = processed;
         store::IncomingUpper = upper;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         for (int n = 0; n <= upper; ++n)
-            QVERIFY(f->put(store::IncomingFileName(n),
+            QVERIFY(f->put(store::incomingFileName(n),
                 QByteArray("Letter ") + QByteArray::number(n) + "\r\n"));
         store::IncomingUpper = processed;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::IncomingUpper = upper;
 
-        client::FinishIncomingMail(archive::ArchiveTime());
+        client::finishIncomingMail(archive::archiveTime());
 
         QCOMPARE(f->windows.log, log);
         QCOMPARE(store::IncomingProcessed, upper);

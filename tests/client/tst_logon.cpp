@@ -49,7 +49,7 @@ private slots:
         if (writeWindow)
             openHeldBackWindow();
         if (alreadyOnline)
-            client::AolLogonAlreadyOnline();
+            client::aolLogonAlreadyOnline();
         else
             client::AolLogon();
 
@@ -82,7 +82,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(int, upperAfter);
         store::IncomingUpper = upper;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         for (Answer a : answers)
             f->boxes.script({ a });
         client::AolLogon();
@@ -177,7 +177,7 @@ private slots:
 
         client::AolLogon();
         if (f->windows.panelShown)
-            client::LogOff();
+            client::logOff();
 
         QTEST(f->boxes.texts(), "texts");
         for (const platform::MessageBox& box : f->boxes.shown()) {
@@ -228,23 +228,23 @@ private slots:
         QFETCH(platform::WindowRect, client);
         QFETCH(int, location);
         QFETCH(QPoint, position);
-        QCOMPARE(client::PanelPosition(client, location, QSize(2280, 960)), position);
+        QCOMPARE(client::panelPosition(client, location, QSize(2280, 960)), position);
     }
 
     // The placement moves the panel, reads the caption and brings the client forward.
     void placement()
     {
         config::OnlineButtons = 0;
-        client::PlacePanel();
+        client::placePanel();
         QCOMPARE(f->windows.panelTwipsPosition, QPoint(8700, 6870));
-        QCOMPARE(client::ClientTitleText(), QStringLiteral("America Online"));
+        QCOMPARE(client::clientTitleText(), QStringLiteral("America Online"));
         QCOMPARE(f->windowSystem.calls.last(), QStringLiteral("activate America Online"));
     }
 
     void minimisedPanelStays()
     {
         f->windows.minimised = true;
-        client::PlacePanel();
+        client::placePanel();
         QVERIFY(!f->windows.log.join(' ').contains(QLatin1String("move")));
     }
 
@@ -252,7 +252,7 @@ private slots:
     void placementWithoutClientEndsTheSession()
     {
         f->windowSystem.windows.clear();
-        client::PlacePanel();
+        client::placePanel();
         QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
         QVERIFY(f->windowSystem.started.isEmpty());
     }
@@ -262,11 +262,11 @@ private slots:
     void doubleClickWalk()
     {
         config::OnlineButtons = 5;
-        client::PlacePanel();
+        client::placePanel();
         const QPoint first = f->windows.panelTwipsPosition;
         QSet<QPair<int, int>> places;
         for (int i = 0; i < 8; ++i) {
-            client::NextPanelLocation();
+            client::nextPanelLocation();
             places.insert({ f->windows.panelTwipsPosition.x(), f->windows.panelTwipsPosition.y() });
         }
         QCOMPARE(config::OnlineButtons, 5);
@@ -291,7 +291,7 @@ private slots:
             f->windowSystem.windows.clear();
         client::ClientTitle = QStringLiteral("America Online");
         client::CopiedToClient = true;
-        client::LogOff();
+        client::logOff();
         QCOMPARE(f->windowSystem.keys, keys);
         QCOMPARE(f->windows.log.first(), QStringLiteral("show main"));
         QVERIFY(!client::CopiedToClient);

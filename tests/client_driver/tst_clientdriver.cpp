@@ -36,9 +36,9 @@ class ClientDriverTest : public QObject {
 private slots:
     void init()
     {
-        config::ResetSettingsState();
+        config::resetSettingsState();
         config::ProgramPath = QStringLiteral("/opt/aol/");
-        ResetClientState();
+        resetClientState();
         m_ws = RecordingWindowSystem();
         platform::setWindowSystem(&m_ws);
     }
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(m_ws.active, platform::WindowHandle(7));
         QCOMPARE(m_ws.windows.size(), 1);
         QCOMPARE(ClientHwnd, platform::WindowHandle(7));
-        QCOMPARE(ClientTitleText(), Caption);
+        QCOMPARE(clientTitleText(), Caption);
         QCOMPARE(ClientTitle.size(), 256);
     }
 
@@ -123,7 +123,7 @@ private slots:
         m_ws.windowOnStart = clientWindow(caption);
 
         QCOMPARE(ActivateAol(), 0);
-        QCOMPARE(ClientTitleText(), expectedTitle);
+        QCOMPARE(clientTitleText(), expectedTitle);
         QCOMPARE(ClientTitle.size(), 256);
         QCOMPARE(ClientTitle.at(255), QChar(0));
         // The title cut at 255 characters still finds the window it was read from.
@@ -199,9 +199,9 @@ private slots:
         m_ws.windows << clientWindow();
         ClientTitle = QStringLiteral("stale");
         ClientHwnd = hwnd;
-        ReadClientTitle();
+        client::readClientTitle();
         QCOMPARE(ClientTitle.size(), 256);
-        QCOMPARE(ClientTitleText(), expected);
+        QCOMPARE(clientTitleText(), expected);
     }
 
     void lookUpClient()
@@ -209,9 +209,9 @@ private slots:
         m_ws.windows << ScriptedWindow { 3, QStringLiteral("Other"), Caption, false, {} }
                      << clientWindow(QString());
         // The class decides, not the caption.
-        QCOMPARE(LookUpClient(), platform::WindowHandle(7));
+        QCOMPARE(client::lookUpClient(), platform::WindowHandle(7));
         m_ws.windows.clear();
-        QCOMPARE(LookUpClient(), platform::WindowHandle(0));
+        QCOMPARE(client::lookUpClient(), platform::WindowHandle(0));
         QCOMPARE(ClientHwnd, platform::WindowHandle(0));
     }
 
@@ -233,11 +233,11 @@ private slots:
         m_ws.windows << ScriptedWindow { 7, QStringLiteral("AOL Frame"), Caption, false,
             WindowRect { 100, 50, 741, 531 } };
         WindowRect measured;
-        QVERIFY(ConfinePointerToWindow(7, CentrePointer(centre), &measured));
+        QVERIFY(confinePointerToWindow(7, CentrePointer(centre), &measured));
         QCOMPARE(measured, (WindowRect { 100, 50, 741, 531 }));
-        ReleasePointer();
+        releasePointer();
         QCOMPARE(m_ws.pointerCalls, expected);
-        QVERIFY(!ConfinePointerToWindow(8, CentrePointer::Yes));
+        QVERIFY(!confinePointerToWindow(8, CentrePointer::Yes));
     }
 
 private:

@@ -14,8 +14,8 @@ struct ConfigFixture : platform::TestEnvironment {
     QTemporaryDir dir;
     platform::ProfileStore* profile = &useProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
 
-    ConfigFixture() { config::ResetSettingsState(); }
-    ~ConfigFixture() { config::ResetSettingsState(); }
+    ConfigFixture() { config::resetSettingsState(); }
+    ~ConfigFixture() { config::resetSettingsState(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QString settingsPath() const { return path(QStringLiteral("postlyne.ini")); }

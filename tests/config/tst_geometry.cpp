@@ -50,7 +50,7 @@ private slots:
         QFETCH(QRect, outer);
         QFETCH(int, state);
         StoredGeometry values { stored[0], stored[1], stored[2], stored[3], stored[4] };
-        const MainWindowGeometry g = RestoredGeometry(values, 1024, 768, 15, 15);
+        const MainWindowGeometry g = restoredGeometry(values, 1024, 768, 15, 15);
         QCOMPARE(g.outer, outer);
         QCOMPARE(int(g.state), state);
     }
@@ -78,7 +78,7 @@ private slots:
     {
         QFETCH(QRect, outer);
         QFETCH(QRect, fitted);
-        QCOMPARE(FitOnScreen(outer, QRect(0, 0, 1024, 768)), fitted);
+        QCOMPARE(config::fitOnScreen(outer, QRect(0, 0, 1024, 768)), fitted);
     }
 
     void memorize_data()
@@ -97,7 +97,7 @@ private slots:
         ConfigFixture fixture;
         fixture.writeSettings("[Jo]\nLeft= 15\nTop= 30\nWidth= 45\nHeight= 60\nState=0\n");
         CurrentScreenName = QStringLiteral("Jo");
-        MemorizeWindowPosition(maximised, QRect(100, 50, 500, 400));
+        memorizeWindowPosition(maximised, QRect(100, 50, 500, 400));
         QFile f(fixture.settingsPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), file);
@@ -107,9 +107,9 @@ private slots:
     {
         ConfigFixture fixture;
         CurrentScreenName = QStringLiteral("Jo");
-        MemorizeWindowPosition(false, QRect(-4, 20, 640, 480));
-        MemorizeWindowPosition(true, QRect(0, 0, 1024, 768));
-        const MainWindowGeometry g = RestoreMainWindowGeometry();
+        memorizeWindowPosition(false, QRect(-4, 20, 640, 480));
+        memorizeWindowPosition(true, QRect(0, 0, 1024, 768));
+        const MainWindowGeometry g = restoreMainWindowGeometry();
         QCOMPARE(g.outer, QRect(-4, 20, 640, 480));
         QCOMPARE(g.state, WindowState::Maximised);
     }

@@ -197,7 +197,7 @@ private slots:
         ConfigFixture fixture;
         bool ended = false;
         try {
-            config::UnexpectedError(71, QStringLiteral("AddQueue"));
+            config::unexpectedError(71, QStringLiteral("AddQueue"));
         } catch (const platform::ProgramEnded&) {
             ended = true;
         }

@@ -34,7 +34,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        QCOMPARE(BooleanValue(text), value);
+        QCOMPARE(booleanValue(text), value);
     }
 
     void archiveNameRule_data()
@@ -69,7 +69,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, valid);
         NameIsValid = !valid; // the rule sets it itself
-        QCOMPARE(ArchiveNameIsValid(name), valid);
+        QCOMPARE(archiveNameIsValid(name), valid);
         QCOMPARE(NameIsValid, valid);
     }
 
@@ -107,7 +107,7 @@ private slots:
     {
         QFETCH(qint64, value);
         QFETCH(QString, text);
-        QCOMPARE(SignedDecimal(value), text);
+        QCOMPARE(config::signedDecimal(value), text);
     }
 
     void numericValue_data()
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isNumber);
         QFETCH(qint64, value);
-        const auto result = NumericValue(
+        const auto result = config::numericValue(
             text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
         QCOMPARE(result.has_value(), isNumber);
         if (isNumber)
@@ -162,12 +162,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isNumber);
         QFETCH(qint64, value);
-        const auto result = NumericValue(
+        const auto result = config::numericValue(
             text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
         QCOMPARE(result.has_value(), isNumber);
         if (isNumber)
             QCOMPARE(*result, value);
-        QVERIFY(IsNumberText(text));
+        QVERIFY(isNumberText(text));
     }
 
     void screenNameMatching_data()
@@ -187,7 +187,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, match);
-        QCOMPARE(MatchScreenName(typed, { "Jo Smith", "BigDog", "guest", "Guest" }), match);
+        QCOMPARE(matchScreenName(typed, { "Jo Smith", "BigDog", "guest", "Guest" }), match);
     }
 
     void removeSpacesTakesOnlyBlanks()

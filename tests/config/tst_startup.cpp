@@ -48,13 +48,13 @@ private slots:
         g_setupDialogRuns = g_userSetupRuns = 0;
         g_setupCancels = false;
         g_setupWritesProgramPath.clear();
-        SetRunSetupDialogHandler(setupDialog);
-        SetRunUserSetupHandler(userSetup);
+        setRunSetupDialogHandler(setupDialog);
+        setRunUserSetupHandler(userSetup);
     }
     void cleanup()
     {
-        SetRunSetupDialogHandler(nullptr);
-        SetRunUserSetupHandler(nullptr);
+        setRunSetupDialogHandler(nullptr);
+        setRunUserSetupHandler(nullptr);
     }
 
     void firstRunWelcomesAndRunsSetup()
@@ -62,7 +62,7 @@ private slots:
         ConfigFixture fixture;
         DialogLog dialog;
         g_setupCancels = true;
-        QCOMPARE(LogIn("Guest", dialog.steps_()), LogInResult::Stopped);
+        QCOMPARE(logIn("Guest", dialog.steps_()), LogInResult::Stopped);
         QVERIFY(FirstRun);
         QCOMPARE(fixture.boxes.texts(),
             QStringList({ "Welcome to Postlyne! Please take a moment to set your preferences. "
@@ -99,7 +99,7 @@ private slots:
                 .arg(client)
                 .toUtf8());
         DialogLog dialog;
-        QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, stored);
         QCOMPARE(ProgramPath, client + '/');
         QVERIFY(UserList.isEmpty());
@@ -121,9 +121,9 @@ private slots:
         settings += "[Member 30]\nprogram path=" + client.toUtf8() + "\n";
         fixture.writeSettings(settings);
         DialogLog dialog;
-        QCOMPARE(LogIn("member30", dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn("member30", dialog.steps_()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, QStringLiteral("Member 30"));
-        ReadUserList();
+        readUserList();
         QCOMPARE(UserCount, 30);
         QCOMPARE(UserList.last(), QStringLiteral("Member 30"));
     }
@@ -148,7 +148,7 @@ private slots:
         fixture.boxes.script({ answer });
         g_setupCancels = true;
         DialogLog dialog;
-        QCOMPARE(LogIn(typed, dialog.steps_()), LogInResult::Stopped);
+        QCOMPARE(logIn(typed, dialog.steps_()), LogInResult::Stopped);
         QCOMPARE(fixture.boxes.texts(),
             QStringList { "This Screen Name - " + typed
                 + " hasn't been established. \nDo you want to set up a new one?" });
@@ -185,7 +185,7 @@ private slots:
         fixture.writeSettings(settings);
         g_setupCancels = setupCancels;
         DialogLog dialog;
-        QCOMPARE(int(LogIn("jo", dialog.steps_())), result);
+        QCOMPARE(int(logIn("jo", dialog.steps_())), result);
         QStringList expected { "Can't find waol.exe in the directory specified" };
         if (setupCancels)
             expected << "You MUST complete the setup procedure to continue.";
@@ -205,7 +205,7 @@ private slots:
             ConfigFixture::writeFile(ArchivePath + name, "x");
         QStringList calls;
         fixture.boxes.script({ Answer::No });
-        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
+        lookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
             [&] { calls << "OldInMail"; } });
         QCOMPARE(calls, QStringList({ "OldMail", "OldInMail" }));
         QCOMPARE(fixture.boxes.texts(),
@@ -218,7 +218,7 @@ private slots:
         fixture.boxes.clear();
         ConfigFixture::writeFile(ArchivePath + "~in002.bby", "x");
         fixture.boxes.script({ Answer::Yes });
-        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
+        lookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
             [&] { calls << "OldInMail"; } });
         QCOMPARE(calls, QStringList({ "OldMail", "RecoverMail", "OldInMail" }));
     }
@@ -231,7 +231,7 @@ private slots:
         ArchivePath = fixture.makeDirectory("archive") + '/';
         ConfigFixture::writeFile(ArchivePath + "~o$t000.bby", "sent");
         QStringList calls;
-        LookForLeftoverMail({ [&] { calls << "OldMail"; }, [] {}, [] {},
+        lookForLeftoverMail({ [&] { calls << "OldMail"; }, [] {}, [] {},
             [&] {
                 calls << "SessionEnd";
                 QFile::remove(ArchivePath + "~o$t000.bby");
@@ -257,10 +257,10 @@ private slots:
         ConfigFixture::writeFile(ArchivePath + temp + "3d4c", "half a letter");
         ConfigFixture::writeFile(ArchivePath + "friends.adr", "ann");
         DialogLog dialog;
-        QCOMPARE(LogIn("jo", dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn("jo", dialog.steps_()), LogInResult::OpenMainWindow);
         QVERIFY(!QFile::exists(fixture.path(temp + "1f2e")));
         QVERIFY(QFile::exists(fixture.settingsPath()));
-        LookForLeftoverMail({ [] {}, [] {}, [] {} });
+        lookForLeftoverMail({ [] {}, [] {}, [] {} });
         QCOMPARE(
             QDir(ArchivePath).entryList(QDir::Files | QDir::Hidden), QStringList { "friends.adr" });
     }
@@ -301,7 +301,7 @@ private slots:
             fixture.boxes.script({ a });
         bool ended = false;
         try {
-            LookForLeftoverMail({ [] {}, [] {}, [] {} });
+            lookForLeftoverMail({ [] {}, [] {}, [] {} });
         } catch (const platform::ProgramEnded&) {
             ended = true;
         }

@@ -145,15 +145,15 @@ private slots:
 // POSTLYNE_CONFIG_CHILD, reported as JSON.
 int runUnreadableChild(const QString& settingsPath)
 {
-    config::ResetSettingsState();
+    config::resetSettingsState();
     platform::TestEnvironment environment;
     environment.useProfileFile(settingsPath);
     QJsonObject result;
     result.insert("before", config::GetIni("Jo", "Online Buttons"));
     result.insert("write", config::WriteIni("Jo", "Online Buttons", " 5"));
     result.insert("after", config::GetIni("Jo", "Online Buttons"));
-    result.insert("delete", config::DeleteIniSection("Amy"));
-    config::ReadUserList();
+    result.insert("delete", config::deleteIniSection("Amy"));
+    config::readUserList();
     result.insert("users", config::UserCount);
     result.insert("messages", QJsonArray::fromStringList(environment.boxes.texts()));
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);

@@ -77,9 +77,9 @@ private slots:
     {
         g_setupRuns = 0;
         g_repairedArchivePath.clear();
-        SetRunUserSetupHandler(recordingSetup);
+        setRunUserSetupHandler(recordingSetup);
     }
-    void cleanup() { SetRunUserSetupHandler(nullptr); }
+    void cleanup() { setRunUserSetupHandler(nullptr); }
 
     void brokenValues_data()
     {

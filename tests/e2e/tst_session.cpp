@@ -274,17 +274,17 @@ private:
     void sendToClient(const QString& keys)
     {
         QVERIFY(client::ActivateAol() == 0);
-        QCOMPARE(client::ActivateClientByTitle(), platform::Activation::Done);
+        QCOMPARE(client::activateClientByTitle(), platform::Activation::Done);
         QCOMPARE(platform::windowSystem().sendKeys(keys), platform::KeysResult::Delivered);
     }
 
     void logOffWithYes()
     {
-        windows::frmOnLine* panel = windows::OnlinePanel();
+        windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         m_boxes.answers.insert(client::SentAllQuestion, Answer::Yes);
         press(panel->cmdLogOff);
-        QVERIFY(windows::MainFrame()->isVisible());
+        QVERIFY(windows::mainFrame()->isVisible());
         // The client closes after "(%{F4})y".
         QVERIFY(waitFor(
             [] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
@@ -296,7 +296,7 @@ private:
     {
         QVERIFY(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).isEmpty());
         QCOMPARE(store::WriteWindowUpper, 0);
-        windows::frmReply* back = windows::WriteWindowAt(0);
+        windows::frmReply* back = windows::writeWindowAt(0);
         QVERIFY(back);
         QCOMPARE(back->txtSubject->text(), QStringLiteral("Not yet"));
         QVERIFY(back->isMinimisedWindow());
@@ -354,10 +354,10 @@ private slots:
         qputenv("WAOL_SERVICE_DIR", m_service.toUtf8());
         qputenv("WAOL_EVENT_LOG", m_eventLog.toUtf8());
 
-        store::ResetMailState();
-        config::ResetSettingsState();
-        windows::ResetWindowsState();
-        client::ResetClientState();
+        store::resetMailState();
+        config::resetSettingsState();
+        windows::resetWindowsState();
+        client::resetClientState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::ArchivePath = m_archive + QLatin1Char('/');
         QString why;
@@ -383,9 +383,9 @@ private slots:
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
                 notDone->cmdNoSave->click();
         });
-        windows::MainFrame()->resize(700, 500);
-        windows::MainFrame()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(windows::MainFrame()));
+        windows::mainFrame()->resize(700, 500);
+        windows::mainFrame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows::mainFrame()));
     }
 
     void cleanupTestCase()
@@ -416,9 +416,9 @@ private slots:
         QCOMPARE(eventDetails(QStringLiteral("close-all")),
             QStringList { "kept 3 composition windows" });
         QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
-        windows::frmOnLine* panel = windows::OnlinePanel();
+        windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel && panel->isVisible());
-        QVERIFY(!windows::MainFrame()->isVisible());
+        QVERIFY(!windows::mainFrame()->isVisible());
         QCOMPARE(panel->lblStatus->text(), QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(panel->cmdGetMail->isVisible());
     }
@@ -427,7 +427,7 @@ private slots:
     // composition window that has nothing to copy.
     void captures()
     {
-        windows::frmOnLine* panel = windows::OnlinePanel();
+        windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         // The client opened its mailbox at the sign-on; Enter opens the first letter.
         QVERIFY(waitFor([this] { return events().contains(QStringLiteral("open New Mail")); }));
@@ -447,7 +447,7 @@ private slots:
         QTimer::singleShot(1500, panel, [this, panel] { press(panel->cmdUnstick); });
         press(panel->cmdGetMail);
         QCOMPARE(store::IncomingUpper, 1);
-        QCOMPARE(panel->lblStatus->text(), client::IdleStatusText());
+        QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));
 
         const QStringList copied = eventDetails(QStringLiteral("copy"));
@@ -479,7 +479,7 @@ private slots:
             < incoming.indexOf("The minutes of Monday"));
         QCOMPARE(store::IncomingProcessed, 1);
 
-        windows::frmMail* read = windows::ReadWindow();
+        windows::frmMail* read = windows::readWindow();
         QVERIFY(read);
         QVERIFY(read->isVisible());
         QVERIFY(read->txtMail->toPlainText().contains(QLatin1String("welcome to the service.")));
@@ -512,8 +512,8 @@ private slots:
             platform::windowSystem().startProgram(config::ProgramPath + client::ClientProgramName)
             == 0);
         QVERIFY(platform::windowSystem().waitForWindow(client::ClientWindowClass, 10000) != 0);
-        client::LookUpClient();
-        client::ReadClientTitle();
+        client::lookUpClient();
+        client::readClientTitle();
         sendToClient(QStringLiteral("(%G{ENTER})"));
         sendToClient(QStringLiteral("{ENTER}"));
         QVERIFY(waitFor([this] { return eventDetails(QStringLiteral("signed-on")).size() == 1; }));
@@ -522,9 +522,9 @@ private slots:
         writeTheLetters();
         // Postlyne has not read the caption of a client the user started: the first
         // activation starts the program once more, which hands over to the running one.
-        client::ResetClientState();
-        QVERIFY(windows::ConnectMenuLookUp());
-        windows::AolLogonAlreadyOnline();
+        client::resetClientState();
+        QVERIFY(windows::connectMenuLookUp());
+        windows::aolLogonAlreadyOnline();
         QVERIFY(!client::AlreadyOnline);
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(3);
@@ -534,7 +534,7 @@ private slots:
         const QStringList after = events().mid(keysBefore);
         QVERIFY(!after.contains(QStringLiteral("key Alt+W")));
         QVERIFY(!after.contains(QStringLiteral("key Alt+G")));
-        QVERIFY(windows::OnlinePanel() && windows::OnlinePanel()->isVisible());
+        QVERIFY(windows::onlinePanel() && windows::onlinePanel()->isVisible());
         logOffWithYes();
         checkQueueEmptied();
     }
@@ -600,7 +600,7 @@ int main(int argc, char** argv)
         SessionTest test(&server, client);
         result = QTest::qExec(&test, argc, argv);
         // The client of a failed step may still run; it belongs to this server.
-        delete windows::ExistingMainFrame();
+        delete windows::existingMainFrame();
     }
     server.stop();
     // The window system's connection to the server that has just gone must not

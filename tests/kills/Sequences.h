@@ -81,22 +81,22 @@ struct World : platform::TestEnvironment {
         platform::setFiles(&killing);
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         client::setSessionWindows(&windows);
-        archive::SetClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
+        archive::setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
     ~World()
     {
-        archive::SetClock(nullptr);
+        archive::setClock(nullptr);
         client::setSessionWindows(nullptr);
     }
 
     // The program's state as a new start has it, with this world's settings.
     void freshProgram()
     {
-        store::ResetMailState();
-        config::ResetSettingsState();
-        client::ResetClientState();
+        store::resetMailState();
+        config::resetSettingsState();
+        client::resetClientState();
         windows.writeWindows.clear();
         windows.keptLetters.clear();
         queueWindows.clear();
@@ -125,9 +125,9 @@ struct World : platform::TestEnvironment {
         freshProgram();
         boxes.clear();
         boxes.script({ platform::Answer::Yes });
-        config::RemoveTemporaryFiles(dir + QLatin1Char('/'));
-        config::LookForLeftoverMail(
-            { [] {}, store::RecoverMail, store::OldInMail, store::CompleteSessionEnd });
+        config::removeTemporaryFiles(dir + QLatin1Char('/'));
+        config::lookForLeftoverMail(
+            { [] {}, store::RecoverMail, store::OldInMail, store::completeSessionEnd });
     }
 };
 
@@ -188,8 +188,8 @@ inline void prepareSessionDisk(World& w, bool archivesExist)
             store::LetterRecord letter
                 = windowLetter(QString::fromLatin1(window.to), QString::fromLatin1(window.subject));
             letter.Body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-            w.put(store::QueueFileName(window.queueNumber),
-                store::LetterFileBytes(letter, store::LetterLayout::WriteWindow));
+            w.put(store::queueFileName(window.queueNumber),
+                store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
         }
     }
     w.put(QStringLiteral("~in000.bby"), "From: pen pal\r\n\r\nFirst captured letter\r\n");
@@ -205,7 +205,7 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         store::WriteInfoRecord& info = store::WriteInfo[index];
         info.ArchiveWhenSent = window.archiveWhenSent;
         if (window.queueNumber >= 0) {
-            info.QueueFile = store::ArchiveFile(store::QueueFileName(window.queueNumber));
+            info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
             store::QueueCounter = window.queueNumber;
         }
@@ -264,7 +264,7 @@ inline QVector<Sequence> fileSequences()
             },
             [](World&) {
                 store::IncomingUpper = store::IncomingProcessed = 0;
-                store::EnlargeIncomingFlags();
+                store::enlargeIncomingFlags();
                 store::CurrentIncoming = 0;
             },
             [](World&) { archive::ArchiveCurrentIncoming(); }, { QStringLiteral("inmail.txt") } },
@@ -287,7 +287,7 @@ inline QVector<Sequence> fileSequences()
             [listPath](World& w) { w.put(listPath, "ann@example.com\r\nbob@example.com\r\n"); },
             none,
             [listPath](World&) {
-                addresses::WriteAddressList(config::ArchivePath + listPath,
+                addresses::writeAddressList(config::ArchivePath + listPath,
                     { QStringLiteral("ann@example.com"), QStringLiteral("cy@example.com"),
                         QStringLiteral("kim@example.com") });
             },

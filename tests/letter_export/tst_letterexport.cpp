@@ -58,7 +58,7 @@ private slots:
         for (const QDateTime& moment : { QDateTime(QDate(1996, 3, 4), QTime(9, 12, 7)),
                  QDateTime(QDate(2026, 12, 25), QTime(23, 59, 59)),
                  QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0)) }) {
-            const QString text = archive::GeneralDateTime(moment);
+            const QString text = archive::generalDateTime(moment);
             QCOMPARE(lettertool::parseLetterDate(text), moment);
         }
     }
@@ -82,18 +82,18 @@ private slots:
         QList<qsizetype> offsets;
         for (const QByteArray& letter : { withLineEnd, withoutLineEnd, titleInText }) {
             offsets.append(archive.size() + 2);
-            archive += archive::IncomingEntryHeading(archivedAt) + letter + "\r\n";
+            archive += archive::incomingEntryHeading(archivedAt) + letter + "\r\n";
         }
         offsets.append(archive.size() + 2);
-        archive += archive::OutgoingEntry(outgoing);
+        archive += archive::outgoingEntry(outgoing);
         offsets.append(archive.size() + 2);
-        archive += archive::OutgoingEntry(outgoing);
+        archive += archive::outgoingEntry(outgoing);
 
-        QVERIFY(archive::IsArchive(archive));
-        const QList<archive::ArchiveEntry> entries = archive::SplitArchive(archive);
+        QVERIFY(archive::isArchive(archive));
+        const QList<archive::ArchiveEntry> entries = archive::splitArchive(archive);
         QCOMPARE(entries.size(), 5);
-        const QByteArray outgoingLetter = archive::OutgoingEntry(outgoing).mid(
-            archive::OutgoingEntry(outgoing).indexOf("Subj:"));
+        const QByteArray outgoingLetter = archive::outgoingEntry(outgoing).mid(
+            archive::outgoingEntry(outgoing).indexOf("Subj:"));
         const QByteArray expected[]
             = { withLineEnd, withoutLineEnd, titleInText, outgoingLetter, outgoingLetter };
         for (int i = 0; i < entries.size(); ++i) {
@@ -104,7 +104,7 @@ private slots:
             QCOMPARE(entry.offset, offsets[i]);
             QCOMPARE(entry.line, archive.left(offsets[i]).count('\n') + 1);
             QCOMPARE(entry.archived.toByteArray(),
-                i < 3 ? archive::GeneralDateTime(archivedAt).toUtf8() : QByteArray());
+                i < 3 ? archive::generalDateTime(archivedAt).toUtf8() : QByteArray());
         }
     }
 
@@ -132,7 +132,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, archive);
-        QCOMPARE(archive::IsArchive(bytes), archive);
+        QCOMPARE(archive::isArchive(bytes), archive);
     }
 
     void mboxrdQuotesFromLinesAtAnyDepth_data()

@@ -87,8 +87,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        store::ResetMailState();
-        config::ResetSettingsState();
+        store::resetMailState();
+        config::resetSettingsState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
     }
 

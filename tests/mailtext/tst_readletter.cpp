@@ -15,7 +15,7 @@ using namespace mailtext;
 namespace {
 
 // Byte strings with embedded NULs keep their full length.
-template <size_t N> QByteArray B(const char (&text)[N])
+template <size_t N> QByteArray rawBytes(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
 }
@@ -79,8 +79,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        store::ResetMailState();
-        config::ResetSettingsState();
+        store::resetMailState();
+        config::resetSettingsState();
         config::ArchivePath = m_dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
     }
@@ -108,14 +108,14 @@ private slots:
         QTest::newRow("no-colon") << QByteArray("To a") << "None";
         QTest::newRow("text") << QByteArray("Hello") << "None";
         QTest::newRow("attached-file-is-no-keyword") << QByteArray("Attached File: /x") << "None";
-        QTest::newRow("nul-first") << B("\0To: x") << "None";
+        QTest::newRow("nul-first") << rawBytes("\0To: x") << "None";
         QTest::newRow("latin1-letter-not-folded") << QByteArray("\xc4o: x") << "None";
     }
     void headerKeyword()
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, result);
-        QCOMPARE(KeywordName(HeaderKeyword(line)), result);
+        QCOMPARE(keywordName(HeaderKeyword(line)), result);
     }
 
     void skipLeadingControls_data()
@@ -310,8 +310,9 @@ private slots:
         QTest::newRow("lf-own-attachment")
             << QByteArray("From: Jo\nAttached File: /a\n\n\nText\n") << true << 0 << none << none
             << QByteArray("Jo") << none << none << QByteArray("/a") << QByteArray("\nText\n");
-        QTest::newRow("nul-bytes") << B("Subj: a\0b\r\n\r\nx\0y\r\n") << false << 0 << B("a\0b")
-                                   << none << none << none << none << none << B("x\0y\r\n");
+        QTest::newRow("nul-bytes")
+            << rawBytes("Subj: a\0b\r\n\r\nx\0y\r\n") << false << 0 << rawBytes("a\0b") << none
+            << none << none << none << none << rawBytes("x\0y\r\n");
         QTest::newRow("header-line-of-50000-bytes")
             << QByteArray("Subj: " + QByteArray(50000, 'a') + "\r\nTo: b\r\n\r\nbody\r\n") << false
             << 0 << QByteArray(50000, 'a') << none << none << QByteArray("b") << none << none
@@ -338,7 +339,7 @@ private slots:
         auto f = openCounting(path);
         QVERIFY(f);
         RawLetter letter;
-        QCOMPARE(ReadLetterBytes(*f, letter,
+        QCOMPARE(readLetterBytes(*f, letter,
                      ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received),
             error);
         // The file is closed by a successful reading and left to the caller otherwise.
@@ -353,7 +354,7 @@ private slots:
 
         // The scan of the whole file at once, as the letter tool does it, finds the same.
         LetterScan scan;
-        ScanLetter(file, Extent::WholeFile,
+        scanLetter(file, Extent::WholeFile,
             ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
         QCOMPARE(
             scan.outcome, error ? LetterScan::Outcome::EndInHeader : LetterScan::Outcome::Letter);
@@ -393,7 +394,7 @@ private slots:
         QFETCH(bool, ownQueueFile);
         QFETCH(bool, needMore);
         LetterScan scan;
-        ScanLetter(start, Extent::StartOfFile,
+        scanLetter(start, Extent::StartOfFile,
             ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
         QCOMPARE(scan.outcome == LetterScan::Outcome::NeedMore, needMore);
         QTEST(scan.Body.toByteArray(), "body");
@@ -409,7 +410,7 @@ private slots:
         const QString path = writeFile(QStringLiteral("big.bby"), head + rest);
         auto f = openCounting(path);
         RawLetter letter;
-        QCOMPARE(ReadLetterBytes(*f, letter), 0);
+        QCOMPARE(readLetterBytes(*f, letter), 0);
         QCOMPARE(letter.Body, "first line\r\n" + rest);
         QCOMPARE(f->reads.size(), 2);
         QCOMPARE(f->reads.first() + f->reads.last(), qint64(head.size() + rest.size()));
@@ -421,7 +422,7 @@ private slots:
         const QString path = writeFile(QStringLiteral("text.bby"),
             QByteArray("Subj: Gr\xc3\xbc\xc3\x9f"
                        "e \xe2\x98\x83\r\nFrom: caf\xe9\r\n\r\n\xff ok\r\n"));
-        QCOMPARE(ReadLetterFile(path), 0);
+        QCOMPARE(readLetterFile(path), 0);
         QCOMPARE(store::CurrentLetter.Subject, QString::fromUtf8("Grüße ☃"));
         QCOMPARE(store::CurrentLetter.From, QStringLiteral("caf") + QChar(0xe9));
         QCOMPARE(store::CurrentLetter.Body, QString(QChar(0xff)) + QStringLiteral(" ok\r\n"));
@@ -430,9 +431,9 @@ private slots:
     void readLetterFileReportsOpenErrors()
     {
         store::CurrentLetter.Subject = QStringLiteral("left over");
-        QCOMPARE(ReadLetterFile(m_dir->filePath(QStringLiteral("missing.bby"))), 53);
+        QCOMPARE(readLetterFile(m_dir->filePath(QStringLiteral("missing.bby"))), 53);
         QCOMPARE(store::CurrentLetter.Subject, QString());
-        QCOMPARE(ReadLetterFile(m_dir->path()), 52);
+        QCOMPARE(readLetterFile(m_dir->path()), 52);
     }
 
     void sourceOfFileName_data()
@@ -449,7 +450,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, own);
-        QCOMPARE(SourceOfFileName(name) == LetterSource::OwnQueueFile, own);
+        QCOMPARE(mailtext::sourceOfFileName(name) == LetterSource::OwnQueueFile, own);
     }
 
     // What WriteLetter and WriteIncomingLetter write comes back as the letter.
@@ -540,12 +541,12 @@ private slots:
 
         store::LetterRecord written { date, to, cc, subject, QStringLiteral("edited sender"),
             attached, text };
-        const QString path = store::ArchiveFile(store::QueueFileName(0));
+        const QString path = store::archiveFile(store::queueFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
         QCOMPARE(store::WriteLetter(*out, written), 0);
 
-        QCOMPARE(ReadLetterFile(path, LetterSource::OwnQueueFile), 0);
+        QCOMPARE(readLetterFile(path, LetterSource::OwnQueueFile), 0);
         const store::LetterRecord& read = store::CurrentLetter;
         QCOMPARE(read.Subject, subject);
         QCOMPARE(read.Date, date);
@@ -561,11 +562,11 @@ private slots:
         store::LetterRecord shown { QStringLiteral("d"), QStringLiteral("Jo Writer"), QString(),
             QStringLiteral("Welcome"), QString(), QStringLiteral("/ignored"),
             QStringLiteral("Hi") };
-        const QString path = store::ArchiveFile(store::IncomingFileName(0));
+        const QString path = store::archiveFile(store::incomingFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
         QCOMPARE(store::WriteIncomingLetter(*out, shown), 0);
-        QCOMPARE(ReadLetterFile(path), 0);
+        QCOMPARE(readLetterFile(path), 0);
         QCOMPARE(store::CurrentLetter.From, QString());
         QCOMPARE(store::CurrentLetter.AttachedFile, QString());
         QCOMPARE(store::CurrentLetter.To, QStringLiteral("Jo Writer"));

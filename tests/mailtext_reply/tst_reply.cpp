@@ -19,8 +19,8 @@ class TestReply : public QObject {
 private slots:
     void init()
     {
-        config::ResetSettingsState();
-        ResetMailTextState();
+        config::resetSettingsState();
+        resetMailTextState();
     }
 
     void stripDomain_data()
@@ -168,17 +168,17 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, cc);
-        ReplyRecipients reply = ReplyRecipientsFor(from, to, cc, { ownName });
+        ReplyRecipients reply = replyRecipientsFor(from, to, cc, { ownName });
         QTEST(reply.To, "replyTo");
         QTEST(reply.CC, "replyCc");
     }
 
     void replyCaption()
     {
-        QCOMPARE(ReplyCaption(QStringLiteral("Ann,Bob,Cy,Dee"),
+        QCOMPARE(mailtext::replyCaption(QStringLiteral("Ann,Bob,Cy,Dee"),
                      QStringLiteral("A subject of more than nineteen")),
             QStringLiteral("Reply to: Ann,Bob,Cy Re: A subject of more t"));
-        QCOMPARE(ReplyCaption(QString(), QString()), QStringLiteral("Reply to:  Re: "));
+        QCOMPARE(mailtext::replyCaption(QString(), QString()), QStringLiteral("Reply to:  Re: "));
     }
 
     void suffixFromTheUsersSettings()
@@ -186,11 +186,11 @@ private slots:
         QTemporaryDir dir;
         auto store = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setProfile(store.get());
-        LoadServiceMailSuffix(JoeUser.screenName);
+        loadServiceMailSuffix(JoeUser.screenName);
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@aol.com"));
         store->write(QStringLiteral("Joe User"), QStringLiteral("service mail suffix"),
             QStringLiteral("@Example.NET"));
-        LoadServiceMailSuffix(JoeUser.screenName);
+        loadServiceMailSuffix(JoeUser.screenName);
         QCOMPARE(ServiceMailSuffix, QStringLiteral("@example.net"));
         QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com"), ServiceMailSuffix),
             QStringLiteral("ann,bob@aol.com"));

@@ -242,9 +242,9 @@ private slots:
     void minimisedClientRestored()
     {
         config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
-        client::ResetClientState();
-        client::LookUpClient();
-        client::ReadClientTitle();
+        client::resetClientState();
+        client::lookUpClient();
+        client::readClientTitle();
         QCOMPARE(client::ActivateAol(), 0);
         QCOMPARE(ws().sendKeys(QStringLiteral("(% )(N)")), platform::KeysResult::Delivered);
         QVERIFY(waitUntil([this] { return ws().isIconic(m_frame); }, 3000));

@@ -666,13 +666,13 @@ void X11DriverTests::closeThenActivateAolStartsIt()
 
     platform::setWindowSystem(m_ws.get());
     config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
-    client::ResetClientState();
+    client::resetClientState();
     QCOMPARE(client::ActivateAol(), 0);
     QVERIFY(client::ClientHwnd != 0);
     // Started in its own directory, where it keeps its files.
     QVERIFY(logSince(mark).contains(
         QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
-    QCOMPARE(client::ClientTitleText(), Caption);
+    QCOMPARE(client::clientTitleText(), Caption);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
     // The first activation of a run always starts the program: the second copy
     // hands over to the first, and the one window is activated.

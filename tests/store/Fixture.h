@@ -16,8 +16,8 @@ struct StoreFixture : platform::TestEnvironment {
     StoreFixture()
         : dir(std::make_unique<QTemporaryDir>())
     {
-        store::ResetMailState();
-        config::ResetSettingsState();
+        store::resetMailState();
+        config::resetSettingsState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
     }

@@ -52,18 +52,18 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(LetterString(bytes), text);
+        QCOMPARE(store::letterString(bytes), text);
     }
 
     void utf8TextRoundTrips()
     {
         const QString text = QString::fromUtf8("Grüße, ☃ und 😀 — \t\r\n");
-        QCOMPARE(LetterString(LetterBytes(text)), text);
+        QCOMPARE(store::letterString(letterBytes(text)), text);
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all += char(b);
-        QCOMPARE(ByteString(all).toLatin1(), all);
-        QCOMPARE(ByteString(all).size(), 256);
+        QCOMPARE(byteString(all).toLatin1(), all);
+        QCOMPARE(byteString(all).size(), 256);
     }
 
     void lineEnds_data()
@@ -92,8 +92,8 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, letter);
         QFETCH(QString, backInWindow);
-        QCOMPARE(LetterLineEnds(window), letter);
-        QCOMPARE(WindowLineEnds(letter), backInWindow);
+        QCOMPARE(letterLineEnds(window), letter);
+        QCOMPARE(windowLineEnds(letter), backInWindow);
     }
 
     void names_data()
@@ -146,31 +146,31 @@ private slots:
     void names()
     {
         QFETCH(int, number);
-        QTEST(LetterNumber(number), "digits");
-        QTEST(QueueFileName(number), "queue");
-        QTEST(IncomingFileName(number), "incoming");
-        QTEST(NextSessionFileName(NextSessionKind::Archived, number), "archived");
-        QTEST(NextSessionFileName(NextSessionKind::NotArchived, number), "notArchived");
-        QTEST(RecoveryFileName(number), "recovery");
-        QCOMPARE(IsLetterNumber(number), !LetterNumber(number).isEmpty());
-        if (!IsLetterNumber(number))
+        QTEST(letterNumber(number), "digits");
+        QTEST(queueFileName(number), "queue");
+        QTEST(incomingFileName(number), "incoming");
+        QTEST(nextSessionFileName(NextSessionKind::Archived, number), "archived");
+        QTEST(nextSessionFileName(NextSessionKind::NotArchived, number), "notArchived");
+        QTEST(recoveryFileName(number), "recovery");
+        QCOMPARE(isLetterNumber(number), !letterNumber(number).isEmpty());
+        if (!isLetterNumber(number))
             return;
         // Every name is found by its own pattern and by no other family's.
         using platform::matchesDosPattern;
-        QVERIFY(matchesDosPattern(QueueFileName(number), QueuePattern));
-        QVERIFY(matchesDosPattern(IncomingFileName(number), IncomingPattern));
-        QVERIFY(!matchesDosPattern(QueueFileName(number), IncomingPattern));
+        QVERIFY(matchesDosPattern(queueFileName(number), QueuePattern));
+        QVERIFY(matchesDosPattern(incomingFileName(number), IncomingPattern));
+        QVERIFY(!matchesDosPattern(queueFileName(number), IncomingPattern));
         QVERIFY(matchesDosPattern(
-            NextSessionFileName(NextSessionKind::Archived, number), NextSessionPattern));
+            nextSessionFileName(NextSessionKind::Archived, number), NextSessionPattern));
         QVERIFY(matchesDosPattern(
-            NextSessionFileName(NextSessionKind::NotArchived, number), LeftoverNextSessionPattern));
-        QVERIFY(matchesDosPattern(NextSessionFileName(NextSessionKind::Archived, number),
-            NextSessionNumberPattern(number)));
-        QVERIFY(!matchesDosPattern(IncomingFileName(number), NextSessionPattern));
-        QVERIFY(matchesDosPattern(RecoveryFileName(number), RecoveryPattern));
-        QVERIFY(QueueFileName(number).size() <= 12
-            && NextSessionFileName(NextSessionKind::Archived, number).size() <= 12);
-        QCOMPARE(ArchiveFile(QueueFileName(number)), config::ArchivePath + QueueFileName(number));
+            nextSessionFileName(NextSessionKind::NotArchived, number), LeftoverNextSessionPattern));
+        QVERIFY(matchesDosPattern(nextSessionFileName(NextSessionKind::Archived, number),
+            nextSessionNumberPattern(number)));
+        QVERIFY(!matchesDosPattern(incomingFileName(number), NextSessionPattern));
+        QVERIFY(matchesDosPattern(recoveryFileName(number), RecoveryPattern));
+        QVERIFY(queueFileName(number).size() <= 12
+            && nextSessionFileName(NextSessionKind::Archived, number).size() <= 12);
+        QCOMPARE(archiveFile(queueFileName(number)), config::ArchivePath + queueFileName(number));
     }
 
     void layout_data()
@@ -237,7 +237,7 @@ private slots:
         QFETCH(bool, readWindow);
         QFETCH(QByteArray, bytes);
         const LetterRecord letter { date, to, cc, subject, from, attached, text };
-        QCOMPARE(LetterFileBytes(
+        QCOMPARE(letterFileBytes(
                      letter, readWindow ? LetterLayout::ReadWindow : LetterLayout::WriteWindow),
             bytes);
 
@@ -258,7 +258,7 @@ private slots:
         const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {},
             QStringLiteral("t") };
         QCOMPARE(WriteLetter(*out, letter), 0);
-        QCOMPARE(f->contents("~o$t000.bby"), LetterFileBytes(letter, LetterLayout::WriteWindow));
+        QCOMPARE(f->contents("~o$t000.bby"), letterFileBytes(letter, LetterLayout::WriteWindow));
 
         QCOMPARE(platform::files().open(f->path("new.bby"), platform::OpenMode::Output, out), 0);
         QCOMPARE(WriteLetter(*out, letter), 0);
@@ -293,7 +293,7 @@ private slots:
         IncomingArchived = { true };
         IncomingDeleted = { true };
         CurrentLetter.Body = QStringLiteral("x");
-        ResetMailState();
+        resetMailState();
         QCOMPARE(QueueCounter, -1);
         QCOMPARE(SaveUnsent, true);
         QVERIFY(WriteInfo.isEmpty());

@@ -127,7 +127,7 @@ private slots:
     {
         QFETCH(QString, to);
         QFETCH(QString, cc);
-        const SplitResult split = SplitAddressText(to, cc);
+        const SplitResult split = store::splitAddressText(to, cc);
         QTEST(split.to, "newTo");
         QTEST(split.cc, "newCc");
         QTEST(split.tooLong, "tooLong");
@@ -235,7 +235,7 @@ private slots:
         window.bodyText.clear(); // a letter without text must survive the queue
         AddQueue(window);
         QCOMPARE(
-            mailtext::ReadLetterFile(window.info().QueueFile, mailtext::LetterSource::OwnQueueFile),
+            mailtext::readLetterFile(window.info().QueueFile, mailtext::LetterSource::OwnQueueFile),
             0);
         QCOMPARE(CurrentLetter.Subject, QStringLiteral("Lunch"));
         QCOMPARE(CurrentLetter.To, QStringLiteral("ann,bob"));
@@ -262,13 +262,13 @@ private slots:
     void pastNumber999TheLowestFreeNumberIsTaken()
     {
         FakeWriteWindow held;
-        held.info().QueueFile = ArchiveFile(QueueFileName(0)); // queued, its file not written yet
-        QVERIFY(f->put(QueueFileName(1), "a letter"));
+        held.info().QueueFile = archiveFile(queueFileName(0)); // queued, its file not written yet
+        QVERIFY(f->put(queueFileName(1), "a letter"));
         QueueCounter = 999;
         FakeWriteWindow window;
         fillLetter(window);
         QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
-        QCOMPARE(window.info().QueueFile, ArchiveFile(QStringLiteral("~o$t002.bby")));
+        QCOMPARE(window.info().QueueFile, archiveFile(QStringLiteral("~o$t002.bby")));
         QCOMPARE(QueueCounter, 999);
         QCOMPARE(f->contents("~o$t001.bby"), QByteArray("a letter"));
     }
@@ -276,7 +276,7 @@ private slots:
     void the1001stLetterIsRefusedAndNothingIsLost()
     {
         for (int n = 0; n <= 999; ++n)
-            QVERIFY(f->put(QueueFileName(n), QByteArray::number(n)));
+            QVERIFY(f->put(queueFileName(n), QByteArray::number(n)));
         QueueCounter = 999;
         FakeWriteWindow window;
         fillLetter(window);
@@ -307,7 +307,7 @@ private slots:
     void queueNumberOf()
     {
         QFETCH(QString, name);
-        QTEST(QueueNumberOf(name), "number");
+        QTEST(store::queueNumberOf(name), "number");
     }
 
     // Restored files that do not run 000, 001, 002 ... are never named again.
@@ -316,17 +316,17 @@ private slots:
         for (const char* name : { "~o$t000.bby", "~o$t002.bby", "~o$t005.bby", "~o$tabc.bby" })
             QVERIFY(f->put(QString::fromLatin1(name), "x"));
         FakeWriteWindow restoredA;
-        restoredA.info().QueueFile = ArchiveFile(QStringLiteral("~o$t000.bby"));
+        restoredA.info().QueueFile = archiveFile(QStringLiteral("~o$t000.bby"));
         FakeWriteWindow restoredB;
         restoredB.info().QueueFile
-            = ArchiveFile(QStringLiteral("~o$t007.bby")); // its file is gone meanwhile
+            = archiveFile(QStringLiteral("~o$t007.bby")); // its file is gone meanwhile
         QueueCounter = 2; // one step per restored file, as the restore counts
-        ContinueQueueNumbering();
+        continueQueueNumbering();
         QCOMPARE(QueueCounter, 7);
-        QCOMPARE(TakeQueueNumber(), 8);
+        QCOMPARE(takeQueueNumber(), 8);
 
-        ResetMailState();
-        ContinueQueueNumbering();
+        resetMailState();
+        continueQueueNumbering();
         QCOMPARE(QueueCounter, 5);
     }
 
@@ -347,11 +347,11 @@ private slots:
         QVERIFY(old.setFileTime(
             QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         old.close();
-        config::RemoveTemporaryFiles(config::ArchivePath);
+        config::removeTemporaryFiles(config::ArchivePath);
         QVERIFY(temporaryFiles(f->dir->path()).isEmpty());
         QCOMPARE(f->contents("~o$t000.bby"), QByteArray("letter"));
         QCOMPARE(f->contents("postlyne-tmp-notours"), QByteArray("the user's"));
-        config::RemoveTemporaryFiles(f->path("missing/")); // a missing directory is no error
+        config::removeTemporaryFiles(f->path("missing/")); // a missing directory is no error
     }
 
     // ---- AddQueue: failures ----
@@ -490,7 +490,7 @@ private slots:
         QVERIFY2(child.readAllStandardOutput().isEmpty(), "the child was not killed");
 
         QCOMPARE(
-            mailtext::ReadLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile),
+            mailtext::readLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile),
             0);
         QCOMPARE(
             CurrentLetter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));

@@ -21,8 +21,8 @@ struct ArchiveDirFixture : platform::TestEnvironment {
 
     ArchiveDirFixture()
     {
-        config::ResetSettingsState();
-        store::ResetMailState();
+        config::resetSettingsState();
+        store::resetMailState();
         config::ArchivePath = dir.path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("JoeUser");
         platform::setFiles(&faulty);

@@ -18,20 +18,20 @@ namespace {
 int runChildStep(const QByteArray& step, const QString& archiveDir)
 {
     platform::TestEnvironment environment;
-    config::ResetSettingsState();
-    store::ResetMailState();
+    config::resetSettingsState();
+    store::resetMailState();
     config::ArchivePath = archiveDir + QLatin1Char('/');
     if (step == "--child-keep") {
         // Quitting with letters 000 to 003, 001 marked and 002 archived, kept for the next session.
         store::IncomingUpper = store::IncomingProcessed = 3;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::IncomingDeleted[1] = true;
         store::IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
-        config::DeleteSessionIncomingFiles();
+        config::deleteSessionIncomingFiles();
     } else {
         environment.boxes.script({ platform::Answer::Yes });
-        config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
+        config::lookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
     }
     return 0;
 }

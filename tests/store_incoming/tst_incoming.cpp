@@ -20,16 +20,16 @@ private slots:
     {
         ArchiveDirFixture fx;
         store::IncomingUpper = 1;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::IncomingDeleted[1] = true;
         store::IncomingUpper = 3;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         QCOMPARE(store::IncomingDeleted, QVector<bool>({ false, true, false, false }));
         QCOMPARE(store::IncomingArchived, QVector<bool>(4, false));
         QVERIFY(!store::AllMarkedForDeletion());
         store::IncomingDeleted.fill(true);
         QVERIFY(store::AllMarkedForDeletion());
-        store::ForgetIncomingBatch();
+        store::forgetIncomingBatch();
         QCOMPARE(store::IncomingUpper, -1);
         QVERIFY(store::IncomingDeleted.isEmpty() && store::IncomingArchived.isEmpty());
         QVERIFY(store::AllMarkedForDeletion());
@@ -69,11 +69,11 @@ private slots:
         QFETCH(QString, subject);
         QFETCH(QString, to);
         QFETCH(QString, cc);
-        QTEST(store::LetterCaption(from, subject, to, cc), "caption");
+        QTEST(store::letterCaption(from, subject, to, cc), "caption");
     }
     void restoredCaptionTakes25()
     {
-        QCOMPARE(store::RestoredLetterCaption(QStringLiteral("Annabelle Lee"),
+        QCOMPARE(store::restoredLetterCaption(QStringLiteral("Annabelle Lee"),
                      QStringLiteral("A subject of more than nineteen")),
             QStringLiteral("Mail from Annabelle  Re: A subject of more than ni"));
     }
@@ -83,16 +83,16 @@ private slots:
     {
         ArchiveDirFixture fx;
         for (int n = 0; n < 4; ++n)
-            fx.write(store::IncomingFileName(n), QByteArray("L") + QByteArray::number(n));
+            fx.write(store::incomingFileName(n), QByteArray("L") + QByteArray::number(n));
         store::IncomingUpper = store::IncomingProcessed = 3;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::IncomingDeleted[1] = true;
         store::IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
         QCOMPARE(fx.listing(),
             QStringList(
                 { "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3", "~in001.bby=L1" }));
-        config::DeleteSessionIncomingFiles();
+        config::deleteSessionIncomingFiles();
         QCOMPARE(
             fx.listing(), QStringList({ "~in$a001.bby=L2", "~in$n000.bby=L0", "~in$n002.bby=L3" }));
         QVERIFY(fx.boxes.shown().isEmpty());
@@ -103,7 +103,7 @@ private slots:
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in000.bby"), "L0");
         store::IncomingUpper = store::IncomingProcessed = 0;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         store::IncomingDeleted[0] = true;
         store::SaveIncomingForNextSession();
         QVERIFY(fx.faulty.calls.filter(QStringLiteral("rename")).isEmpty());
@@ -159,7 +159,7 @@ private slots:
         for (Answer a : answers)
             fx.boxes.script({ a });
         store::IncomingUpper = store::IncomingProcessed = 1;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         const bool ended = fx.ends([] { store::SaveIncomingForNextSession(); });
         QTEST(fx.listing(), "listing");
         QTEST(fx.boxes.texts(), "texts");
@@ -200,12 +200,12 @@ private slots:
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in002.bby"), content);
         store::IncomingUpper = store::IncomingProcessed = 2;
-        store::EnlargeIncomingFlags();
-        mailtext::LoadOutcome got = mailtext::LoadIncomingLetter(2);
+        store::enlargeIncomingFlags();
+        mailtext::LoadOutcome got = mailtext::loadIncomingLetter(2);
         QVERIFY(fx.boxes.shown().isEmpty());
         if (outcome < 0) {
             // The reading's own business; never a crash, and a corrupted letter stays unarchivable.
-            QCOMPARE(store::IsIncomingArchived(2), got == mailtext::LoadOutcome::Corrupted);
+            QCOMPARE(store::isIncomingArchived(2), got == mailtext::LoadOutcome::Corrupted);
             return;
         }
         QFETCH(QString, from);
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(store::CurrentLetter.From.trimmed(), from);
         QCOMPARE(store::CurrentLetter.Subject.trimmed(), subject);
         const bool corrupted = got == mailtext::LoadOutcome::Corrupted;
-        QCOMPARE(store::IsIncomingArchived(2), corrupted);
+        QCOMPARE(store::isIncomingArchived(2), corrupted);
         QCOMPARE(fx.system.beeps, corrupted ? 1 : 0);
     }
 
@@ -224,23 +224,23 @@ private slots:
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in000.bby"), "Subj:\tHi\r\n\r\nHello\r\n");
         store::IncomingUpper = store::IncomingProcessed = 0;
-        store::EnlargeIncomingFlags();
+        store::enlargeIncomingFlags();
         fx.faulty.fail(Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in000"), 1, false);
         fx.boxes.script({ Answer::Retry });
-        QCOMPARE(mailtext::LoadIncomingLetter(0), mailtext::LoadOutcome::Loaded);
+        QCOMPARE(mailtext::loadIncomingLetter(0), mailtext::LoadOutcome::Loaded);
         QCOMPARE(store::CurrentLetter.Body, QStringLiteral("Hello\r\n"));
 
         fx.faulty.clearRules();
         fx.boxes.clear();
         fx.faulty.fail(Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in000"));
         fx.boxes.script({ Answer::Cancel, Answer::Yes });
-        QCOMPARE(mailtext::LoadIncomingLetter(0), mailtext::LoadOutcome::GaveUp);
-        QVERIFY(!store::IsIncomingArchived(0));
+        QCOMPARE(mailtext::loadIncomingLetter(0), mailtext::LoadOutcome::GaveUp);
+        QVERIFY(!store::isIncomingArchived(0));
 
         fx.faulty.clearRules();
         fx.boxes.clear();
         fx.faulty.fail(Op::Open, platform::ErrPathFileAccess, QStringLiteral("~in000"));
-        QVERIFY(fx.ends([] { mailtext::LoadIncomingLetter(0); }));
+        QVERIFY(fx.ends([] { mailtext::loadIncomingLetter(0); }));
         QCOMPARE(fx.boxes.texts(),
             QStringList { "Unexpected Error # 75 in StepThroughMail. Shutting down." });
     }

@@ -33,9 +33,9 @@ QStringList letters(const ArchiveDirFixture& fx)
 // A fresh start: the mail state from scratch, Yes to the recovery question.
 void restart(ArchiveDirFixture& fx)
 {
-    store::ResetMailState();
+    store::resetMailState();
     fx.boxes.script({ Answer::Yes });
-    config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
+    config::lookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
 }
 
 // After a start every letter is an incoming file, numbered 000 to IncomingUpper.
@@ -69,14 +69,14 @@ private slots:
                 fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')),
                     "L" + QByteArray::number(n));
             store::IncomingUpper = store::IncomingProcessed = 3;
-            store::EnlargeIncomingFlags();
+            store::enlargeIncomingFlags();
             store::IncomingDeleted[1] = true;
             store::IncomingArchived[2] = true;
             killing.killAt = killAt;
             bool killed = false;
             try {
                 store::SaveIncomingForNextSession();
-                config::DeleteSessionIncomingFiles();
+                config::deleteSessionIncomingFiles();
             } catch (const Killed&) {
                 killed = true;
             }

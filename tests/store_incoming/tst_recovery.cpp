@@ -26,7 +26,7 @@ void writeAll(ArchiveDirFixture& fx, const QStringList& files)
 // The main window's look for leftover mail, with the store's routines.
 void startUp()
 {
-    config::LookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
+    config::lookForLeftoverMail({ [] {}, store::RecoverMail, store::OldInMail });
 }
 }
 
@@ -157,9 +157,9 @@ private slots:
         ArchiveDirFixture fx;
         const int leftovers = 300;
         for (int n = 0; n < leftovers; ++n)
-            fx.write(store::IncomingFileName(first + n), QByteArray::number(n));
+            fx.write(store::incomingFileName(first + n), QByteArray::number(n));
         for (int n = 0; n < stale; ++n)
-            fx.write(store::RecoveryFileName(first + leftovers + n), "S" + QByteArray::number(n));
+            fx.write(store::recoveryFileName(first + leftovers + n), "S" + QByteArray::number(n));
         store::RecoverMail();
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^list ")).size(), 1);
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
@@ -168,9 +168,9 @@ private slots:
         QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
         QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
         QCOMPARE(
-            fx.read(store::IncomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
+            fx.read(store::incomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
         if (stale > 0)
-            QCOMPARE(fx.read(store::IncomingFileName(leftovers)), QByteArray("S0"));
+            QCOMPARE(fx.read(store::incomingFileName(leftovers)), QByteArray("S0"));
     }
 
     void recoveryShowsTheHourglass()

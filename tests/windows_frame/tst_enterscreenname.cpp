@@ -27,7 +27,7 @@ class EnterScreenNameTest : public QObject {
 private slots:
     void init()
     {
-        config::ResetSettingsState();
+        config::resetSettingsState();
         m_env = std::make_unique<platform::TestEnvironment>();
     }
     void cleanup() { m_env.reset(); }
@@ -170,7 +170,7 @@ private slots:
             profile->write("BigDog", key, value);
         m_env->boxes.script({ platform::Answer::No });
 
-        StartProgram(name);
+        startProgram(name);
 
         QCOMPARE(m_env->boxes.texts(), texts);
         EnterScreenName* dialog = nullptr;
@@ -178,7 +178,7 @@ private slots:
             if (auto* d = qobject_cast<EnterScreenName*>(w))
                 dialog = d;
         }
-        MDIWaolMail* frame = ExistingMainFrame();
+        MDIWaolMail* frame = existingMainFrame();
         if (mainWindow) {
             QVERIFY(frame && frame->isVisible());
             QCOMPARE(frame->windowTitle(), QStringLiteral("Postlyne! - BigDog"));
@@ -206,7 +206,7 @@ private slots:
         addresses::PickedAddresses = QStringLiteral("ann");
         m_env->boxes.script({ platform::Answer::No });
 
-        StartProgram(QStringLiteral("Stranger"));
+        startProgram(QStringLiteral("Stranger"));
 
         QVERIFY(!config::ArchiveIncoming);
         QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);

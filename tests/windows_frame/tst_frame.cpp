@@ -111,7 +111,7 @@ class FrameTest : public QObject {
 private slots:
     void init()
     {
-        config::ResetSettingsState();
+        config::resetSettingsState();
         store::WriteWindowUpper = -1;
         store::SaveUnsent = true;
         m_dir = std::make_unique<QTemporaryDir>();
@@ -125,7 +125,7 @@ private slots:
     {
         delete m_frame;
         m_env.reset();
-        config::ResetSettingsState();
+        config::resetSettingsState();
     }
 
     void frameMenus_data()

@@ -34,7 +34,7 @@ private:
 
     windows::frmOnLine* showPanel()
     {
-        windows::frmOnLine* panel = windows::ShowOnlinePanel();
+        windows::frmOnLine* panel = windows::showOnlinePanel();
         if (!QTest::qWaitForWindowExposed(panel))
             return nullptr;
         return panel;
@@ -46,10 +46,10 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        store::ResetMailState();
-        config::ResetSettingsState();
-        windows::ResetWindowsState();
-        client::ResetClientState();
+        store::resetMailState();
+        config::resetSettingsState();
+        windows::resetWindowsState();
+        client::resetClientState();
         config::ArchivePath = dir->path() + QLatin1Char('/');
         config::ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");
@@ -57,16 +57,16 @@ private slots:
         env = std::make_unique<platform::TestEnvironment>();
         env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
-        windows::InstallSessionWindows();
-        windows::MainFrame()->resize(800, 600);
-        windows::MainFrame()->show();
+        windows::installSessionWindows();
+        windows::mainFrame()->resize(800, 600);
+        windows::mainFrame()->show();
     }
     void cleanup()
     {
-        if (windows::frmOnLine* panel = windows::OnlinePanel())
+        if (windows::frmOnLine* panel = windows::onlinePanel())
             delete panel;
         windows::setModalDriver(nullptr);
-        for (windows::MdiChild* child : windows::MainFrame()->childWindows())
+        for (windows::MdiChild* child : windows::mainFrame()->childWindows())
             child->closeDecided();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         env.reset();
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
         QVERIFY(panel->cmdGetMail->isVisible());
         QVERIFY(!panel->cmdUnstick->isVisible());
-        QCOMPARE(panel->lblStatus->text(), client::IdleStatusText());
+        QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!env->windowSystem.clip);
     }
 
@@ -244,14 +244,14 @@ private slots:
         QFETCH(QStringList, messages);
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
-        windows::MainFrame()->hide();
+        windows::mainFrame()->hide();
         env->windowSystem.keys.clear();
         QPointer<windows::frmOnLine> watch(panel);
         QTest::mouseClick(panel->cmdLogOff, Qt::LeftButton, modifiers);
         QCOMPARE(env->windowSystem.keys.filter(QStringLiteral("F4")), keys);
         QCOMPARE(env->boxes.texts(), messages);
         QVERIFY(!watch || !watch->isVisible());
-        QVERIFY(windows::MainFrame()->isVisible());
+        QVERIFY(windows::mainFrame()->isVisible());
     }
 
     // The end of a session on real write windows: the sent letter's window closes,
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(env->boxes.texts(), QStringList { client::SentAllQuestion });
         QCOMPARE(store::WriteWindowUpper, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows::frmReply* back = windows::WriteWindowAt(0);
+        windows::frmReply* back = windows::writeWindowAt(0);
         QVERIFY(back);
         QVERIFY(back->isMinimisedWindow());
         QCOMPARE(back->txtSubject->text(), QStringLiteral("Kept"));

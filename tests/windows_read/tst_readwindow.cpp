@@ -57,9 +57,9 @@ struct ReadFixture : platform::TestEnvironment {
 
     explicit ReadFixture(const QList<QByteArray>& letters)
     {
-        store::ResetMailState();
-        config::ResetSettingsState();
-        ResetWindowsState();
+        store::resetMailState();
+        config::resetSettingsState();
+        resetWindowsState();
         config::ArchivePath = dir.path() + QLatin1Char('/');
         config::ProgramPath = dir.path() + QLatin1Char('/');
         config::InArchiveName = QStringLiteral("inmail.txt");
@@ -72,14 +72,14 @@ struct ReadFixture : platform::TestEnvironment {
         for (int n = 0; n < letters.size(); ++n)
             put(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), letters.at(n));
         store::IncomingUpper = store::IncomingProcessed = int(letters.size()) - 1;
-        store::EnlargeIncomingFlags();
-        MainFrame()->resize(900, 650);
-        MainFrame()->show();
+        store::enlargeIncomingFlags();
+        mainFrame()->resize(900, 650);
+        mainFrame()->show();
     }
     ~ReadFixture()
     {
         setModalDriver(nullptr);
-        for (MdiChild* child : MainFrame()->childWindows())
+        for (MdiChild* child : mainFrame()->childWindows())
             child->closeDecided();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -87,8 +87,8 @@ struct ReadFixture : platform::TestEnvironment {
     }
     frmMail* open()
     {
-        ShowRecoveredMail();
-        return ReadWindow();
+        showRecoveredMail();
+        return readWindow();
     }
     void put(const QString& name, const QByteArray& bytes) const
     {
@@ -149,7 +149,7 @@ private slots:
 
         // The layout: Previous and Next share the column's top row 5 pixels apart,
         // as wide together as Reply; the fields end 4m short of the column.
-        MainFrame()->mdiArea()->setActiveSubWindow(w->subWindow());
+        mainFrame()->mdiArea()->setActiveSubWindow(w->subWindow());
         w->subWindow()->resize(700, 400);
         QCOMPARE(w->cmdPrevious->x(), w->width() - w->cmdReply->width() - 20);
         QCOMPARE(w->cmdNext->x(), w->cmdPrevious->x() + w->cmdPrevious->width() + 5);
@@ -323,7 +323,7 @@ private slots:
     {
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
-        QApplication::setActiveWindow(MainFrame());
+        QApplication::setActiveWindow(mainFrame());
         w->txtSubject->setFocus();
         const QString subject = w->txtSubject->text();
         QTest::keyClick(w->txtSubject, Qt::Key_X);
@@ -362,7 +362,7 @@ private slots:
     {
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
-        QApplication::setActiveWindow(MainFrame());
+        QApplication::setActiveWindow(mainFrame());
         w->txtFrom->setFocus();
         w->txtFrom->deselect();
         w->mnuEdit_Click();
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(r->windowTitle(), QStringLiteral("Reply to: Annabelle  Re: Lunch on Friday at "));
         QVERIFY(r->txtMail->hasFocus() || !QApplication::activeWindow());
         // The read window holds the upper three sevenths, the reply the lower four.
-        const QSize client = MainFrame()->mdiArea()->viewport()->size();
+        const QSize client = mainFrame()->mdiArea()->viewport()->size();
         QCOMPARE(
             w->subWindow()->geometry(), QRect(0, 0, client.width(), (client.height() / 7) * 3));
         QCOMPARE(r->subWindow()->y(), (client.height() / 7) * 3);
@@ -482,13 +482,13 @@ private slots:
         QPointer<frmMail> guard(w);
         fx.boxes.script({ Answer::No });
         w->mnuFileClose->trigger();
-        QVERIFY(ReadWindow());
+        QVERIFY(readWindow());
         fx.boxes.script({ Answer::Yes });
         w->mnuFileClose->trigger();
         QCOMPARE(fx.boxes.texts().size(), 2);
         QCOMPARE(store::IncomingUpper, -1);
         QTRY_VERIFY(!guard);
-        QCOMPARE(ReadWindowSender(), QString());
+        QCOMPARE(readWindowSender(), QString());
     }
 
     void quitKeepsTheMail_data()
@@ -511,7 +511,7 @@ private slots:
         QFETCH(int, answer);
         ReadFixture fx({ MailToUser, Posting, Document, Posting });
         frmMail* w = fx.open();
-        QCOMPARE(ReadWindowSender(), QStringLiteral("Annabelle Lee"));
+        QCOMPARE(readWindowSender(), QStringLiteral("Annabelle Lee"));
         w->cmdNext->click();
         w->mnuMailDelete->trigger();
         w->cmdNext->click();
@@ -542,7 +542,7 @@ private slots:
             { Answer::Yes, Answer::Yes }); // "Save the unsent mail?", "Save this incoming mail...?"
         setModalDriver(
             [](QDialog& dialog) { dialog.reject(); }); // the write window's own question: cancelled
-        const bool closes = MainFrame()->closingDecisions();
+        const bool closes = mainFrame()->closingDecisions();
         setModalDriver(nullptr);
         if (closes)
             QSKIP("the write window did not cancel the quit here");

@@ -11,8 +11,8 @@
 
 SetupFixture::SetupFixture()
 {
-    config::ResetSettingsState();
-    windows::ResetWindowsState();
+    config::resetSettingsState();
+    windows::resetWindowsState();
     archiveDir = makeDirectory(QStringLiteral("archive"));
     clientDir = makeDirectory(QStringLiteral("client"));
     programDir = makeDirectory(QStringLiteral("program"));
@@ -20,7 +20,7 @@ SetupFixture::SetupFixture()
     writeFile(QStringLiteral("program/readme.txt"),
         "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
     profile = &useProfileFile(path(QStringLiteral("postlyne.ini")));
-    windows::SetProgramDirectory(programDir);
+    windows::setProgramDirectory(programDir);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(temp.path());
 }
@@ -28,7 +28,7 @@ SetupFixture::SetupFixture()
 SetupFixture::~SetupFixture()
 {
     QDir::setCurrent(previousDirectory);
-    windows::SetProgramDirectory(QString());
+    windows::setProgramDirectory(QString());
 }
 
 QString SetupFixture::makeDirectory(const QString& relative) const

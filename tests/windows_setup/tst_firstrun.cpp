@@ -1,5 +1,5 @@
 // The first-run letter and the ways into the setup dialogs: the first run and a new
-// name (RunSetupDialog), the repairs (RunUserSetup), and File, "Setup Postlyne!".
+// name (runSetupDialog), the repairs (RunUserSetup), and File, "Setup Postlyne!".
 #include "Fixture.h"
 
 #include "config/ErrorPrompts.h"
@@ -43,12 +43,12 @@ private slots:
     void init()
     {
         f = std::make_unique<SetupFixture>();
-        windows::RegisterSetupDialogs();
+        windows::registerSetupDialogs();
     }
     void cleanup()
     {
-        config::SetRunUserSetupHandler(nullptr);
-        config::SetRunSetupDialogHandler(nullptr);
+        config::setRunUserSetupHandler(nullptr);
+        config::setRunSetupDialogHandler(nullptr);
         f.reset();
     }
 
@@ -135,7 +135,7 @@ private slots:
         // program's title, which the read window replaces with the user's screen name.
         const QString shipped = QStringLiteral(POSTLYNE_SOURCE_DIR "/data/readme.txt");
         store::CurrentLetter = {};
-        QCOMPARE(mailtext::ReadLetterFile(shipped), 0);
+        QCOMPARE(mailtext::readLetterFile(shipped), 0);
         QCOMPARE(store::CurrentLetter.To, config::ProgramTitle);
         QCOMPARE(store::CurrentLetter.Subject, QStringLiteral("Welcome to Postlyne!"));
         QVERIFY(store::CurrentLetter.Body.contains(QStringLiteral("Write A Letter")));
@@ -174,7 +174,7 @@ private slots:
             },
         });
         config::SetupCancelled = false;
-        config::RunSetupDialog();
+        config::runSetupDialog();
         QCOMPARE(script.done(), 3);
         QVERIFY(!script.overran());
         QCOMPARE(config::SetupCancelled, false);
@@ -218,7 +218,7 @@ private slots:
             };
         }
         ModalScript script(actions);
-        const config::LogInResult result = config::LogIn(QStringLiteral("Jo"), steps);
+        const config::LogInResult result = config::logIn(QStringLiteral("Jo"), steps);
         QVERIFY(!script.overran());
         QCOMPARE(f->boxes.texts().first(),
             QStringLiteral(
@@ -255,7 +255,7 @@ private slots:
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
         });
         // Typed in other letter case and without the blank: the stored spelling is used.
-        const config::LogInResult result = config::LogIn(QStringLiteral("josmith"), steps);
+        const config::LogInResult result = config::logIn(QStringLiteral("josmith"), steps);
         QCOMPARE(script.done(), 2);
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
         QCOMPARE(f->boxes.texts(),
@@ -271,7 +271,7 @@ private slots:
         config::FirstRun = true;
         ModalScript script({ [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdCancel->click(); } });
         config::SetupCancelled = false;
-        config::RunSetupDialog();
+        config::runSetupDialog();
         QCOMPARE(config::SetupCancelled, true);
         QVERIFY(!f->readFile("postlyne.ini").contains("Jo"));
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
@@ -292,7 +292,7 @@ private slots:
             },
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
         });
-        config::RunSetupDialog();
+        config::runSetupDialog();
         QVERIFY(!script.overran());
         QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
         QCOMPARE(config::ProgramPath, f->clientDir + "/");
@@ -387,7 +387,7 @@ private slots:
             boxText = d->cboUsers->currentText();
             QTest::keyClick(d, Qt::Key_Escape);
         } });
-        windows::ShowSetupDialog();
+        windows::showSetupDialog();
         QCOMPARE(listed, (QStringList { "Zed", "Amy" }));
         QCOMPARE(boxText, QString());
         QCOMPARE(config::SetupCancelled, true);

@@ -323,7 +323,7 @@ private slots:
                 .replace("@wine", wine)
                 .replace("@data", data);
         };
-        windows::SetProgramPlace(platform::ProgramPlace {
+        windows::setProgramPlace(platform::ProgramPlace {
             f->programDir, fill(executable), writable, home, winePrefix ? wine : QString(), data });
 
         frmUserSetup d(1);
@@ -347,7 +347,7 @@ private slots:
     void userDataFolderThatCannotBeMade()
     {
         f->writeFile("home", "a file, not a folder");
-        windows::SetProgramPlace(platform::ProgramPlace { f->programDir, f->path("bin"), false,
+        windows::setProgramPlace(platform::ProgramPlace { f->programDir, f->path("bin"), false,
             f->path("home"), QString(), f->path("home/.local/share/postlyne") });
         frmUserSetup d(1);
         QCOMPARE(d.dirArchive->path(), f->temp.path());

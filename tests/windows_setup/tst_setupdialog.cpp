@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(reader->read(name, "archive path"), f->archiveDir);
         QCOMPARE(reader->read("Zed", "archive path"), f->archiveDir);
         QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
-        config::ReadUserList();
+        config::readUserList();
         QCOMPARE(config::UserList, (QStringList { "Zed", name }));
         QCOMPARE(config::ProgramPath, f->clientDir + "/");
     }
@@ -396,7 +396,7 @@ private slots:
                 "incoming archive=in.txt", "outgoing archive=out.txt", "maximum archive size=12345",
                 buttonsLine, waol20Line }));
         // The start-up reads the version back by the boolean rule.
-        QCOMPARE(config::BooleanValue(config::GetIni("New One", "waol20")), waol20 ? 1 : 0);
+        QCOMPARE(config::booleanValue(config::GetIni("New One", "waol20")), waol20 ? 1 : 0);
     }
 
     void saveUserSettingsKnowsANameInOtherCase()

@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-using windows::DecodeTextFile;
-using windows::EncodeTextFile;
+using windows::decodeTextFile;
+using windows::encodeTextFile;
 using windows::LineEnd;
 using windows::TextEncoding;
 using windows::TextFileContent;
@@ -61,7 +61,7 @@ void TextContentTest::decode()
     QFETCH(int, encoding);
     QFETCH(int, lineEnd);
     TextFileContent content;
-    QCOMPARE(DecodeTextFile(bytes, content), error);
+    QCOMPARE(decodeTextFile(bytes, content), error);
     if (error)
         return;
     QCOMPARE(content.text, text);
@@ -86,8 +86,8 @@ void TextContentTest::unchangedTextSavesTheSameBytes()
 {
     QFETCH(QByteArray, bytes);
     TextFileContent content;
-    QCOMPARE(DecodeTextFile(bytes, content), 0);
-    QCOMPARE(EncodeTextFile(content.text, content.encoding, content.lineEnd), bytes);
+    QCOMPARE(decodeTextFile(bytes, content), 0);
+    QCOMPARE(encodeTextFile(content.text, content.encoding, content.lineEnd), bytes);
 }
 
 void TextContentTest::oneLineEndAtTheEnd_data()
@@ -103,19 +103,19 @@ void TextContentTest::oneLineEndAtTheEnd()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    const QByteArray once = EncodeTextFile(text, TextEncoding::Utf8, LineEnd::CrLf);
+    const QByteArray once = encodeTextFile(text, TextEncoding::Utf8, LineEnd::CrLf);
     QCOMPARE(once, bytes);
     // Saving again what was saved changes nothing.
     TextFileContent back;
-    QCOMPARE(DecodeTextFile(once, back), 0);
-    QCOMPARE(EncodeTextFile(back.text, back.encoding, back.lineEnd), bytes);
+    QCOMPARE(decodeTextFile(once, back), 0);
+    QCOMPARE(encodeTextFile(back.text, back.encoding, back.lineEnd), bytes);
 }
 
 void TextContentTest::latin1FileGetsUtf8WhenTextLeavesLatin1()
 {
-    QCOMPARE(EncodeTextFile(QStringLiteral("\u00fc\n"), TextEncoding::Latin1, LineEnd::CrLf),
+    QCOMPARE(encodeTextFile(QStringLiteral("\u00fc\n"), TextEncoding::Latin1, LineEnd::CrLf),
         QByteArray("\xfc\r\n"));
-    QCOMPARE(EncodeTextFile(QStringLiteral("\u00fc\u20ac\n"), TextEncoding::Latin1, LineEnd::CrLf),
+    QCOMPARE(encodeTextFile(QStringLiteral("\u00fc\u20ac\n"), TextEncoding::Latin1, LineEnd::CrLf),
         QByteArray("\xc3\xbc\xe2\x82\xac\r\n"));
 }
 

@@ -111,8 +111,8 @@ void TextWindowTest::initTestCase()
 {
     m_real = platform::createPosixFileSystem();
     m_env = std::make_unique<platform::TestEnvironment>();
-    MainFrame()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(MainFrame()));
+    mainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainFrame()));
 }
 
 void TextWindowTest::init()
@@ -124,7 +124,7 @@ void TextWindowTest::init()
     m_env->boxes.clear();
     m_env->system.beeps = 0;
     m_dialogCaptions.clear();
-    ResetWindowsState();
+    resetWindowsState();
 }
 
 void TextWindowTest::cleanup()
@@ -330,13 +330,13 @@ void TextWindowTest::quitStopsAtAChangedTextWindow()
     NewUntitledTextWindow();
     typeAtEnd(TextWindows[0], "keep me");
     m_env->boxes.script({ A::Cancel });
-    QVERIFY(!MainFrame()->closingDecisions());
+    QVERIFY(!mainFrame()->closingDecisions());
     QCOMPARE(TextWindowUpper, 0);
     QVERIFY(TextInfo[0].Dirty);
     // Yes, then a cancelled file dialog: the quit stops too, the text stays.
     m_env->boxes.script({ A::Yes });
     driveDialogs({ { QString(), {} } });
-    QVERIFY(!MainFrame()->closingDecisions());
+    QVERIFY(!mainFrame()->closingDecisions());
     QCOMPARE(TextWindows[0]->txtOldMail->text(), QStringLiteral("keep me"));
 }
 
@@ -484,9 +484,9 @@ void TextWindowTest::menuKeysReachTheMenu()
 {
     NewUntitledTextWindow();
     frmOldMail* window = TextWindows[0];
-    MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(MainFrame()));
-    MainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
+    mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainFrame()));
+    mainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
     window->txtOldMail->setFocus();
     QTRY_VERIFY(window->txtOldMail->hasFocus());
     typeAtEnd(window, "x");
@@ -499,12 +499,12 @@ void TextWindowTest::menuKeysReachTheMenu()
 
 void TextWindowTest::helpKeyShowsTheTextWindowTopic()
 {
-    InstallHelpKey();
+    installHelpKey();
     NewUntitledTextWindow();
     frmOldMail* window = TextWindows[0];
-    MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(MainFrame()));
-    MainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
+    mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainFrame()));
+    mainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
     window->txtOldMail->setFocus();
     QTRY_VERIFY(window->txtOldMail->hasFocus());
     m_env->help.calls.clear();

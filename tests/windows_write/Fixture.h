@@ -31,9 +31,9 @@ struct WriteFixture : platform::TestEnvironment {
     WriteFixture()
         : dir(std::make_unique<QTemporaryDir>())
     {
-        store::ResetMailState();
-        config::ResetSettingsState();
-        windows::ResetWindowsState();
+        store::resetMailState();
+        config::resetSettingsState();
+        windows::resetWindowsState();
         config::TwipsPerPixelX = 15;
         config::TwipsPerPixelY = 15;
         config::ScreenPixelsX = 1024;
@@ -43,11 +43,11 @@ struct WriteFixture : platform::TestEnvironment {
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         useProfileFile(dir->filePath(QStringLiteral("postlyne.ini")));
         startDirectory = platform::files().currentDirectory();
-        windows::MainFrame()->resize(800, 600);
-        windows::MainFrame()->show();
-        windows::MainFrame()->activateWindow();
+        windows::mainFrame()->resize(800, 600);
+        windows::mainFrame()->show();
+        windows::mainFrame()->activateWindow();
         // A constructor cannot fail a test; the focus checks that need the frame active will.
-        if (!QTest::qWaitForWindowActive(windows::MainFrame()))
+        if (!QTest::qWaitForWindowActive(windows::mainFrame()))
             qWarning("The main frame did not become active.");
     }
     ~WriteFixture()
@@ -59,7 +59,7 @@ struct WriteFixture : platform::TestEnvironment {
 
     static void closeAllChildren()
     {
-        for (windows::MdiChild* child : windows::MainFrame()->childWindows())
+        for (windows::MdiChild* child : windows::mainFrame()->childWindows())
             child->closeDecided();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -37,7 +37,7 @@ private:
     std::unique_ptr<WriteFixture> f;
 
 private slots:
-    void initTestCase() { InstallAltKeyFilter(); }
+    void initTestCase() { installAltKeyFilter(); }
     void init() { f = std::make_unique<WriteFixture>(); }
     void cleanup() { f.reset(); }
 

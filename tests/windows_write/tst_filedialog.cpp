@@ -39,7 +39,7 @@ FileDialogResult saveThroughDialog(WriteFixture& f, const QString& name, const Q
             auto& strip = static_cast<frmAppend&>(d);
             QCOMPARE(strip.lblAppend->text(), QStringLiteral("File Already Exists!"));
             QVERIFY(strip.cmdCancel->isDefault());
-            auto* dialog = OpenFileDialog();
+            auto* dialog = openFileDialog();
             QVERIFY(dialog && !dialog->cmdOkay->isEnabled() && !dialog->cmdCancel->isEnabled());
             (choice == SaveAppend             ? strip.cmdAppend
                     : choice == SaveOverwrite ? strip.cmdOverwrite
@@ -47,7 +47,7 @@ FileDialogResult saveThroughDialog(WriteFixture& f, const QString& name, const Q
                 ->click();
         });
     script.install();
-    const FileDialogResult result = ShowFileDialog(
+    const FileDialogResult result = showFileDialog(
         { FileDialogSaveCaption, PatternTextFiles, [content, pieces](platform::File& file) {
              const qsizetype size = (content.size() + pieces - 1) / pieces;
              for (qsizetype at = 0; at < content.size(); at += size) {
@@ -87,7 +87,7 @@ private:
         script.on(QStringLiteral("FileOpenSave"),
             [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
         script.install();
-        dialogResult = ShowFileDialog({ caption, pattern });
+        dialogResult = showFileDialog({ caption, pattern });
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 

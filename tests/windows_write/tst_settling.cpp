@@ -313,7 +313,7 @@ private slots:
             QTest::keyClick(static_cast<frmNotDone&>(d).cmdYesCopy, Qt::Key_Return);
         });
         dialogs.install();
-        QCOMPARE(ShowNotDone(NotDoneWording::Logon), int(NotDoneCopy));
+        QCOMPARE(showNotDone(NotDoneWording::Logon), int(NotDoneCopy));
     }
 
     void quitStopsAtTheFirstReturnToEditing()
@@ -323,7 +323,7 @@ private slots:
         f->boxes.script({ platform::Answer::Yes }); // "Save the unsent mail?"
         DialogScript dialogs;
         script(QStringLiteral("edit"), dialogs);
-        QVERIFY(!MainFrame()->closingDecisions());
+        QVERIFY(!mainFrame()->closingDecisions());
         QCOMPARE(f->boxes.texts(), QStringList({ "Save the unsent mail?" }));
         QCOMPARE(dialogs.seen, QStringList({ "frmNotDone" }));
         QCOMPARE(store::WriteWindowUpper, 1);
@@ -334,10 +334,10 @@ private slots:
         frmReply* w = letter(QStringLiteral("Plans"), QStringLiteral("text"));
         makeState(w, QStringLiteral("queued-unchanged"));
         auto* refusing = new RefusingChild;
-        MainFrame()->addChild(refusing);
+        mainFrame()->addChild(refusing);
         refusing->show();
         f->boxes.script({ platform::Answer::No }); // "Save the unsent mail?": No
-        QVERIFY(!MainFrame()->closingDecisions());
+        QVERIFY(!mainFrame()->closingDecisions());
         QCOMPARE(refusing->asked, 1);
         // The write window stays open, its queue file is gone: it is not queued any more.
         QVERIFY(!f->exists(QStringLiteral("~o$t000.bby")));
@@ -530,12 +530,12 @@ private slots:
     {
         for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
             QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
-        QSignalSpy activations(MainFrame()->mdiArea(), &QMdiArea::subWindowActivated);
+        QSignalSpy activations(mainFrame()->mdiArea(), &QMdiArea::subWindowActivated);
         OldMail();
         QCOMPARE(store::WriteWindowUpper, 2);
         QCOMPARE(activations.size(), 1);
-        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), WriteWindows[2]->subWindow());
-        QCOMPARE(MainFrame()->menuBar()->actions(), WriteWindows[2]->childMenuBar()->actions());
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), WriteWindows[2]->subWindow());
+        QCOMPARE(mainFrame()->menuBar()->actions(), WriteWindows[2]->childMenuBar()->actions());
         for (frmReply* w : std::as_const(WriteWindows)) {
             QVERIFY(w->isMinimisedWindow());
             QVERIFY(w->subWindow()->isVisible());
@@ -546,7 +546,7 @@ private slots:
         first->restoreNormal();
         QVERIFY(!first->isMinimisedWindow());
         QVERIFY(first->txtMail->isVisible());
-        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), first->subWindow());
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), first->subWindow());
         QTRY_COMPARE(QApplication::focusWidget(), first->txtMail);
         QVERIFY(!store::WriteInfo[0].Dirty);
         // Laid out as a window opened at once is.
@@ -567,11 +567,11 @@ private slots:
             QVERIFY(f->put(QStringLiteral("~o$t%1.bby").arg(n, 3, 10, QLatin1Char('0')),
                 QStringLiteral("Subj:  S%1\r\nTo: someone\r\n\r\nT\r\n").arg(n).toUtf8()));
         QStringList steps;
-        const auto finish = qScopeGuard([] { FinishQueueRestore(); });
-        OldMailWhenIdle();
-        AfterQueueRestore(
+        const auto finish = qScopeGuard([] { finishQueueRestore(); });
+        oldMailWhenIdle();
+        afterQueueRestore(
             [&] { steps << QStringLiteral("after %1").arg(store::WriteWindowUpper); });
-        RestoreQueueWhenIdle();
+        restoreQueueWhenIdle();
         QTest::qWait(0);
         QCOMPARE(store::WriteWindowUpper, -1);
         QVERIFY(steps.isEmpty());
@@ -581,7 +581,7 @@ private slots:
         // On a real display the area makes the first icon active as it is shown.
         QTRY_VERIFY(store::WriteWindowUpper >= 0);
         QVERIFY(store::WriteWindowUpper < files - 1);
-        MainFrame()->mdiArea()->setActiveSubWindow(WriteWindows[0]->subWindow());
+        mainFrame()->mdiArea()->setActiveSubWindow(WriteWindows[0]->subWindow());
         QTRY_COMPARE(steps, QStringList { "after 9" });
         for (int n = 0; n < files; ++n) {
             QCOMPARE(WriteWindows[n]->txtSubject->text(), QStringLiteral("S%1").arg(n));
@@ -589,10 +589,10 @@ private slots:
                 QStringLiteral("Mail to: someone  Re: S%1").arg(n));
             QVERIFY(WriteWindows[n]->isMinimisedWindow());
         }
-        QCOMPARE(MainFrame()->mdiArea()->activeSubWindow(), WriteWindows[files - 1]->subWindow());
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), WriteWindows[files - 1]->subWindow());
         QCOMPARE(store::QueueCounter, files - 1);
         // Once done, a step runs at once.
-        AfterQueueRestore([&] { steps << QStringLiteral("later"); });
+        afterQueueRestore([&] { steps << QStringLiteral("later"); });
         QCOMPARE(steps.size(), 2);
     }
 
@@ -603,10 +603,10 @@ private slots:
         for (const char* name : { "~o$t000.bby", "~o$t004.bby" })
             QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
         bool after = false;
-        const auto finish = qScopeGuard([] { FinishQueueRestore(); });
-        OldMailWhenIdle();
-        AfterQueueRestore([&] { after = true; });
-        RestoreQueueWhenIdle();
+        const auto finish = qScopeGuard([] { finishQueueRestore(); });
+        oldMailWhenIdle();
+        afterQueueRestore([&] { after = true; });
+        restoreQueueWhenIdle();
         frmReply* fresh = letter(QStringLiteral("New"), QStringLiteral("n"));
         QVERIFY(after);
         QCOMPARE(store::WriteWindowUpper, 2);

@@ -61,8 +61,8 @@ private slots:
     // Each new letter opens wholly inside the frame, its buttons in sight, however many are open.
     void newWindowsOpenInsideTheFrame()
     {
-        windows::MainFrame()->resize(1100, 800);
-        const QRect room = windows::MainFrame()->mdiArea()->viewport()->rect();
+        windows::mainFrame()->resize(1100, 800);
+        const QRect room = windows::mainFrame()->mdiArea()->viewport()->rect();
         for (int i = 0; i < 4; ++i) {
             frmReply* w = NewWriteWindow();
             QVERIFY2(room.contains(w->subWindow()->geometry()),
@@ -419,7 +419,7 @@ private slots:
         typeInto(w->txtSubject, QStringLiteral("Greetings"));
         w->txtSubject->setSelection(0, 5);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
-        windows::MainFrame()->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        windows::mainFrame()->menuBar()->setFocus(Qt::MenuBarFocusReason);
         QTRY_VERIFY(!w->txtSubject->hasFocus());
         QCOMPARE(w->txtSubject->selectedText(), QStringLiteral("Greet"));
         w->txtSubject->setFocus(Qt::PopupFocusReason);
@@ -454,7 +454,7 @@ private slots:
         w->txtCC->setFocus();
         w->mnuEditAddTime_Click();
         QCOMPARE(w->txtCC->text(),
-            archive::GeneralDateTime(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
+            archive::generalDateTime(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
         QVERIFY(!w->txtCC->text().isEmpty());
     }
 

@@ -25,7 +25,7 @@ bool writePng(const QString& theme, const QString& name, int size)
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        windows::PaintProgramIcon(painter, size);
+        windows::paintProgramIcon(painter, size);
     }
     return image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
 }
@@ -44,7 +44,7 @@ bool writeSvg(const QString& theme, const QString& name)
     QPainter painter;
     if (!painter.begin(&svg))
         return false;
-    windows::PaintProgramIcon(painter, SvgSize);
+    windows::paintProgramIcon(painter, SvgSize);
     return painter.end();
 }
 

@@ -111,7 +111,7 @@ namespace {
 
     QString text(QByteArrayView bytes)
     {
-        return store::LetterString(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        return store::letterString(QByteArray::fromRawData(bytes.data(), bytes.size()));
     }
 
     // The fields as Postlyne shows them: text by the letter files' rule, and the letter
@@ -125,7 +125,7 @@ namespace {
         letter.Subject = text(scan.Subject);
         letter.From = text(scan.From);
         letter.AttachedFile = text(scan.AttachedFile);
-        letter.Body = store::WindowLineEnds(text(scan.Body));
+        letter.Body = store::windowLineEnds(text(scan.Body));
         return letter;
     }
 
@@ -147,13 +147,13 @@ namespace {
             }
             platform::FileInfo info;
             m_fs.info(QFile::decodeName(path), info);
-            if (!archive::IsArchive(bytes)) {
+            if (!archive::isArchive(bytes)) {
                 scanLetterFile(path, bytes, m_scan);
                 return exportScan(path, nullptr, info.modified);
             }
-            for (const archive::ArchiveEntry& entry : archive::SplitArchive(bytes)) {
+            for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
                 const bool incoming = entry.kind == archive::EntryKind::Incoming;
-                mailtext::ScanLetter(entry.letter, mailtext::Extent::WholeFile,
+                mailtext::scanLetter(entry.letter, mailtext::Extent::WholeFile,
                     incoming ? mailtext::LetterSource::Received
                              : mailtext::LetterSource::OwnQueueFile,
                     m_scan);

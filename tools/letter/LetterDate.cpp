@@ -92,7 +92,7 @@ QDateTime parseLetterDate(const QString& text)
         return {};
     // The system's locale does not change while the tool runs.
     static const QLocale system = QLocale::system();
-    static const QString general = archive::GeneralDateTimeFormat();
+    static const QString general = archive::generalDateTimeFormat();
     for (const auto& read : {
              // First, as it looks at the last word before it reads anything.
              +[](const QString& t) { return withZoneName(t); },

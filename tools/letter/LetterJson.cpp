@@ -95,7 +95,7 @@ void JsonLines::appendString(QByteArrayView bytes)
         // Text is the one case that needs the UTF-8 rule of the letter files; its
         // result is UTF-8 already, so only the escapes are added.
         const QByteArray utf8
-            = store::LetterString(QByteArray::fromRawData(bytes.data(), bytes.size())).toUtf8();
+            = store::letterString(QByteArray::fromRawData(bytes.data(), bytes.size())).toUtf8();
         appendEscaped(utf8, HighBytes::AsIs);
     }
     appendPlain("\"");

@@ -7,8 +7,8 @@ namespace lettertool {
 void scanLetterFile(QByteArrayView path, QByteArrayView bytes, mailtext::LetterScan& letter)
 {
     const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
-    mailtext::ScanLetter(bytes, mailtext::Extent::WholeFile,
-        mailtext::SourceOfFileName(QFile::decodeName(name.toByteArray())), letter);
+    mailtext::scanLetter(bytes, mailtext::Extent::WholeFile,
+        mailtext::sourceOfFileName(QFile::decodeName(name.toByteArray())), letter);
 }
 
 } // namespace lettertool
