@@ -176,6 +176,18 @@ struct ClientFixture : platform::TestEnvironment {
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
 
+    // A client that fails: its program does not start (a start error other than 0), or it
+    // never takes the keystroke string `undeliverable` (when not empty).
+    void breakClient(int startError, const QString& undeliverable)
+    {
+        if (startError) {
+            windowSystem.windows.clear();
+            windowSystem.startError = startError;
+        }
+        if (!undeliverable.isEmpty())
+            windowSystem.undeliverableKeys << undeliverable;
+    }
+
     // The texts and keys that reached the client, in order: "keys ...",
     // "clipboard ..." and "clear clipboard".
     QStringList typed() const

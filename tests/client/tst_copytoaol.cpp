@@ -286,12 +286,7 @@ private slots:
     {
         QFETCH(int, startError);
         QFETCH(QString, undeliverable);
-        if (startError) {
-            f->windowSystem.windows.clear();
-            f->windowSystem.startError = startError;
-        }
-        if (!undeliverable.isEmpty())
-            f->windowSystem.undeliverableKeys << undeliverable;
+        f->breakClient(startError, undeliverable);
         f->windows.addWindow(letter("ann", "One"), true);
         const store::QueueOutcome outcome = client::CopytoAol();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
