@@ -60,9 +60,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool inside(QByteArrayView part, QByteArrayView whole)
+bool inside(std::string_view part, std::string_view whole)
 {
-    return part.isEmpty()
+    return part.empty()
         || (part.data() >= whole.data()
             && part.data() + part.size() <= whole.data() + whole.size());
 }
@@ -72,10 +72,15 @@ struct Fields {
     bool operator==(const Fields&) const = default;
 };
 
+QByteArray bytesOf(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 Fields fieldsOf(const LetterScan& s)
 {
-    return { s.Date.toByteArray(), s.To, s.CC, s.Subject.toByteArray(), s.From.toByteArray(),
-        s.AttachedFile.toByteArray(), s.Body.toByteArray() };
+    return { bytesOf(s.Date), bytesOf(s.To), bytesOf(s.CC), bytesOf(s.Subject), bytesOf(s.From),
+        bytesOf(s.AttachedFile), bytesOf(s.Body) };
 }
 
 Fields fieldsOf(const mailtext::RawLetter& r)
@@ -83,24 +88,24 @@ Fields fieldsOf(const mailtext::RawLetter& r)
     return { r.Date, r.To, r.CC, r.Subject, r.From, r.AttachedFile, r.Body };
 }
 
-void checkScan(QByteArrayView bytes, const LetterScan& scan)
+void checkScan(std::string_view bytes, const LetterScan& scan)
 {
     FUZZ_CHECK(scan.outcome != LetterScan::Outcome::NeedMore);
     FUZZ_CHECK(inside(scan.Date, bytes) && inside(scan.Subject, bytes) && inside(scan.From, bytes)
         && inside(scan.AttachedFile, bytes));
     if (scan.outcome == LetterScan::Outcome::Letter) {
-        FUZZ_CHECK(scan.BodyStart >= 0 && scan.BodyStart <= bytes.size());
-        FUZZ_CHECK(scan.Body == bytes.sliced(scan.BodyStart));
+        FUZZ_CHECK(scan.BodyStart <= bytes.size());
+        FUZZ_CHECK(scan.Body == bytes.substr(scan.BodyStart));
         FUZZ_CHECK(scan.Body.data() == bytes.data() + scan.BodyStart);
     }
 }
 
 // The places where a piece of the file may end that are worth trying: on either side
 // of the first line ends, where a CR LF may be cut in two.
-QVector<qsizetype> cutPoints(QByteArrayView bytes)
+QVector<std::size_t> cutPoints(std::string_view bytes)
 {
-    QVector<qsizetype> cuts;
-    for (qsizetype i = 0; i < bytes.size() && cuts.size() < 48; ++i) {
+    QVector<std::size_t> cuts;
+    for (std::size_t i = 0; i < bytes.size() && cuts.size() < 48; ++i) {
         if (bytes[i] == '\r' || bytes[i] == '\n') {
             cuts.append(i);
             cuts.append(i + 1);
@@ -111,13 +116,13 @@ QVector<qsizetype> cutPoints(QByteArrayView bytes)
     return cuts;
 }
 
-void checkPieces(QByteArrayView bytes, LetterSource source, const LetterScan& whole)
+void checkPieces(std::string_view bytes, LetterSource source, const LetterScan& whole)
 {
     LetterScan piece;
-    for (qsizetype cut : cutPoints(bytes)) {
-        if (cut <= 0 || cut >= bytes.size())
+    for (std::size_t cut : cutPoints(bytes)) {
+        if (cut == 0 || cut >= bytes.size())
             continue;
-        const QByteArrayView start = bytes.first(cut);
+        const std::string_view start = bytes.substr(0, cut);
         mailtext::scanLetter(start, Extent::StartOfFile, source, piece);
         if (piece.outcome == LetterScan::Outcome::NeedMore)
             continue;
@@ -126,7 +131,7 @@ void checkPieces(QByteArrayView bytes, LetterSource source, const LetterScan& wh
         Fields b = fieldsOf(whole);
         if (whole.outcome == LetterScan::Outcome::Letter) {
             FUZZ_CHECK(piece.BodyStart == whole.BodyStart);
-            FUZZ_CHECK(whole.Body.startsWith(piece.Body));
+            FUZZ_CHECK(whole.Body.starts_with(piece.Body));
             a.Body = b.Body = {};
         }
         FUZZ_CHECK(a == b);
@@ -148,7 +153,7 @@ void checkReader(QByteArrayView bytes, LetterSource source, const LetterScan& wh
 
 // What JsonLines wrote, read back from a file in memory. The writers are kept from one
 // input to the next, as the tool keeps its one writer from file to file.
-QByteArray jsonOf(QByteArrayView name, const LetterScan& scan, lettertool::Strings strings)
+QByteArray jsonOf(std::string_view name, const LetterScan& scan, lettertool::Strings strings)
 {
     static const int fd = memfd_create("fuzz-letter-json", 0);
     static lettertool::JsonLines bytesOut(fd, lettertool::Strings::Bytes);
@@ -174,7 +179,7 @@ QByteArray bytesOf(const QString& byteString)
     return byteString.toLatin1();
 }
 
-void checkJson(QByteArrayView name, const LetterScan& scan)
+void checkJson(std::string_view name, const LetterScan& scan)
 {
     const Fields fields = fieldsOf(scan);
     const struct {
@@ -196,7 +201,7 @@ void checkJson(QByteArrayView name, const LetterScan& scan)
         const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
         FUZZ_CHECK(error.error == QJsonParseError::NoError && doc.isObject());
         QJsonObject object = doc.object();
-        FUZZ_CHECK(object.value(QLatin1String("file")).toString().toUtf8() == name);
+        FUZZ_CHECK(object.value(QLatin1String("file")).toString().toUtf8() == bytesOf(name));
         if (scan.outcome != LetterScan::Outcome::Letter) {
             FUZZ_CHECK(
                 object.value(QLatin1String("error")).toInt() == platform::ErrInputPastEndOfFile);
@@ -214,21 +219,21 @@ void checkJson(QByteArrayView name, const LetterScan& scan)
     }
 }
 
-void checkEscapePaths(QByteArrayView bytes)
+void checkEscapePaths(std::string_view bytes)
 {
     using lettertool::EscapePath;
     using lettertool::HighBytes;
-    const qsizetype room = bytes.size() * lettertool::MaxEscapeLength + lettertool::EscapeSlack;
+    const std::ptrdiff_t size = std::ptrdiff_t(bytes.size());
+    const std::ptrdiff_t room = size * lettertool::MaxEscapeLength + lettertool::EscapeSlack;
     std::unique_ptr<char[]> plain(new char[size_t(room)]);
     std::unique_ptr<char[]> other(new char[size_t(room)]);
     for (HighBytes high : { HighBytes::Latin1, HighBytes::AsIs }) {
-        const char* plainEnd = lettertool::escapeJson(
-            bytes.data(), bytes.size(), plain.get(), high, EscapePath::Plain);
-        for (EscapePath path : { EscapePath::Sse2, EscapePath::Avx2 }) {
+        const char* plainEnd
+            = lettertool::escapeJson(bytes.data(), size, plain.get(), high, EscapePath::Plain);
+        for (EscapePath path : { EscapePath::Sse2, EscapePath::Avx2, EscapePath::Avx512 }) {
             if (!lettertool::escapePathAvailable(path))
                 continue;
-            const char* end
-                = lettertool::escapeJson(bytes.data(), bytes.size(), other.get(), high, path);
+            const char* end = lettertool::escapeJson(bytes.data(), size, other.get(), high, path);
             FUZZ_CHECK(QByteArrayView(other.get(), end - other.get())
                 == QByteArrayView(plain.get(), plainEnd - plain.get()));
         }
@@ -241,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A copy of exactly the input's size, so that a read past its end is caught.
     const QByteArray copy(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QByteArrayView bytes(copy);
+    const std::string_view bytes(copy.constData(), size);
 
     const struct {
         LetterSource source;
@@ -255,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mailtext::scanLetter(bytes, Extent::WholeFile, reading.source, scan);
         checkScan(bytes, scan);
         checkPieces(bytes, reading.source, scan);
-        checkReader(bytes, reading.source, scan);
+        checkReader(QByteArrayView(copy), reading.source, scan);
         checkJson(reading.name, scan);
     }
     checkEscapePaths(bytes);

@@ -18,7 +18,9 @@
 # line after its header lines; its queue files are the only entries that changed.)
 # Then each program reads each set in 5 rounds, one after the other within a
 # round; the medians are printed, and the last line gives the tool's time over
-# the floor's. Needs bash 5, whose EPOCHREALTIME gives the times.
+# the floor's. The tool reads and escapes on two threads, the floor reads on one;
+# where taskset is at hand the tool is also timed held to one processor, beside.
+# Needs bash 5, whose EPOCHREALTIME gives the times.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -103,6 +105,13 @@ median() {
 
 names=(floor tool)
 commands=("$bench/bench_letter_floor" "$tool read --bytes")
+one_processor=""
+if command -v taskset >/dev/null; then
+    # The first processor this script may run on.
+    one_processor=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+    names+=(oneprocessor)
+    commands+=("taskset -c $one_processor $tool read --bytes")
+fi
 if [ -n "$before" ]; then
     names+=(before)
     commands+=("$before read --bytes")
@@ -136,6 +145,7 @@ ratio() {
 
 echo "medians of $rounds interleaved rounds, seconds; ratio = postlyne-letter / read floor"
 header="set                              floor    postlyne-letter  ratio"
+[ -n "$one_processor" ] && header+="  one processor  ratio"
 [ -n "$before" ] && header+="   before   ratio"
 [ -x "$gmime" ] && header+="    GMime"
 echo "$header"
@@ -146,6 +156,10 @@ for set in small large; do
     esac
     line=$(printf '%-32s %7s  %15s  %5sx' "$label" "${median_of[$set.floor]}" \
         "${median_of[$set.tool]}" "$(ratio "${median_of[$set.tool]}" "${median_of[$set.floor]}")")
+    if [ -n "$one_processor" ]; then
+        line+=$(printf '  %13s  %5sx' "${median_of[$set.oneprocessor]}" \
+            "$(ratio "${median_of[$set.oneprocessor]}" "${median_of[$set.floor]}")")
+    fi
     if [ -n "$before" ]; then
         line+=$(printf '  %7s  %5sx' "${median_of[$set.before]}" \
             "$(ratio "${median_of[$set.before]}" "${median_of[$set.floor]}")")

@@ -1,7 +1,7 @@
 #include "LetterScanner.h"
 
-#include "platform/Files.h"
-#include "store/LetterFiles.h"
+#include "platform/DosPattern.h"
+#include "store/LetterFilePatterns.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 
     struct KeywordRow {
         const char* lowered;
-        int length;
+        std::size_t length;
         Keyword result;
         int valueStart; // 1-based, as the value starts right after the keyword
     };
@@ -44,21 +44,21 @@ namespace {
     // The value of a header line: its bytes after the keyword, without the controls and
     // spaces in front (Postlyne's own files put one or two spaces there, the client a
     // tab) and without trailing spaces.
-    QByteArrayView headerValue(QByteArrayView line, qsizetype start)
+    std::string_view headerValue(std::string_view line, std::size_t start)
     {
-        qsizetype from = std::min(start, line.size());
+        std::size_t from = std::min(start, line.size());
         while (from < line.size() && (isLeadingControl(line[from]) || line[from] == ' '))
             ++from;
-        qsizetype to = line.size();
+        std::size_t to = line.size();
         while (to > from && line[to - 1] == ' ')
             --to;
-        return line.sliced(from, to - from);
+        return line.substr(from, to - from);
     }
 
     struct Line {
-        qsizetype start = 0;
-        qsizetype end = 0; // where the line end starts
-        qsizetype next = 0; // the first byte after the line end
+        std::size_t start = 0;
+        std::size_t end = 0; // where the line end starts
+        std::size_t next = 0; // the first byte after the line end
     };
 
     enum class LineFound { Yes, EndOfFile, NeedMore };
@@ -66,13 +66,13 @@ namespace {
     // The line that starts at `from`. A CR as the last byte of a start of the file may
     // be the first half of a CR LF, and a line without a line end is the last line
     // only when the bytes are the whole file.
-    LineFound lineAt(QByteArrayView bytes, qsizetype from, Extent extent, Line& line)
+    LineFound lineAt(std::string_view bytes, std::size_t from, Extent extent, Line& line)
     {
-        const qsizetype size = bytes.size();
+        const std::size_t size = bytes.size();
         if (from >= size)
             return extent == Extent::WholeFile ? LineFound::EndOfFile : LineFound::NeedMore;
         const char* data = bytes.data();
-        qsizetype end = from;
+        std::size_t end = from;
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
         if (end == size) {
@@ -83,81 +83,84 @@ namespace {
         }
         if (data[end] == '\r' && end + 1 == size && extent == Extent::StartOfFile)
             return LineFound::NeedMore;
-        const qsizetype endLength
+        const std::size_t endLength
             = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1;
         line = { from, end, end + endLength };
         return LineFound::Yes;
     }
 
-    void dropTrailingComma(QByteArray& list, bool seen)
+    void dropTrailingComma(std::string& list, bool seen)
     {
-        if (seen && !list.isEmpty())
-            list.chop(1);
+        if (seen && !list.empty())
+            list.pop_back();
     }
 
-    void appendListValue(QByteArray& list, QByteArrayView value)
+    void appendListValue(std::string& list, std::string_view value)
     {
         list.append(value);
-        list.append(',');
+        list.push_back(',');
     }
 
 } // namespace
 
-Keyword HeaderKeyword(QByteArrayView line)
+Keyword HeaderKeyword(std::string_view line)
 {
     for (const KeywordRow& row : KeywordTable) {
         if (line.size() < row.length)
             continue;
         bool equal = true;
-        for (int i = 0; i < row.length && equal; ++i)
+        for (std::size_t i = 0; i < row.length && equal; ++i)
             equal = asciiLower(line[i]) == row.lowered[i];
         if (equal)
             return row.result;
     }
-    return line.isEmpty() ? Keyword::Blank : Keyword::None;
+    return line.empty() ? Keyword::Blank : Keyword::None;
 }
 
-QString keywordName(Keyword keyword)
+std::string_view keywordName(Keyword keyword)
 {
     switch (keyword) {
     case Keyword::Subj:
-        return QStringLiteral("Subj:");
+        return "Subj:";
     case Keyword::Subject:
-        return QStringLiteral("Subject:");
+        return "Subject:";
     case Keyword::Date:
-        return QStringLiteral("Date:");
+        return "Date:";
     case Keyword::From:
-        return QStringLiteral("From:");
+        return "From:";
     case Keyword::Sender:
-        return QStringLiteral("Sender:");
+        return "Sender:";
     case Keyword::ResentFrom:
-        return QStringLiteral("Resent-From:");
+        return "Resent-From:";
     case Keyword::ReplyTo:
-        return QStringLiteral("Reply-to:");
+        return "Reply-to:";
     case Keyword::To:
-        return QStringLiteral("To:");
+        return "To:";
     case Keyword::CC:
-        return QStringLiteral("CC:");
+        return "CC:";
     case Keyword::Blank:
-        return QStringLiteral("Blank");
+        return "Blank";
     case Keyword::None:
         break;
     }
-    return QStringLiteral("None");
+    return "None";
 }
 
-QByteArray SkipLeadingControls(const QByteArray& text)
+std::string_view SkipLeadingControls(std::string_view text)
 {
-    qsizetype i = 0;
+    std::size_t i = 0;
     while (i < text.size() && isLeadingControl(text[i]))
         ++i;
-    return text.mid(i);
+    return text.substr(i);
 }
 
-LetterSource sourceOfFileName(const QString& fileName)
+LetterSource sourceOfFileName(std::string_view fileName)
 {
-    return platform::matchesDosPattern(fileName, store::QueuePattern) ? LetterSource::OwnQueueFile
-                                                                      : LetterSource::Received;
+    // The pattern is ASCII, and no byte of a longer UTF-8 character is: comparing
+    // bytes with ASCII letter case ignored finds the names that match by characters.
+    const bool queueFile = platform::matchesDosWildcards(fileName, store::QueueFilePattern,
+        [](char p, char n) { return asciiLower(p) == asciiLower(n); });
+    return queueFile ? LetterSource::OwnQueueFile : LetterSource::Received;
 }
 
 void LetterScan::clear()
@@ -167,14 +170,14 @@ void LetterScan::clear()
     Subject = {};
     From = {};
     AttachedFile = {};
-    // resize keeps the memory for the next letter, where clear would give it back.
-    To.resize(0);
-    CC.resize(0);
+    // clear keeps the memory for the next letter.
+    To.clear();
+    CC.clear();
     BodyStart = 0;
     Body = {};
 }
 
-void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan)
+void scanLetter(std::string_view bytes, Extent extent, LetterSource source, LetterScan& scan)
 {
     using Outcome = LetterScan::Outcome;
     scan.clear();
@@ -185,7 +188,7 @@ void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
     bool headerLineRead = false;
 
     Line line;
-    for (qsizetype next = 0;; next = line.next) {
+    for (std::size_t next = 0;; next = line.next) {
         const LineFound found = lineAt(bytes, next, extent, line);
         if (found == LineFound::NeedMore) {
             scan.outcome = Outcome::NeedMore;
@@ -196,11 +199,11 @@ void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
             return;
         }
 
-        const QByteArrayView text = bytes.sliced(line.start, line.end - line.start);
+        const std::string_view text = bytes.substr(line.start, line.end - line.start);
         const Keyword keyword = HeaderKeyword(text);
         if (keyword == Keyword::None) {
             // The first line that is neither a header line nor empty.
-            if (!text.startsWith("Attached File: ")) {
+            if (!text.starts_with("Attached File: ")) {
                 scan.BodyStart = line.start;
                 break;
             }
@@ -226,7 +229,7 @@ void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
             continue;
         }
         headerLineRead = true;
-        const QByteArrayView value = headerValue(text, rowOf(keyword)->valueStart - 1);
+        const std::string_view value = headerValue(text, rowOf(keyword)->valueStart - 1);
         switch (keyword) {
         case Keyword::Subj:
         case Keyword::Subject:
@@ -264,7 +267,7 @@ void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, Letter
 
     dropTrailingComma(scan.To, toSeen);
     dropTrailingComma(scan.CC, ccSeen);
-    scan.Body = bytes.sliced(scan.BodyStart);
+    scan.Body = bytes.substr(scan.BodyStart);
     scan.outcome = Outcome::Letter;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 // Finding the header lines of a letter file in its bytes, where they stand. This is
 // the one place for the header rules: ReadLetter (for the windows) and the letter
-// tool both scan with it, the tool straight over the bytes of a whole file.
+// tool both scan with it, the tool straight over the bytes of a whole file. It uses
+// no Qt, so that the tool starts without loading Qt's libraries.
 namespace mailtext {
 
 enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To, CC, Blank, None };
@@ -14,13 +15,13 @@ enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To,
 // The result of the keyword table for one line (without its line end): the first
 // keyword whose characters begin the line, letter case ignored; Blank for an empty
 // line; None for anything else (a line that starts with a space is None).
-Keyword HeaderKeyword(QByteArrayView line);
+Keyword HeaderKeyword(std::string_view line);
 // The table's name of a result: "Subj:", "Subject:", ... "CC:", "Blank", "None".
-QString keywordName(Keyword keyword);
+std::string_view keywordName(Keyword keyword);
 
 // `text` from its first byte that is none of backspace, tab, line feed and carriage
 // return; empty when there is none. Spaces are not skipped.
-QByteArray SkipLeadingControls(const QByteArray& text);
+std::string_view SkipLeadingControls(std::string_view text);
 
 // Whose file is read. Received mail is read as the client's text stands. Postlyne's
 // own queue files are read the same way as far as their header part goes, which
@@ -32,8 +33,9 @@ QByteArray SkipLeadingControls(const QByteArray& text);
 // the old reading took such lines of the text away from it.
 enum class LetterSource { Received, OwnQueueFile };
 
-// The queue-file reading for names matching "~o$t*.bby", the received one otherwise.
-LetterSource sourceOfFileName(const QString& fileName);
+// The queue-file reading for names matching "~o$t*.bby" (the bytes of the name, letter
+// case ignored), the received one otherwise.
+LetterSource sourceOfFileName(std::string_view fileName);
 
 // How much of the file the bytes handed to scanLetter are.
 enum class Extent {
@@ -56,17 +58,17 @@ struct LetterScan {
     Outcome outcome = Outcome::NeedMore;
 
     // Views of the scanned bytes, valid while those bytes are.
-    QByteArrayView Date;
-    QByteArrayView Subject;
-    QByteArrayView From;
-    QByteArrayView AttachedFile;
+    std::string_view Date;
+    std::string_view Subject;
+    std::string_view From;
+    std::string_view AttachedFile;
     // The values of the To and of the CC lines, joined by commas. While the header
     // part is not complete each value is still followed by its comma.
-    QByteArray To;
-    QByteArray CC;
+    std::string To;
+    std::string CC;
     // Where the text starts, and the text as far as the scanned bytes go.
-    qsizetype BodyStart = 0;
-    QByteArrayView Body;
+    std::size_t BodyStart = 0;
+    std::string_view Body;
 
     // Every field empty, as before a scan.
     void clear();
@@ -74,6 +76,6 @@ struct LetterScan {
 
 // Scans the header part of a letter file whose first bytes (or all of them) are
 // `bytes` into `scan`. A line ends with CR LF, a lone LF or a lone CR.
-void scanLetter(QByteArrayView bytes, Extent extent, LetterSource source, LetterScan& scan);
+void scanLetter(std::string_view bytes, Extent extent, LetterSource source, LetterScan& scan);
 
 } // namespace mailtext

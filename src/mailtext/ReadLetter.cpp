@@ -11,17 +11,22 @@ namespace mailtext {
 
 namespace {
 
+    QByteArray bytesOf(std::string_view bytes)
+    {
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
+
     // The fields of a scan, with the text as far as it was scanned.
     RawLetter rawLetterOf(const LetterScan& scan)
     {
         RawLetter letter;
-        letter.Date = scan.Date.toByteArray();
-        letter.To = scan.To;
-        letter.CC = scan.CC;
-        letter.Subject = scan.Subject.toByteArray();
-        letter.From = scan.From.toByteArray();
-        letter.AttachedFile = scan.AttachedFile.toByteArray();
-        letter.Body = scan.Body.toByteArray();
+        letter.Date = bytesOf(scan.Date);
+        letter.To = bytesOf(scan.To);
+        letter.CC = bytesOf(scan.CC);
+        letter.Subject = bytesOf(scan.Subject);
+        letter.From = bytesOf(scan.From);
+        letter.AttachedFile = bytesOf(scan.AttachedFile);
+        letter.Body = bytesOf(scan.Body);
         return letter;
     }
 
@@ -34,8 +39,8 @@ int readLetterBytes(platform::File& file, RawLetter& letter, LetterSource source
     QByteArray bytes;
     LetterScan scan;
     for (;;) {
-        scanLetter(
-            bytes, bytes.size() >= length ? Extent::WholeFile : Extent::StartOfFile, source, scan);
+        scanLetter(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+            bytes.size() >= length ? Extent::WholeFile : Extent::StartOfFile, source, scan);
         if (scan.outcome != LetterScan::Outcome::NeedMore)
             break;
         // The header part is read in pieces that grow with it, so that a header line

@@ -2,6 +2,8 @@
 // before a file is reported closed, and errno mapped onto the classic numbers.
 #include "Files.h"
 
+#include "DosPattern.h"
+
 #include "ErrorNumbers.h"
 
 #include <QDir>
@@ -566,28 +568,8 @@ namespace {
 
 bool matchesDosPattern(const QString& name, const QString& pattern)
 {
-    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-        return true;
-    // Iterative wildcard match with backtracking over the last '*'.
-    qsizetype n = 0, p = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()
-            && (pattern[p] == QLatin1Char('?') || pattern[p].toLower() == name[n].toLower())) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            starP = p++;
-            starN = n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
+    return matchesDosWildcards(
+        name, pattern, [](QChar p, QChar n) { return p.toLower() == n.toLower(); });
 }
 
 QString joinPath(const QString& directory, const QString& name)

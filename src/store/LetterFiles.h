@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/LetterFilePatterns.h"
 #include "store/MailState.h"
 
 #include <QByteArray>
@@ -33,7 +34,8 @@ QString recoveryFileName(int number); // "~in005.byy"
 QString archiveFile(const QString& name);
 
 // The wildcard patterns that find the letter files.
-inline const QString QueuePattern = QStringLiteral("~o$t*.bby");
+inline const QString QueuePattern
+    = QString::fromLatin1(QueueFilePattern.data(), qsizetype(QueueFilePattern.size()));
 inline const QString IncomingPattern = QStringLiteral("~in???.bby");
 inline const QString NextSessionPattern = QStringLiteral("~in$?*.bby");
 inline const QString LeftoverNextSessionPattern = QStringLiteral("~in$????.bby");

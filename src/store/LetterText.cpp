@@ -1,50 +1,8 @@
 #include "LetterText.h"
 
+#include "Utf8Sequence.h"
+
 namespace store {
-
-namespace {
-
-    // Length of the valid UTF-8 sequence at `i` and its code point, or 0 when the byte
-    // there does not start one (stray continuation byte, overlong form, surrogate,
-    // value above U+10FFFF, or a sequence cut short).
-    int validSequence(const unsigned char* p, qsizetype left, char32_t& codePoint)
-    {
-        unsigned char b = p[0];
-        int length;
-        char32_t value;
-        char32_t smallest;
-        if (b < 0x80) {
-            codePoint = b;
-            return 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            value = b & 0x1F;
-            smallest = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            value = b & 0x0F;
-            smallest = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            value = b & 0x07;
-            smallest = 0x10000;
-        } else {
-            return 0;
-        }
-        if (left < length)
-            return 0;
-        for (int k = 1; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return 0;
-            value = (value << 6) | (p[k] & 0x3F);
-        }
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return 0;
-        codePoint = value;
-        return length;
-    }
-
-} // namespace
 
 QString letterString(const QByteArray& bytes)
 {
@@ -64,7 +22,7 @@ QString letterString(const QByteArray& bytes)
             continue;
         }
         char32_t codePoint = 0;
-        int length = validSequence(p + i, size - i, codePoint);
+        int length = validUtf8Sequence(p + i, size - i, codePoint);
         if (length == 0) {
             text.append(QChar(char16_t(p[i])));
             ++i;

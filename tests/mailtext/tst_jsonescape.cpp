@@ -33,6 +33,7 @@ void addPathRows()
         { "plain", EscapePath::Plain },
         { "sse2", EscapePath::Sse2 },
         { "avx2", EscapePath::Avx2 },
+        { "avx512", EscapePath::Avx512 },
     };
     for (const auto& path : paths) {
         if (!lettertool::escapePathAvailable(path.path)) {

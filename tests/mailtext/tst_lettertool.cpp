@@ -322,6 +322,65 @@ private slots:
         QVERIFY(r.err.contains("usage: postlyne-letter read [--bytes] FILE..."));
     }
 
+    // The files are read in batches on more than one thread, and a batch's number of
+    // files follows the sizes of the files before it: small, large and missing files
+    // mixed still come out one line each, in the order of the arguments.
+    void linesKeepTheOrderOfTheFiles()
+    {
+        QStringList arguments { QStringLiteral("read") };
+        QList<QByteArray> bodies;
+        for (int i = 0; i < 600; ++i) {
+            const QString name = QStringLiteral("mixed%1.txt").arg(i);
+            arguments.append(name);
+            if (i % 97 == 13) {
+                bodies.append(QByteArray()); // not written: a missing file
+                continue;
+            }
+            // Mostly a few hundred bytes, every 50th about a megabyte.
+            const int lines = i % 50 == 0 ? 30000 : 1 + i % 9;
+            const QByteArray body = QByteArray("Line of letter ")
+                                        .append(QByteArray::number(i))
+                                        .append("\r\n")
+                                        .repeated(lines);
+            bodies.append(body);
+            writeRaw(name, "Subj: number " + QByteArray::number(i) + "\r\n\r\n" + body);
+        }
+        Run r = run(arguments);
+        QCOMPARE(r.exitCode, 1); // the missing files
+        QCOMPARE(r.lines.size(), 600);
+        for (int i = 0; i < 600; ++i) {
+            const QJsonObject& line = r.lines[i];
+            QCOMPARE(line.value("file").toString(), QStringLiteral("mixed%1.txt").arg(i));
+            if (i % 97 == 13) {
+                QCOMPARE(line.value("error").toInt(), 53);
+                continue;
+            }
+            QCOMPARE(line.value("Subject").toString(), QStringLiteral("number %1").arg(i));
+            QCOMPARE(line.value("Body").toString().toLatin1(), bodies[i]);
+        }
+    }
+
+    // Output that cannot be written ends the run with status 1, whichever thread was
+    // writing, instead of reading on or waiting for ever.
+    void outputThatFailsEndsTheRun()
+    {
+#ifdef POSTLYNE_LETTER_TOOL
+        QStringList arguments { QStringLiteral("read") };
+        for (int i = 0; i < 400; ++i) {
+            const QString name = QStringLiteral("full%1.txt").arg(i);
+            writeRaw(name, "Subj: x\r\n\r\n" + QByteArray("text\r\n").repeated(i % 2 ? 20 : 20000));
+            arguments.append(name);
+        }
+        QProcess tool;
+        tool.setWorkingDirectory(m_dir->path());
+        tool.setStandardOutputFile(QStringLiteral("/dev/full"));
+        tool.start(QStringLiteral(POSTLYNE_LETTER_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 1);
+#endif
+    }
+
     void thousandsOfFilesInOneRun()
     {
         QStringList arguments { QStringLiteral("read") };

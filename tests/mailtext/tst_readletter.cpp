@@ -20,6 +20,16 @@ template <size_t N> QByteArray rawBytes(const char (&text)[N])
     return QByteArray(text, qsizetype(N - 1));
 }
 
+// The scanner works on the bytes as the standard library holds them.
+std::string_view view(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+QByteArray bytesOf(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 // A file that passes every call to a real one and records each read, to see how
 // the reader takes the file.
 class CountingFile : public platform::File {
@@ -115,7 +125,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, result);
-        QCOMPARE(keywordName(HeaderKeyword(line)), result);
+        QCOMPARE(QString::fromLatin1(keywordName(HeaderKeyword(view(line)))), result);
     }
 
     void skipLeadingControls_data()
@@ -133,7 +143,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, result);
-        QCOMPARE(SkipLeadingControls(text), result);
+        QCOMPARE(bytesOf(SkipLeadingControls(view(text))), result);
     }
 
     void readLetter_data()
@@ -354,17 +364,17 @@ private slots:
 
         // The scan of the whole file at once, as the letter tool does it, finds the same.
         LetterScan scan;
-        scanLetter(file, Extent::WholeFile,
+        scanLetter(view(file), Extent::WholeFile,
             ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
         QCOMPARE(
             scan.outcome, error ? LetterScan::Outcome::EndInHeader : LetterScan::Outcome::Letter);
-        QCOMPARE(scan.Subject, letter.Subject);
-        QCOMPARE(scan.Date, letter.Date);
-        QCOMPARE(scan.From, letter.From);
-        QCOMPARE(scan.To, letter.To);
-        QCOMPARE(scan.CC, letter.CC);
-        QCOMPARE(scan.AttachedFile, letter.AttachedFile);
-        QCOMPARE(scan.Body, letter.Body);
+        QCOMPARE(bytesOf(scan.Subject), letter.Subject);
+        QCOMPARE(bytesOf(scan.Date), letter.Date);
+        QCOMPARE(bytesOf(scan.From), letter.From);
+        QCOMPARE(bytesOf(scan.To), letter.To);
+        QCOMPARE(bytesOf(scan.CC), letter.CC);
+        QCOMPARE(bytesOf(scan.AttachedFile), letter.AttachedFile);
+        QCOMPARE(bytesOf(scan.Body), letter.Body);
     }
 
     // Given only the start of a file, the scan asks for more wherever what follows
@@ -394,10 +404,10 @@ private slots:
         QFETCH(bool, ownQueueFile);
         QFETCH(bool, needMore);
         LetterScan scan;
-        scanLetter(start, Extent::StartOfFile,
+        scanLetter(view(start), Extent::StartOfFile,
             ownQueueFile ? LetterSource::OwnQueueFile : LetterSource::Received, scan);
         QCOMPARE(scan.outcome == LetterScan::Outcome::NeedMore, needMore);
-        QTEST(scan.Body.toByteArray(), "body");
+        QTEST(bytesOf(scan.Body), "body");
     }
 
     // The rest of the letter comes in one read of exactly the length that is left.
@@ -450,7 +460,9 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, own);
-        QCOMPARE(mailtext::sourceOfFileName(name) == LetterSource::OwnQueueFile, own);
+        QCOMPARE(
+            mailtext::sourceOfFileName(view(QFile::encodeName(name))) == LetterSource::OwnQueueFile,
+            own);
     }
 
     // What WriteLetter and WriteIncomingLetter write comes back as the letter.

@@ -140,7 +140,7 @@ namespace {
         // False once the mailbox can take no more.
         bool exportFile(const char* path)
         {
-            QByteArrayView bytes;
+            std::string_view bytes;
             if (int err = m_reader.read(path, bytes)) {
                 report(path, err);
                 return true;
@@ -153,7 +153,9 @@ namespace {
             }
             for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
                 const bool incoming = entry.kind == archive::EntryKind::Incoming;
-                mailtext::scanLetter(entry.letter, mailtext::Extent::WholeFile,
+                mailtext::scanLetter(
+                    std::string_view(entry.letter.data(), std::size_t(entry.letter.size())),
+                    mailtext::Extent::WholeFile,
                     incoming ? mailtext::LetterSource::Received
                              : mailtext::LetterSource::OwnQueueFile,
                     m_scan);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -88,12 +89,12 @@ namespace {
     }
 
 #if defined(__SSE2__)
-    constexpr qsizetype Block = 64;
+    constexpr std::ptrdiff_t Block = 64;
 
     // One bit for each of the 64 bytes at `p` that is not copied as it is.
-    template <HighBytes high> quint64 escapeMask(const char* p)
+    template <HighBytes high> std::uint64_t escapeMask(const char* p)
     {
-        quint64 mask = 0;
+        std::uint64_t mask = 0;
         for (int i = 0; i < Block; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             __m128i special;
@@ -108,7 +109,7 @@ namespace {
             special = _mm_or_si128(special,
                 _mm_or_si128(
                     _mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-            mask |= quint64(quint32(_mm_movemask_epi8(special))) << i;
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(special))) << i;
         }
         return mask;
     }
@@ -134,7 +135,7 @@ namespace {
     {
         const EscapeTable& table = high == HighBytes::Latin1 ? Latin1Table : AsIsTable;
         while (end - in >= 2 * Block) {
-            quint64 mask = maskOf(in);
+            std::uint64_t mask = maskOf(in);
             const char* from = in;
             while (mask) {
                 const int k = std::countr_zero(mask);
@@ -169,9 +170,9 @@ namespace {
 #if defined(POSTLYNE_ESCAPE_AVX2)
     // escapeMask, the same comparisons on registers of 32 bytes.
     template <HighBytes high>
-    __attribute__((target("avx2,bmi"))) quint64 escapeMaskAvx2(const char* p)
+    __attribute__((target("avx2,bmi"))) std::uint64_t escapeMaskAvx2(const char* p)
     {
-        quint64 mask = 0;
+        std::uint64_t mask = 0;
         for (int i = 0; i < Block; i += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
             __m256i special;
@@ -186,7 +187,7 @@ namespace {
             special = _mm256_or_si256(special,
                 _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')),
                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'))));
-            mask |= quint64(quint32(_mm256_movemask_epi8(special))) << i;
+            mask |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(special))) << i;
         }
         return mask;
     }
@@ -198,11 +199,96 @@ namespace {
     }
 #endif
 
+#if defined(POSTLYNE_ESCAPE_AVX2)
+    // Without a branch on where the escapes stand: in text with a line end every
+    // fifty bytes the copying by runs mispredicts once a block. Every byte that needs
+    // an escape becomes two, a first one ('\\', or the lead byte of a Latin-1
+    // character) and a second one (the escape's letter, the byte itself, or the
+    // character's last byte); the second bytes of 32 input bytes are spread to
+    // their places in the output with one expand, the first ones into the gaps with
+    // another. A block with a control that is written as \u00XX goes the plain way.
     template <HighBytes high>
-    char* escapeAlong(EscapePath path, const char* in, qsizetype size, char* out)
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi2,popcnt"))) char*
+    escapeAvx512(const char* in, const char* end, char* out)
+    {
+        // The letters of the controls that have one, by their number.
+        alignas(64) static constexpr char ControlLetter[64]
+            = { 0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r' };
+        const __m512i letters = _mm512_load_si512(ControlLetter);
+        // Each input byte has two places, first and second; bit 2i is the first of byte i.
+        constexpr std::uint64_t FirstPlaces = 0x5555555555555555;
+        constexpr std::uint64_t SecondPlaces = 0xAAAAAAAAAAAAAAAA;
+        while (end - in >= Block) {
+            const __m512i v = _mm512_loadu_si512(in);
+            const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(0x20));
+            const __m512i letter = _mm512_maskz_permutexvar_epi8(control, v, letters);
+            const __mmask64 unnamed
+                = _mm512_mask_cmpeq_epi8_mask(control, letter, _mm512_setzero_si512())
+                | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x7f));
+            if (unnamed) {
+                out = escapePlain<high>(in, in + Block, out);
+                in += Block;
+                continue;
+            }
+            __mmask64 twoBytes = control | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'))
+                | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\\'));
+            __m512i second = _mm512_mask_mov_epi8(v, control, letter);
+            __m512i first = _mm512_set1_epi8('\\');
+            // Eight-bit bytes are rare in mail: a block without them takes the cheaper
+            // way, where every first byte is a backslash.
+            bool leadBytes = false;
+            if constexpr (high == HighBytes::Latin1) {
+                const __mmask64 eightBit = _mm512_movepi8_mask(v);
+                leadBytes = eightBit != 0;
+                if (leadBytes) {
+                    twoBytes |= eightBit;
+                    second = _mm512_mask_mov_epi8(
+                        second, eightBit, _mm512_and_si512(v, _mm512_set1_epi8(char(0xbf))));
+                    first = _mm512_mask_mov_epi8(first, eightBit, _mm512_set1_epi8(char(0xc2)));
+                    first = _mm512_mask_mov_epi8(first,
+                        _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(char(0xc0))),
+                        _mm512_set1_epi8(char(0xc3)));
+                }
+            }
+            for (int half = 0; half < 2; ++half) {
+                const std::uint32_t two = std::uint32_t(twoBytes >> (32 * half));
+                const unsigned length = 32 + unsigned(std::popcount(two));
+                // The places that are taken, then which of them are second bytes; the
+                // rest of the first `length` are first bytes.
+                const std::uint64_t taken = _pdep_u64(two, FirstPlaces) | SecondPlaces;
+                const std::uint64_t seconds = _pext_u64(SecondPlaces, taken);
+                const std::uint64_t firsts = _bzhi_u64(~seconds, length);
+                __m512i result = _mm512_maskz_expand_epi8(seconds, second);
+                if (leadBytes)
+                    result = _mm512_mask_expand_epi8(
+                        result, firsts, _mm512_maskz_compress_epi8(two, first));
+                else
+                    result = _mm512_mask_mov_epi8(result, firsts, first);
+                _mm512_storeu_si512(out, result);
+                out += length;
+                // The upper 32 bytes down, for the second half. (The masked form: the
+                // plain one leaves lanes undefined, which the compiler warns of.)
+                second = _mm512_maskz_shuffle_i64x2(0xff, second, second, 0xee);
+                if (leadBytes)
+                    first = _mm512_maskz_shuffle_i64x2(0xff, first, first, 0xee);
+            }
+            in += Block;
+        }
+        return escapePlain<high>(in, end, out);
+    }
+#endif
+
+    template <HighBytes high>
+    char* escapeAlong(EscapePath path, const char* in, std::ptrdiff_t size, char* out)
     {
         const char* const end = in + size;
         switch (path) {
+        case EscapePath::Avx512:
+#if defined(POSTLYNE_ESCAPE_AVX2)
+            return escapeAvx512<high>(in, end, out);
+#else
+            break;
+#endif
         case EscapePath::Avx2:
 #if defined(POSTLYNE_ESCAPE_AVX2)
             return escapeAvx2<high>(in, end, out);
@@ -234,6 +320,14 @@ bool escapePathAvailable(EscapePath path)
 #else
         return false;
 #endif
+    case EscapePath::Avx512:
+#if defined(POSTLYNE_ESCAPE_AVX2)
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+            && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+        return false;
+#endif
     case EscapePath::Avx2:
 #if defined(POSTLYNE_ESCAPE_AVX2)
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
@@ -246,19 +340,20 @@ bool escapePathAvailable(EscapePath path)
 
 EscapePath fastestEscapePath()
 {
-    static const EscapePath fastest = escapePathAvailable(EscapePath::Avx2) ? EscapePath::Avx2
-        : escapePathAvailable(EscapePath::Sse2)                             ? EscapePath::Sse2
-                                                                            : EscapePath::Plain;
+    static const EscapePath fastest = escapePathAvailable(EscapePath::Avx512) ? EscapePath::Avx512
+        : escapePathAvailable(EscapePath::Avx2)                               ? EscapePath::Avx2
+        : escapePathAvailable(EscapePath::Sse2)                               ? EscapePath::Sse2
+                                                                              : EscapePath::Plain;
     return fastest;
 }
 
-char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high, EscapePath path)
+char* escapeJson(const char* in, std::ptrdiff_t size, char* out, HighBytes high, EscapePath path)
 {
     return high == HighBytes::Latin1 ? escapeAlong<HighBytes::Latin1>(path, in, size, out)
                                      : escapeAlong<HighBytes::AsIs>(path, in, size, out);
 }
 
-char* escapeJson(const char* in, qsizetype size, char* out, HighBytes high)
+char* escapeJson(const char* in, std::ptrdiff_t size, char* out, HighBytes high)
 {
     return escapeJson(in, size, out, high, fastestEscapePath());
 }

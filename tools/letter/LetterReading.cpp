@@ -1,14 +1,13 @@
 #include "LetterReading.h"
 
-#include <QFile>
-
 namespace lettertool {
 
-void scanLetterFile(QByteArrayView path, QByteArrayView bytes, mailtext::LetterScan& letter)
+void scanLetterFile(std::string_view path, std::string_view bytes, mailtext::LetterScan& letter)
 {
-    const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
-    mailtext::scanLetter(bytes, mailtext::Extent::WholeFile,
-        mailtext::sourceOfFileName(QFile::decodeName(name.toByteArray())), letter);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    mailtext::scanLetter(
+        bytes, mailtext::Extent::WholeFile, mailtext::sourceOfFileName(name), letter);
 }
 
 } // namespace lettertool

@@ -2,18 +2,13 @@
 
 #include "platform/ErrorNumbers.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <unistd.h>
 
 namespace lettertool {
 
 namespace {
-
-    // Room for the largest everyday letters from the start, so that the buffer rarely grows.
-    constexpr qsizetype FirstCapacity = qsizetype(1) << 20;
 
     // Closes the file on every way out of a read that failed.
     class OpenFile {
@@ -48,47 +43,41 @@ namespace {
 
 } // namespace
 
-int WholeFileReader::read(const char* path, QByteArrayView& bytes)
+int appendWholeFile(const char* path, ByteBuffer& buffer)
 {
-    bytes = {};
     if (!*path)
         return platform::ErrBadFileName;
     OpenFile file(::open(path, O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0)
         return platform::errorNumberFromErrno(errno, path);
-    if (!m_buffer && !grow())
-        return platform::ErrOutOfStringSpace;
+    const std::size_t start = buffer.size();
     // Reads until the system says the file has ended: a read that gives less than
     // was asked is not proof of the end on every kind of file.
-    qsizetype size = 0;
     for (;;) {
-        if (size == m_capacity && !grow())
+        if (!buffer.reserve(1)) {
+            buffer.setSize(start);
             return platform::ErrOutOfStringSpace;
-        const ssize_t n = ::read(file.fd(), m_buffer.get() + size, size_t(m_capacity - size));
+        }
+        const ssize_t n = ::read(file.fd(), buffer.data() + buffer.size(), buffer.room());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            buffer.setSize(start);
             return platform::errorNumberFromErrno(errno, path);
         }
         if (n == 0)
             break;
-        size += n;
+        buffer.setSize(buffer.size() + std::size_t(n));
     }
-    bytes = QByteArrayView(m_buffer.get(), size);
     return file.close(path);
 }
 
-bool WholeFileReader::grow()
+int WholeFileReader::read(const char* path, std::string_view& bytes)
 {
-    const qsizetype capacity = m_capacity ? 2 * m_capacity : FirstCapacity;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(capacity)]);
-    if (!buffer)
-        return false;
-    if (m_capacity)
-        std::copy(m_buffer.get(), m_buffer.get() + m_capacity, buffer.get());
-    m_buffer = std::move(buffer);
-    m_capacity = capacity;
-    return true;
+    m_buffer.clear();
+    const int err = appendWholeFile(path, m_buffer);
+    bytes = std::string_view(m_buffer.data(), m_buffer.size());
+    return err;
 }
 
 } // namespace lettertool

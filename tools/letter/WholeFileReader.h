@@ -1,28 +1,27 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "ByteBuffer.h"
 
-#include <memory>
+#include <string_view>
 
-// Reads whole files into one buffer that is kept from file to file.
-//
-// FIXME: this belongs in platform/ as a read into the caller's buffer; platform::File
-// only reads into a fresh array, through a buffer of its own, which costs the tool
-// more than the reading itself.
+// Reading whole files into buffers that are kept from file to file.
 namespace lettertool {
+
+// Appends the bytes of the file at `path` (the bytes the system names it by) to
+// `buffer`: one open, reads into the buffer until the system says the file has
+// ended, one close. Returns 0 or the error number of the open, the read or the
+// close; after a failed open or read the buffer is as it was, after a failed close it
+// holds the file.
+int appendWholeFile(const char* path, ByteBuffer& buffer);
 
 class WholeFileReader {
 public:
-    // Reads the file at `path` (the bytes the system names it by) and points `bytes`
-    // at its contents, valid until the next read. Returns 0 or the error number of
-    // the open, the read or the close; after a failed close `bytes` holds the file.
-    int read(const char* path, QByteArrayView& bytes);
+    // Reads the file at `path` and points `bytes` at its contents, valid until the
+    // next read; as appendWholeFile, with `bytes` empty after a failed open or read.
+    int read(const char* path, std::string_view& bytes);
 
 private:
-    bool grow();
-
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_capacity = 0;
+    ByteBuffer m_buffer;
 };
 
 } // namespace lettertool

@@ -1,11 +1,6 @@
 // postlyne-letter: reads letter files the way Postlyne reads them and prints each
 // as one JSON object per line, for people who script around their mail.
-#include "LetterJson.h"
-#include "LetterReading.h"
-#include "WholeFileReader.h"
-
-#include "mailtext/LetterScanner.h"
-#include "platform/ErrorNumbers.h"
+#include "ReadCommand.h"
 
 #include <cerrno>
 #include <climits>
@@ -100,29 +95,5 @@ int main(int argc, char** argv)
     if (first >= argc)
         return badUsage("no letter file given");
 
-    lettertool::WholeFileReader reader;
-    lettertool::JsonLines out(STDOUT_FILENO, strings);
-    mailtext::LetterScan letter;
-    int status = 0;
-    for (int i = first; i < argc; ++i) {
-        const QByteArrayView name(argv[i]);
-        QByteArrayView bytes;
-        int err = reader.read(argv[i], bytes);
-        // A file that could not be read scans as an empty one: its object shows the
-        // seven fields empty.
-        lettertool::scanLetterFile(name, bytes, letter);
-        if (!err && letter.outcome == mailtext::LetterScan::Outcome::EndInHeader)
-            err = platform::ErrInputPastEndOfFile;
-        if (err) {
-            status = 1;
-            out.appendError(name, err, letter);
-        } else {
-            out.appendLetter(name, letter);
-        }
-        if (out.failed())
-            return 1;
-    }
-    if (!out.flush())
-        return 1;
-    return status;
+    return lettertool::readLetters(argv + first, argc - first, strings, STDOUT_FILENO);
 }
