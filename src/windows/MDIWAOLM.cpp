@@ -291,6 +291,9 @@ void MDIWaolMail::SaveWindowPosition()
 
 void MDIWaolMail::arrange(Arrangement arrangement)
 {
+    // The queue's windows that the start-up has not built yet are arranged with the rest
+    // (Ctrl+H tiles without the menu, whose opening would finish the restore).
+    finishQueueRestore();
     QList<QMdiSubWindow*> normal;
     QList<QMdiSubWindow*> icons;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {

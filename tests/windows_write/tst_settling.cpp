@@ -622,6 +622,20 @@ private slots:
         QCOMPARE(store::WriteWindowUpper, 2);
     }
 
+    // Arranging the windows (Ctrl+H tiles without opening the menu) takes the queue's
+    // windows that are still to be built along.
+    void arrangingFinishesTheRestoreFirst()
+    {
+        for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
+            QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
+        const auto finish = qScopeGuard([] { finishQueueRestore(); });
+        oldMailWhenIdle();
+        restoreQueueWhenIdle();
+        QCOMPARE(store::WriteWindowUpper, -1);
+        mainFrame()->arrange(MDIWaolMail::Arrangement::TileHorizontal);
+        QCOMPARE(store::WriteWindowUpper, 2);
+    }
+
     void queueRestoreRoundTripKeepsTheText()
     {
         frmReply* w = letter(QStringLiteral("Trip"), QStringLiteral("line one\n\nline three\n"));
