@@ -337,7 +337,11 @@ private slots:
         m_archive = m_dir.filePath(QStringLiteral("archive"));
         m_service = m_dir.filePath(QStringLiteral("service"));
         m_eventLog = m_dir.filePath(QStringLiteral("events.log"));
-        m_attachment = m_dir.filePath(QStringLiteral("plan.txt"));
+        // In a folder of its own, with spaces and letters beyond ASCII: the file
+        // dialog of the client has to take such a path as typed.
+        m_attachment
+            = m_dir.filePath(QStringLiteral("Pl\u00e4ne 2026/\u00dcbersicht \u00e9t\u00e9.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(m_attachment).absolutePath()));
         QVERIFY(QDir().mkpath(m_archive));
         QVERIFY(QDir().mkpath(m_service + QStringLiteral("/mailbox")));
         QVERIFY(QDir().mkpath(m_service + QStringLiteral("/outbox")));

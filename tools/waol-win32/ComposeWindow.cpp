@@ -143,6 +143,9 @@ void ComposeWindow::attach_Click()
         = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     logEvent(L"open", L"Attach File");
     // The system's own file dialog: its file name field has the focus, Enter accepts.
+    // Not the classic one (no OFN_EXPLORER, a hook): under Wine it opens faster,
+    // but on Enter it lists the folder of the path typed before it closes, and
+    // in a folder of fifty files that took longer than the opening saved.
     const bool chosen = GetOpenFileNameW(&dialog);
     if (!chosen) {
         logEvent(L"attach-cancelled");
