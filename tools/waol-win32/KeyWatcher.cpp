@@ -19,17 +19,25 @@ namespace {
 
     bool down(int key) { return GetKeyState(key) < 0; }
 
+    // The transition bit of a key's data: set when the key goes up.
+    constexpr LPARAM KeyReleased = LPARAM(1) << 31;
+
+    bool pressed(WPARAM virtualKey, WPARAM key, bool ctrl, bool shift)
+    {
+        return virtualKey == key && down(VK_CONTROL) == ctrl && down(VK_SHIFT) == shift
+            && !down(VK_MENU);
+    }
     bool pressed(const MSG& msg, WPARAM key, bool ctrl, bool shift)
     {
-        return msg.wParam == key && down(VK_CONTROL) == ctrl && down(VK_SHIFT) == shift
-            && !down(VK_MENU);
+        return pressed(msg.wParam, key, ctrl, shift);
     }
 
     // The standard keys of the desktop for these commands.
-    bool isPaste(const MSG& msg)
+    bool isPaste(WPARAM virtualKey)
     {
-        return pressed(msg, 'V', true, false) || pressed(msg, VK_INSERT, false, true);
+        return pressed(virtualKey, 'V', true, false) || pressed(virtualKey, VK_INSERT, false, true);
     }
+    bool isPaste(const MSG& msg) { return isPaste(msg.wParam); }
     bool isCopy(const MSG& msg)
     {
         return pressed(msg, 'C', true, false) || pressed(msg, VK_INSERT, true, false);
@@ -40,11 +48,11 @@ namespace {
     // itself to open the item chosen by its access key (its repeat count is 0),
     // and the lock keys Wine presses by itself to bring its lock state in step
     // with X11's before the next key.
-    bool fromKeyboard(const MSG& msg)
+    bool fromKeyboard(WPARAM virtualKey, LPARAM keyData)
     {
-        if ((msg.lParam & 0xFFFF) == 0)
+        if ((keyData & 0xFFFF) == 0)
             return false;
-        return msg.wParam != VK_NUMLOCK && msg.wParam != VK_CAPITAL && msg.wParam != VK_SCROLL;
+        return virtualKey != VK_NUMLOCK && virtualKey != VK_CAPITAL && virtualKey != VK_SCROLL;
     }
 
     // The field a paste went to, by the name the Qt stand-in's log gives it.
@@ -66,20 +74,21 @@ namespace {
         logEvent(L"paste " + focusName(focus), text);
     }
 
-    LRESULT CALLBACK watchMessage(int code, WPARAM removal, LPARAM lParam)
+    // Called for the keys only, as they are taken from the queue: a hook on
+    // every message taken would cost Wine three requests to its server for
+    // each message, paints and timers included.
+    LRESULT CALLBACK watchKey(int code, WPARAM virtualKey, LPARAM keyData)
     {
-        if (code == HC_ACTION && removal == PM_REMOVE) {
-            const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
-            if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && fromKeyboard(msg)) {
-                const std::wstring name = keyName(msg.wParam, msg.lParam);
-                if (!name.empty())
-                    logEvent(L"key", name);
-                // Inside a dialog the dialog pastes by itself; only the log is ours.
-                if (!g_mainLoop && msg.message == WM_KEYDOWN && isPaste(msg))
-                    logPaste(GetFocus(), clipboardText(frame().hwnd()));
-            }
+        const bool keyDown = !(keyData & KeyReleased);
+        if (code == HC_ACTION && keyDown && fromKeyboard(virtualKey, keyData)) {
+            const std::wstring name = keyName(virtualKey, keyData);
+            if (!name.empty())
+                logEvent(L"key", name);
+            // Inside a dialog the dialog pastes by itself; only the log is ours.
+            if (!g_mainLoop && isPaste(virtualKey))
+                logPaste(GetFocus(), clipboardText(frame().hwnd()));
         }
-        return CallNextHookEx(nullptr, code, removal, lParam);
+        return CallNextHookEx(nullptr, code, virtualKey, keyData);
     }
 
     // The client's own meaning of a key taken by its message loop; true when the
@@ -115,7 +124,7 @@ namespace {
 
 } // namespace
 
-void watchKeys() { SetWindowsHookExW(WH_GETMESSAGE, &watchMessage, nullptr, GetCurrentThreadId()); }
+void watchKeys() { SetWindowsHookExW(WH_KEYBOARD, &watchKey, nullptr, GetCurrentThreadId()); }
 
 int runMessageLoop()
 {
