@@ -6,8 +6,6 @@ namespace waol {
 
 namespace {
 
-    bool down(int key) { return GetKeyState(key) < 0; }
-
     // The keys on both the keypad and the editing block arrive from the editing
     // block with the extended flag, from the keypad without.
     bool editingKey(WPARAM vk)
@@ -133,7 +131,15 @@ namespace {
 
 } // namespace
 
-std::wstring keyName(WPARAM vk, LPARAM keyData)
+Modifiers Modifiers::now()
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    auto down = [&](int key) { return (state[key] & 0x80) != 0; };
+    return { down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU) };
+}
+
+bool isModifierKey(WPARAM vk)
 {
     switch (vk) {
     case VK_SHIFT:
@@ -147,11 +153,17 @@ std::wstring keyName(WPARAM vk, LPARAM keyData)
     case VK_RMENU:
     case VK_LWIN:
     case VK_RWIN:
-        return {};
+        return true;
     default:
-        break;
+        return false;
     }
-    const bool shift = down(VK_SHIFT);
+}
+
+std::wstring keyName(WPARAM vk, LPARAM keyData, const Modifiers& held)
+{
+    if (isModifierKey(vk))
+        return {};
+    const bool shift = held.shift;
     std::wstring key;
     if (vk >= VK_F1 && vk <= VK_F24) {
         wchar_t f[8];
@@ -165,10 +177,10 @@ std::wstring keyName(WPARAM vk, LPARAM keyData)
     if (key.empty())
         return {};
     std::wstring out;
-    if (down(VK_CONTROL))
+    if (held.ctrl)
         out += L"Ctrl+";
     // Alt held for a system key shows in the key data as well as in the key state.
-    if (down(VK_MENU) || (keyData & (1 << 29)))
+    if (held.alt || (keyData & (1 << 29)))
         out += L"Alt+";
     if (shift)
         out += L"Shift+";

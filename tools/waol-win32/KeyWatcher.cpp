@@ -17,32 +17,29 @@ namespace {
     // menu, a message box or the file dialog runs a loop of its own.
     bool g_mainLoop = false;
 
-    bool down(int key) { return GetKeyState(key) < 0; }
-
     // The transition bit of a key's data: set when the key goes up.
     constexpr LPARAM KeyReleased = LPARAM(1) << 31;
 
-    bool pressed(WPARAM virtualKey, WPARAM key, bool ctrl, bool shift)
+    bool pressed(WPARAM virtualKey, const Modifiers& held, WPARAM key, bool ctrl, bool shift)
     {
-        return virtualKey == key && down(VK_CONTROL) == ctrl && down(VK_SHIFT) == shift
-            && !down(VK_MENU);
-    }
-    bool pressed(const MSG& msg, WPARAM key, bool ctrl, bool shift)
-    {
-        return pressed(msg.wParam, key, ctrl, shift);
+        return virtualKey == key && held.ctrl == ctrl && held.shift == shift && !held.alt;
     }
 
     // The standard keys of the desktop for these commands.
-    bool isPaste(WPARAM virtualKey)
+    bool isPaste(WPARAM virtualKey, const Modifiers& held)
     {
-        return pressed(virtualKey, 'V', true, false) || pressed(virtualKey, VK_INSERT, false, true);
+        return pressed(virtualKey, held, 'V', true, false)
+            || pressed(virtualKey, held, VK_INSERT, false, true);
     }
-    bool isPaste(const MSG& msg) { return isPaste(msg.wParam); }
-    bool isCopy(const MSG& msg)
+    bool isCopy(WPARAM virtualKey, const Modifiers& held)
     {
-        return pressed(msg, 'C', true, false) || pressed(msg, VK_INSERT, true, false);
+        return pressed(virtualKey, held, 'C', true, false)
+            || pressed(virtualKey, held, VK_INSERT, true, false);
     }
-    bool isSelectAll(const MSG& msg) { return pressed(msg, 'A', true, false); }
+    bool isSelectAll(WPARAM virtualKey, const Modifiers& held)
+    {
+        return pressed(virtualKey, held, 'A', true, false);
+    }
 
     // A key the user (or the driver) pressed. Not so: the Enter a menu posts to
     // itself to open the item chosen by its access key (its repeat count is 0),
@@ -80,12 +77,14 @@ namespace {
     LRESULT CALLBACK watchKey(int code, WPARAM virtualKey, LPARAM keyData)
     {
         const bool keyDown = !(keyData & KeyReleased);
-        if (code == HC_ACTION && keyDown && fromKeyboard(virtualKey, keyData)) {
-            const std::wstring name = keyName(virtualKey, keyData);
+        if (code == HC_ACTION && keyDown && !isModifierKey(virtualKey)
+            && fromKeyboard(virtualKey, keyData)) {
+            const Modifiers held = Modifiers::now();
+            const std::wstring name = keyName(virtualKey, keyData, held);
             if (!name.empty())
                 logEvent(L"key", name);
             // Inside a dialog the dialog pastes by itself; only the log is ours.
-            if (!g_mainLoop && isPaste(virtualKey))
+            if (!g_mainLoop && isPaste(virtualKey, held))
                 logPaste(GetFocus(), clipboardText(frame().hwnd()));
         }
         return CallNextHookEx(nullptr, code, virtualKey, keyData);
@@ -99,7 +98,8 @@ namespace {
             return false;
         MdiChild* active = frame().activeDocument();
         const HWND focus = GetFocus();
-        if (isPaste(msg)) {
+        const Modifiers held = Modifiers::now();
+        if (isPaste(msg.wParam, held)) {
             const std::wstring text = clipboardText(frame().hwnd());
             auto* compose = dynamic_cast<ComposeWindow*>(active);
             if (compose && compose->contains(focus) && compose->pasteIntoFocusedField(text))
@@ -108,18 +108,18 @@ namespace {
             return false;
         }
         if (auto* read = dynamic_cast<ReadWindow*>(active)) {
-            if (isSelectAll(msg)) {
+            if (isSelectAll(msg.wParam, held)) {
                 read->selectWholeText();
                 return true;
             }
-            if (isCopy(msg)) {
+            if (isCopy(msg.wParam, held)) {
                 setClipboardText(frame().hwnd(), read->documentText());
                 logEvent(L"copy", read->documentText());
                 return true;
             }
         }
         MdiChild* child = MdiChild::containing(focus);
-        return child && child->handleKey(msg);
+        return child && child->handleKey(msg, held);
     }
 
 } // namespace

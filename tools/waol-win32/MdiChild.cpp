@@ -14,8 +14,6 @@ namespace {
         bool adopted = false;
     };
 
-    bool keyDown(int key) { return GetKeyState(key) < 0; }
-
 } // namespace
 
 MdiChild::MdiChild(std::wstring title, int width, int height)
@@ -139,15 +137,15 @@ void MdiChild::rememberFocus()
 
 void MdiChild::close() { SendMessageW(GetParent(m_hwnd), WM_MDIDESTROY, WPARAM(m_hwnd), 0); }
 
-bool MdiChild::handleKey(const MSG& msg)
+bool MdiChild::handleKey(const MSG& msg, const Modifiers& held)
 {
-    if (msg.message != WM_KEYDOWN || keyDown(VK_CONTROL) || keyDown(VK_MENU))
+    if (msg.message != WM_KEYDOWN || held.ctrl || held.alt)
         return false;
     if (msg.wParam == VK_TAB) {
-        moveFocus(keyDown(VK_SHIFT));
+        moveFocus(held.shift);
         return true;
     }
-    if (msg.wParam == VK_RETURN && !keyDown(VK_SHIFT))
+    if (msg.wParam == VK_RETURN && !held.shift)
         return enterPressed();
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyNames.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -33,7 +35,7 @@ public:
 
     // The keys the window gives a meaning of its own (Tab, Shift+Tab, and Enter
     // where the window says so); true when the key was used.
-    bool handleKey(const MSG& msg);
+    bool handleKey(const MSG& msg, const Modifiers& held);
     // Keeps the focused control, so that the focus comes back to it.
     void rememberFocus();
     void close();
