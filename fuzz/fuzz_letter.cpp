@@ -152,7 +152,7 @@ void checkReader(QByteArrayView bytes, LetterSource source, const LetterScan& wh
 }
 
 // What JsonLines wrote, read back from a file in memory. The writers are kept from one
-// input to the next, as the tool keeps its one writer from file to file.
+// input to the next, as the tool keeps each of its writers from batch to batch.
 QByteArray jsonOf(std::string_view name, const LetterScan& scan, lettertool::Strings strings)
 {
     static const int fd = memfd_create("fuzz-letter-json", 0);

@@ -6,6 +6,8 @@
 // The one place where the letter files' bytes become text and back. The files hold
 // UTF-8; a byte that is not part of valid UTF-8 is shown as the Latin-1 character
 // of that byte, so that every file can be read and no byte is silently dropped.
+// (Which bytes are valid UTF-8 is decided in Utf8Sequence.h, which the letter tool
+// shares for its UTF-8 output without Qt.)
 namespace store {
 
 // Bytes of a letter file to window text: UTF-8, invalid bytes as Latin-1.
