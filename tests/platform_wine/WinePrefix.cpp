@@ -25,6 +25,41 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // One try at making the prefix with wineboot; false (and `why` says why) when
+    // it failed.
+    bool bootPrefix(const QString& prefix, const QString& arch, QString* why)
+    {
+        QDir(prefix).removeRecursively();
+        QDir().mkpath(QFileInfo(prefix).absolutePath());
+        QProcess boot;
+        boot.setProcessEnvironment(prefixEnvironment(prefix, arch));
+        boot.setProcessChannelMode(QProcess::MergedChannels);
+        boot.start(
+            QStandardPaths::findExecutable(QStringLiteral("wineboot")), { QStringLiteral("-i") });
+        if (!boot.waitForFinished(180000) || boot.exitCode() != 0) {
+            *why = QStringLiteral("wineboot -i failed for ") + prefix + QStringLiteral(": ")
+                + QString::fromLocal8Bit(boot.readAll().right(2000));
+            boot.kill();
+            boot.waitForFinished(5000);
+            endPrefix(prefix);
+            return false;
+        }
+        QProcess wait;
+        wait.setProcessEnvironment(prefixEnvironment(prefix, arch));
+        wait.start(
+            QStandardPaths::findExecutable(QStringLiteral("wineserver")), { QStringLiteral("-w") });
+        wait.waitForFinished(60000);
+        if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))) {
+            *why = QStringLiteral("wineboot made no prefix in ") + prefix;
+            return false;
+        }
+        return true;
+    }
+
+} // namespace
+
 QString preparedPrefix(const QString& arch, QString* why)
 {
     const QString prefix = QStringLiteral(POSTLYNE_TEST_WINE_PREFIXES "/") + arch;
@@ -33,32 +68,23 @@ QString preparedPrefix(const QString& arch, QString* why)
     const QString ready = prefix + QStringLiteral("/postlyne-tests-ready");
     if (QFileInfo::exists(ready))
         return prefix;
-    QDir(prefix).removeRecursively();
     if (wineProgram().isEmpty()) {
         *why = QStringLiteral("Wine is not installed");
         return {};
     }
-    QDir().mkpath(QFileInfo(prefix).absolutePath());
-    QProcess boot;
-    boot.setProcessEnvironment(prefixEnvironment(prefix, arch));
-    boot.setProcessChannelMode(QProcess::MergedChannels);
-    boot.start(
-        QStandardPaths::findExecutable(QStringLiteral("wineboot")), { QStringLiteral("-i") });
-    if (!boot.waitForFinished(180000) || boot.exitCode() != 0) {
-        *why = QStringLiteral("wineboot -i failed for ") + prefix + QStringLiteral(": ")
-            + QString::fromLocal8Bit(boot.readAll().right(2000));
-        boot.kill();
-        return {};
-    }
-    QProcess wait;
-    wait.setProcessEnvironment(prefixEnvironment(prefix, arch));
-    wait.start(
-        QStandardPaths::findExecutable(QStringLiteral("wineserver")), { QStringLiteral("-w") });
-    wait.waitForFinished(60000);
+    // Debian's Wine has no preloader to hold the fixed addresses its loader needs
+    // before the kernel places the heap at random; now and then a process cannot
+    // map them ("failed to map the shared user data") and wineboot fails at once
+    // with "could not load kernel32.dll" (about one new prefix in forty here).
+    // Another try is placed afresh.
+    constexpr int Tries = 3;
+    bool booted = false;
+    for (int i = 0; i < Tries && !booted; ++i)
+        booted = bootPrefix(prefix, arch, why);
     QFile marker(ready);
-    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg"))
-        || !marker.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("wineboot made no prefix in ") + prefix;
+    if (!booted || !marker.open(QIODevice::WriteOnly)) {
+        if (booted)
+            *why = QStringLiteral("cannot write ") + ready;
         return {};
     }
     return prefix;
