@@ -23,10 +23,6 @@ namespace {
         return env;
     }
 
-} // namespace
-
-namespace {
-
     // One try at making the prefix with wineboot; false (and `why` says why) when
     // it failed.
     bool bootPrefix(const QString& prefix, const QString& arch, QString* why)
