@@ -156,7 +156,7 @@ private slots:
         message.text = "Subject: s\n\n" + body;
         message.envelopeSender = "ann@example.net";
         message.date = QDateTime(QDate(1996, 3, 4), QTime(9, 12, 5), Qt::UTC);
-        QCOMPARE(lettertool::mboxrdEntry(message),
+        QCOMPARE(lettertool::mboxEntry(message),
             "From ann@example.net Mon Mar  4 09:12:05 1996\nSubject: s\n\n" + stored + "\n");
     }
 

@@ -8,12 +8,15 @@
 #include "archive/ArchiveEntries.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Files.h"
-#include "store/LetterText.h"
+#include "store/Utf8Sequence.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,17 +25,24 @@
 namespace lettertool {
 
 const char ExportUsage[]
-    = "usage: postlyne-letter export --mbox [-o FILE] FILE...\n"
+    = "usage: postlyne-letter export --mbox [-o FILE [--append]] FILE...\n"
       "       postlyne-letter export --maildir DIR FILE...\n"
       "\n"
       "Exports letter files and archive files (inmail.txt, outmail.txt), every letter of\n"
-      "an archive as one message, read as Postlyne reads them. --mbox writes an mbox in\n"
-      "the mboxrd form to standard output, or replaces FILE once it is complete; --maildir\n"
-      "delivers into the Maildir DIR, made with its tmp/, new/ and cur/ where missing.\n"
+      "an archive as one message, read as Postlyne reads them; a letter's attached file\n"
+      "goes with it as a MIME part when it can be read.\n"
+      "\n"
+      "--mbox writes an mbox to standard output, or with -o into FILE: FILE is replaced\n"
+      "by the new mbox once it is complete (an export that fails leaves it as it was),\n"
+      "or with --append the messages are added at its end. Prefer -o to a redirection:\n"
+      "an export to standard output that is cut short cannot be told from a whole one.\n"
+      "--maildir delivers into the Maildir DIR, made with its parents and its tmp/, new/\n"
+      "and cur/ where missing. A letter whose message is in DIR already is not delivered\n"
+      "again, so that running an export again, also after a failed one, is safe.\n"
       "\n"
       "A file or archive entry that cannot be read is reported on standard error with its\n"
-      "error number (62: the letter ends inside its header lines) and its place in the\n"
-      "archive; the others are exported all the same.\n"
+      "error number (62: the letter ends inside its header lines, or the archive inside\n"
+      "the letter) and its place in the archive; the others are exported all the same.\n"
       "\n"
       "Exit status: 0 when every letter was exported, 1 when any was not, 2 for bad usage.\n";
 
@@ -61,6 +71,8 @@ namespace {
             return "disk full";
         case platform::ErrDiskNotReady:
             return "disk not ready";
+        case ErrMailboxInUse:
+            return "another export is delivering into it";
         default:
             return "file error";
         }
@@ -109,24 +121,83 @@ namespace {
         bool m_onScreen = false;
     };
 
-    QString text(QByteArrayView bytes)
+    enum class LineBreaks { AsTheyStand, Window };
+
+    // The letter bytes as the UTF-8 of the text Postlyne shows: valid UTF-8 as it stands,
+    // any other byte as its Latin-1 character; with Window line breaks CR LF and a lone
+    // CR become '\n', as in the read window.
+    QByteArray shownText(std::string_view bytes, LineBreaks breaks)
     {
-        return store::letterString(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::ptrdiff_t size = std::ptrdiff_t(bytes.size());
+        // Plain ASCII without a CR, the common case, is the text already.
+        const bool plain = std::all_of(p, p + size, [](unsigned char c) { return c < 0x80; })
+            && (breaks == LineBreaks::AsTheyStand || !std::memchr(p, '\r', bytes.size()));
+        if (plain)
+            return QByteArray(bytes.data(), qsizetype(size));
+        QByteArray text(qsizetype(size) * 2, Qt::Uninitialized);
+        char* out = text.data();
+        for (std::ptrdiff_t i = 0; i < size;) {
+            const unsigned char c = p[i];
+            if (c == '\r' && breaks == LineBreaks::Window) {
+                *out++ = '\n';
+                i += i + 1 < size && p[i + 1] == '\n' ? 2 : 1;
+                continue;
+            }
+            char32_t codePoint = 0;
+            const int length = c < 0x80 ? 1 : store::validUtf8Sequence(p + i, size - i, codePoint);
+            if (length == 0) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+                ++i;
+            } else {
+                std::memcpy(out, p + i, size_t(length));
+                out += length;
+                i += length;
+            }
+        }
+        text.truncate(out - text.constData());
+        return text;
     }
 
-    // The fields as Postlyne shows them: text by the letter files' rule, and the letter
-    // text with the line breaks of the window.
-    store::LetterRecord shownLetter(const mailtext::LetterScan& scan)
+    MailFields shownFields(const mailtext::LetterScan& scan)
     {
-        store::LetterRecord letter;
-        letter.Date = text(scan.Date);
-        letter.To = text(scan.To);
-        letter.CC = text(scan.CC);
-        letter.Subject = text(scan.Subject);
-        letter.From = text(scan.From);
-        letter.AttachedFile = text(scan.AttachedFile);
-        letter.Body = store::windowLineEnds(text(scan.Body));
-        return letter;
+        const auto field
+            = [](std::string_view bytes) { return shownText(bytes, LineBreaks::AsTheyStand); };
+        return { field(scan.Date), field(scan.To), field(scan.CC), field(scan.Subject),
+            field(scan.From), field(scan.AttachedFile), shownText(scan.Body, LineBreaks::Window) };
+    }
+
+    QString text(QByteArrayView bytes)
+    {
+        return QString::fromUtf8(shownText(
+            std::string_view(bytes.data(), std::size_t(bytes.size())), LineBreaks::AsTheyStand));
+    }
+
+    // The file that an Attached File field names, on this machine: a path of its own, or
+    // a path on a drive of Wine's ("C:\Letters\report.doc"), found through the drive
+    // letters of the prefix ($WINEPREFIX, else ~/.wine).
+    QString localAttachmentPath(const QString& field)
+    {
+        const bool drivePath = field.size() >= 3 && field[0].isLetter()
+            && field[1] == QLatin1Char(':')
+            && (field[2] == QLatin1Char('\\') || field[2] == QLatin1Char('/'));
+        if (!drivePath)
+            return field;
+        QString prefix = QString::fromLocal8Bit(qgetenv("WINEPREFIX"));
+        if (prefix.isEmpty())
+            prefix = QDir::homePath() + QStringLiteral("/.wine");
+        QString rest = field.mid(3);
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return prefix + QStringLiteral("/dosdevices/") + field[0].toLower() + QStringLiteral(":/")
+            + rest;
+    }
+
+    QByteArray fileNameOf(const QString& field)
+    {
+        const qsizetype slash
+            = std::max(field.lastIndexOf(QLatin1Char('/')), field.lastIndexOf(QLatin1Char('\\')));
+        return field.mid(slash + 1).toUtf8();
     }
 
     class Export {
@@ -152,6 +223,12 @@ namespace {
                 return exportScan(path, nullptr, info.modified);
             }
             for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
+                if (entry.cut) {
+                    report(path, platform::ErrInputPastEndOfFile, &entry,
+                        "the archive ends inside the letter; it was cut short when it was "
+                        "archived");
+                    continue;
+                }
                 const bool incoming = entry.kind == archive::EntryKind::Incoming;
                 mailtext::scanLetter(
                     std::string_view(entry.letter.data(), std::size_t(entry.letter.size())),
@@ -178,8 +255,13 @@ namespace {
                 report(path, platform::ErrInputPastEndOfFile, entry);
                 return true;
             }
+            const MailFields fields = shownFields(m_scan);
+            Attachment attachment;
+            const bool attached = !fields.AttachedFile.isEmpty()
+                && readAttachment(path, entry, QString::fromUtf8(fields.AttachedFile), attachment);
             // The mailbox keeps its error for finish(), which reports it.
-            if (m_mailbox.deliver(buildMailMessage(shownLetter(m_scan), time))) {
+            if (m_mailbox.deliver(
+                    m_builder.build(fields, time, attached ? &attachment : nullptr))) {
                 m_status = 1;
                 return false;
             }
@@ -188,17 +270,41 @@ namespace {
             return true;
         }
 
-        void report(const char* path, int err, const archive::ArchiveEntry* entry = nullptr)
+        // The attached file as the message's part; a warning and false when it cannot be
+        // read, and the message only names it.
+        bool readAttachment(const char* path, const archive::ArchiveEntry* entry,
+            const QString& field, Attachment& attachment)
+        {
+            const QString local = localAttachmentPath(field);
+            if (int err = m_fs.readAll(local, attachment.bytes)) {
+                m_progress.breakLine();
+                std::fprintf(stderr,
+                    "postlyne-letter: %s%s: warning: the attached file %s cannot be read "
+                    "(error %d, %s); the message only names it\n",
+                    path, place(entry).constData(), field.toLocal8Bit().constData(), err,
+                    errorText(err));
+                return false;
+            }
+            attachment.name = fileNameOf(field);
+            attachment.contentType
+                = m_mimeTypes.mimeTypeForFileNameAndData(local, attachment.bytes).name().toLatin1();
+            return true;
+        }
+
+        static QByteArray place(const archive::ArchiveEntry* entry)
+        {
+            if (!entry)
+                return {};
+            return ": entry at line " + QByteArray::number(qint64(entry->line)) + " (byte "
+                + QByteArray::number(qint64(entry->offset)) + ')';
+        }
+
+        void report(const char* path, int err, const archive::ArchiveEntry* entry = nullptr,
+            const char* why = nullptr)
         {
             m_progress.breakLine();
-            if (entry)
-                std::fprintf(stderr,
-                    "postlyne-letter: %s: entry at line %lld (byte %lld): error %d (%s)\n", path,
-                    static_cast<long long>(entry->line), static_cast<long long>(entry->offset), err,
-                    errorText(err));
-            else
-                std::fprintf(
-                    stderr, "postlyne-letter: %s: error %d (%s)\n", path, err, errorText(err));
+            std::fprintf(stderr, "postlyne-letter: %s%s: error %d (%s)\n", path,
+                place(entry).constData(), err, why ? why : errorText(err));
             m_status = 1;
         }
 
@@ -206,6 +312,8 @@ namespace {
         MailboxWriter& m_mailbox;
         WholeFileReader m_reader;
         mailtext::LetterScan m_scan;
+        MailMessageBuilder m_builder;
+        QMimeDatabase m_mimeTypes;
         Progress m_progress;
         int m_status = 0;
         long long m_exported = 0;
@@ -215,6 +323,7 @@ namespace {
         enum class Target { None, Mbox, Maildir } target = Target::None;
         const char* output = nullptr;
         const char* maildir = nullptr;
+        bool append = false;
         // The first letter file's index.
         int first = 0;
     };
@@ -251,6 +360,10 @@ namespace {
                 options.output = argv[first];
                 continue;
             }
+            if (std::strcmp(arg, "--append") == 0) {
+                options.append = true;
+                continue;
+            }
             if (arg[0] == '-' && arg[1] != '\0')
                 return badUsage("unknown option");
             break;
@@ -259,6 +372,8 @@ namespace {
             return badUsage("give --mbox or --maildir");
         if (options.output && options.target != Target::Mbox)
             return badUsage("-o goes with --mbox");
+        if (options.append && !options.output)
+            return badUsage("--append goes with --mbox -o FILE");
         if (first >= argc)
             return badUsage("no letter file given");
         return -1;
@@ -278,18 +393,39 @@ namespace {
     }
 
     // The mailbox that `options` name, or nullptr after the error has been reported.
-    std::unique_ptr<MailboxWriter> openMailbox(platform::FileSystem& fs, const Options& options)
+    std::unique_ptr<MailboxWriter> openMailbox(const Options& options)
     {
-        if (options.target == Options::Target::Mbox) {
-            return options.output ? mboxToFile(fs, QFile::decodeName(options.output))
-                                  : mboxToDescriptor(STDOUT_FILENO);
-        }
         std::unique_ptr<MailboxWriter> mailbox;
-        if (int err = openMaildir(fs, QFile::decodeName(options.maildir), mailbox)) {
-            std::fprintf(stderr, "postlyne-letter: %s: error %d (%s)\n", options.maildir, err,
-                errorText(err));
-        }
+        if (options.target == Options::Target::Mbox && !options.output)
+            return mboxToDescriptor(STDOUT_FILENO);
+        const char* target = options.output ? options.output : options.maildir;
+        const int err = options.output ? openMboxFile(QFile::decodeName(options.output),
+                            options.append ? MboxFile::Append : MboxFile::Replace, mailbox)
+                                       : openMaildir(QFile::decodeName(options.maildir), mailbox);
+        if (err)
+            std::fprintf(
+                stderr, "postlyne-letter: %s: error %d (%s)\n", target, err, errorText(err));
         return mailbox;
+    }
+
+    // What a failed write left, and whether to run again.
+    void reportWriteFailure(int err, const Options& options, const MailboxWriter& mailbox)
+    {
+        std::fprintf(
+            stderr, "postlyne-letter: writing the export: error %d (%s); ", err, errorText(err));
+        if (options.maildir) {
+            std::fprintf(stderr,
+                "%lld letters were delivered into %s before it. Running the export again is "
+                "safe: it delivers only the letters that are missing.\n",
+                mailbox.delivered(), options.maildir);
+        } else if (options.output) {
+            std::fprintf(stderr, "%s is left as it was.\n", options.output);
+        } else {
+            std::fprintf(stderr,
+                "the mbox on standard output is incomplete after %lld whole letters. Export "
+                "with -o FILE for an mbox that is whole or not written at all.\n",
+                mailbox.delivered());
+        }
     }
 
 } // namespace
@@ -305,10 +441,7 @@ int exportCommand(int argc, char** argv)
     if (options.output && isAnInput(options.output, inputs, count))
         return badUsage("-o names one of the files to export");
 
-    // The file layer of its own, not platform::files(): that one brings the program's
-    // window backends along, which would cost the letter tool a slower start.
-    const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
-    const std::unique_ptr<MailboxWriter> mailbox = openMailbox(*fs, options);
+    const std::unique_ptr<MailboxWriter> mailbox = openMailbox(options);
     if (!mailbox)
         return 1;
 
@@ -316,6 +449,9 @@ int exportCommand(int argc, char** argv)
     // conversion, a dozen times a letter; naming the same file once spares that.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
+    // The file layer of its own, not platform::files(): that one brings the program's
+    // window backends along, which would cost the letter tool a slower start.
+    const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
     Export run(*fs, *mailbox);
     for (int i = 0; i < count && run.exportFile(inputs[i]); ++i) { }
     run.finish();
@@ -327,9 +463,13 @@ int exportCommand(int argc, char** argv)
         return status;
     }
     if (int err = mailbox->finish()) {
-        std::fprintf(
-            stderr, "postlyne-letter: writing the export: error %d (%s)\n", err, errorText(err));
-        status = 1;
+        reportWriteFailure(err, options, *mailbox);
+        return 1;
+    }
+    if (mailbox->alreadyThere() > 0) {
+        std::fprintf(stderr,
+            "postlyne-letter: %lld letters were in %s already and were not delivered again\n",
+            mailbox->alreadyThere(), options.maildir);
     }
     return status;
 }

@@ -1,11 +1,12 @@
 #include "MailMessage.h"
 
 #include "LetterDate.h"
+#include "MimeEncoding.h"
 
 #include "mailtext/Reply.h"
 
 #include <QCryptographicHash>
-#include <QStringList>
+#include <QLocale>
 
 #include <gmime/gmime.h>
 
@@ -16,8 +17,9 @@ namespace lettertool {
 
 namespace {
 
-    // The longest line that a message may carry unencoded, without its line end.
-    constexpr qsizetype LongestLine = 998;
+    // The column where an address header's value starts, for its folding.
+    constexpr qsizetype AddressColumn = 6;
+    constexpr qsizetype HeaderWidth = 78;
 
     template <typename T> struct GObjectDeleter {
         void operator()(T* object) const { g_object_unref(object); }
@@ -35,20 +37,20 @@ namespace {
 
     // The items of an address list. A comma inside quotes or angle brackets belongs to
     // its item ("Smith, Joe" <joe@example.com>).
-    QStringList addressItems(const QString& list)
+    QList<QByteArray> addressItems(const QByteArray& list)
     {
-        QStringList items;
-        QString item;
+        QList<QByteArray> items;
+        QByteArray item;
         bool quoted = false;
         int angle = 0;
-        for (const QChar c : list) {
-            if (c == QLatin1Char('"'))
+        for (const char c : list) {
+            if (c == '"')
                 quoted = !quoted;
-            else if (!quoted && c == QLatin1Char('<'))
+            else if (!quoted && c == '<')
                 ++angle;
-            else if (!quoted && c == QLatin1Char('>') && angle > 0)
+            else if (!quoted && c == '>' && angle > 0)
                 --angle;
-            if (c == QLatin1Char(',') && !quoted && angle == 0) {
+            if (c == ',' && !quoted && angle == 0) {
                 items.append(item);
                 item.clear();
             } else {
@@ -59,175 +61,209 @@ namespace {
         return items;
     }
 
-    void appendAddresses(InternetAddressList* addresses, const QString& list)
+    void appendAddresses(InternetAddressList* addresses, const QByteArray& list)
     {
-        for (const QString& rawItem : addressItems(list)) {
-            const QString item = rawItem.trimmed();
+        for (const QByteArray& rawItem : addressItems(list)) {
+            const QByteArray item = rawItem.trimmed();
             if (item.isEmpty())
                 continue;
-            const QByteArray utf8 = item.toUtf8();
-            if (item.contains(QLatin1Char('@'))) {
+            if (item.contains('@')) {
                 GObjectPtr<InternetAddressList> parsed(
-                    internet_address_list_parse(nullptr, utf8.constData()));
+                    internet_address_list_parse(nullptr, item.constData()));
                 if (parsed && internet_address_list_length(parsed.get()) > 0) {
                     internet_address_list_append(addresses, parsed.get());
                     continue;
                 }
                 // Not an address GMime can read: kept as it stands, so that nothing is lost.
                 GObjectPtr<InternetAddress> raw(
-                    internet_address_mailbox_new(nullptr, utf8.constData()));
+                    internet_address_mailbox_new(nullptr, item.constData()));
                 internet_address_list_add(addresses, raw.get());
                 continue;
             }
             // The service's Internet addresses are the screen names without their spaces.
             const QByteArray address
-                = (QString(item).remove(QLatin1Char(' ')) + mailtext::ServiceMailSuffix).toUtf8();
+                = QByteArray(item).replace(' ', "") + mailtext::ServiceMailSuffix.toUtf8();
             GObjectPtr<InternetAddress> mailbox(
-                internet_address_mailbox_new(utf8.constData(), address.constData()));
+                internet_address_mailbox_new(item.constData(), address.constData()));
             internet_address_list_add(addresses, mailbox.get());
         }
     }
 
-    // The same letter gives the same id on every export; any change of a field gives another.
-    QByteArray contentMessageId(const store::LetterRecord& letter)
+    QByteArray contentDigest(const MailFields& letter)
     {
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (const QString* field : { &letter.Date, &letter.To, &letter.CC, &letter.Subject,
+        for (const QByteArray* field : { &letter.Date, &letter.To, &letter.CC, &letter.Subject,
                  &letter.From, &letter.AttachedFile, &letter.Body }) {
-            const QByteArray utf8 = field->toUtf8();
             // The lengths keep "ab" + "c" apart from "a" + "bc".
-            hash.addData(QByteArray::number(utf8.size()) + ':');
-            hash.addData(utf8);
+            hash.addData(QByteArray::number(field->size()) + ':');
+            hash.addData(*field);
         }
-        return hash.result().toHex().left(32) + "@postlyne.invalid";
+        return hash.result().toHex().left(32);
     }
 
-    // A transfer encoding that gives every byte of the text back. A message's body ends
-    // with a line end, so a text without one at its end can only travel in base64.
-    GMimeContentEncoding bodyEncoding(const QByteArray& utf8)
-    {
-        if (utf8.isEmpty())
-            return GMIME_CONTENT_ENCODING_7BIT;
-        if (!utf8.endsWith('\n'))
-            return GMIME_CONTENT_ENCODING_BASE64;
-        bool eightBit = false;
-        qsizetype lineStart = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const char c = utf8[i];
-            if (c == '\0')
-                return GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
-            if (c == '\n') {
-                if (i - lineStart > LongestLine)
-                    return GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
-                lineStart = i + 1;
-            } else if (uchar(c) >= 0x80) {
-                eightBit = true;
-            }
-        }
-        return eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
-    }
-
-    GDateTime* gDateTime(const QDateTime& moment)
+    // "Mon, 04 Mar 1996 09:12:00 -0500"
+    QByteArray rfc5322Date(const QDateTime& moment)
     {
         const int offset = moment.offsetFromUtc();
         const QDateTime there = moment.toOffsetFromUtc(offset);
-        GTimeZone* zone = g_time_zone_new_offset(offset);
-        GDateTime* result = g_date_time_new(zone, there.date().year(), there.date().month(),
-            there.date().day(), there.time().hour(), there.time().minute(), there.time().second());
-        g_time_zone_unref(zone);
-        return result;
+        const int minutes = std::abs(offset) / 60;
+        return QLocale::c().toString(there, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
+            + (offset < 0 ? '-' : '+') + QByteArray::number(minutes / 60).rightJustified(2, '0')
+            + QByteArray::number(minutes % 60).rightJustified(2, '0');
     }
 
-    GMimeTextPart* textPart(const QString& body)
+    QByteArray encodingName(TextEncoding encoding)
     {
-        const QByteArray utf8 = body.toUtf8();
-        GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
-        g_mime_text_part_set_charset(part, "utf-8");
-        GObjectPtr<GMimeStream> stream(
-            g_mime_stream_mem_new_with_buffer(utf8.constData(), size_t(utf8.size())));
-        GObjectPtr<GMimeDataWrapper> content(
-            g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-        g_mime_part_set_content(GMIME_PART(part), content.get());
-        g_mime_part_set_content_encoding(GMIME_PART(part), bodyEncoding(utf8));
+        switch (encoding) {
+        case TextEncoding::SevenBit:
+            return "7bit";
+        case TextEncoding::EightBit:
+            return "8bit";
+        case TextEncoding::QuotedPrintable:
+            break;
+        }
+        return "quoted-printable";
+    }
+
+    // The text part's headers and its content, `mustEncode` forcing quoted-printable.
+    QByteArray textPart(const QByteArray& body, bool mustEncode)
+    {
+        const TextEncoding encoding
+            = mustEncode ? TextEncoding::QuotedPrintable : textEncoding(body);
+        QByteArray part = "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+            + encodingName(encoding) + "\n\n";
+        part += encoding == TextEncoding::QuotedPrintable ? quotedPrintable(body) : body;
         return part;
     }
 
-    QByteArray firstAddress(InternetAddressList* list)
+    QByteArray attachmentPart(const Attachment& attachment)
     {
-        if (internet_address_list_length(list) == 0)
-            return {};
-        InternetAddress* first = internet_address_list_get_address(list, 0);
-        if (!INTERNET_ADDRESS_IS_MAILBOX(first))
-            return {};
-        return internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(first));
+        return "Content-Type: " + attachment.contentType + "\nContent-Disposition: attachment;\n "
+            + mimeParameter("filename", attachment.name) + "\nContent-Transfer-Encoding: base64\n\n"
+            + base64Lines(attachment.bytes);
     }
 
 } // namespace
 
-QByteArray mailAddressList(const QString& list)
+MailFields mailFields(const store::LetterRecord& letter)
 {
+    return { letter.Date.toUtf8(), letter.To.toUtf8(), letter.CC.toUtf8(), letter.Subject.toUtf8(),
+        letter.From.toUtf8(), letter.AttachedFile.toUtf8(), letter.Body.toUtf8() };
+}
+
+const MailMessageBuilder::AddressHeader& MailMessageBuilder::addressHeader(const QByteArray& list)
+{
+    if (const auto known = m_addresses.constFind(list); known != m_addresses.constEnd())
+        return *known;
+    // Letters of a few correspondents are the rule; an export of many keeps no more.
+    if (m_addresses.size() > 4096)
+        m_addresses.clear();
     initGMime();
     GObjectPtr<InternetAddressList> addresses(internet_address_list_new());
     appendAddresses(addresses.get(), list);
-    char* text = internet_address_list_to_string(addresses.get(), nullptr, true);
-    QByteArray result(text);
-    g_free(text);
-    return result;
+    AddressHeader header;
+    qsizetype column = AddressColumn;
+    const int count = internet_address_list_length(addresses.get());
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(addresses.get(), i);
+        char* text = internet_address_to_string(address, nullptr, true);
+        const QByteArray item(text);
+        g_free(text);
+        // Folded between the items: unfolding gives ", " back.
+        if (i > 0) {
+            header.value += ',';
+            if (column + 2 + item.size() > HeaderWidth) {
+                header.value += '\n';
+                column = 0;
+            }
+            header.value += ' ';
+            ++column;
+        }
+        header.value += item;
+        column += item.size();
+        if (i == 0 && INTERNET_ADDRESS_IS_MAILBOX(address))
+            header.firstAddress
+                = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    }
+    return *m_addresses.insert(list, header);
 }
 
-MailMessage buildMailMessage(const store::LetterRecord& letter, const QDateTime& fallbackTime)
+MailMessage MailMessageBuilder::build(
+    const MailFields& letter, const QDateTime& fallbackTime, const Attachment* attachment)
 {
-    initGMime();
-    GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
-    GMimeObject* object = GMIME_OBJECT(message.get());
-
-    appendAddresses(g_mime_message_get_from(message.get()), letter.From);
-    appendAddresses(g_mime_message_get_to(message.get()), letter.To);
-    appendAddresses(g_mime_message_get_cc(message.get()), letter.CC);
-    if (!letter.Subject.isEmpty())
-        g_mime_message_set_subject(message.get(), letter.Subject.toUtf8().constData(), "utf-8");
-
     MailMessage result;
-    const QDateTime parsed = parseLetterDate(letter.Date);
-    // A Date header is required; GLib's dates reach from year 1 to 9999.
+    result.digest = contentDigest(letter);
+    QByteArray& text = result.text;
+    text.reserve(letter.Body.size() + 1024 + (attachment ? attachment->bytes.size() * 4 / 3 : 0));
+
+    for (const auto& [name, list] : { std::pair { "From", &letter.From },
+             std::pair { "To", &letter.To }, std::pair { "Cc", &letter.CC } }) {
+        if (list->isEmpty())
+            continue;
+        const AddressHeader& header = addressHeader(*list);
+        if (header.value.isEmpty())
+            continue;
+        text += QByteArray(name) + ": " + header.value + '\n';
+        if (list == &letter.From)
+            result.envelopeSender = header.firstAddress;
+    }
+    if (!letter.Subject.isEmpty())
+        text += unstructuredHeader("Subject", letter.Subject);
+
+    const QDateTime parsed = parseLetterDate(QString::fromUtf8(letter.Date));
+    // A Date header is required, and its year has four digits.
     const auto inRange = [](const QDateTime& moment) {
         return moment.isValid() && moment.date().year() >= 1 && moment.date().year() <= 9999;
     };
     result.date = inRange(parsed) ? parsed
         : inRange(fallbackTime)   ? fallbackTime
                                   : QDateTime::currentDateTime();
-    GDateTime* date = gDateTime(result.date);
-    g_mime_message_set_date(message.get(), date);
-    g_date_time_unref(date);
+    text += "Date: " + rfc5322Date(result.date) + '\n';
     if (!letter.Date.isEmpty())
-        g_mime_object_set_header(
-            object, "X-Postlyne-Date", letter.Date.toUtf8().constData(), "utf-8");
-
-    g_mime_message_set_message_id(message.get(), contentMessageId(letter).constData());
+        text += unstructuredHeader("X-Postlyne-Date", letter.Date);
+    text += "Message-Id: <" + result.digest + "@postlyne.invalid>\n";
     if (!letter.AttachedFile.isEmpty())
-        g_mime_object_set_header(
-            object, "X-Postlyne-Attached-File", letter.AttachedFile.toUtf8().constData(), "utf-8");
+        text += unstructuredHeader("X-Postlyne-Attached-File", letter.AttachedFile);
+    text += "MIME-Version: 1.0\n";
 
-    GObjectPtr<GMimeTextPart> part(textPart(letter.Body));
-    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
+    if (!attachment) {
+        text += textPart(letter.Body, false);
+    } else {
+        // The boundary holds a '=', which no quoted-printable text holds unencoded.
+        const QByteArray boundary = "=-postlyne-" + result.digest;
+        const bool textHoldsBoundary = letter.Body.contains("--" + boundary);
+        text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n\n";
+        text += "--" + boundary + '\n' + textPart(letter.Body, textHoldsBoundary);
+        text += "\n--" + boundary + '\n' + attachmentPart(*attachment);
+        text += "\n--" + boundary + "--\n";
+    }
+    if (!text.endsWith('\n'))
+        text += '\n';
 
-    GMimeFormatOptions* options = g_mime_format_options_new();
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_UNIX);
-    GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(object, options, out.get());
-    g_mime_format_options_free(options);
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    result.text = QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
-    if (!result.text.endsWith('\n'))
-        result.text += '\n';
-
-    result.envelopeSender = firstAddress(g_mime_message_get_from(message.get()));
     // The "From " line is split at its spaces by every reader.
     const bool usable = !result.envelopeSender.isEmpty()
         && std::none_of(result.envelopeSender.begin(), result.envelopeSender.end(),
             [](char c) { return uchar(c) <= ' '; });
     if (!usable)
         result.envelopeSender = "MAILER-DAEMON";
+    return result;
+}
+
+MailMessage buildMailMessage(
+    const store::LetterRecord& letter, const QDateTime& fallbackTime, const Attachment* attachment)
+{
+    MailMessageBuilder builder;
+    return builder.build(mailFields(letter), fallbackTime, attachment);
+}
+
+QByteArray mailAddressList(const QString& list)
+{
+    initGMime();
+    GObjectPtr<InternetAddressList> addresses(internet_address_list_new());
+    appendAddresses(addresses.get(), list.toUtf8());
+    char* text = internet_address_list_to_string(addresses.get(), nullptr, true);
+    QByteArray result(text);
+    g_free(text);
     return result;
 }
 
