@@ -217,5 +217,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LetterExportTest)
+int runExportKillTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    LetterExportTest pieces;
+    const int status = QTest::qExec(&pieces, argc, argv);
+    return runExportKillTests(argc, argv) | status;
+}
+
 #include "tst_letterexport.moc"

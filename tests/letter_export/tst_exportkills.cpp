@@ -1,0 +1,223 @@
+// The export killed at every file call of its delivery, then run again: strace kills the
+// real program with SIGKILL just before its Nth call of one system call. A Maildir then
+// holds only whole messages, and the next run leaves each letter in it once and nothing
+// in tmp/; an mbox file is the old one or the new one, and no temporary file stays.
+#include "StraceKills.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace stracekills;
+
+namespace {
+
+const QString Program = QStringLiteral(POSTLYNE_LETTER_EXPORT_PROGRAM);
+
+// The calls that change files, and those that the delivery's order rests on.
+const QStringList FileCalls = { QStringLiteral("mkdir"), QStringLiteral("openat"),
+    QStringLiteral("write"), QStringLiteral("close"), QStringLiteral("flock"),
+    QStringLiteral("syncfs"), QStringLiteral("fsync"), QStringLiteral("renameat2"),
+    QStringLiteral("rename"), QStringLiteral("unlinkat"), QStringLiteral("unlink") };
+
+// The key of a Maildir message's name, the digest and its number ("...-2").
+QString keyOf(const QString& name)
+{
+    static const QRegularExpression key(QStringLiteral("\\.postlyne-([0-9a-f]{32}-[0-9]+)\\."));
+    const QRegularExpressionMatch match = key.match(name);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+class ExportKillsTest : public QObject {
+    Q_OBJECT
+
+    QString m_strace;
+    QTemporaryDir m_letters;
+    QStringList m_inputs;
+    int m_points = 0;
+
+    struct Maildir {
+        // Messages by their key; more than one file for a key is a duplicate.
+        QMap<QString, QByteArray> messages;
+        QStringList problems;
+    };
+
+    static Maildir maildirOf(const QString& directory)
+    {
+        Maildir box;
+        for (const char* folder : { "new", "cur" }) {
+            const QDir dir(directory + QLatin1Char('/') + QLatin1String(folder));
+            for (const QString& name : dir.entryList(QDir::Files)) {
+                const QString key = keyOf(name);
+                if (key.isEmpty() || box.messages.contains(key))
+                    box.problems << QStringLiteral("%1 twice or not ours").arg(name);
+                box.messages.insert(key, readFile(dir.filePath(name)));
+            }
+        }
+        if (QDir(directory).exists(QStringLiteral("tmp")))
+            for (const QString& name :
+                QDir(directory + QStringLiteral("/tmp")).entryList(QDir::Files))
+                box.problems << QStringLiteral("tmp/%1 left").arg(name);
+        return box;
+    }
+
+    QStringList exportArguments(const QString& mode, const QString& target) const
+    {
+        const QStringList options = mode == QLatin1String("maildir")
+            ? QStringList { QStringLiteral("--maildir"), target }
+            : QStringList { QStringLiteral("--mbox"), QStringLiteral("-o"), target };
+        return options + QStringList { QStringLiteral("--") } + m_inputs;
+    }
+
+    // The ordinal numbers of each file call that the export makes once it reaches the
+    // mailbox's folder (before that only the program's libraries are opened), from a run
+    // under strace that is not killed.
+    QList<std::pair<QString, int>> deliveryCalls(const QString& mode, const QString& target)
+    {
+        const QString log = target + QStringLiteral(".calls");
+        runToEnd(m_strace,
+            QStringList { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                QStringLiteral("trace=") + FileCalls.join(QLatin1Char(',')), Program }
+                + exportArguments(mode, target));
+        QHash<QString, int> counts;
+        QList<std::pair<QString, int>> calls;
+        bool reached = false;
+        static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\("));
+        for (const QByteArray& line : readFile(log).split('\n')) {
+            const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
+            if (!match.hasMatch())
+                continue;
+            const QString name = match.captured(1);
+            const int n = ++counts[name];
+            reached = reached || line.contains(QFile::encodeName(QFileInfo(target).path()));
+            if (reached)
+                calls.append({ name, n });
+        }
+        QFile::remove(log);
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_strace = usableStrace();
+        if (m_strace.isEmpty())
+            QSKIP("strace is not installed or cannot trace here");
+        // Letter files and an archive, two of its letters the same: the second is a
+        // message of its own, and once in the Maildir.
+        const QByteArray same = "Subj:\tsame\r\nFrom:\tGuide Ann\r\n\r\nThe same text\r\n";
+        const QByteArray heading = "\r\nPostlyne! INCOMING MAIL\r\nDate/Time Archived  "
+                                   "12/24/26 6:30:05 PM\r\n"
+            + QByteArray(39, '=') + "\r\n";
+        writeFile(m_letters.filePath(QStringLiteral("inmail.txt")),
+            heading + same + "\r\n" + heading + same + "\r\n" + heading
+                + "Subj:\tthird\r\nFrom:\tBobW\r\n\r\nFrom the archive\r\n\r\n");
+        writeFile(m_letters.filePath(QStringLiteral("~in000.bby")),
+            "Subj:\tone\r\nFrom:\tGuide Ann\r\nTo:\tGuest\r\n\r\n" + QByteArray(3000, 'x')
+                + "\r\n");
+        writeFile(m_letters.filePath(QStringLiteral("~o$t000.bby")),
+            "Subj:  queued\r\nFrom: Guest\r\nTo: Guide Ann\r\n\r\nA queued letter\r\n");
+        for (const char* name : { "inmail.txt", "~in000.bby", "~o$t000.bby" })
+            m_inputs << m_letters.filePath(QLatin1String(name));
+    }
+
+    void killedAtEveryFileCallThenRunAgain_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("maildir") << QStringLiteral("maildir");
+        QTest::newRow("mbox-file") << QStringLiteral("mbox");
+    }
+    void killedAtEveryFileCallThenRunAgain()
+    {
+        QFETCH(QString, mode);
+        const bool maildir = mode == QLatin1String("maildir");
+        QTemporaryDir work;
+        // The whole export, run twice: the second delivers nothing.
+        const QString reference = work.filePath(QStringLiteral("reference"));
+        QCOMPARE(runToEnd(Program, exportArguments(mode, reference)), 0);
+        const Maildir once = maildir ? maildirOf(reference) : Maildir();
+        QCOMPARE(runToEnd(Program, exportArguments(mode, reference)), 0);
+        const QByteArray whole = maildir ? QByteArray() : readFile(reference);
+        if (maildir) {
+            const Maildir twice = maildirOf(reference);
+            QCOMPARE(once.messages.size(), 5);
+            QVERIFY2(
+                twice.problems.isEmpty(), qPrintable(twice.problems.join(QLatin1String(", "))));
+            QCOMPARE(twice.messages, once.messages);
+        }
+
+        // Into a mailbox in a folder of its own: the mbox's temporary file goes there.
+        const QString old
+            = "From old@example.net Mon Mar  4 09:12:00 1996\nSubject: old\n\nold\n\n";
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("probe")));
+        const QString probe = work.filePath(QStringLiteral("probe/box"));
+        if (!maildir)
+            writeFile(probe, old.toUtf8());
+        const QList<std::pair<QString, int>> calls = deliveryCalls(mode, probe);
+        QVERIFY(calls.size() > 10);
+        for (const auto& [call, n] : calls) {
+            const QString where = QStringLiteral("killed before %1 #%2").arg(call).arg(n);
+            QTemporaryDir folder;
+            const QString target = folder.filePath(QStringLiteral("box"));
+            if (!maildir)
+                writeFile(target, old.toUtf8());
+            const int killed
+                = runKilledAt(m_strace, call, n, Program, exportArguments(mode, target));
+            QVERIFY2(killed == 137, qPrintable(where + QStringLiteral(": not killed")));
+            if (maildir) {
+                // Only whole messages, each once.
+                const Maildir after = maildirOf(target);
+                for (auto m = after.messages.cbegin(); m != after.messages.cend(); ++m)
+                    QVERIFY2(once.messages.value(m.key()) == m.value(),
+                        qPrintable(where + QStringLiteral(": %1 not whole").arg(m.key())));
+            } else {
+                const QByteArray now = readFile(target);
+                QVERIFY2(now == old.toUtf8() || now == whole,
+                    qPrintable(where + QStringLiteral(": the mbox is neither old nor new")));
+            }
+            QVERIFY2(runToEnd(Program, exportArguments(mode, target)) == 0,
+                qPrintable(where + QStringLiteral(": the next run failed")));
+            if (maildir) {
+                const Maildir again = maildirOf(target);
+                QVERIFY2(again.problems.isEmpty(),
+                    qPrintable(
+                        where + QStringLiteral(": ") + again.problems.join(QLatin1String(", "))));
+                QVERIFY2(again.messages == once.messages,
+                    qPrintable(where + QStringLiteral(": the messages differ")));
+            } else {
+                QVERIFY2(readFile(target) == whole, qPrintable(where + QStringLiteral(": mbox")));
+                QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                    QStringList { QStringLiteral("box") });
+            }
+        }
+        m_points += int(calls.size());
+    }
+
+    void cleanupTestCase() { qInfo("file calls killed at: %d", m_points); }
+};
+
+int runExportKillTests(int argc, char** argv)
+{
+    ExportKillsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exportkills.moc"
