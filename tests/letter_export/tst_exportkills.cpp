@@ -18,10 +18,11 @@ namespace {
 const QString Program = QStringLiteral(POSTLYNE_LETTER_EXPORT_PROGRAM);
 
 // The calls that change files, and those that the delivery's order rests on.
-const QStringList FileCalls = { QStringLiteral("mkdir"), QStringLiteral("openat"),
-    QStringLiteral("write"), QStringLiteral("close"), QStringLiteral("flock"),
-    QStringLiteral("syncfs"), QStringLiteral("fsync"), QStringLiteral("renameat2"),
-    QStringLiteral("rename"), QStringLiteral("unlinkat"), QStringLiteral("unlink") };
+const QStringList FileCalls
+    = { QStringLiteral("mkdir"), QStringLiteral("openat"), QStringLiteral("write"),
+          QStringLiteral("writev"), QStringLiteral("close"), QStringLiteral("flock"),
+          QStringLiteral("syncfs"), QStringLiteral("fsync"), QStringLiteral("renameat2"),
+          QStringLiteral("rename"), QStringLiteral("unlinkat"), QStringLiteral("unlink") };
 
 // The key of a Maildir message's name, the digest and its number ("...-2").
 QString keyOf(const QString& name)
@@ -87,10 +88,11 @@ class ExportKillsTest : public QObject {
         return options + QStringList { QStringLiteral("--") } + m_inputs;
     }
 
-    // The ordinal numbers of each file call that the export makes once it reaches the
-    // mailbox's folder (before that only the program's libraries are opened), from a run
-    // under strace that is not killed.
-    QList<std::pair<QString, int>> deliveryCalls(const QString& mode, const QString& target)
+    // For each file call, the number of the first one that the export makes once it
+    // reaches the mailbox's folder, from a run under strace that is not killed. Up to
+    // there it only opens its libraries, on one thread; from there on its threads make
+    // their calls in an order of their own, so the sweep goes on until a run ends.
+    QHash<QString, int> firstDeliveryCalls(const QString& mode, const QString& target)
     {
         const QString log = target + QStringLiteral(".calls");
         runToEnd(m_strace,
@@ -98,7 +100,7 @@ class ExportKillsTest : public QObject {
                 QStringLiteral("trace=") + FileCalls.join(QLatin1Char(',')), Program }
                 + exportArguments(mode, target));
         QHash<QString, int> counts;
-        QList<std::pair<QString, int>> calls;
+        QHash<QString, int> first;
         bool reached = false;
         static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\("));
         for (const QByteArray& line : readFile(log).split('\n')) {
@@ -108,11 +110,15 @@ class ExportKillsTest : public QObject {
             const QString name = match.captured(1);
             const int n = ++counts[name];
             reached = reached || line.contains(QFile::encodeName(QFileInfo(target).path()));
-            if (reached)
-                calls.append({ name, n });
+            if (reached && !first.contains(name))
+                first.insert(name, n);
         }
         QFile::remove(log);
-        return calls;
+        for (const QString& name : FileCalls) {
+            if (!first.contains(name))
+                first.insert(name, counts.value(name) + 1);
+        }
+        return first;
     }
 
 private slots:
@@ -171,44 +177,51 @@ private slots:
         const QString probe = work.filePath(QStringLiteral("probe/box"));
         if (!maildir)
             writeFile(probe, old.toUtf8());
-        const QList<std::pair<QString, int>> calls = deliveryCalls(mode, probe);
-        QVERIFY(calls.size() > 10);
-        for (const auto& [call, n] : calls) {
-            const QString where = QStringLiteral("killed before %1 #%2").arg(call).arg(n);
-            QTemporaryDir folder;
-            const QString target = folder.filePath(QStringLiteral("box"));
-            if (!maildir)
-                writeFile(target, old.toUtf8());
-            const int killed
-                = runKilledAt(m_strace, call, n, Program, exportArguments(mode, target));
-            QVERIFY2(killed == 137, qPrintable(where + QStringLiteral(": not killed")));
-            if (maildir) {
-                // Only whole messages, each once.
-                const Maildir after = maildirOf(target);
-                for (auto m = after.messages.cbegin(); m != after.messages.cend(); ++m)
-                    QVERIFY2(once.messages.value(m.key()) == m.value(),
-                        qPrintable(where + QStringLiteral(": %1 not whole").arg(m.key())));
-            } else {
-                const QByteArray now = readFile(target);
-                QVERIFY2(now == old.toUtf8() || now == whole,
-                    qPrintable(where + QStringLiteral(": the mbox is neither old nor new")));
-            }
-            QVERIFY2(runToEnd(Program, exportArguments(mode, target)) == 0,
-                qPrintable(where + QStringLiteral(": the next run failed")));
-            if (maildir) {
-                const Maildir again = maildirOf(target);
-                QVERIFY2(again.problems.isEmpty(),
-                    qPrintable(
-                        where + QStringLiteral(": ") + again.problems.join(QLatin1String(", "))));
-                QVERIFY2(again.messages == once.messages,
-                    qPrintable(where + QStringLiteral(": the messages differ")));
-            } else {
-                QVERIFY2(readFile(target) == whole, qPrintable(where + QStringLiteral(": mbox")));
-                QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                    QStringList { QStringLiteral("box") });
+        const QHash<QString, int> first = firstDeliveryCalls(mode, probe);
+        int points = 0;
+        for (const QString& call : FileCalls) {
+            for (int n = first.value(call);; ++n) {
+                const QString where = QStringLiteral("killed before %1 #%2").arg(call).arg(n);
+                QTemporaryDir folder;
+                const QString target = folder.filePath(QStringLiteral("box"));
+                if (!maildir)
+                    writeFile(target, old.toUtf8());
+                const int killed
+                    = runKilledAt(m_strace, call, n, Program, exportArguments(mode, target));
+                if (killed == 0)
+                    break;
+                QVERIFY2(killed == 137, qPrintable(where + QStringLiteral(": failed")));
+                QVERIFY2(++points < 500, "the sweep does not end");
+                if (maildir) {
+                    // Only whole messages, each once.
+                    const Maildir after = maildirOf(target);
+                    for (auto m = after.messages.cbegin(); m != after.messages.cend(); ++m)
+                        QVERIFY2(once.messages.value(m.key()) == m.value(),
+                            qPrintable(where + QStringLiteral(": %1 not whole").arg(m.key())));
+                } else {
+                    const QByteArray now = readFile(target);
+                    QVERIFY2(now == old.toUtf8() || now == whole,
+                        qPrintable(where + QStringLiteral(": the mbox is neither old nor new")));
+                }
+                QVERIFY2(runToEnd(Program, exportArguments(mode, target)) == 0,
+                    qPrintable(where + QStringLiteral(": the next run failed")));
+                if (maildir) {
+                    const Maildir again = maildirOf(target);
+                    QVERIFY2(again.problems.isEmpty(),
+                        qPrintable(where + QStringLiteral(": ")
+                            + again.problems.join(QLatin1String(", "))));
+                    QVERIFY2(again.messages == once.messages,
+                        qPrintable(where + QStringLiteral(": the messages differ")));
+                } else {
+                    QVERIFY2(
+                        readFile(target) == whole, qPrintable(where + QStringLiteral(": mbox")));
+                    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                        QStringList { QStringLiteral("box") });
+                }
             }
         }
-        m_points += int(calls.size());
+        QVERIFY(points > 10);
+        m_points += points;
     }
 
     void cleanupTestCase() { qInfo("file calls killed at: %d", m_points); }

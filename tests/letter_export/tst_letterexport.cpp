@@ -33,6 +33,18 @@ private slots:
             << "21-Dec-26 11:00:00 EST" << QDateTime(QDate(2026, 12, 21), QTime(16, 0), Qt::UTC);
         QTest::newRow("client-with-summer-zone-1900s")
             << "16-Aug-99 02:19:07 edt" << QDateTime(QDate(1999, 8, 16), QTime(6, 19, 7), Qt::UTC);
+        QTest::newRow("client-with-zone-day-leading-zero")
+            << "06-Dec-96 16:27:15 EST"
+            << QDateTime(QDate(1996, 12, 6), QTime(21, 27, 15), Qt::UTC);
+        QTest::newRow("client-with-zone-four-digit-year")
+            << "6-Dec-1996 16:27:15 PST"
+            << QDateTime(QDate(1996, 12, 7), QTime(0, 27, 15), Qt::UTC);
+        QTest::newRow("client-with-zone-short-time") << "6-Dec-96 9:27 PST" << QDateTime();
+        QTest::newRow("client-with-zone-impossible-day") << "31-Feb-96 16:27:15 EST" << QDateTime();
+        QTest::newRow("client-with-zone-year-2068")
+            << "1-Jan-68 00:00:00 GMT" << QDateTime(QDate(2068, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("client-with-zone-year-1969")
+            << "1-Jan-69 00:00:00 GMT" << QDateTime(QDate(1969, 1, 1), QTime(0, 0), Qt::UTC);
         QTest::newRow("client-without-zone")
             << "16-Aug-99 02:19:07" << QDateTime(QDate(1999, 8, 16), QTime(2, 19, 7));
         QTest::newRow("unknown-zone") << "16-Aug-99 02:19:07 XYZ" << QDateTime();
@@ -153,7 +165,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, stored);
         lettertool::MailMessage message;
-        message.text = "Subject: s\n\n" + body;
+        message.head = "Subject: s\n\n";
+        message.body = body;
         message.envelopeSender = "ann@example.net";
         message.date = QDateTime(QDate(1996, 3, 4), QTime(9, 12, 5), Qt::UTC);
         QCOMPARE(lettertool::mboxEntry(message),
@@ -188,9 +201,9 @@ private slots:
             QCOMPARE(message.date.toUTC(), expected);
         else
             QVERIFY(message.date >= before && message.date <= before.addSecs(60));
-        QVERIFY(QByteArray('\n' + message.text).contains("\nDate: "));
+        QVERIFY(QByteArray('\n' + message.text()).contains("\nDate: "));
         QCOMPARE(
-            message.text.contains("\nX-Postlyne-Date: " + text.toUtf8() + '\n'), !text.isEmpty());
+            message.text().contains("\nX-Postlyne-Date: " + text.toUtf8() + '\n'), !text.isEmpty());
         QCOMPARE(message.envelopeSender, QByteArray("Jo@aol.com"));
     }
 

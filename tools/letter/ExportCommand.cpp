@@ -1,26 +1,26 @@
 #include "ExportCommand.h"
 
-#include "LetterDate.h"
-#include "LetterReading.h"
+#include "FileExport.h"
 #include "Mailboxes.h"
-#include "WholeFileReader.h"
 
-#include "archive/ArchiveEntries.h"
-#include "platform/ErrorNumbers.h"
-#include "platform/Files.h"
-#include "store/Utf8Sequence.h"
-
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sys/resource.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace lettertool {
 
@@ -52,30 +52,6 @@ namespace {
     {
         std::fprintf(stderr, "postlyne-letter: %s\n%s", why, ExportUsage);
         return 2;
-    }
-
-    const char* errorText(int err)
-    {
-        switch (err) {
-        case platform::ErrFileNotFound:
-            return "file not found";
-        case platform::ErrPathNotFound:
-            return "path not found";
-        case platform::ErrInputPastEndOfFile:
-            return "the letter ends inside its header lines";
-        case platform::ErrBadFileNameOrNumber:
-            return "not a file";
-        case platform::ErrPermissionDenied:
-            return "permission denied";
-        case platform::ErrDiskFull:
-            return "disk full";
-        case platform::ErrDiskNotReady:
-            return "disk not ready";
-        case ErrMailboxInUse:
-            return "another export is delivering into it";
-        default:
-            return "file error";
-        }
     }
 
     // The count on standard error, for an export long enough to wait for: shown only on
@@ -121,202 +97,169 @@ namespace {
         bool m_onScreen = false;
     };
 
-    enum class LineBreaks { AsTheyStand, Window };
-
-    // The letter bytes as the UTF-8 of the text Postlyne shows: valid UTF-8 as it stands,
-    // any other byte as its Latin-1 character; with Window line breaks CR LF and a lone
-    // CR become '\n', as in the read window.
-    QByteArray shownText(std::string_view bytes, LineBreaks breaks)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const std::ptrdiff_t size = std::ptrdiff_t(bytes.size());
-        // Plain ASCII without a CR, the common case, is the text already.
-        const bool plain = std::all_of(p, p + size, [](unsigned char c) { return c < 0x80; })
-            && (breaks == LineBreaks::AsTheyStand || !std::memchr(p, '\r', bytes.size()));
-        if (plain)
-            return QByteArray(bytes.data(), qsizetype(size));
-        QByteArray text(qsizetype(size) * 2, Qt::Uninitialized);
-        char* out = text.data();
-        for (std::ptrdiff_t i = 0; i < size;) {
-            const unsigned char c = p[i];
-            if (c == '\r' && breaks == LineBreaks::Window) {
-                *out++ = '\n';
-                i += i + 1 < size && p[i + 1] == '\n' ? 2 : 1;
-                continue;
-            }
-            char32_t codePoint = 0;
-            const int length = c < 0x80 ? 1 : store::validUtf8Sequence(p + i, size - i, codePoint);
-            if (length == 0) {
-                *out++ = char(0xC0 | (c >> 6));
-                *out++ = char(0x80 | (c & 0x3F));
-                ++i;
-            } else {
-                std::memcpy(out, p + i, size_t(length));
-                out += length;
-                i += length;
-            }
-        }
-        text.truncate(out - text.constData());
-        return text;
-    }
-
-    MailFields shownFields(const mailtext::LetterScan& scan)
-    {
-        const auto field
-            = [](std::string_view bytes) { return shownText(bytes, LineBreaks::AsTheyStand); };
-        return { field(scan.Date), field(scan.To), field(scan.CC), field(scan.Subject),
-            field(scan.From), field(scan.AttachedFile), shownText(scan.Body, LineBreaks::Window) };
-    }
-
-    QString text(QByteArrayView bytes)
-    {
-        return QString::fromUtf8(shownText(
-            std::string_view(bytes.data(), std::size_t(bytes.size())), LineBreaks::AsTheyStand));
-    }
-
-    // The file that an Attached File field names, on this machine: a path of its own, or
-    // a path on a drive of Wine's ("C:\Letters\report.doc"), found through the drive
-    // letters of the prefix ($WINEPREFIX, else ~/.wine).
-    QString localAttachmentPath(const QString& field)
-    {
-        const bool drivePath = field.size() >= 3 && field[0].isLetter()
-            && field[1] == QLatin1Char(':')
-            && (field[2] == QLatin1Char('\\') || field[2] == QLatin1Char('/'));
-        if (!drivePath)
-            return field;
-        QString prefix = QString::fromLocal8Bit(qgetenv("WINEPREFIX"));
-        if (prefix.isEmpty())
-            prefix = QDir::homePath() + QStringLiteral("/.wine");
-        QString rest = field.mid(3);
-        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return prefix + QStringLiteral("/dosdevices/") + field[0].toLower() + QStringLiteral(":/")
-            + rest;
-    }
-
-    QByteArray fileNameOf(const QString& field)
-    {
-        const qsizetype slash
-            = std::max(field.lastIndexOf(QLatin1Char('/')), field.lastIndexOf(QLatin1Char('\\')));
-        return field.mid(slash + 1).toUtf8();
-    }
-
-    class Export {
+    // The files are read and their messages built on a few threads, in batches of files
+    // of about a megabyte, and delivered in the order of the files by this one: the
+    // digest of every letter's bytes alone costs about four times their reading.
+    class ParallelExport {
     public:
-        Export(platform::FileSystem& fs, MailboxWriter& mailbox)
-            : m_fs(fs)
+        ParallelExport(char* const* paths, int count, MailboxWriter& mailbox)
+            : m_paths(paths)
+            , m_count(count)
             , m_mailbox(mailbox)
         {
         }
 
-        // False once the mailbox can take no more.
-        bool exportFile(const char* path)
+        // Exports every file; false when the mailbox could take no more.
+        bool run()
         {
-            std::string_view bytes;
-            if (int err = m_reader.read(path, bytes)) {
-                report(path, err);
-                return true;
-            }
-            platform::FileInfo info;
-            m_fs.info(QFile::decodeName(path), info);
-            if (!archive::isArchive(bytes)) {
-                scanLetterFile(path, bytes, m_scan);
-                return exportScan(path, nullptr, info.modified);
-            }
-            for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
-                if (entry.cut) {
-                    report(path, platform::ErrInputPastEndOfFile, &entry,
-                        "the archive ends inside the letter; it was cut short when it was "
-                        "archived");
-                    continue;
+            const unsigned threads
+                = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MostThreads);
+            std::vector<std::thread> workers;
+            for (unsigned i = 0; i < threads; ++i) {
+                try {
+                    workers.emplace_back(&ParallelExport::work, this);
+                } catch (const std::system_error&) {
+                    break; // those that started do the work
                 }
-                const bool incoming = entry.kind == archive::EntryKind::Incoming;
-                mailtext::scanLetter(
-                    std::string_view(entry.letter.data(), std::size_t(entry.letter.size())),
-                    mailtext::Extent::WholeFile,
-                    incoming ? mailtext::LetterSource::Received
-                             : mailtext::LetterSource::OwnQueueFile,
-                    m_scan);
-                const QDateTime archived
-                    = incoming ? parseLetterDate(text(entry.archived)) : QDateTime();
-                if (!exportScan(path, &entry, archived.isValid() ? archived : info.modified))
-                    return false;
             }
-            return true;
+            const bool delivered = deliverInOrder(workers.empty());
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stopped = true;
+            }
+            m_batchTaken.notify_all();
+            for (std::thread& worker : workers)
+                worker.join();
+            m_progress.finish();
+            return delivered;
         }
 
-        int status() const { return m_status; }
+        bool failed() const { return m_failed; }
         long long exported() const { return m_exported; }
-        void finish() { m_progress.finish(); }
 
     private:
-        bool exportScan(const char* path, const archive::ArchiveEntry* entry, const QDateTime& time)
+        static constexpr unsigned MostThreads = 6;
+        // Batches whose messages may wait to be delivered.
+        static constexpr long Ahead = 3 * long(MostThreads);
+        static constexpr qint64 BatchBytes = qint64(1) << 20;
+        static constexpr int MostFilesInABatch = 256;
+
+        struct Batch {
+            int first = 0;
+            int files = 0;
+        };
+
+        // The next batch to export, or false once all are taken or the export stopped.
+        bool takeBatch(long& number, Batch& batch)
         {
-            if (m_scan.outcome != mailtext::LetterScan::Outcome::Letter) {
-                report(path, platform::ErrInputPastEndOfFile, entry);
-                return true;
-            }
-            const MailFields fields = shownFields(m_scan);
-            Attachment attachment;
-            const bool attached = !fields.AttachedFile.isEmpty()
-                && readAttachment(path, entry, QString::fromUtf8(fields.AttachedFile), attachment);
-            // The mailbox keeps its error for finish(), which reports it.
-            if (m_mailbox.deliver(
-                    m_builder.build(fields, time, attached ? &attachment : nullptr))) {
-                m_status = 1;
+            std::unique_lock lock(m_mutex);
+            m_batchTaken.wait(lock, [&] {
+                return m_stopped || m_nextFile == m_count
+                    || m_nextBatch - m_deliveredBatches < Ahead;
+            });
+            if (m_stopped || m_nextFile == m_count)
                 return false;
-            }
-            ++m_exported;
-            m_progress.exported();
+            const qint64 perFile
+                = m_filesRead > 0 ? std::max<qint64>(1, m_bytesRead / m_filesRead) : BatchBytes;
+            batch.first = m_nextFile;
+            batch.files = int(std::min<qint64>(m_count - m_nextFile,
+                std::clamp<qint64>(BatchBytes / perFile, 1, MostFilesInABatch)));
+            m_nextFile += batch.files;
+            number = m_nextBatch++;
             return true;
         }
 
-        // The attached file as the message's part; a warning and false when it cannot be
-        // read, and the message only names it.
-        bool readAttachment(const char* path, const archive::ArchiveEntry* entry,
-            const QString& field, Attachment& attachment)
+        void work()
         {
-            const QString local = localAttachmentPath(field);
-            if (int err = m_fs.readAll(local, attachment.bytes)) {
+            FileExporter exporter;
+            long number = 0;
+            Batch batch;
+            while (takeBatch(number, batch)) {
+                std::vector<FileMessages> exported;
+                qint64 bytes = 0;
+                for (int i = batch.first; i < batch.first + batch.files; ++i) {
+                    exported.push_back(exporter.exportFile(m_paths[i]));
+                    bytes += exported.back().bytesRead;
+                }
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_done.emplace(number, std::move(exported));
+                    m_bytesRead += bytes;
+                    m_filesRead += batch.files;
+                }
+                m_batchDone.notify_one();
+            }
+        }
+
+        // The messages of batch `number`, once a thread has them.
+        std::vector<FileMessages> takeExported(long number)
+        {
+            std::unique_lock lock(m_mutex);
+            m_batchDone.wait(lock, [&] { return m_done.count(number) > 0; });
+            std::vector<FileMessages> exported = std::move(m_done[number]);
+            m_done.erase(number);
+            m_deliveredBatches = number + 1;
+            lock.unlock();
+            m_batchTaken.notify_all();
+            return exported;
+        }
+
+        // With `alone` this thread exports the files too, one after the other.
+        bool deliverInOrder(bool alone)
+        {
+            std::optional<FileExporter> exporter;
+            if (alone)
+                exporter.emplace();
+            int file = 0;
+            for (long number = 0; file < m_count; ++number) {
+                std::vector<FileMessages> exported;
+                if (alone)
+                    exported.push_back(exporter->exportFile(m_paths[file]));
+                else
+                    exported = takeExported(number);
+                file += int(exported.size());
+                for (const FileMessages& messages : exported) {
+                    if (!deliver(messages))
+                        return false;
+                }
+            }
+            return true;
+        }
+
+        bool deliver(const FileMessages& messages)
+        {
+            if (!messages.notes.isEmpty()) {
                 m_progress.breakLine();
-                std::fprintf(stderr,
-                    "postlyne-letter: %s%s: warning: the attached file %s cannot be read "
-                    "(error %d, %s); the message only names it\n",
-                    path, place(entry).constData(), field.toLocal8Bit().constData(), err,
-                    errorText(err));
-                return false;
+                std::fputs(messages.notes.constData(), stderr);
             }
-            attachment.name = fileNameOf(field);
-            attachment.contentType
-                = m_mimeTypes.mimeTypeForFileNameAndData(local, attachment.bytes).name().toLatin1();
+            m_failed = m_failed || messages.failed;
+            for (const MailMessage& message : messages.messages) {
+                // The mailbox keeps its error for finish(), which reports it.
+                if (m_mailbox.deliver(message))
+                    return false;
+                ++m_exported;
+                m_progress.exported();
+            }
             return true;
         }
 
-        static QByteArray place(const archive::ArchiveEntry* entry)
-        {
-            if (!entry)
-                return {};
-            return ": entry at line " + QByteArray::number(qint64(entry->line)) + " (byte "
-                + QByteArray::number(qint64(entry->offset)) + ')';
-        }
-
-        void report(const char* path, int err, const archive::ArchiveEntry* entry = nullptr,
-            const char* why = nullptr)
-        {
-            m_progress.breakLine();
-            std::fprintf(stderr, "postlyne-letter: %s%s: error %d (%s)\n", path,
-                place(entry).constData(), err, why ? why : errorText(err));
-            m_status = 1;
-        }
-
-        platform::FileSystem& m_fs;
+        char* const* m_paths;
+        const int m_count;
         MailboxWriter& m_mailbox;
-        WholeFileReader m_reader;
-        mailtext::LetterScan m_scan;
-        MailMessageBuilder m_builder;
-        QMimeDatabase m_mimeTypes;
         Progress m_progress;
-        int m_status = 0;
+        bool m_failed = false;
         long long m_exported = 0;
+
+        std::mutex m_mutex;
+        std::condition_variable m_batchTaken;
+        std::condition_variable m_batchDone;
+        std::map<long, std::vector<FileMessages>> m_done;
+        int m_nextFile = 0;
+        long m_nextBatch = 0;
+        long m_deliveredBatches = 0;
+        qint64 m_bytesRead = 0;
+        int m_filesRead = 0;
+        bool m_stopped = false;
     };
 
     struct Options {
@@ -404,15 +347,15 @@ namespace {
                                        : openMaildir(QFile::decodeName(options.maildir), mailbox);
         if (err)
             std::fprintf(
-                stderr, "postlyne-letter: %s: error %d (%s)\n", target, err, errorText(err));
+                stderr, "postlyne-letter: %s: error %d (%s)\n", target, err, exportErrorText(err));
         return mailbox;
     }
 
     // What a failed write left, and whether to run again.
     void reportWriteFailure(int err, const Options& options, const MailboxWriter& mailbox)
     {
-        std::fprintf(
-            stderr, "postlyne-letter: writing the export: error %d (%s); ", err, errorText(err));
+        std::fprintf(stderr, "postlyne-letter: writing the export: error %d (%s); ", err,
+            exportErrorText(err));
         if (options.maildir) {
             std::fprintf(stderr,
                 "%lld letters were delivered into %s before it. Running the export again is "
@@ -449,13 +392,13 @@ int exportCommand(int argc, char** argv)
     // conversion, a dozen times a letter; naming the same file once spares that.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
-    // The file layer of its own, not platform::files(): that one brings the program's
-    // window backends along, which would cost the letter tool a slower start.
-    const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
-    Export run(*fs, *mailbox);
-    for (int i = 0; i < count && run.exportFile(inputs[i]); ++i) { }
-    run.finish();
-    int status = run.status();
+    // Letters of megabytes come and go by the thousand: their memory is kept for the next
+    // ones instead of being handed back to the system and faulted in again each time.
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    ParallelExport run(inputs, count, *mailbox);
+    const bool delivered = run.run();
+    int status = run.failed() || !delivered ? 1 : 0;
     // A run in which every file failed (a mistyped name, say) leaves the mbox file as it was.
     if (options.output && run.exported() == 0 && status != 0) {
         std::fprintf(

@@ -5,12 +5,11 @@
 
 #include "mailtext/Reply.h"
 
-#include <QCryptographicHash>
-#include <QLocale>
-
 #include <gmime/gmime.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace lettertool {
@@ -89,27 +88,76 @@ namespace {
         }
     }
 
+    // SHA-1 (the library's, which uses the processor's SHA instructions where it has
+    // them: the digest goes over every byte of every letter) of the fields with their
+    // lengths, which keep "ab" + "c" apart from "a" + "bc".
     QByteArray contentDigest(const MailFields& letter)
     {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
+        static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(
+            EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        EVP_DigestInit_ex(context.get(), sha1, nullptr);
         for (const QByteArray* field : { &letter.Date, &letter.To, &letter.CC, &letter.Subject,
                  &letter.From, &letter.AttachedFile, &letter.Body }) {
-            // The lengths keep "ab" + "c" apart from "a" + "bc".
-            hash.addData(QByteArray::number(field->size()) + ':');
-            hash.addData(*field);
+            const QByteArray length = QByteArray::number(field->size()) + ':';
+            EVP_DigestUpdate(context.get(), length.constData(), size_t(length.size()));
+            EVP_DigestUpdate(context.get(), field->constData(), size_t(field->size()));
         }
-        return hash.result().toHex().left(32);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &size);
+        return QByteArray(reinterpret_cast<const char*>(digest), 16).toHex();
+    }
+
+    QByteArray twoDigits(int n)
+    {
+        const char digits[] = { char('0' + n / 10), char('0' + n % 10) };
+        return QByteArray(digits, 2);
     }
 
     // "Mon, 04 Mar 1996 09:12:00 -0500"
     QByteArray rfc5322Date(const QDateTime& moment)
     {
+        static const char* const Days[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+        static const char* const Months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+            "Aug", "Sep", "Oct", "Nov", "Dec" };
         const int offset = moment.offsetFromUtc();
         const QDateTime there = moment.toOffsetFromUtc(offset);
+        const QDate date = there.date();
+        const QTime time = there.time();
         const int minutes = std::abs(offset) / 60;
-        return QLocale::c().toString(there, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
-            + (offset < 0 ? '-' : '+') + QByteArray::number(minutes / 60).rightJustified(2, '0')
-            + QByteArray::number(minutes % 60).rightJustified(2, '0');
+        return QByteArray(Days[date.dayOfWeek() - 1]) + ", " + twoDigits(date.day()) + ' '
+            + Months[date.month() - 1] + ' '
+            + QByteArray::number(date.year()).rightJustified(4, '0') + ' ' + twoDigits(time.hour())
+            + ':' + twoDigits(time.minute()) + ':' + twoDigits(time.second()) + ' '
+            + (offset < 0 ? '-' : '+') + twoDigits(minutes / 60) + twoDigits(minutes % 60);
+    }
+
+    bool isPlainWord(QByteArrayView text, const char* alsoAllowed)
+    {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [&](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || std::strchr(alsoAllowed, c);
+        });
+    }
+
+    // The address of an item that needs no quoting nor encoding, as GMime writes it:
+    // a bare address of plain characters, or a screen name of letters, digits and single
+    // spaces. False for anything else, which GMime writes.
+    bool plainAddress(const QByteArray& item, QByteArray& text, QByteArray& address)
+    {
+        const qsizetype at = item.indexOf('@');
+        if (at >= 0) {
+            if (!isPlainWord(item.left(at), "._+-") || !isPlainWord(item.mid(at + 1), ".-"))
+                return false;
+            text = address = item;
+            return true;
+        }
+        if (!isPlainWord(item, " ") || item.contains("  "))
+            return false;
+        address = QByteArray(item).replace(' ', "") + mailtext::ServiceMailSuffix.toUtf8();
+        text = item + " <" + address + '>';
+        return true;
     }
 
     QByteArray encodingName(TextEncoding encoding)
@@ -126,14 +174,15 @@ namespace {
     }
 
     // The text part's headers and its content, `mustEncode` forcing quoted-printable.
-    QByteArray textPart(const QByteArray& body, bool mustEncode)
+    // The text part's headers, with the empty line after them, and its content;
+    // `mustEncode` forces quoted-printable. A text that needs no encoding is shared.
+    void textPart(const QByteArray& body, bool mustEncode, QByteArray& headers, QByteArray& content)
     {
         const TextEncoding encoding
             = mustEncode ? TextEncoding::QuotedPrintable : textEncoding(body);
-        QByteArray part = "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+        headers += "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
             + encodingName(encoding) + "\n\n";
-        part += encoding == TextEncoding::QuotedPrintable ? quotedPrintable(body) : body;
-        return part;
+        content = encoding == TextEncoding::QuotedPrintable ? quotedPrintable(body) : body;
     }
 
     QByteArray attachmentPart(const Attachment& attachment)
@@ -158,43 +207,59 @@ const MailMessageBuilder::AddressHeader& MailMessageBuilder::addressHeader(const
     // Letters of a few correspondents are the rule; an export of many keeps no more.
     if (m_addresses.size() > 4096)
         m_addresses.clear();
-    initGMime();
-    GObjectPtr<InternetAddressList> addresses(internet_address_list_new());
-    appendAddresses(addresses.get(), list);
+    // Each item as GMime writes it, the plain ones without it.
+    QList<QByteArray> items;
+    QByteArray firstAddress;
+    for (const QByteArray& rawItem : addressItems(list)) {
+        const QByteArray item = rawItem.trimmed();
+        if (item.isEmpty())
+            continue;
+        QByteArray text, address;
+        if (plainAddress(item, text, address)) {
+            if (items.isEmpty())
+                firstAddress = address;
+            items.append(text);
+            continue;
+        }
+        initGMime();
+        GObjectPtr<InternetAddressList> addresses(internet_address_list_new());
+        appendAddresses(addresses.get(), item);
+        const int count = internet_address_list_length(addresses.get());
+        for (int i = 0; i < count; ++i) {
+            InternetAddress* one = internet_address_list_get_address(addresses.get(), i);
+            if (items.isEmpty() && INTERNET_ADDRESS_IS_MAILBOX(one))
+                firstAddress = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(one));
+            char* written = internet_address_to_string(one, nullptr, true);
+            items.append(QByteArray(written));
+            g_free(written);
+        }
+    }
     AddressHeader header;
+    header.firstAddress = firstAddress;
     qsizetype column = AddressColumn;
-    const int count = internet_address_list_length(addresses.get());
-    for (int i = 0; i < count; ++i) {
-        InternetAddress* address = internet_address_list_get_address(addresses.get(), i);
-        char* text = internet_address_to_string(address, nullptr, true);
-        const QByteArray item(text);
-        g_free(text);
+    for (qsizetype i = 0; i < items.size(); ++i) {
         // Folded between the items: unfolding gives ", " back.
         if (i > 0) {
             header.value += ',';
-            if (column + 2 + item.size() > HeaderWidth) {
+            if (column + 2 + items[i].size() > HeaderWidth) {
                 header.value += '\n';
                 column = 0;
             }
             header.value += ' ';
             ++column;
         }
-        header.value += item;
-        column += item.size();
-        if (i == 0 && INTERNET_ADDRESS_IS_MAILBOX(address))
-            header.firstAddress
-                = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        header.value += items[i];
+        column += items[i].size();
     }
     return *m_addresses.insert(list, header);
 }
 
-MailMessage MailMessageBuilder::build(
-    const MailFields& letter, const QDateTime& fallbackTime, const Attachment* attachment)
+MailMessage MailMessageBuilder::build(const MailFields& letter,
+    const std::function<QDateTime()>& fallbackTime, const Attachment* attachment)
 {
     MailMessage result;
     result.digest = contentDigest(letter);
-    QByteArray& text = result.text;
-    text.reserve(letter.Body.size() + 1024 + (attachment ? attachment->bytes.size() * 4 / 3 : 0));
+    QByteArray& text = result.head;
 
     for (const auto& [name, list] : { std::pair { "From", &letter.From },
              std::pair { "To", &letter.To }, std::pair { "Cc", &letter.CC } }) {
@@ -215,9 +280,14 @@ MailMessage MailMessageBuilder::build(
     const auto inRange = [](const QDateTime& moment) {
         return moment.isValid() && moment.date().year() >= 1 && moment.date().year() <= 9999;
     };
-    result.date = inRange(parsed) ? parsed
-        : inRange(fallbackTime)   ? fallbackTime
-                                  : QDateTime::currentDateTime();
+    result.date = parsed;
+    if (!inRange(result.date))
+        result.date = fallbackTime();
+    if (!inRange(result.date))
+        result.date = QDateTime::currentDateTime();
+    // At its offset from UTC, so that the C library's time zone, which it reads under a
+    // lock that all threads share, is consulted once.
+    result.date = result.date.toOffsetFromUtc(result.date.offsetFromUtc());
     text += "Date: " + rfc5322Date(result.date) + '\n';
     if (!letter.Date.isEmpty())
         text += unstructuredHeader("X-Postlyne-Date", letter.Date);
@@ -227,18 +297,22 @@ MailMessage MailMessageBuilder::build(
     text += "MIME-Version: 1.0\n";
 
     if (!attachment) {
-        text += textPart(letter.Body, false);
+        textPart(letter.Body, false, text, result.body);
     } else {
         // The boundary holds a '=', which no quoted-printable text holds unencoded.
         const QByteArray boundary = "=-postlyne-" + result.digest;
         const bool textHoldsBoundary = letter.Body.contains("--" + boundary);
         text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n\n";
-        text += "--" + boundary + '\n' + textPart(letter.Body, textHoldsBoundary);
-        text += "\n--" + boundary + '\n' + attachmentPart(*attachment);
-        text += "\n--" + boundary + "--\n";
+        QByteArray& body = result.body;
+        QByteArray content;
+        body = "--" + boundary + '\n';
+        textPart(letter.Body, textHoldsBoundary, body, content);
+        body += content + "\n--" + boundary + '\n' + attachmentPart(*attachment) + "\n--" + boundary
+            + "--\n";
     }
-    if (!text.endsWith('\n'))
-        text += '\n';
+    // The text part quotes any such line, a base64 part has none, and every header line
+    // starts with a header's name or a space.
+    result.noFromLines = true;
 
     // The "From " line is split at its spaces by every reader.
     const bool usable = !result.envelopeSender.isEmpty()
@@ -253,7 +327,8 @@ MailMessage buildMailMessage(
     const store::LetterRecord& letter, const QDateTime& fallbackTime, const Attachment* attachment)
 {
     MailMessageBuilder builder;
-    return builder.build(mailFields(letter), fallbackTime, attachment);
+    return builder.build(
+        mailFields(letter), [&] { return fallbackTime; }, attachment);
 }
 
 QByteArray mailAddressList(const QString& list)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <functional>
+
 // One letter as an Internet message (RFC 5322 with MIME): the headers and the MIME
 // structure written here, the addresses through GMime.
 namespace lettertool {
@@ -34,12 +36,19 @@ struct Attachment {
 };
 
 struct MailMessage {
-    // The message with LF line ends, ending with a line end.
-    QByteArray text;
+    // The message with LF line ends: its header lines and the empty line after them,
+    // then its body, which is empty or ends with a line end. The body of a plain text
+    // shares the letter's text.
+    QByteArray head;
+    QByteArray body;
+    QByteArray text() const { return head + body; }
     // The sender's address for an mbox "From " line; MAILER-DAEMON when there is none.
     QByteArray envelopeSender;
     // The moment in the Date header.
     QDateTime date;
+    // No line starts with "From " after any number of '>': the text and the headers
+    // were written so.
+    bool noFromLines = false;
     // The 32 hexadecimal digits of the Message-ID, the same for the same letter on every
     // export and different for any change of a field.
     QByteArray digest;
@@ -49,12 +58,13 @@ struct MailMessage {
 // same few senders and recipients come back letter after letter.
 class MailMessageBuilder {
 public:
-    // `fallbackTime` goes into the Date header when the letter's date text names no
-    // moment; the text itself is kept in X-Postlyne-Date whenever it is not empty. With
-    // an `attachment` the message is multipart/mixed, the text first; the letter's
-    // Attached File field stays in X-Postlyne-Attached-File either way.
-    MailMessage build(
-        const MailFields& letter, const QDateTime& fallbackTime, const Attachment* attachment);
+    // `fallbackTime()` goes into the Date header when the letter's date text names no
+    // moment (asked only then: it may have to look at the disk); the text itself is kept in
+    // X-Postlyne-Date whenever it is not empty. With an `attachment` the message is
+    // multipart/mixed, the text first; the letter's Attached File field stays in
+    // X-Postlyne-Attached-File either way.
+    MailMessage build(const MailFields& letter, const std::function<QDateTime()>& fallbackTime,
+        const Attachment* attachment);
 
 private:
     struct AddressHeader {

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSysInfo>
@@ -19,8 +18,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace lettertool {
 
@@ -50,6 +51,34 @@ namespace {
             if (n == 0)
                 return platform::ErrDiskFull;
             done += n;
+        }
+        return 0;
+    }
+
+    // The pieces one after the other, in as few calls as the system takes them.
+    int writeAll(int fd, std::initializer_list<QByteArrayView> pieces)
+    {
+        std::vector<iovec> left;
+        for (const QByteArrayView piece : pieces) {
+            if (!piece.isEmpty())
+                left.push_back({ const_cast<char*>(piece.data()), size_t(piece.size()) });
+        }
+        for (std::size_t first = 0; first < left.size();) {
+            const ssize_t n = ::writev(fd, left.data() + first, int(left.size() - first));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return systemError();
+            if (n == 0)
+                return platform::ErrDiskFull;
+            for (size_t done = size_t(n); done > 0;) {
+                const size_t taken = std::min(done, left[first].iov_len);
+                left[first].iov_base = static_cast<char*>(left[first].iov_base) + taken;
+                left[first].iov_len -= taken;
+                done -= taken;
+                if (left[first].iov_len == 0)
+                    ++first;
+            }
         }
         return 0;
     }
@@ -117,13 +146,19 @@ namespace {
     // The date of a "From " line, as asctime() writes it in UTC: "Mon Mar  4 09:12:00 1996".
     QByteArray asctimeDate(const QDateTime& moment)
     {
+        static const char* const Days[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+        static const char* const Months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+            "Aug", "Sep", "Oct", "Nov", "Dec" };
         const QDateTime utc = moment.toUTC();
-        const QLocale c = QLocale::c();
-        QByteArray day = QByteArray::number(utc.date().day());
-        if (day.size() < 2)
-            day.prepend(' ');
-        return c.toString(utc, QStringLiteral("ddd MMM ")).toLatin1() + day
-            + c.toString(utc, QStringLiteral(" hh:mm:ss yyyy")).toLatin1();
+        const QDate date = utc.date();
+        const QTime time = utc.time();
+        const auto two = [](int n) {
+            const char digits[] = { char('0' + n / 10), char('0' + n % 10) };
+            return QByteArray(digits, 2);
+        };
+        return QByteArray(Days[date.dayOfWeek() - 1]) + ' ' + Months[date.month() - 1] + ' '
+            + QByteArray::number(date.day()).rightJustified(2, ' ') + ' ' + two(time.hour()) + ':'
+            + two(time.minute()) + ':' + two(time.second()) + ' ' + QByteArray::number(date.year());
     }
 
     bool isFromLine(const char* line, const char* end)
@@ -131,6 +166,32 @@ namespace {
         while (line != end && *line == '>')
             ++line;
         return end - line >= 5 && std::memcmp(line, "From ", 5) == 0;
+    }
+
+    // `text` with the mboxrd quoting of its lines, where `quote` asks for it.
+    void appendQuoted(QByteArray& mbox, const QByteArray& text, bool quote)
+    {
+        const char* const end = text.constData() + text.size();
+        // The text goes over in runs between the lines that are quoted.
+        const char* run = text.constData();
+        for (const char* line = run; line != end && quote;) {
+            const char* lineEnd
+                = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            if (!lineEnd)
+                lineEnd = end;
+            if ((*line == '>' || *line == 'F') && isFromLine(line, lineEnd)) {
+                mbox.append(run, line - run);
+                mbox += '>';
+                run = line;
+            }
+            line = lineEnd == end ? end : lineEnd + 1;
+        }
+        mbox.append(run, end - run);
+    }
+
+    QByteArray fromLine(const MailMessage& message)
+    {
+        return "From " + message.envelopeSender + ' ' + asctimeDate(message.date) + '\n';
     }
 
     class DescriptorMbox : public MailboxWriter {
@@ -144,7 +205,18 @@ namespace {
         {
             if (m_error)
                 return m_error;
-            m_held += mboxEntry(message);
+            if (message.noFromLines && message.body.size() >= Piece) {
+                // Written as they stand rather than copied.
+                if (int err = writeHeld())
+                    return err;
+                const QByteArray from = fromLine(message);
+                const char* const end = message.body.endsWith('\n') ? "\n" : "\n\n";
+                if ((m_error = writeAll(m_fd, { from, message.head, message.body, end })))
+                    return m_error;
+                ++m_written;
+                return 0;
+            }
+            appendMboxEntry(m_held, message);
             ++m_heldMessages;
             return m_held.size() >= Piece ? writeHeld() : 0;
         }
@@ -330,7 +402,7 @@ namespace {
                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode));
             int err = file.get() < 0 ? systemError() : 0;
             if (!err)
-                err = writeAll(file.get(), message.text.constData(), message.text.size());
+                err = writeAll(file.get(), { message.head, message.body });
             if (file.get() >= 0) {
                 const int closed = file.close();
                 err = err ? err : closed;
@@ -343,7 +415,7 @@ namespace {
                 return err;
             }
             m_batch.append(name);
-            m_batchBytes += message.text.size();
+            m_batchBytes += message.head.size() + message.body.size();
             if (m_batch.size() >= BatchMessages || m_batchBytes >= BatchBytes)
                 return commitBatch();
             return 0;
@@ -423,26 +495,21 @@ namespace {
 
 } // namespace
 
+void appendMboxEntry(QByteArray& mbox, const MailMessage& message)
+{
+    mbox += fromLine(message);
+    appendQuoted(mbox, message.head, !message.noFromLines);
+    appendQuoted(mbox, message.body, !message.noFromLines);
+    if (!mbox.endsWith('\n'))
+        mbox += '\n';
+    mbox += '\n';
+}
+
 QByteArray mboxEntry(const MailMessage& message)
 {
-    const QByteArray& text = message.text;
     QByteArray entry;
-    entry.reserve(text.size() + 80);
-    entry += "From " + message.envelopeSender + ' ' + asctimeDate(message.date) + '\n';
-    const char* const end = text.constData() + text.size();
-    for (const char* line = text.constData(); line != end;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
-        if (isFromLine(line, lineEnd))
-            entry += '>';
-        const char* next = lineEnd == end ? end : lineEnd + 1;
-        entry.append(line, next - line);
-        line = next;
-    }
-    if (!entry.endsWith('\n'))
-        entry += '\n';
-    entry += '\n';
+    entry.reserve(message.head.size() + message.body.size() + 80);
+    appendMboxEntry(entry, message);
     return entry;
 }
 

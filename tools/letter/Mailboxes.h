@@ -31,10 +31,11 @@ public:
 
 // One message as an mbox entry: the "From " line with the envelope sender and the
 // date, the message with every line that starts with "From " after any number of '>'
-// given one more '>' (the mboxrd quoting; the messages built here have no such line,
-// so that the older mbox readers read them the same), and the empty line that ends the
-// entry.
+// given one more '>' (the mboxrd quoting, for a message that may have such lines;
+// the messages built here have none, so that the older mbox readers read them the
+// same), and the empty line that ends the entry.
 QByteArray mboxEntry(const MailMessage& message);
+void appendMboxEntry(QByteArray& mbox, const MailMessage& message);
 
 // An mbox written to the open file descriptor `fd` as it grows.
 std::unique_ptr<MailboxWriter> mboxToDescriptor(int fd);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace lettertool {
 
@@ -104,11 +107,30 @@ TextEncoding textEncoding(QByteArrayView utf8)
     const char* const end = begin + utf8.size();
     if (end[-1] != '\n' || std::memchr(begin, '\0', size_t(utf8.size())))
         return TextEncoding::QuotedPrintable;
-    for (const char* line = begin; line != end;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
-        if (lineEnd - line > LongestLine || isFromLine(line, lineEnd))
+    if (isFromLine(begin, end))
+        return TextEncoding::QuotedPrintable;
+    // Every line end: the line before it must fit, the one after it must not be taken for
+    // a "From " line (its '>' and "From " hold no line end, so the text's end bounds it).
+    const char* lineStart = begin;
+    const auto lineEnds = [&](const char* at) {
+        const bool fits = at - lineStart <= LongestLine;
+        lineStart = at + 1;
+        return fits && !isFromLine(lineStart, end);
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (const __m128i newline = _mm_set1_epi8('\n'); i + 16 <= utf8.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        for (unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline))); ends;
+             ends &= ends - 1) {
+            if (!lineEnds(begin + i + __builtin_ctz(ends)))
+                return TextEncoding::QuotedPrintable;
+        }
+    }
+#endif
+    for (; i < utf8.size(); ++i) {
+        if (begin[i] == '\n' && !lineEnds(begin + i))
             return TextEncoding::QuotedPrintable;
-        line = lineEnd + 1;
     }
     return hasNonAscii(begin, utf8.size()) ? TextEncoding::EightBit : TextEncoding::SevenBit;
 }
