@@ -227,10 +227,6 @@ private slots:
     void cleanupTestCase() { qInfo("file calls killed at: %d", m_points); }
 };
 
-int runExportKillTests(int argc, char** argv)
-{
-    ExportKillsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QObject* exportKillTests() { return new ExportKillsTest; }
 
 #include "tst_exportkills.moc"
