@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +223,56 @@ private slots:
         }
         QVERIFY(points > 10);
         m_points += points;
+    }
+
+    // A write that fails says what is in the mailbox now; a Maildir export run again
+    // then delivers only the rest.
+    void failedWriteSaysWhatWasDelivered_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("maildir") << QStringLiteral("maildir") << QStringLiteral("writev") << 3
+                                 << QStringLiteral("error 61 (disk full); 2 letters were delivered "
+                                                   "into %1 before it. Running the export again "
+                                                   "is safe");
+        QTest::newRow("mbox-file") << QStringLiteral("mbox") << QStringLiteral("write") << 1
+                                   << QStringLiteral("error 61 (disk full); %1 is left as it was");
+        QTest::newRow("standard-output")
+            << QStringLiteral("stdout") << QStringLiteral("write") << 1
+            << QStringLiteral("error 61 (disk full); the mbox on standard output is incomplete "
+                              "after 0 whole letters. Export with -o FILE");
+    }
+    void failedWriteSaysWhatWasDelivered()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, call);
+        QFETCH(int, n);
+        QFETCH(QString, message);
+        QTemporaryDir work;
+        const QString target = work.filePath(QStringLiteral("box"));
+        QStringList arguments = exportArguments(mode, target);
+        if (mode == QLatin1String("stdout"))
+            arguments.remove(1, 2); // no -o
+        QProcess run;
+        run.setStandardOutputFile(QProcess::nullDevice());
+        run.start(m_strace,
+            QStringList { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                QStringLiteral("inject=%1:error=ENOSPC:when=%2").arg(call).arg(n), Program }
+                + arguments);
+        QVERIFY(run.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY2(errors.contains(message.arg(target)), qPrintable(errors));
+        if (mode != QLatin1String("maildir"))
+            return;
+        QCOMPARE(maildirOf(target).messages.size(), 2);
+        QCOMPARE(runToEnd(Program, arguments), 0);
+        const Maildir again = maildirOf(target);
+        QVERIFY2(again.problems.isEmpty(), qPrintable(again.problems.join(QLatin1String(", "))));
+        QCOMPARE(again.messages.size(), 5);
     }
 
     void cleanupTestCase() { qInfo("file calls killed at: %d", m_points); }
