@@ -128,6 +128,10 @@ private slots:
         m_strace = usableStrace();
         if (m_strace.isEmpty())
             QSKIP("strace is not installed or cannot trace here");
+        // LeakSanitizer cannot work under strace and would fail every run there; the
+        // export's leaks are looked for where it runs by itself.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
         // Letter files and an archive, two of its letters the same: the second is a
         // message of its own, and once in the Maildir.
         const QByteArray same = "Subj:\tsame\r\nFrom:\tGuide Ann\r\n\r\nThe same text\r\n";
@@ -226,7 +230,8 @@ private slots:
     }
 
     // A write that fails says what is in the mailbox now; a Maildir export run again
-    // then delivers only the rest.
+    // then delivers only the rest. The disk is full at the nth call of the delivery
+    // (or, for standard output, at once: /dev/full).
     void failedWriteSaysWhatWasDelivered_data()
     {
         QTest::addColumn<QString>("mode");
@@ -237,10 +242,11 @@ private slots:
                                  << QStringLiteral("error 61 (disk full); 2 letters were delivered "
                                                    "into %1 before it. Running the export again "
                                                    "is safe");
-        QTest::newRow("mbox-file") << QStringLiteral("mbox") << QStringLiteral("write") << 1
+        // The flush fails: a file system that reports a full disk only then.
+        QTest::newRow("mbox-file") << QStringLiteral("mbox") << QStringLiteral("fsync") << 1
                                    << QStringLiteral("error 61 (disk full); %1 is left as it was");
         QTest::newRow("standard-output")
-            << QStringLiteral("stdout") << QStringLiteral("write") << 1
+            << QStringLiteral("stdout") << QString() << 0
             << QStringLiteral("error 61 (disk full); the mbox on standard output is incomplete "
                               "after 0 whole letters. Export with -o FILE");
     }
@@ -253,19 +259,30 @@ private slots:
         QTemporaryDir work;
         const QString target = work.filePath(QStringLiteral("box"));
         QStringList arguments = exportArguments(mode, target);
-        if (mode == QLatin1String("stdout"))
-            arguments.remove(1, 2); // no -o
         QProcess run;
-        run.setStandardOutputFile(QProcess::nullDevice());
-        run.start(m_strace,
-            QStringList { QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                QStringLiteral("inject=%1:error=ENOSPC:when=%2").arg(call).arg(n), Program }
-                + arguments);
+        if (mode == QLatin1String("stdout")) {
+            arguments.remove(1, 2); // no -o
+            run.setStandardOutputFile(QStringLiteral("/dev/full"));
+            run.start(Program, arguments);
+        } else {
+            const QTemporaryDir probe;
+            const int first
+                = firstDeliveryCalls(mode, probe.filePath(QStringLiteral("box"))).value(call);
+            run.setStandardOutputFile(QProcess::nullDevice());
+            run.start(m_strace,
+                QStringList { QStringLiteral("-f"), QStringLiteral("-o"),
+                    QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                    QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:error=ENOSPC:when=%2").arg(call).arg(first + n - 1),
+                    Program }
+                    + arguments);
+        }
         QVERIFY(run.waitForFinished(60000));
         const QString errors = QString::fromUtf8(run.readAllStandardError());
         QCOMPARE(run.exitCode(), 1);
         QVERIFY2(errors.contains(message.arg(target)), qPrintable(errors));
+        if (mode == QLatin1String("mbox"))
+            QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         if (mode != QLatin1String("maildir"))
             return;
         QCOMPARE(maildirOf(target).messages.size(), 2);
