@@ -15,6 +15,7 @@
 #include <malloc.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <system_error>
@@ -149,6 +150,19 @@ namespace {
             int files = 0;
         };
 
+        // A file too large for the memory there is is reported like any that cannot be read.
+        static FileMessages exportOrReport(FileExporter& exporter, const char* path)
+        {
+            try {
+                return exporter.exportFile(path);
+            } catch (const std::bad_alloc&) {
+                FileMessages messages;
+                messages.notes = QByteArray("postlyne-letter: ") + path + ": out of memory\n";
+                messages.failed = true;
+                return messages;
+            }
+        }
+
         // The next batch to export, or false once all are taken or the export stopped.
         bool takeBatch(long& number, Batch& batch)
         {
@@ -178,7 +192,7 @@ namespace {
                 std::vector<FileMessages> exported;
                 qint64 bytes = 0;
                 for (int i = batch.first; i < batch.first + batch.files; ++i) {
-                    exported.push_back(exporter.exportFile(m_paths[i]));
+                    exported.push_back(exportOrReport(exporter, m_paths[i]));
                     bytes += exported.back().bytesRead;
                 }
                 {
@@ -214,7 +228,7 @@ namespace {
             for (long number = 0; file < m_count; ++number) {
                 std::vector<FileMessages> exported;
                 if (alone)
-                    exported.push_back(exporter->exportFile(m_paths[file]));
+                    exported.push_back(exportOrReport(*exporter, m_paths[file]));
                 else
                     exported = takeExported(number);
                 file += int(exported.size());
