@@ -1,3 +1,4 @@
+#include "FileExport.h"
 #include "LetterDate.h"
 #include "MailMessage.h"
 #include "Mailboxes.h"
@@ -5,6 +6,9 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveEntries.h"
+#include "store/LetterText.h"
+
+#include <QRandomGenerator>
 
 #include <QTest>
 
@@ -222,6 +226,28 @@ private slots:
         const bool cut[] = { false, true, false, true };
         for (int i = 0; i < 4; ++i)
             QCOMPARE(entries[i].cut, cut[i]);
+    }
+
+    // The export's own conversion of letter bytes gives what the windows show, byte for
+    // byte: random texts of the bytes that matter (line ends, UTF-8 sequences whole and
+    // cut, bytes that are no UTF-8), long enough for the sixteen-byte steps.
+    void shownTextIsWhatTheWindowsShow()
+    {
+        const QByteArray pieces[] = { "a", "bcdefghijklmnopq", "\r", "\n", "\r\n", "\xC3\xA4",
+            "\xC3", "\xA4", "\xFF", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xC0\xAF",
+            "\xED\xA0\x80", QByteArray(1, '\0') };
+        QRandomGenerator random(26);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            for (int n = random.bounded(40); n > 0; --n)
+                bytes += pieces[random.bounded(int(std::size(pieces)))];
+            const std::string_view view(bytes.constData(), size_t(bytes.size()));
+            const QString shown = store::letterString(bytes);
+            QCOMPARE(
+                lettertool::shownText(view, lettertool::LineBreaks::AsTheyStand), shown.toUtf8());
+            QCOMPARE(lettertool::shownText(view, lettertool::LineBreaks::Window),
+                store::windowLineEnds(shown).toUtf8());
+        }
     }
 
     void textEncodings_data()

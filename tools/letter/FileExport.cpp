@@ -46,8 +46,6 @@ const char* exportErrorText(int err)
 
 namespace {
 
-    enum class LineBreaks { AsTheyStand, Window };
-
     // Appends the character at `p` (of `left` bytes from there on) to `out` as the UTF-8
     // of the text Postlyne shows; returns the bytes it took.
     std::size_t appendShown(const unsigned char* p, std::size_t left, char*& out)
@@ -66,51 +64,52 @@ namespace {
         return std::size_t(length);
     }
 
-    // The letter bytes as the UTF-8 of the text Postlyne shows: valid UTF-8 as it stands,
-    // any other byte as its Latin-1 character; with Window line breaks CR LF and a lone
-    // CR become '\n', as in the read window.
-    QByteArray shownText(std::string_view bytes, LineBreaks breaks)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const std::size_t size = bytes.size();
-        const bool window = breaks == LineBreaks::Window;
-        // Plain ASCII without a CR, the common case for all but the text, is the text already.
-        const bool plain = std::all_of(
-            p, p + size, [&](unsigned char c) { return c < 0x80 && !(window && c == '\r'); });
-        if (plain)
-            return QByteArray(bytes.data(), qsizetype(size));
-        // Each byte gives at most two.
-        QByteArray text(qsizetype(size) * 2 + 16, Qt::Uninitialized);
-        char* out = text.data();
-        std::size_t i = 0;
-        while (i < size) {
+} // namespace
+
+QByteArray shownText(std::string_view bytes, LineBreaks breaks)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const bool window = breaks == LineBreaks::Window;
+    // Plain ASCII without a CR, the common case for all but the text, is the text already.
+    const bool plain = std::all_of(
+        p, p + size, [&](unsigned char c) { return c < 0x80 && !(window && c == '\r'); });
+    if (plain)
+        return QByteArray(bytes.data(), qsizetype(size));
+    // Each byte gives at most two.
+    QByteArray text(qsizetype(size) * 2 + 16, Qt::Uninitialized);
+    char* out = text.data();
+    std::size_t i = 0;
+    while (i < size) {
 #ifdef __SSE2__
-            // Sixteen bytes at a time while they are ASCII; up to the next CR.
-            if (i + 16 <= size) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                const int high = _mm_movemask_epi8(block);
-                const int crs
-                    = window ? _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))) : 0;
-                // Each byte before the block gave two at most: the buffer holds the block.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-                const int stops = high | crs;
-                const std::size_t run = stops ? std::size_t(__builtin_ctz(unsigned(stops))) : 16;
-                out += run;
-                i += run;
-                if (run == 16)
-                    continue;
-            }
-#endif
-            if (window && p[i] == '\r') {
-                *out++ = '\n';
-                i += i + 1 < size && p[i + 1] == '\n' ? 2 : 1;
-            } else {
-                i += appendShown(p + i, size - i, out);
-            }
+        // Sixteen bytes at a time while they are ASCII; up to the next CR.
+        if (i + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int high = _mm_movemask_epi8(block);
+            const int crs
+                = window ? _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))) : 0;
+            // Each byte before the block gave two at most: the buffer holds the block.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            const int stops = high | crs;
+            const std::size_t run = stops ? std::size_t(__builtin_ctz(unsigned(stops))) : 16;
+            out += run;
+            i += run;
+            if (run == 16)
+                continue;
         }
-        text.truncate(out - text.constData());
-        return text;
+#endif
+        if (window && p[i] == '\r') {
+            *out++ = '\n';
+            i += i + 1 < size && p[i + 1] == '\n' ? 2 : 1;
+        } else {
+            i += appendShown(p + i, size - i, out);
+        }
     }
+    text.truncate(out - text.constData());
+    return text;
+}
+
+namespace {
 
     MailFields shownFields(const mailtext::LetterScan& scan)
     {

@@ -15,6 +15,13 @@
 // fields as Postlyne shows them. Each export thread has an exporter of its own.
 namespace lettertool {
 
+enum class LineBreaks { AsTheyStand, Window };
+
+// The letter bytes as the UTF-8 of the text Postlyne shows (store::letterString): valid
+// UTF-8 as it stands, any other byte as its Latin-1 character; with Window line breaks
+// CR LF and a lone CR become '\n', as in the read window (store::windowLineEnds).
+QByteArray shownText(std::string_view bytes, LineBreaks breaks);
+
 // The words for an error number in the export's messages.
 const char* exportErrorText(int err);
 
