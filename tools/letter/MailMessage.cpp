@@ -333,13 +333,8 @@ MailMessage buildMailMessage(
 
 QByteArray mailAddressList(const QString& list)
 {
-    initGMime();
-    GObjectPtr<InternetAddressList> addresses(internet_address_list_new());
-    appendAddresses(addresses.get(), list.toUtf8());
-    char* text = internet_address_list_to_string(addresses.get(), nullptr, true);
-    QByteArray result(text);
-    g_free(text);
-    return result;
+    MailMessageBuilder builder;
+    return builder.addressHeaderValue(list.toUtf8()).replace('\n', QByteArray());
 }
 
 } // namespace lettertool

@@ -66,6 +66,9 @@ public:
     MailMessage build(const MailFields& letter, const std::function<QDateTime()>& fallbackTime,
         const Attachment* attachment);
 
+    // An address header's value for the list, folded between its items.
+    QByteArray addressHeaderValue(const QByteArray& list) { return addressHeader(list).value; }
+
 private:
     struct AddressHeader {
         QByteArray value; // folded, without the header's name
@@ -80,9 +83,10 @@ MailMessage buildMailMessage(const store::LetterRecord& letter, const QDateTime&
     const Attachment* attachment = nullptr);
 
 // The address items of a letter's sender or recipient list (items separated by commas
-// outside quotes and angle brackets), each as an Internet address: an item with an
-// at-sign as it is written, a bare screen name of the service as "Name <Name@suffix>"
-// with the name's spaces removed and the mail suffix that replies strip added.
+// outside quotes and angle brackets) as the messages' headers carry them, unfolded: each
+// as an Internet address, an item with an at-sign as it is written, a bare screen name
+// of the service as "Name <Name@suffix>" with the name's spaces removed and the mail
+// suffix that replies strip added.
 QByteArray mailAddressList(const QString& list);
 
 } // namespace lettertool
