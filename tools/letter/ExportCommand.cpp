@@ -414,7 +414,7 @@ int exportCommand(int argc, char** argv)
     const bool delivered = run.run();
     int status = run.failed() || !delivered ? 1 : 0;
     // A run in which every file failed (a mistyped name, say) leaves the mbox file as it was.
-    if (options.output && run.exported() == 0 && status != 0) {
+    if (options.output && delivered && run.exported() == 0 && status != 0) {
         std::fprintf(
             stderr, "postlyne-letter: nothing exported; %s is left as it was\n", options.output);
         return status;
