@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <malloc.h>
 #include <map>
 #include <mutex>
@@ -98,9 +99,10 @@ namespace {
         bool m_onScreen = false;
     };
 
-    // The files are read and their messages built on a few threads, in batches of files
-    // of about a megabyte, and delivered in the order of the files by this one: the
-    // digest of every letter's bytes alone costs about four times their reading.
+    // The files are read and their messages built on a few threads, letter files in
+    // batches of about a megabyte and an archive's entries in parts of about as much,
+    // and delivered in the order of the files by this one: the digest of every letter's
+    // bytes alone costs about four times their reading.
     class ParallelExport {
     public:
         ParallelExport(char* const* paths, int count, MailboxWriter& mailbox)
@@ -123,12 +125,12 @@ namespace {
                     break; // those that started do the work
                 }
             }
-            const bool delivered = deliverInOrder(workers.empty());
+            const bool delivered = workers.empty() ? deliverAlone() : deliverInOrder();
             {
                 const std::lock_guard lock(m_mutex);
                 m_stopped = true;
             }
-            m_batchTaken.notify_all();
+            m_workChanged.notify_all();
             for (std::thread& worker : workers)
                 worker.join();
             m_progress.finish();
@@ -140,21 +142,27 @@ namespace {
 
     private:
         static constexpr unsigned MostThreads = 6;
-        // Batches whose messages may wait to be delivered.
-        static constexpr long Ahead = 3 * long(MostThreads);
-        static constexpr qint64 BatchBytes = qint64(1) << 20;
+        // Bytes of files read whose messages may wait to be delivered.
+        static constexpr qint64 AheadBytes = qint64(48) << 20;
+        static constexpr qint64 PartBytes = qint64(1) << 20;
         static constexpr int MostFilesInABatch = 256;
+        static constexpr qsizetype MostEntriesInAPart = 256;
 
-        struct Batch {
-            int first = 0;
-            int files = 0;
+        // Entries of an archive that one thread exports.
+        struct Part {
+            int file = 0;
+            int number = 0;
+            std::shared_ptr<const ArchiveFile> archive;
+            qsizetype first = 0;
+            qsizetype count = 0;
         };
 
-        // A file too large for the memory there is is reported like any that cannot be read.
-        static FileMessages exportOrReport(FileExporter& exporter, const char* path)
+        // A file or a part too large for the memory there is is reported like a file that
+        // cannot be read.
+        template <typename Export> static FileMessages orReport(const char* path, Export run)
         {
             try {
-                return exporter.exportFile(path);
+                return run();
             } catch (const std::bad_alloc&) {
                 FileMessages messages;
                 messages.notes = QByteArray("postlyne-letter: ") + path + ": out of memory\n";
@@ -163,79 +171,145 @@ namespace {
             }
         }
 
-        // The next batch to export, or false once all are taken or the export stopped.
-        bool takeBatch(long& number, Batch& batch)
-        {
-            std::unique_lock lock(m_mutex);
-            m_batchTaken.wait(lock, [&] {
-                return m_stopped || m_nextFile == m_count
-                    || m_nextBatch - m_deliveredBatches < Ahead;
-            });
-            if (m_stopped || m_nextFile == m_count)
-                return false;
-            const qint64 perFile
-                = m_filesRead > 0 ? std::max<qint64>(1, m_bytesRead / m_filesRead) : BatchBytes;
-            batch.first = m_nextFile;
-            batch.files = int(std::min<qint64>(m_count - m_nextFile,
-                std::clamp<qint64>(BatchBytes / perFile, 1, MostFilesInABatch)));
-            m_nextFile += batch.files;
-            number = m_nextBatch++;
-            return true;
-        }
-
         void work()
         {
             FileExporter exporter;
-            long number = 0;
-            Batch batch;
-            while (takeBatch(number, batch)) {
-                std::vector<FileMessages> exported;
-                qint64 bytes = 0;
-                for (int i = batch.first; i < batch.first + batch.files; ++i) {
-                    exported.push_back(exportOrReport(exporter, m_paths[i]));
-                    bytes += exported.back().bytesRead;
-                }
+            for (;;) {
+                std::optional<Part> part;
+                int first = 0;
+                int files = 0;
                 {
-                    const std::lock_guard lock(m_mutex);
-                    m_done.emplace(number, std::move(exported));
-                    m_bytesRead += bytes;
-                    m_filesRead += batch.files;
+                    std::unique_lock lock(m_mutex);
+                    // Parts first: the delivery waits for them.
+                    m_workChanged.wait(lock, [&] {
+                        return m_stopped || !m_parts.empty() || m_nextFile == m_count
+                            || m_bytesAhead < AheadBytes;
+                    });
+                    if (m_stopped || (m_parts.empty() && m_nextFile == m_count))
+                        return;
+                    if (!m_parts.empty()) {
+                        part = std::move(m_parts.front());
+                        m_parts.pop_front();
+                    } else {
+                        const qint64 perFile = m_filesRead > 0
+                            ? std::max<qint64>(1, m_bytesRead / m_filesRead)
+                            : PartBytes;
+                        first = m_nextFile;
+                        files = int(std::min<qint64>(m_count - first,
+                            std::clamp<qint64>(PartBytes / perFile, 1, MostFilesInABatch)));
+                        m_nextFile += files;
+                    }
                 }
-                m_batchDone.notify_one();
+                if (part) {
+                    const char* path = m_paths[part->file];
+                    publish(part->file, part->number, orReport(path, [&] {
+                        return exporter.exportEntries(
+                            path, *part->archive, part->first, part->count);
+                    }));
+                    continue;
+                }
+                for (int file = first; file < first + files; ++file)
+                    exportFile(exporter, file);
             }
         }
 
-        // The messages of batch `number`, once a thread has them.
-        std::vector<FileMessages> takeExported(long number)
+        // A letter file's messages, or an archive's entries in parts, the first of them
+        // exported here and the others left to whichever thread takes them.
+        void exportFile(FileExporter& exporter, int file)
         {
-            std::unique_lock lock(m_mutex);
-            m_batchDone.wait(lock, [&] { return m_done.count(number) > 0; });
-            std::vector<FileMessages> exported = std::move(m_done[number]);
-            m_done.erase(number);
-            m_deliveredBatches = number + 1;
-            lock.unlock();
-            m_batchTaken.notify_all();
-            return exported;
+            const char* path = m_paths[file];
+            FileRead read;
+            read.messages = orReport(path, [&] {
+                read = exporter.readFile(path);
+                return read.messages;
+            });
+            std::vector<Part> parts;
+            if (read.archive) {
+                const QList<archive::ArchiveEntry>& entries = read.archive->entries;
+                for (qsizetype i = 0; i < entries.size() || parts.empty();) {
+                    Part part { file, int(parts.size()), read.archive, i, 0 };
+                    for (qint64 bytes = 0;
+                         i < entries.size() && bytes < PartBytes && part.count < MostEntriesInAPart;
+                         ++i, ++part.count)
+                        bytes += entries[i].letter.size();
+                    parts.push_back(std::move(part));
+                }
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_partCount.emplace(file, std::max<int>(1, int(parts.size())));
+                m_fileBytes.emplace(file, read.messages.bytesRead);
+                m_bytesAhead += read.messages.bytesRead;
+                m_bytesRead += read.messages.bytesRead;
+                ++m_filesRead;
+                for (std::size_t i = 1; i < parts.size(); ++i)
+                    m_parts.push_back(std::move(parts[i]));
+            }
+            m_workChanged.notify_all();
+            if (parts.empty()) {
+                publish(file, 0, std::move(read.messages));
+                return;
+            }
+            publish(file, 0, orReport(path, [&] {
+                return exporter.exportEntries(path, *parts[0].archive, 0, parts[0].count);
+            }));
         }
 
-        // With `alone` this thread exports the files too, one after the other.
-        bool deliverInOrder(bool alone)
+        void publish(int file, int part, FileMessages messages)
         {
-            std::optional<FileExporter> exporter;
-            if (alone)
-                exporter.emplace();
-            int file = 0;
-            for (long number = 0; file < m_count; ++number) {
-                std::vector<FileMessages> exported;
-                if (alone)
-                    exported.push_back(exportOrReport(*exporter, m_paths[file]));
-                else
-                    exported = takeExported(number);
-                file += int(exported.size());
-                for (const FileMessages& messages : exported) {
-                    if (!deliver(messages))
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done.emplace(std::pair { file, part }, std::move(messages));
+            }
+            m_partDone.notify_one();
+        }
+
+        // The messages of the part of `file`, once a thread has them; nothing past the
+        // file's last part.
+        std::optional<FileMessages> takeExported(int file, int part)
+        {
+            std::unique_lock lock(m_mutex);
+            m_partDone.wait(lock, [&] {
+                const auto parts = m_partCount.find(file);
+                return parts != m_partCount.end()
+                    && (part >= parts->second || m_done.count({ file, part }) > 0);
+            });
+            if (part >= m_partCount[file]) {
+                m_bytesAhead -= m_fileBytes[file];
+                m_partCount.erase(file);
+                m_fileBytes.erase(file);
+                lock.unlock();
+                m_workChanged.notify_all();
+                return std::nullopt;
+            }
+            const auto done = m_done.find({ file, part });
+            FileMessages messages = std::move(done->second);
+            m_done.erase(done);
+            return messages;
+        }
+
+        bool deliverInOrder()
+        {
+            for (int file = 0; file < m_count; ++file) {
+                for (int part = 0;; ++part) {
+                    const std::optional<FileMessages> messages = takeExported(file, part);
+                    if (!messages)
+                        break;
+                    if (!deliver(*messages))
                         return false;
                 }
+            }
+            return true;
+        }
+
+        // When no thread could be started: each file exported and delivered in turn.
+        bool deliverAlone()
+        {
+            FileExporter exporter;
+            for (int file = 0; file < m_count; ++file) {
+                const char* path = m_paths[file];
+                if (!deliver(orReport(path, [&] { return exporter.exportFile(path); })))
+                    return false;
             }
             return true;
         }
@@ -265,12 +339,15 @@ namespace {
         long long m_exported = 0;
 
         std::mutex m_mutex;
-        std::condition_variable m_batchTaken;
-        std::condition_variable m_batchDone;
-        std::map<long, std::vector<FileMessages>> m_done;
+        // A part to take, a file to read, or the end.
+        std::condition_variable m_workChanged;
+        std::condition_variable m_partDone;
+        std::deque<Part> m_parts;
+        std::map<std::pair<int, int>, FileMessages> m_done;
+        std::map<int, int> m_partCount; // of the files read and not yet delivered
+        std::map<int, qint64> m_fileBytes;
         int m_nextFile = 0;
-        long m_nextBatch = 0;
-        long m_deliveredBatches = 0;
+        qint64 m_bytesAhead = 0;
         qint64 m_bytesRead = 0;
         int m_filesRead = 0;
         bool m_stopped = false;

@@ -171,11 +171,22 @@ namespace {
 
 FileMessages FileExporter::exportFile(const char* path)
 {
-    FileMessages result;
+    FileRead read = readFile(path);
+    if (!read.archive)
+        return read.messages;
+    FileMessages messages = exportEntries(path, *read.archive, 0, read.archive->entries.size());
+    messages.bytesRead = read.messages.bytesRead;
+    return messages;
+}
+
+FileRead FileExporter::readFile(const char* path)
+{
+    FileRead read;
+    FileMessages& result = read.messages;
     std::string_view bytes;
     if (int err = m_reader.read(path, bytes)) {
         report(result, path, err);
-        return result;
+        return read;
     }
     result.bytesRead = qint64(bytes.size());
     const auto fileTime = [&] {
@@ -186,9 +197,24 @@ FileMessages FileExporter::exportFile(const char* path)
     if (!archive::isArchive(bytes)) {
         scanLetterFile(path, bytes, m_scan);
         exportScan(path, nullptr, fileTime, result);
-        return result;
+        return read;
     }
-    for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
+    // The reader's buffer would take the next file: the archive keeps it.
+    auto archive = std::make_shared<ArchiveFile>();
+    archive->bytes = m_reader.takeBuffer();
+    const std::string_view kept = archive->bytes.view();
+    archive->entries = archive::splitArchive(QByteArrayView(kept.data(), qsizetype(kept.size())));
+    archive->modified = fileTime();
+    read.archive = std::move(archive);
+    return read;
+}
+
+FileMessages FileExporter::exportEntries(
+    const char* path, const ArchiveFile& archive, qsizetype first, qsizetype count)
+{
+    FileMessages result;
+    for (qsizetype i = first; i < first + count; ++i) {
+        const archive::ArchiveEntry& entry = archive.entries[i];
         if (entry.cut) {
             report(result, path, platform::ErrInputPastEndOfFile, &entry,
                 "the archive ends inside the letter; it was cut short when it was archived");
@@ -205,7 +231,7 @@ FileMessages FileExporter::exportFile(const char* path)
             [&] {
                 const QDateTime archived
                     = incoming ? parseLetterDate(text(entry.archived)) : QDateTime();
-                return archived.isValid() ? archived : fileTime();
+                return archived.isValid() ? archived : archive.modified;
             },
             result);
     }

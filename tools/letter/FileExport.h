@@ -11,6 +11,8 @@
 #include <QList>
 #include <QMimeDatabase>
 
+#include <memory>
+
 // One file of an export, a letter file or an archive, turned into its messages, with the
 // fields as Postlyne shows them. Each export thread has an exporter of its own.
 namespace lettertool {
@@ -35,9 +37,26 @@ struct FileMessages {
     qint64 bytesRead = 0;
 };
 
+// An archive read whole and taken apart, shared by the threads that export its entries.
+struct ArchiveFile {
+    ByteBuffer bytes;
+    QList<archive::ArchiveEntry> entries; // views of `bytes`
+    QDateTime modified;
+};
+
+// A file read: a letter file's messages, or an archive whose entries are still to export.
+struct FileRead {
+    FileMessages messages;
+    std::shared_ptr<const ArchiveFile> archive;
+};
+
 class FileExporter {
 public:
     FileMessages exportFile(const char* path);
+    FileRead readFile(const char* path);
+    // The messages of the entries from `first` on, `count` of them.
+    FileMessages exportEntries(
+        const char* path, const ArchiveFile& archive, qsizetype first, qsizetype count);
 
 private:
     void exportScan(const char* path, const archive::ArchiveEntry* entry,
