@@ -352,6 +352,27 @@ def main():
     check(("%d letters were in %s already" % (len(expected), maildir)) in run.stderr.decode(),
           "the second export says so: %r" % run.stderr)
 
+    # An archive of many entries, exported in parts on several threads, gives the very
+    # messages of its letters as files, in their order.
+    many = os.path.join(work, "many")
+    os.mkdir(many)
+    archive = b""
+    for i in range(700):
+        letter = (b"Subj:\tletter %d\r\nDate:\t%d-Dec-26 11:%02d:00 EST\r\nFrom:\tGuide Ann\r\n"
+                  b"To:\tGuest\r\n\r\n" % (i, 1 + i % 28, i % 60)) + b"text of %d\r\n" % i * (1 + i % 9)
+        archive += incoming_entry(b"12/24/26 6:30:05 PM", letter)
+        with open(os.path.join(many, "~in%03d.bby" % i), "wb") as f:
+            f.write(letter)
+    with open(os.path.join(many, "inmail.txt"), "wb") as f:
+        f.write(archive)
+    letters = sorted(n for n in os.listdir(many) if n.endswith(".bby"))
+    from_files = subprocess.run([TOOL, "export", "--mbox", "--"] + letters, cwd=many,
+                                capture_output=True, check=False).stdout
+    from_archive = subprocess.run([TOOL, "export", "--mbox", "inmail.txt"], cwd=many,
+                                  capture_output=True, check=False).stdout
+    check(from_files.count(b"From GuideAnn@aol.com ") == 700
+          and from_files == from_archive, "an archive of 700 entries gives its letters' messages")
+
     # --append adds to the mbox; the help says that -o replaces it.
     appended = os.path.join(work, "appended.mbox")
     for _ in range(2):
