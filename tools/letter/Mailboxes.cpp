@@ -467,11 +467,18 @@ namespace {
                 return 0;
             if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
                 return systemError();
-            // A file system without renameat2's no-replace: a link and an unlink.
-            if (::linkat(m_tmp.get(), n, m_new.get(), n, 0) != 0)
+            // A file system without renameat2's no-replace: a link and an unlink, or where
+            // there are no links either (FAT) a rename after a look for the name.
+            if (::linkat(m_tmp.get(), n, m_new.get(), n, 0) == 0) {
+                ::unlinkat(m_tmp.get(), n, 0);
+                return 0;
+            }
+            if (errno != EPERM && errno != EOPNOTSUPP)
                 return systemError();
-            ::unlinkat(m_tmp.get(), n, 0);
-            return 0;
+            struct stat there;
+            if (::fstatat(m_new.get(), n, &there, AT_SYMLINK_NOFOLLOW) == 0)
+                return platform::ErrFileAlreadyExists;
+            return ::renameat(m_tmp.get(), n, m_new.get(), n) == 0 ? 0 : systemError();
         }
 
         void abandonBatch()
@@ -590,9 +597,10 @@ int openMaildir(const QString& directory, std::unique_ptr<MailboxWriter>& writer
         if (int err = openDirectory(QFile::encodeName(*path), *descriptor))
             return err;
     }
-    // Only now can no other export be writing into tmp/.
-    if (::flock(tmp.get(), LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? ErrMailboxInUse : systemError();
+    // Only now can no other export be writing into tmp/. A file system without locks
+    // (some network ones) is delivered to without.
+    if (::flock(tmp.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return ErrMailboxInUse;
 
     QList<QByteArray> names;
     if (int err = listNames(tmp.get(), names))
