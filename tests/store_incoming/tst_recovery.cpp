@@ -139,21 +139,25 @@ private slots:
 
     // The renames are planned from one listing of the directory, and a letter already
     // under the number it gets stays where it is: the work grows with the letters that
-    // move, not with the square of the letters.
+    // move, not with the square of the letters. Where every letter moves onto the name the
+    // one before it left, the folder is flushed once per round of renames, not once per
+    // letter, at the price of a few letters that step aside first.
     void recoveryWorkIsLinear_data()
     {
         QTest::addColumn<int>("first"); // the first leftover's number; the rest follow it
         QTest::addColumn<int>("stale"); // recovery names of an interrupted recovery after them
         QTest::addColumn<int>("renames");
-        QTest::newRow("in-place") << 0 << 0 << 0;
-        QTest::newRow("shifted-by-one") << 1 << 0 << 300;
-        QTest::newRow("stale-names-after-the-leftovers") << 0 << 5 << 5;
+        QTest::addColumn<int>("flushes");
+        QTest::newRow("in-place") << 0 << 0 << 0 << 1;
+        QTest::newRow("shifted-by-one") << 1 << 0 << 300 + 300 / 8 << 9;
+        QTest::newRow("stale-names-after-the-leftovers") << 0 << 5 << 5 << 1;
     }
     void recoveryWorkIsLinear()
     {
         QFETCH(int, first);
         QFETCH(int, stale);
         QFETCH(int, renames);
+        QFETCH(int, flushes);
         ArchiveDirFixture fx;
         const int leftovers = 300;
         for (int n = 0; n < leftovers; ++n)
@@ -163,12 +167,11 @@ private slots:
         store::RecoverMail();
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^list ")).size(), 1);
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
-        // The directory is flushed once, after the last rename.
-        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), 1);
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), flushes);
         QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
         QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
-        QCOMPARE(
-            fx.read(store::incomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
+        for (int n = 0; n < leftovers; ++n)
+            QCOMPARE(fx.read(store::incomingFileName(n)), QByteArray::number(n));
         if (stale > 0)
             QCOMPARE(fx.read(store::incomingFileName(leftovers)), QByteArray("S0"));
     }
