@@ -75,7 +75,8 @@ int PowerLossFileSystem::fileOf(const QString& name)
 int PowerLossFileSystem::knownFile(const QString& name)
 {
     bool found = false;
-    if (name.isEmpty() || (!m_now.contains(name) && (real().exists(m_folder + name, found) || !found)))
+    if (name.isEmpty()
+        || (!m_now.contains(name) && (real().exists(m_folder + name, found) || !found)))
         return 0;
     return fileOf(name);
 }

@@ -4,6 +4,8 @@
 // a sent letter comes back, and no temporary file is left.
 #include "Sequences.h"
 
+#include "platform/PowerLossFiles.h"
+
 #include <QtTest>
 
 using platform::KillingFileSystem;
@@ -52,6 +54,30 @@ Outcome runKilled(const Sequence& sequence, int killAt, int startKilledAt, int* 
     outcome.disk = world.disk();
     return outcome;
 }
+
+using Image = platform::PowerLossFileSystem::Image;
+
+// The states a power loss while `run` works in `world`'s folder can leave, on a file
+// system that keeps no order of directory changes.
+QVector<Image> powerLossStates(World& world, const std::function<void(World&)>& run)
+{
+    platform::PowerLossFileSystem powerLoss(world.killing, world.dir);
+    platform::setFiles(&powerLoss);
+    run(world);
+    platform::setFiles(&world.killing);
+    return powerLoss.crashStates();
+}
+
+// A new start on a disk that holds `image`.
+struct StartOn {
+    QTemporaryDir dir;
+    World world { dir.path() };
+    explicit StartOn(const Image& image)
+    {
+        for (auto it = image.cbegin(); it != image.cend(); ++it)
+            world.put(it.key(), it.value());
+    }
+};
 
 // The record as the program wrote it before it named files relative to its folder.
 QByteArray recordWithFullPaths(const QString& folder)
@@ -271,6 +297,44 @@ private slots:
             QCOMPARE(world.disk(), after);
         }
         QCOMPARE(diskOf(old), before);
+    }
+
+    // A power loss at any point of a session's end, and again at any point of the start that
+    // carries it out, on a file system that keeps no order of directory changes: the start
+    // after that finds the end not done or done wholly.
+    void powerLossAtEveryPoint_data()
+    {
+        QTest::addColumn<int>("index");
+        const QVector<Sequence> sequences = fileSequences();
+        for (int i = 0; i < sequences.size(); ++i) {
+            if (sequences[i].name.startsWith(QLatin1String("end-a-session")))
+                QTest::newRow(qPrintable(sequences[i].name)) << i;
+        }
+    }
+    void powerLossAtEveryPoint()
+    {
+        QFETCH(int, index);
+        const Sequence sequence = fileSequences()[index];
+        const Disk done = runKilled(sequence, 0, 0).disk;
+        const Disk notDone = runKilled(sequence, 1, 0).disk;
+        QTemporaryDir dir;
+        World world(dir.path());
+        sequence.prepare(world);
+        int states = 0;
+        for (const Image& afterEnd : powerLossStates(world, sequence.run)) {
+            StartOn start(afterEnd);
+            for (const Image& afterStart :
+                powerLossStates(start.world, [](World& w) { w.startAgain(); })) {
+                StartOn again(afterStart);
+                again.world.startAgain();
+                ++states;
+                QVERIFY2(acceptable(again.world.disk(), notDone, done, sequence.tornAppends),
+                    qPrintable(QStringLiteral("power lost at %1, then at %2: %3")
+                                   .arg(describe(afterEnd), describe(afterStart),
+                                       describe(again.world.disk()))));
+            }
+        }
+        qInfo("%s: %d power-loss states", qPrintable(sequence.name), states);
     }
 
     void cleanupTestCase() { qInfo("kill points in all: %d", m_totalPoints); }

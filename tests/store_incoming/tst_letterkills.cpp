@@ -184,9 +184,8 @@ private slots:
         QTest::addColumn<QStringList>("before");
         QTest::newRow("kept-and-crashed") << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1",
             "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" };
-        QTest::newRow("every-letter-shifted-by-one")
-            << QStringList { "~in001.bby=C1", "~in002.bby=C2", "~in003.bby=C3", "~in004.bby=C4",
-                   "~in005.bby=C5", "~in006.bby=C6" };
+        QTest::newRow("every-letter-shifted-by-one") << QStringList { "~in001.bby=C1",
+            "~in002.bby=C2", "~in003.bby=C3", "~in004.bby=C4", "~in005.bby=C5", "~in006.bby=C6" };
         QStringList chain;
         for (int n = 1; n <= 11; ++n)
             chain << QStringLiteral("~in%1.bby=C%2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
