@@ -196,20 +196,20 @@ private slots:
         QTest::addColumn<bool>("ends");
         const QString floppy = config::FloppyCheckText;
         const QString insert = config::InsertDiskText;
-        // The start-up looks three times (queue files, recovery names, incoming files) and
-        // once more for temporary files; the fifth search is RecoverMail's.
+        // The start-up looks once for every kind of leftover; the second search is
+        // RecoverMail's.
         QTest::newRow("search-no-disk-retry")
-            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 5 << false
+            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 2 << false
             << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
         QTest::newRow("search-path-gone-ok-retries")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << false
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << false
             << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
         QTest::newRow("search-path-gone-cancel")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << true
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << true
             << QList<Answer> { Answer::Cancel } << QStringList { floppy, config::ShuttingDown }
             << true;
         QTest::newRow("search-unexpected")
-            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 5 << true
+            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 2 << true
             << QList<Answer> {}
             << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." }
             << true;
