@@ -20,6 +20,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -272,6 +274,20 @@ namespace {
     {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
         return lower(a) == lower(b);
+    }
+
+    // Without regard to case, and names that differ only in case by their exact spelling.
+    // Each name is folded once: a folder of letters gives thousands of names to sort.
+    void sortWithoutCase(QStringList& names)
+    {
+        std::vector<std::pair<QString, QString>> keyed;
+        keyed.reserve(size_t(names.size()));
+        for (QString& name : names)
+            keyed.emplace_back(name.toCaseFolded(), std::move(name));
+        std::sort(keyed.begin(), keyed.end());
+        names.clear();
+        for (auto& [key, name] : keyed)
+            names.append(std::move(name));
     }
 
     int statPath(const QByteArray& path, struct stat& st)
@@ -600,10 +616,7 @@ namespace {
             struct stat st;
             if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
                 return ErrPathNotFound;
-            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-                int c = a.compare(b, Qt::CaseInsensitive);
-                return c != 0 ? c < 0 : a < b;
-            });
+            sortWithoutCase(names);
             return ErrNone;
         }
     };
