@@ -11,6 +11,9 @@
 #include "config/StartUp.h"
 #include "platform/KillingFiles.h"
 #include "platform/PowerLossFiles.h"
+#include "store/LetterFiles.h"
+
+#include <QRandomGenerator>
 
 using platform::Answer;
 
@@ -216,6 +219,41 @@ private slots:
                                    .arg(QStringList(afterFirst.keys()).join(' '),
                                        QStringList(afterSecond.keys()).join(' '),
                                        fx.listing().join(' '))));
+                verifyBatch(fx, int(all.size()));
+            }
+        }
+        qInfo("%d states", states);
+    }
+
+    // Odd mixes of leftovers, recovery names and kept letters, each with a power loss at
+    // every point of its start: a fixed series of random layouts.
+    void powerLossOnRandomLayouts()
+    {
+        QRandomGenerator random(26);
+        int states = 0;
+        for (int layout = 0; layout < 40; ++layout) {
+            Image before;
+            const int count = 2 + int(random.bounded(7));
+            for (int i = 0; i < count; ++i) {
+                const int number = int(random.bounded(12));
+                const quint32 kind = random.bounded(4);
+                const QString name = kind == 0 ? store::recoveryFileName(number)
+                    : kind == 1 ? QStringLiteral("~in$n%1.bby").arg(number, 3, 10, QLatin1Char('0'))
+                                : store::incomingFileName(number);
+                before.insert(name, "L" + QByteArray::number(i));
+            }
+            const QStringList all = lettersOf(before);
+            for (const Image& state : statesOfAStart(before)) {
+                ++states;
+                ArchiveDirFixture fx;
+                for (auto it = state.cbegin(); it != state.cend(); ++it)
+                    fx.write(it.key(), it.value());
+                restart(fx);
+                QVERIFY2(letters(fx) == all,
+                    qPrintable(
+                        QStringLiteral("%1, power lost at %2: %3")
+                            .arg(QStringList(before.keys()).join(' '),
+                                QStringList(state.keys()).join(' '), fx.listing().join(' '))));
                 verifyBatch(fx, int(all.size()));
             }
         }
