@@ -24,7 +24,7 @@ public:
     // The folder's files as they are now count as being on the disk.
     PowerLossFileSystem(FileSystem& real, const QString& folder);
 
-    // Every state found so far, each once, the one with every change on the disk last.
+    // Every state found so far, each once.
     QVector<Image> crashStates();
 
     int open(const QString& path, OpenMode mode, std::unique_ptr<File>& file) override;
