@@ -114,6 +114,11 @@ private slots:
             << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
         QTest::newRow("crashed-shifted-by-one")
             << QStringList { "~in001.bby=C1", "~in002.bby=C2", "~in003.bby=C3" };
+        // Long enough that some letters step aside to cut the chain of renames.
+        QStringList chain;
+        for (int n = 1; n <= 11; ++n)
+            chain << QStringLiteral("~in%1.bby=C%2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+        QTest::newRow("a-chain-longer-than-the-rounds") << chain;
         // The leftover under the stale letter's number steps aside to a recovery name first.
         QTest::newRow("stale-name-under-a-leftover's-number")
             << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" };
@@ -319,6 +324,17 @@ private slots:
                 << "--child-start" << start << call << QStringList { "C4", "C7", "K0", "K1", "K2" }
                 << QStringList {};
         }
+        QStringList chain;
+        QStringList chainLetters;
+        for (int n = 1; n <= 11; ++n) {
+            chain << QStringLiteral("~in%1.bby=C%2")
+                         .arg(n, 3, 10, QLatin1Char('0'))
+                         .arg(n, 2, 10, QLatin1Char('0'));
+            chainLetters << QStringLiteral("C%1").arg(n, 2, 10, QLatin1Char('0'));
+        }
+        for (const char* call : { "renameat2", "fsync" })
+            QTest::addRow("start-long-chain-%s", call)
+                << "--child-start" << chain << call << chainLetters << QStringList {};
         QTest::addRow("start-stepping-aside-renameat2")
             << "--child-start"
             << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" }
