@@ -53,6 +53,8 @@ void lookForLeftoverMail(const LeftoverMailSteps& steps);
 // now; the start-up calls this only once it holds the single instance for the directory,
 // so that no running copy can be writing there.
 void removeTemporaryFiles(const QString& directory);
+// The same for the names of a listing of `directory` that the caller has already.
+void removeTemporaryFilesAmong(const QString& directory, const QStringList& names);
 
 // Deletes every "~in???.bby" in ArchivePath (the incoming files of this run), ignoring errors.
 void deleteSessionIncomingFiles();

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -306,4 +307,62 @@ inline QVector<Sequence> fileSequences()
             },
             {}, true },
     };
+}
+
+inline Sequence sessionEnd()
+{
+    for (const Sequence& sequence : fileSequences()) {
+        if (sequence.name == QLatin1String("end-a-session"))
+            return sequence;
+    }
+    qFatal("no session end among the sequences");
+}
+
+inline Disk copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const Disk disk = diskOf(from);
+    for (auto it = disk.cbegin(); it != disk.cend(); ++it) {
+        QFile f(to + QLatin1Char('/') + it.key());
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+            qFatal("cannot copy the folder");
+    }
+    return disk;
+}
+
+// A session's end killed once the first sent letter is in the outgoing archive, so that
+// the record is left, in `root`/old; the folder then moves to `root`/new, and a copy stays
+// in the old place when `keepOld` is set. Gives the old folder as it was left.
+inline Disk endCutShortThenMoved(const QString& root, bool keepOld)
+{
+    const Sequence sequence = sessionEnd();
+    const QString old = root + QStringLiteral("/old");
+    QDir().mkpath(old);
+    {
+        World world(old);
+        sequence.prepare(world);
+        world.killing.killAt = 0;
+        sequence.run(world);
+        const int firstClose = int(world.killing.calls.indexOf(
+            QRegularExpression(QStringLiteral("^close .*outmail\\.txt$"))));
+        if (firstClose < 0)
+            qFatal("the session's end wrote no outgoing archive");
+        QDir(old).removeRecursively();
+        QDir().mkpath(old);
+        world.killing.calls.clear();
+        world.killing.points = 0;
+        world.freshProgram();
+        sequence.prepare(world);
+        world.killing.killAt = firstClose + 2;
+        try {
+            sequence.run(world);
+        } catch (const platform::KillingFileSystem::Killed&) {
+        }
+        if (!world.disk().contains(QStringLiteral("~session.end")))
+            qFatal("the session's end left no record");
+    }
+    const Disk left = copyFolder(old, root + QStringLiteral("/new"));
+    if (!keepOld)
+        QDir(old).removeRecursively();
+    return left;
 }

@@ -8,6 +8,7 @@ int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
+int runPowerLossTests(int argc, char** argv);
 // File calls under strace's fault injection, when the tests start this program again
 // (see tst_files.cpp).
 int runFilesChild(const QByteArray& scenario);
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
     failures += runMessageBoxesTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
     failures += runInstanceClaimTests(argc, argv);
+    failures += runPowerLossTests(argc, argv);
     return failures;
 }
