@@ -187,7 +187,7 @@ keys Return
 close_with 'Guest' Return
 activate 'Setup Postlyne!' >/dev/null
 keys alt+o
-# "Adding/Updating user choices for Guest to Postlyne!. Quit Setup?"
+# "Adding/Updating user choices for Guest to Postlyne! Quit Setup?"
 close_with 'Postlyne! Message' y
 activate 'Postlyne! - Guest' >/dev/null
 

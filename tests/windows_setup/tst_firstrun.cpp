@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!script.overran());
         QCOMPARE(config::SetupCancelled, false);
         QCOMPARE(f->boxes.texts(),
-            QStringList { "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" });
+            QStringList { "Adding/Updating user choices for Jo Smith to Postlyne! Quit Setup?" });
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
         QCOMPARE(f->sectionLines("Jo Smith"),
             (QStringList { "program path=" + f->clientDir, "auto logon=false",
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
         QCOMPARE(f->boxes.texts(),
             (QStringList { "Can't find waol.exe in the directory specified",
-                "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" }));
+                "Adding/Updating user choices for Jo Smith to Postlyne! Quit Setup?" }));
         QCOMPARE(config::GetIni("Jo Smith", "program path"), f->clientDir);
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
     }
@@ -277,6 +277,7 @@ private slots:
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
     }
 
+    // The new name is offered an archive folder of its own, not the stored name's.
     void newNameBesideAStoredOne()
     {
         f->store("Users", { { "ScreenName1", "Zed" } });
@@ -287,7 +288,6 @@ private slots:
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 d->dirWAOLPath->setPath(f->clientDir);
-                d->dirArchive->setPath(f->archiveDir);
                 d->cmdOK->click();
             },
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
@@ -296,6 +296,8 @@ private slots:
         QVERIFY(!script.overran());
         QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
         QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::ArchivePath, f->programDir + "/amy/");
+        QCOMPARE(config::GetIni("Zed", "archive path"), f->archiveDir);
     }
 
     void repairThroughRunUserSetup()
@@ -351,7 +353,7 @@ private slots:
             (QStringList {
                 "Your preference for archiving the incoming mail is missing from the .ini File or "
                 "invalid\nPlease enter the correct information in the setup dialog box.",
-                "Adding/Updating user choices for Zed to Postlyne!. Quit Setup?" }));
+                "Adding/Updating user choices for Zed to Postlyne! Quit Setup?" }));
         QCOMPARE(config::GetIni("Zed", "archive incoming"), QStringLiteral("true"));
         QCOMPARE(config::ArchiveIncoming, true);
     }

@@ -78,10 +78,11 @@ private slots:
         QCOMPARE(d.lblGenericHelp->text(), QStringLiteral("Push F1 for more help"));
         QCOMPARE(d.txtInMailFileName->maxLength(), 12);
         QCOMPARE(d.txtMaxFileSize->maxLength(), 9);
-        // Nothing stored: the client boxes and the archive boxes are on the program's directory.
+        // Nothing stored: the client boxes are on the program's directory, the archive boxes on
+        // a folder of the name's own there.
         QCOMPARE(d.dirWAOLPath->path(), f->programDir);
-        QCOMPARE(d.dirArchive->path(), f->programDir);
-        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir);
+        QCOMPARE(d.dirArchive->path(), f->programDir + "/zed");
+        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir + "/zed");
     }
 
     void ringOfLocations()
@@ -287,7 +288,8 @@ private slots:
     // Nothing stored, as for a new screen name: a copy run from its own folder opens both
     // lists there; an installed copy, whose data folder the user may not write to (or must
     // not, when the user is root), opens the client's list where a user keeps Windows
-    // programs and the archive list on the user's own data folder, made for its owner only.
+    // programs and the archive list in the user's own data folder, made for its owner only.
+    // Either way the archive list opens on a folder of the name's own.
     void defaultFoldersFollowTheProgramsPlace_data()
     {
         QTest::addColumn<QString>("executable");
@@ -296,15 +298,15 @@ private slots:
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("archive");
         QTest::newRow("build-tree") << "@program" << true << true << "@program"
-                                    << "@program";
+                                    << "@program/zed";
         QTest::newRow("own-folder-read-only") << "@program" << false << false << "@home"
-                                              << "@data";
+                                              << "@data/zed";
         QTest::newRow("installed-with-a-wine-prefix") << "@bin" << false << true << "@wine"
-                                                      << "@data";
+                                                      << "@data/zed";
         QTest::newRow("installed-without-wine") << "@bin" << false << false << "@home"
-                                                << "@data";
+                                                << "@data/zed";
         QTest::newRow("installed-run-by-root") << "@bin" << true << false << "@home"
-                                               << "@data";
+                                               << "@data/zed";
     }
     void defaultFoldersFollowTheProgramsPlace()
     {
@@ -331,8 +333,8 @@ private slots:
         QCOMPARE(d.lblProgPath->toolTip(), fill(client));
         QCOMPARE(d.dirArchive->path(), fill(archive));
         QCOMPARE(d.lblArchivePath->toolTip(), fill(archive));
-        if (archive == "@data") {
-            for (const QString& made : { data, f->path("home/.local/share") }) {
+        if (archive == "@data/zed") {
+            for (const QString& made : { data + "/zed", data, f->path("home/.local/share") }) {
                 struct stat st { };
                 QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
                 QCOMPARE(int(st.st_mode & 0777), 0700);
@@ -359,7 +361,7 @@ private slots:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QString>("expected");
         QTest::newRow("retry-finds-it") << Answer::Retry << "@archive";
-        QTest::newRow("cancel-program-directory") << Answer::Cancel << "@program";
+        QTest::newRow("cancel-own-folder") << Answer::Cancel << "@program/zed";
     }
     void archivePathOnADiskThatIsNotReady()
     {
@@ -448,7 +450,8 @@ private slots:
     void okFindsTheClientInAnyLetterCase()
     {
         const QString upper = f->makeDirectory("upper");
-        f->writeFile("upper/WAOL.EXE", "x");
+        f->writeFile("upper/WAOL.EXE", "#!/bin/sh\n");
+        QFile::setPermissions(f->path("upper/WAOL.EXE"), QFile::ReadOwner | QFile::ExeOwner);
         f->store("Zed", { { "program path", upper } });
         frmUserSetup d(1);
         d.cmdOK_Click();

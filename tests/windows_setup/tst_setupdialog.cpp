@@ -294,6 +294,7 @@ private slots:
         QFETCH(QString, name);
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
         f->storeValidUser(QStringLiteral("Zed"));
+        const QString ownArchive = f->makeDirectory("own");
         config::CurrentScreenName = name;
         frmSetup d;
         d.setScreenName(name);
@@ -303,7 +304,7 @@ private slots:
                 QVERIFY(p);
                 QCOMPARE(p->windowTitle(), name);
                 QCOMPARE(p->dirWAOLPath->setPath(f->clientDir), 0);
-                QCOMPARE(p->dirArchive->setPath(f->archiveDir), 0);
+                QCOMPARE(p->dirArchive->setPath(ownArchive), 0);
                 p->cmdOK->click();
             },
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
@@ -315,13 +316,13 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f->boxes.texts(),
             QStringList {
-                "Adding/Updating user choices for " + name + " to Postlyne!. Quit Setup?" });
+                "Adding/Updating user choices for " + name + " to Postlyne! Quit Setup?" });
 
         auto reader = platform::createProfileFile(f->path("postlyne.ini"));
         QCOMPARE(reader->keys("Users"), (QStringList { "ScreenName1", "ScreenName2" }));
         QCOMPARE(reader->read("Users", "ScreenName2"), name);
         QCOMPARE(reader->keys(name).size(), 10);
-        QCOMPARE(reader->read(name, "archive path"), f->archiveDir);
+        QCOMPARE(reader->read(name, "archive path"), ownArchive);
         QCOMPARE(reader->read("Zed", "archive path"), f->archiveDir);
         QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
         config::readUserList();
@@ -493,7 +494,7 @@ private slots:
         d.showModal();
         QVERIFY(!script.overran());
         QCOMPARE(f->boxes.texts().first(),
-            QStringLiteral("Adding/Updating user choices for Zed to Postlyne!. Quit Setup?"));
+            QStringLiteral("Adding/Updating user choices for Zed to Postlyne! Quit Setup?"));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         if (answer == Answer::Cancel) {
@@ -513,8 +514,9 @@ private slots:
             QCOMPARE(config::SetupCancelled, false);
             QCOMPARE(f->sectionLines("Zed").size(), 10);
             // The reload put the stored settings into the shared ones.
-            // The archive boxes were on the program's directory (no archive path stored yet).
-            QCOMPARE(config::ArchivePath, f->programDir + "/");
+            // The archive boxes were on a folder of the name's own in the program's directory
+            // (no archive path stored yet).
+            QCOMPARE(config::ArchivePath, f->programDir + "/zed/");
             QCOMPARE(config::ProgramPath, f->clientDir + "/");
         }
         QCOMPARE(d.lblSetupHelp->text(),
@@ -531,7 +533,9 @@ private slots:
         QTest::newRow("no-program-path")
             << "program path"
             << ""
-            << "Can't find waol.exe in '?/'! Please try again." << Icon::Warning << 0;
+            << "Can't find waol.exe: the preferences of 'Zed' name no directory for it! Please "
+               "try again."
+            << Icon::Warning << 0;
         QTest::newRow("program-path-without-client")
             << "program path"
             << "@archive"
