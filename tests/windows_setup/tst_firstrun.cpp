@@ -237,6 +237,71 @@ private slots:
         QVERIFY(hidden >= 1);
     }
 
+    // The steps that used to loop on "Can't find waol.exe in '?/'!": a name that is not set up
+    // is typed, Yes sets it up, and in the setup another name is set up instead (a stored one
+    // edited, or the box's text changed before Add); OK, then Yes. The check takes the name
+    // that was set up, with its own program path, and the log-in goes on with that name.
+    void settingUpAnotherNameThanTheTypedOne_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<QString>("setUp");
+        QTest::newRow("new-name-then-a-stored-one-edited") << false << "Guest";
+        QTest::newRow("first-run-another-name-added") << true << "Robert";
+    }
+    void settingUpAnotherNameThanTheTypedOne()
+    {
+        QFETCH(bool, firstRun);
+        QFETCH(QString, setUp);
+        if (!firstRun) {
+            f->store("Users", { { "ScreenName1", "Guest" } });
+            f->storeValidUser("Guest");
+        }
+        int shown = 0, hidden = 0;
+        const config::NameDialogSteps steps { [&] { ++shown; }, [&] { ++hidden; } };
+        ModalScript script({
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Bob"));
+                if (firstRun) {
+                    d->cboUsers->setEditText(setUp);
+                    d->cmdAddUser->click();
+                    return;
+                }
+                const int index = d->cboUsers->findText(setUp);
+                d->cboUsers->setCurrentIndex(index);
+                emit d->cboUsers->activated(index);
+                QVERIFY(d->cmdEditUser->isEnabled());
+                d->cmdEditUser->click();
+            },
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), setUp);
+                QCOMPARE(d->dirWAOLPath->setPath(f->clientDir), 0);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        // The first box: the welcome's OK, or Yes to setting up the new name.
+        f->boxes.script({ firstRun ? Answer::Ok : Answer::Yes, Answer::Yes });
+        const config::LogInResult result = config::logIn(QStringLiteral("Bob"), steps);
+        QCOMPARE(script.done(), 3);
+        QVERIFY(!script.overran());
+        const QString question = firstRun
+            ? QStringLiteral("Welcome to Postlyne! Please take a moment to set your preferences. "
+                             "Click OK to run setup.")
+            : QStringLiteral("This Screen Name - Bob hasn't been established. \nDo you want to set "
+                             "up a new one?");
+        QCOMPARE(f->boxes.texts(),
+            (QStringList { question,
+                "Adding/Updating user choices for " + setUp + " to Postlyne! Quit Setup?" }));
+        QCOMPARE(result, config::LogInResult::OpenMainWindow);
+        QCOMPARE(config::CurrentScreenName, setUp);
+        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::GetIni("Bob", "program path"), QStringLiteral("?"));
+    }
+
     void logInWithoutTheClientOpensThePreferences()
     {
         f->store("Users", { { "ScreenName1", "Jo Smith" } });
