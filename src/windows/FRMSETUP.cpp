@@ -222,7 +222,8 @@ void frmSetup::showAddCaption(const QString& name)
     const QFontMetrics metrics = cmdAddUser->fontMetrics();
     const int frame = cmdAddUser->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, cmdAddUser)
         + 2 * cmdAddUser->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, cmdAddUser);
-    const int room = cmdAddUser->width() - frame - metrics.horizontalAdvance(QStringLiteral("Add ''"));
+    const int room
+        = cmdAddUser->width() - frame - metrics.horizontalAdvance(QStringLiteral("Add ''"));
     const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
     cmdAddUser->setText(QStringLiteral("&Add '") + captionName(shown) + QLatin1Char('\''));
     cmdAddUser->setToolTip(shown == name ? QString() : name);
@@ -547,9 +548,14 @@ bool frmSetup::closingCheck(const QString& name)
     // The archive directory must exist.
     const QString archivePath = config::GetIni(name, config::ArchivePathKey);
     if (!config::directoryFound(archivePath).value_or(false)) {
-        platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
-                + QStringLiteral("\" is invalid!\nPlease enter the correct information in the "
-                                 "setup dialog boxes."),
+        const QString problem = archivePath == QLatin1String("?")
+            ? QStringLiteral("The preferences of '%1' name no directory for your archive files!")
+                  .arg(name)
+            : QStringLiteral("The path to your archive files: \"") + archivePath
+                + QStringLiteral("\" is invalid!");
+        platform::message(problem
+                + QStringLiteral(
+                    "\nPlease enter the correct information in the setup dialog boxes."),
             config::MsgTitle, Icon::Warning);
         return false;
     }

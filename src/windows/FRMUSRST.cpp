@@ -192,10 +192,10 @@ void frmUserSetup::buildControls()
     setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(9510));
 
     // Tab order of the design: the three frames in turn, then OK and Cancel.
-    QWidget* order[] = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName,
-        dirArchive, drvArchive, chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0],
-        dirWAOLPath, drvWAOLPath, fraSignatures->optSignature[0], fraSignatures->txtSignature,
-        cmdOK, cmdCancel };
+    QWidget* order[]
+        = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName, dirArchive, drvArchive,
+              chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0], dirWAOLPath, drvWAOLPath,
+              fraSignatures->optSignature[0], fraSignatures->txtSignature, cmdOK, cmdCancel };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

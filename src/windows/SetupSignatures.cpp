@@ -82,7 +82,8 @@ void SignaturesBox::addHelp(HelpLine* help)
     for (QRadioButton* option : optSignature)
         help->add(option,
             QStringLiteral("Choose a signature; Shift+F1 to Shift+F5 type it into a letter."));
-    help->add(txtSignature, QStringLiteral("Type the signature as it shall appear in your letters."));
+    help->add(
+        txtSignature, QStringLiteral("Type the signature as it shall appear in your letters."));
 }
 
 void SignaturesBox::showSignature(int index)

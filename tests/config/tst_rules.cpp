@@ -289,8 +289,8 @@ private slots:
             QStringLiteral("Zed"));
         // The name's own folder is no other name's.
         QCOMPARE(archiveFolderOwner(zed, QStringLiteral("ZED")), QString());
-        QCOMPARE(archiveFolderOwner(f.path(QStringLiteral("data")), QStringLiteral("Amy")),
-            QString());
+        QCOMPARE(
+            archiveFolderOwner(f.path(QStringLiteral("data")), QStringLiteral("Amy")), QString());
         // "zed" and "zed-2" are taken by other names: a new "Z ed" gets "zed-3".
         QCOMPARE(newArchiveFolder(f.path(QStringLiteral("data")), QStringLiteral("Z ed")),
             f.path(QStringLiteral("data/zed-3")));

@@ -186,8 +186,8 @@ private slots:
             << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前")
             << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前")
             << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
-        QTest::newRow("surrogate-pairs") << QString::fromUtf8("😀𝄞") << QString::fromUtf8("😀𝄞")
-                                         << QString::fromUtf8("😀𝄞");
+        QTest::newRow("surrogate-pairs")
+            << QString::fromUtf8("😀𝄞") << QString::fromUtf8("😀𝄞") << QString::fromUtf8("😀𝄞");
         QTest::newRow("crlf") << "Best,\r\nJo"
                               << "Best,~Jo"
                               << "Best,\nJo";
@@ -204,7 +204,7 @@ private slots:
                                             << "a{\t}b"
                                             << "a\tb";
         QTest::newRow("other-control-characters-left-out") << QString::fromUtf8("a\x01"
-                                                                             "b\x7f\u0085c")
+                                                                                "b\x7f\u0085c")
                                                            << "abc"
                                                            << "abc";
         QTest::newRow("empty") << ""

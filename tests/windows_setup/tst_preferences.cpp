@@ -507,9 +507,8 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, confirmed);
         const QString amy = f->makeDirectory("amy");
-        auto fill = [&](QString s) {
-            return s.replace("@amy", amy).replace("@archive", f->archiveDir);
-        };
+        auto fill
+            = [&](QString s) { return s.replace("@amy", amy).replace("@archive", f->archiveDir); };
         f->store("Users", { { "ScreenName1", "Amy" }, { "ScreenName2", "Zed" } });
         f->store("Amy", { { "archive path", amy } });
         f->store("Zed", { { "program path", f->clientDir } });
@@ -568,7 +567,8 @@ private slots:
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(),
-            QStringList { "Can't start waol.exe in \"" + dir + "\": " + reason.replace("@dir", dir) });
+            QStringList {
+                "Can't start waol.exe in \"" + dir + "\": " + reason.replace("@dir", dir) });
         QCOMPARE(d.result(), -1);
         QTRY_VERIFY(d.dirWAOLPath->hasFocus());
         d.cmdCancel_Click();
@@ -582,8 +582,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("note"); // a part of it
         const QString plain = QStringLiteral("Best,\nJo (Rheinland) +49");
-        QTest::newRow("written-from-plain-text") << config::signatureValue(plain) << plain
-                                                 << "Typed into your letter exactly as written here.";
+        QTest::newRow("written-from-plain-text") << config::signatureValue(
+            plain) << plain << "Typed into your letter exactly as written here.";
         QTest::newRow("none") << ""
                               << ""
                               << "Typed into your letter exactly as written here.";
@@ -630,8 +630,9 @@ private slots:
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(),
-            QStringList { "Signature 3 is too long: written for typing it takes 300 characters, and "
-                          "a setting holds at most 254. Please shorten it." });
+            QStringList {
+                "Signature 3 is too long: written for typing it takes 300 characters, and "
+                "a setting holds at most 254. Please shorten it." });
         QCOMPARE(d.result(), -1);
         QVERIFY(box->optSignature[2]->isChecked());
         QCOMPARE(box->txtSignature->toPlainText(), QString(100, u'('));

@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using platform::Answer;
@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(windows::EditScreenName, accepted ? name : QString());
         if (!accepted)
             QCOMPARE(f->boxes.texts(),
-                QStringList { "A screen name has at most 10 characters. Please type a shorter one." });
+                QStringList {
+                    "A screen name has at most 10 characters. Please type a shorter one." });
     }
 
     void addingAStoredNameOffersToEditIt_data()
@@ -624,6 +625,12 @@ private slots:
             << "archive path"
             << "@archive/gone"
             << "The path to your archive files: \"@archive/gone\" is invalid!\n"
+               "Please enter the correct information in the setup dialog boxes."
+            << Icon::Warning << 0;
+        QTest::newRow("no-archive-path")
+            << "archive path"
+            << ""
+            << "The preferences of 'Zed' name no directory for your archive files!\n"
                "Please enter the correct information in the setup dialog boxes."
             << Icon::Warning << 0;
         QTest::newRow("archive-path-a-file")

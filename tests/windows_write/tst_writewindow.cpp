@@ -361,7 +361,8 @@ private slots:
             ascii += QChar(c);
         QTest::newRow("every-printable-ascii") << ascii;
         QTest::newRow("notation-characters") << "(Rheinland) +49 ^~% {x} [1]";
-        QTest::newRow("non-ascii-letters") << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
+        QTest::newRow("non-ascii-letters")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
         QTest::newRow("outside-the-basic-plane") << QString::fromUtf8("Jo 😀 𝄞");
         QTest::newRow("line-ends") << "Best,\nJo\n\n-- \nSpringfield";
         QTest::newRow("blanks-at-both-ends") << "  Jo  ";
@@ -371,8 +372,8 @@ private slots:
     void plainSignatureTypesBackExactly()
     {
         QFETCH(QString, text);
-        config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature2"),
-            config::signatureValue(text));
+        config::WriteIni(
+            config::CurrentScreenName, QStringLiteral("Signature2"), config::signatureValue(text));
         frmReply* w = NewWriteWindow();
         QVERIFY(w->mnuEditAddSigItem[1]->isVisible());
         w->txtMail->setFocus();
