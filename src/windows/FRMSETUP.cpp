@@ -107,7 +107,6 @@ frmSetup::frmSetup(QWidget* parent)
     cboUsers->setDuplicatesEnabled(true);
     lblUser->setBuddy(cboUsers);
     cmdAddUser = new QPushButton(QStringLiteral("&Add New User"), this);
-    cmdAddUser->setObjectName(QStringLiteral("cmdAddUser"));
     cmdEditUser = new QPushButton(QStringLiteral("&Edit User"), this);
     cmdDeleteUser = new QPushButton(QStringLiteral("&Delete User"), this);
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);

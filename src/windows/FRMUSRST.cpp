@@ -191,7 +191,7 @@ void frmUserSetup::buildControls()
     place(lblGenericHelp, 7260, 9090, 2130, 300);
     setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(9510));
 
-    // Tab order of the design: the three frames in turn, then OK and Cancel.
+    // Tab order of the design: the three frames in turn, the signatures, then OK and Cancel.
     QWidget* order[]
         = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName, dirArchive, drvArchive,
               chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0], dirWAOLPath, drvWAOLPath,
