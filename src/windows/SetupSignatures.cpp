@@ -71,8 +71,7 @@ void SignaturesBox::load(const QString& screenName)
     for (int i = 0; i < config::SignatureCount; ++i) {
         const QString value = config::GetIni(screenName, config::signatureKey(i + 1));
         const std::optional<QString> text = config::signatureText(value);
-        const QString shown = text ? *text : value;
-        m_signatures[i] = Signature { shown, !text, shown };
+        m_signatures[i] = Signature { text ? *text : value, !text, false };
     }
     showSignature(m_shown);
 }
@@ -102,6 +101,7 @@ void SignaturesBox::textEdited()
         return;
     // What the user typed is a plain text, whatever it looks like.
     m_signatures[m_shown].text = txtSignature->toPlainText();
+    m_signatures[m_shown].edited = true;
     showNote();
 }
 
@@ -117,7 +117,7 @@ std::optional<SignatureValues> SignaturesBox::confirm()
 {
     SignatureValues values;
     for (int i = 0; i < config::SignatureCount; ++i) {
-        if (!m_signatures[i].changed())
+        if (!m_signatures[i].edited)
             continue;
         const QString value = config::signatureValue(m_signatures[i].text);
         if (value.size() > config::MaxSettingLength) {

@@ -38,13 +38,14 @@ public:
 
 private:
     struct Signature {
-        QString loaded; // as the box showed it first
+        QString text; // as the box shows it
         bool loadedInNotation = false;
-        QString text; // as the box shows it now
+        // Edited by the user, even back to what it was: a signature in the notation is then a
+        // plain text, as the note under the box says at once.
+        bool edited = false;
 
-        bool changed() const { return text != loaded; }
-        // Kept as stored until it is changed.
-        bool inNotation() const { return loadedInNotation && !changed(); }
+        // Kept as stored until it is edited.
+        bool inNotation() const { return loadedInNotation && !edited; }
     };
 
     void showSignature(int index);

@@ -618,6 +618,25 @@ private slots:
             QVERIFY(!value);
     }
 
+    // Once edited, even back to the same text, a hand-written signature is the plain text the
+    // box shows, and the note says so at once.
+    void editingANotationSignatureMakesItPlainText()
+    {
+        f->store("Zed", { { "program path", f->clientDir }, { "Signature1", "(Rheinland)" } });
+        frmUserSetup d(1);
+        windows::SignaturesBox* box = d.fraSignatures;
+        QVERIFY(box->lblSignatureNote->text().startsWith("Written in the keystroke notation"));
+        box->txtSignature->setFocus();
+        QTest::keyClick(box->txtSignature, Qt::Key_End);
+        QTest::keyClicks(box->txtSignature, QStringLiteral("x"));
+        QTest::keyClick(box->txtSignature, Qt::Key_Backspace);
+        QCOMPARE(box->lblSignatureNote->text(),
+            QStringLiteral("Typed into your letter exactly as written here."));
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.Signatures[0], QStringLiteral("{(}Rheinland{)}"));
+    }
+
     void signatureTooLongForASetting()
     {
         f->store("Zed", { { "program path", f->clientDir } });
