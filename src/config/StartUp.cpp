@@ -5,6 +5,9 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "platform/Platform.h"
+#include "platform/wine/WineLaunch.h"
+
+#include <QProcessEnvironment>
 
 using platform::Answer;
 using platform::Buttons;
@@ -72,13 +75,33 @@ bool settingsFileExists()
     return platform::files().exists(settingsFilePath(), found) == 0 && found;
 }
 
+namespace {
+
+    // The client's program file in `programPath`, "waol.exe" in any letter case; empty when
+    // there is none or the look-up fails.
+    QString clientProgramFile(const QString& programPath)
+    {
+        QStringList names;
+        const QString directory = platform::withTrailingSeparator(programPath);
+        if (platform::files().list(directory, QStringLiteral("waol.exe"), names) != 0
+            || names.isEmpty())
+            return QString();
+        return directory + names.first();
+    }
+
+} // namespace
+
 bool clientProgramFound(const QString& programPath)
 {
-    QStringList names;
-    return platform::files().list(
-               platform::withTrailingSeparator(programPath), QStringLiteral("waol.exe"), names)
-        == 0
-        && !names.isEmpty();
+    return !clientProgramFile(programPath).isEmpty();
+}
+
+QString clientStartProblem(const QString& programPath)
+{
+    const QString file = clientProgramFile(programPath);
+    if (file.isEmpty())
+        return QString();
+    return platform::wine::startProblem(file, QProcessEnvironment::systemEnvironment());
 }
 
 LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)

@@ -19,6 +19,9 @@ bool settingsFileExists();
 // Whether "waol.exe" (in any letter case) lies in `programPath`; a look-up that fails
 // counts as not found.
 bool clientProgramFound(const QString& programPath);
+// Why the client program found in `programPath` cannot be started (not marked executable, not
+// a program, a Windows program without Wine), for the user; empty when it can.
+QString clientStartProblem(const QString& programPath);
 
 // What the log-in asks of the name-entry dialog.
 struct NameDialogSteps {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+#include <optional>
+
 // The windows layer's program-wide state: the arrays of the open plain-text and write
 // windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
 // values. resetWindowsState gives every value its start value; the main
@@ -62,6 +65,8 @@ struct PendingUserSettingsRecord {
     QString MaxArchiveSize; // the digits as typed
     qint16 OnlineButtons = 0; // 0 to 7
     bool Waol20 = false;
+    // The values to write for "Signature1" to "Signature5"; nullopt leaves a key as it is.
+    std::array<std::optional<QString>, 5> Signatures;
 };
 
 // The screen name being added or edited; the preferences dialog loads and

@@ -7,6 +7,7 @@
 
 #include "archive/Archive.h"
 #include "config/Ini.h"
+#include "config/Signatures.h"
 #include "store/Queue.h"
 
 #include <QAction>
@@ -347,6 +348,37 @@ private slots:
         typeInto(w->txtMail, before);
         w->mnuEditAddSigItem[0]->trigger();
         QCOMPARE(w->txtMail->text(), body);
+        QVERIFY(f->boxes.shown().isEmpty());
+    }
+
+    // A plain-text signature as the preferences write it, read back from the settings file and
+    // played into the letter, gives the text exactly, whatever characters it holds.
+    void plainSignatureTypesBackExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString ascii;
+        for (char16_t c = 0x20; c < 0x7f; ++c)
+            ascii += QChar(c);
+        QTest::newRow("every-printable-ascii") << ascii;
+        QTest::newRow("notation-characters") << "(Rheinland) +49 ^~% {x} [1]";
+        QTest::newRow("non-ascii-letters")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
+        QTest::newRow("outside-the-basic-plane") << QString::fromUtf8("Jo 😀 𝄞");
+        QTest::newRow("line-ends") << "Best,\nJo\n\n-- \nSpringfield";
+        QTest::newRow("blanks-at-both-ends") << "  Jo  ";
+        QTest::newRow("tab-inside") << "Jo\tWriter";
+        QTest::newRow("question-mark-alone") << "?";
+    }
+    void plainSignatureTypesBackExactly()
+    {
+        QFETCH(QString, text);
+        config::WriteIni(
+            config::CurrentScreenName, QStringLiteral("Signature2"), config::signatureValue(text));
+        frmReply* w = NewWriteWindow();
+        QVERIFY(w->mnuEditAddSigItem[1]->isVisible());
+        w->txtMail->setFocus();
+        w->mnuEditAddSigItem[1]->trigger();
+        QCOMPARE(w->txtMail->text(), text);
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
