@@ -342,7 +342,8 @@ bool FileOpenSave::showFileListPath(const QString& path)
 
 void FileOpenSave::setDirPath(const QString& path)
 {
-    const QString target = plainDirectory(path);
+    // The tree is built from the path's names, so "." and ".." are resolved first.
+    const QString target = plainDirectory(QDir::cleanPath(path));
     QStringList probe;
     if (platform::files().listDirectories(target, probe) != 0) {
         platform::system().beep();

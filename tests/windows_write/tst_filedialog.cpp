@@ -314,6 +314,9 @@ private slots:
         QTest::newRow("relative-folder") << ".local"
                                          << "home/.local"
                                          << "";
+        QTest::newRow("folder-through-dot-dot") << "~/../home/./.local/share"
+                                                << "home/.local/share"
+                                                << "";
         QTest::newRow("whole-path-file") << "@/home/.local/share/postlyne/inmail.txt"
                                          << ""
                                          << "home/.local/share/postlyne/inmail.txt";
@@ -339,6 +342,10 @@ private slots:
             if (!opened.isEmpty()) {
                 QVERIFY(d.isVisible());
                 QCOMPARE(d.dirPath(), f->path(opened));
+                for (const QString& entry : listed(d.dirDirectory))
+                    QVERIFY2(entry.trimmed() != QLatin1String("..")
+                            && entry.trimmed() != QLatin1String("."),
+                        qPrintable(entry));
                 d.cmdCancel_Click();
             }
         });
