@@ -228,6 +228,7 @@ void frmReply::buildControls()
     lblSubj = label(QStringLiteral("S&ubj:"), "lblSubj", twipsRect(120, 135, 495, 195));
     txtSubject = field("txtSubject", twipsRect(600, 135, 6255, 195));
     txtSubject->setCharacterLimit(32);
+    txtSubject->setFieldName(QStringLiteral("The Subject"));
     lblSubj->setBuddy(txtSubject);
     lblFrom = label(QStringLiteral("From:"), "lblFrom", twipsRect(120, 360, 495, 195));
     txtFrom = field("txtFrom", twipsRect(600, 360, 1935, 195));
@@ -250,6 +251,7 @@ void frmReply::buildControls()
     txtMail->setGeometry(twipsRect(120, 1150, 8895, 2895));
     txtMail->setFont(letterBodyFont());
     txtMail->setMaxLength(32768);
+    txtMail->setFieldName(QStringLiteral("The letter"));
     txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMail->setTabChangesFocus(true);
     txtMail->setFrameShape(QFrame::NoFrame);

@@ -51,6 +51,14 @@ inline bool PlacingWindow = false;
 // Set while a queue file is restored to stop OldMail from restoring further files.
 inline bool QueueRestoreStop = false;
 
+// ---- The file dialog ----
+
+// Set once an "Open Mail" or "Save Mail As" dialog made its directory the program's
+// current one. Until then those dialogs start in the archive directory of the name in
+// use, where its archives and letters are, whatever directory the program was
+// started in; afterwards each starts where the last one ended.
+inline bool FileDialogDirectoryChosen = false;
+
 // ---- The setup dialogs ----
 
 // The preferences confirmed in the preferences dialog, in the form they are written.
