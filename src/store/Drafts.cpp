@@ -72,6 +72,13 @@ namespace {
 
 } // namespace
 
+bool Draft::operator==(const Draft& other) const
+{
+    return sameLetter(letter, other.letter) && letter.From == other.letter.From
+        && caption == other.caption && queueFile == other.queueFile
+        && archiveWhenSent == other.archiveWhenSent;
+}
+
 QString draftFileName(int number)
 {
     const QString digits = letterNumber(number);

@@ -21,7 +21,7 @@ struct Draft {
     QString queueFile; // the name of the letter's queue file; empty while never queued
     bool archiveWhenSent = false;
 
-    bool operator==(const Draft&) const = default;
+    bool operator==(const Draft& other) const;
 };
 
 // "~d$r" + number in the format "000" + ".bby", in the archive directory; the pattern
