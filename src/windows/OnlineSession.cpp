@@ -98,7 +98,9 @@ namespace {
 
         void showMainWindow() override
         {
-            // The session's end begins: the letters typed in it that are still queued.
+            // The session's end begins: the letters typed in it that are still queued,
+            // and the letters captured in it, which the end then counts as processed.
+            m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
             m_typedStillQueued.clear();
             for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
                 if (client::TypedQueueFiles.contains(info.QueueFile))
@@ -121,7 +123,7 @@ namespace {
             }
             m_typedStillQueued.clear();
             outboxChanged();
-            noteSessionEnd(sent, std::max(0, store::IncomingUpper - store::IncomingProcessed));
+            noteSessionEnd(sent, std::exchange(m_captured, 0));
         }
         void hideMainWindow() override { mainFrame()->hide(); }
         void closeReadWindow() override { windows::closeReadWindow(); }
@@ -209,6 +211,7 @@ namespace {
     private:
         QStringList m_keptDrafts;
         QStringList m_typedStillQueued;
+        int m_captured = 0;
     };
 
 } // namespace
