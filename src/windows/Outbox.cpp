@@ -143,7 +143,10 @@ void showOutbox()
     if (!g_outbox) {
         g_outbox = new frmOutbox;
         QMdiSubWindow* sub = mainFrame()->addChild(g_outbox);
-        sub->resize(twipsToPixelsX(9090), twipsToPixelsY(3600));
+        // Wide enough for every column, inside the frame's area, at its top left.
+        const QSize room = mainFrame()->mdiArea()->viewport()->size();
+        sub->setGeometry(0, 0, qMin(room.width(), twipsToPixelsX(13500)),
+            qMin(room.height(), twipsToPixelsY(4200)));
         sub->show();
     }
     if (QMdiSubWindow* sub = g_outbox->subWindow()) {
