@@ -24,7 +24,8 @@ namespace {
         if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             return true;
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
+        return !runtime.isEmpty()
+            && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
     }
 
     class DesktopNotifications : public Notifications {

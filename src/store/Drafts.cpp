@@ -44,7 +44,8 @@ namespace {
     }
 
     // Reads one field at `pos`; false when the bytes there are not that field.
-    bool takeField(const QByteArray& bytes, qsizetype& pos, const QByteArray& name, QByteArray& value)
+    bool takeField(
+        const QByteArray& bytes, qsizetype& pos, const QByteArray& name, QByteArray& value)
     {
         const QByteArray head = name + ' ';
         if (bytes.mid(pos, head.size()) != head)

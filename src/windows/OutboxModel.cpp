@@ -125,8 +125,8 @@ bool OutboxModel::readQueueFile(const QString& path, OutboxRow& row)
             return false;
         }
         const store::LetterRecord letter = mailtext::letterRecordOf(raw);
-        known = m_read.insert(path,
-            { info.size, info.modified, letter.To, letter.Subject, letter.AttachedFile });
+        known = m_read.insert(
+            path, { info.size, info.modified, letter.To, letter.Subject, letter.AttachedFile });
     }
     row.to = known->to;
     row.subject = known->subject;
@@ -148,7 +148,7 @@ QVector<OutboxRow> OutboxModel::currentRows()
         row.window = window;
         if (!info.QueueFile.isEmpty()) {
             row.state = client::TypedQueueFiles.contains(info.QueueFile) ? OutboxState::Typed
-                                                                          : OutboxState::Queued;
+                                                                         : OutboxState::Queued;
             if (readQueueFile(info.QueueFile, row)) {
                 rows << row;
                 continue;

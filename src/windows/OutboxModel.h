@@ -42,7 +42,14 @@ struct OutboxRow {
 class OutboxModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { StateColumn, ToColumn, SubjectColumn, SizeColumn, AttachmentColumn, QueuedColumn };
+    enum Column {
+        StateColumn,
+        ToColumn,
+        SubjectColumn,
+        SizeColumn,
+        AttachmentColumn,
+        QueuedColumn
+    };
     static constexpr int ColumnCount = 6;
     // The role the sorting uses: numbers and times as themselves, texts folded in case.
     static constexpr int SortRole = Qt::UserRole;

@@ -12,8 +12,9 @@ namespace {
 
     QString letters(int count, const char* done)
     {
-        return count == 1 ? QStringLiteral("1 letter was %1").arg(QLatin1String(done))
-                          : QStringLiteral("%1 letters were %2").arg(count).arg(QLatin1String(done));
+        return count == 1
+            ? QStringLiteral("1 letter was %1").arg(QLatin1String(done))
+            : QStringLiteral("%1 letters were %2").arg(count).arg(QLatin1String(done));
     }
 
 } // namespace

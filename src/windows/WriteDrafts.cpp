@@ -136,8 +136,8 @@ void DraftKeeper::save()
     draft.letter = store::letterOf(*m_window);
     draft.letter.From = m_window->txtFrom->text();
     const store::LetterRecord& l = draft.letter;
-    const bool empty = l.To.isEmpty() && l.CC.isEmpty() && l.Subject.isEmpty()
-        && l.Body.isEmpty() && l.AttachedFile.isEmpty();
+    const bool empty = l.To.isEmpty() && l.CC.isEmpty() && l.Subject.isEmpty() && l.Body.isEmpty()
+        && l.AttachedFile.isEmpty();
     // A letter queued as it stands is in its queue file; an empty one is nothing to lose.
     if (!info.Dirty || empty) {
         store::removeDraft(m_path);

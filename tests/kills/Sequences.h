@@ -154,7 +154,8 @@ inline void writeLunchLetter(FakeWriteWindow& window)
     window.toText = QStringLiteral("ann@example.com");
     window.bodyText = QStringLiteral("Dear Ann,\nsee you at noon.");
 }
-inline store::Draft lunchDraft(const QString& body = QStringLiteral("Dear Ann,\r\nsee you at noon."))
+inline store::Draft lunchDraft(
+    const QString& body = QStringLiteral("Dear Ann,\r\nsee you at noon."))
 {
     store::Draft draft;
     draft.letter.Date = QStringLiteral("12/22/2026 11:00:00");
@@ -309,7 +310,8 @@ inline QVector<Sequence> fileSequences()
         // The autosave writes over the letter's older recovery file.
         { QStringLiteral("autosave-a-letter-being-written"),
             [](World& w) {
-                w.put(store::draftFileName(0), store::draftBytes(lunchDraft(QStringLiteral("Dear"))));
+                w.put(
+                    store::draftFileName(0), store::draftBytes(lunchDraft(QStringLiteral("Dear"))));
             },
             none,
             [](World&) {

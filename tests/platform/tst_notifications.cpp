@@ -87,9 +87,8 @@ private slots:
         QDBusConnection connection
             = QDBusConnection::connectToBus(m_address, QStringLiteral("test-service"));
         QVERIFY(connection.isConnected());
-        QVERIFY(connection.registerObject(
-            QStringLiteral("/org/freedesktop/Notifications"), &service,
-            QDBusConnection::ExportAllSlots));
+        QVERIFY(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+            &service, QDBusConnection::ExportAllSlots));
         QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
         QVERIFY(notifications->notify(QStringLiteral("Postlyne!"),
@@ -98,7 +97,8 @@ private slots:
         const FakeNotificationService::Call& call = service.calls.first();
         QCOMPARE(call.app, QStringLiteral("Postlyne"));
         QCOMPARE(call.summary, QStringLiteral("Postlyne!"));
-        QCOMPARE(call.body, QStringLiteral("2 letters were archived as sent and 1 letter was captured."));
+        QCOMPARE(call.body,
+            QStringLiteral("2 letters were archived as sent and 1 letter was captured."));
         QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
             QStringLiteral("org.postlyne.Postlyne"));
         QCOMPARE(call.timeout, -1);

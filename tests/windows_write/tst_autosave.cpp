@@ -13,9 +13,9 @@
 #include "store/LetterFiles.h"
 #include "store/Queue.h"
 
-#include <sys/stat.h>
 #include <QLabel>
 #include <QPushButton>
+#include <sys/stat.h>
 
 using namespace windows;
 using platform::Answer;
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(saved.letter.Subject, QStringLiteral("Lunch"));
         QCOMPARE(saved.letter.Body, QStringLiteral("Dear Ann,\r\nthe text."));
         QCOMPARE(saved.caption, w->windowTitle());
-        struct stat st {};
+        struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(f->path(firstDraft)).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
 
@@ -87,8 +87,8 @@ private slots:
         QVERIFY(f->exists(store::queueFileName(0)));
         // Changed after queueing: saved again, now naming its queue file.
         w->txtMail->setPlainText("A new text");
-        QTRY_COMPARE(draftOnDisk(firstDraft).value_or(store::Draft()).queueFile,
-            store::queueFileName(0));
+        QTRY_COMPARE(
+            draftOnDisk(firstDraft).value_or(store::Draft()).queueFile, store::queueFileName(0));
     }
 
     // While typing goes on without a pause the letter is still saved, at the longest

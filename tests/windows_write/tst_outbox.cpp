@@ -102,7 +102,8 @@ private slots:
         frmReply* heldBack = letter("cy@example.com", "C held back", "Hello Cy");
         store::WriteInfo[heldBack->index()].AttachedFile = f->path("photo.jpg");
         DialogScript dialogs;
-        dialogs.on("frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+        dialogs.on(
+            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
         dialogs.install();
         QCOMPARE(DirtyMail(heldBack), store::QueueOutcome::HeldBack);
 
@@ -125,8 +126,14 @@ private slots:
         const QString queueFile = store::WriteInfo[plain->index()].QueueFile;
         QCOMPARE(m->index(0, OutboxModel::SizeColumn).data(OutboxModel::SortRole).toLongLong(),
             qint64(f->contents(queueFile).size()));
-        QVERIFY(m->index(0, OutboxModel::QueuedColumn).data(OutboxModel::SortRole).toDateTime().isValid());
-        QVERIFY(!m->index(2, OutboxModel::QueuedColumn).data(OutboxModel::SortRole).toDateTime().isValid());
+        QVERIFY(m->index(0, OutboxModel::QueuedColumn)
+                    .data(OutboxModel::SortRole)
+                    .toDateTime()
+                    .isValid());
+        QVERIFY(!m->index(2, OutboxModel::QueuedColumn)
+                     .data(OutboxModel::SortRole)
+                     .toDateTime()
+                     .isValid());
         QCOMPARE(m->index(2, OutboxModel::AttachmentColumn).data().toString(), "photo.jpg");
         QCOMPARE(m->index(2, OutboxModel::AttachmentColumn).data(Qt::ToolTipRole).toString(),
             f->path("photo.jpg"));
@@ -156,11 +163,13 @@ private slots:
 
         frmReply* b = letter("bob@example.com", "Second", "text");
         DialogScript dialogs;
-        dialogs.on("frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+        dialogs.on(
+            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
         dialogs.install();
         DirtyMail(b);
         QTRY_COMPARE(shown(box),
-            QStringList({ "Queued|ann@example.com|First, again", "Held back|bob@example.com|Second" }));
+            QStringList(
+                { "Queued|ann@example.com|First, again", "Held back|bob@example.com|Second" }));
         b->txtTo->setText("bobby@example.com");
         QTRY_COMPARE(shown(box).last(), QStringLiteral("Held back|bobby@example.com|Second"));
         f->boxes.script({ Answer::Ok });
