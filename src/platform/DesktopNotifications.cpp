@@ -1,7 +1,6 @@
 #include "Notifications.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
@@ -28,6 +27,15 @@ namespace {
             && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
     }
 
+    constexpr int BusAnswerMs = 1000;
+
+    QDBusMessage busQuestion(const QString& method)
+    {
+        return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            method);
+    }
+
     class DesktopNotifications : public Notifications {
     public:
         explicit DesktopNotifications(const QString& busAddress)
@@ -45,15 +53,14 @@ namespace {
             if (!connect())
                 return false;
             QDBusConnection bus = connection();
-            QDBusConnectionInterface* daemon = bus.interface();
-            if (!daemon)
-                return false;
-            // A service that the bus starts on demand counts as running.
-            const bool running = daemon->isServiceRegistered(Service).value();
-            const QDBusReply<QStringList> activatable = bus.call(QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
-            if (!running && !(activatable.isValid() && activatable.value().contains(Service)))
+            // A service that the bus starts on demand counts as running. The bus daemon
+            // answers at once; a bus that does not is not waited for long.
+            const QDBusReply<bool> running = bus.call(
+                busQuestion(QStringLiteral("NameHasOwner")) << Service, QDBus::Block, BusAnswerMs);
+            const QDBusReply<QStringList> activatable = bus.call(
+                busQuestion(QStringLiteral("ListActivatableNames")), QDBus::Block, BusAnswerMs);
+            if (!(running.isValid() && running.value())
+                && !(activatable.isValid() && activatable.value().contains(Service)))
                 return false;
 
             QDBusMessage call
