@@ -3,6 +3,10 @@
 // is queued or discarded; the next start offers the letters back as they were.
 #include "Fixture.h"
 
+#include "client/ClientState.h"
+#include "client/Logon.h"
+#include "client/SessionWindows.h"
+#include "windows/FRMONLIN.h"
 #include "windows/LimitedLineEdit.h"
 #include "windows/LimitedTextEdit.h"
 #include "windows/OldMail.h"
@@ -162,6 +166,35 @@ private slots:
         QVERIFY(!f->exists(store::draftFileName(0)));
         QVERIFY(store::draftOf(f->contents(store::draftFileName(2))) == fresh);
         QCOMPARE(freshWindow->draftKeeper()->file(), f->path(store::draftFileName(2)));
+    }
+
+    // A session's end closes a letter never queued and opens it again, kept for the next
+    // session: its recovery file goes with it to the new window, and the sent letter's
+    // goes with the sent letter.
+    void keptLetterKeepsItsFile()
+    {
+        installSessionWindows();
+        frmReply* sent = typed("Sent");
+        f->boxes.script({ Answer::Ok });
+        sent->cmdAddtoQueue->click();
+        sent->txtMail->setPlainText("changed after queuing");
+        typed("Kept");
+        QTRY_VERIFY(f->exists(store::draftFileName(0)) && f->exists(store::draftFileName(1)));
+        // The sent letter's change was queued again before the log-on.
+        f->boxes.script({ Answer::Yes });
+        QCOMPARE(DirtyMail(sent), store::QueueOutcome::GoOn);
+        QVERIFY(!f->exists(store::draftFileName(0)));
+
+        client::CopiedToClient = true;
+        f->boxes.script({ Answer::Yes });
+        client::FinishSession();
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(writeWindowAt(0)->txtSubject->text(), QStringLiteral("Kept"));
+        QCOMPARE(writeWindowAt(0)->draftKeeper()->file(), f->path(store::draftFileName(1)));
+        QCOMPARE(draftOnDisk(store::draftFileName(1)).value_or(store::Draft()).letter.Subject,
+            QStringLiteral("Kept"));
+        client::setSessionWindows(nullptr);
+        client::resetClientState();
     }
 
     // No to the offer: the files go and no window opens.
