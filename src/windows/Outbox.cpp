@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -81,8 +82,24 @@ frmOutbox::frmOutbox(QWidget* parent)
         &frmOutbox::updateButtons);
     connect(m_sorted, &QAbstractItemModel::rowsRemoved, this, &frmOutbox::updateButtons);
     connect(m_sorted, &QAbstractItemModel::rowsInserted, this, &frmOutbox::updateButtons);
+    // The columns fit what they hold; the state column fits every state from the start.
+    connect(m_sorted, &QAbstractItemModel::rowsInserted, this, &frmOutbox::fitColumns);
+    connect(m_sorted, &QAbstractItemModel::dataChanged, this, &frmOutbox::fitColumns);
     updateButtons();
+    fitColumns();
+}
+
+void frmOutbox::fitColumns()
+{
     m_view->resizeColumnsToContents();
+    int widest = 0;
+    for (OutboxState state :
+        { OutboxState::Queued, OutboxState::HeldBack, OutboxState::Kept, OutboxState::Typed })
+        widest = qMax(widest, m_view->fontMetrics().horizontalAdvance(outboxStateText(state)));
+    const int padding
+        = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    m_view->horizontalHeader()->resizeSection(OutboxModel::StateColumn,
+        qMax(m_view->horizontalHeader()->sectionSize(OutboxModel::StateColumn), widest + padding));
 }
 
 frmReply* frmOutbox::letterAt(int viewRow) const

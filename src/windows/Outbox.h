@@ -44,6 +44,7 @@ protected:
 private:
     int currentRow() const;
     void updateButtons();
+    void fitColumns();
 
     OutboxModel* m_model;
     QSortFilterProxyModel* m_sorted;
