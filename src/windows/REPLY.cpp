@@ -471,12 +471,21 @@ bool frmReply::isMinimisedWindow() const
 
 // ---- Buttons ----
 
+store::QueueOutcome frmReply::queueLetter()
+{
+    // The recovery file holds the letter as it is queued, so that a stop between the
+    // two files leaves one letter, which the next start recognises as queued.
+    m_draftKeeper->saveIfChanged();
+    const store::QueueOutcome outcome = store::AddQueue(*this);
+    if (outcome != store::QueueOutcome::Cancelled)
+        queueStateChanged();
+    return outcome;
+}
+
 void frmReply::cmdAddtoQueue_Click()
 {
-    m_draftKeeper->saveIfChanged();
-    if (store::AddQueue(*this) == store::QueueOutcome::Cancelled)
+    if (queueLetter() == store::QueueOutcome::Cancelled)
         return;
-    queueStateChanged();
     minimise();
     platform::message(store::WillBeCopied, config::MsgTitle, platform::Icon::Information);
 }

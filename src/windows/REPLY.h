@@ -5,6 +5,7 @@
 #include "SAVOPEN.h"
 #include "WindowsState.h"
 
+#include "store/Queue.h"
 #include "store/QueueTarget.h"
 
 #include <QString>
@@ -154,6 +155,8 @@ public:
     // After the letter was queued, taken back to its queued version or taken off the
     // queue: the recovery file and the Outbox follow.
     void queueStateChanged();
+    // AddQueue for this window, with its recovery file and the Outbox following.
+    store::QueueOutcome queueLetter();
 
     // The attachment label's whole path (the label may show it shortened).
     QString attachmentLabel() const { return m_attachmentPath; }

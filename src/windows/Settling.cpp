@@ -5,7 +5,6 @@
 #include "LimitedTextEdit.h"
 #include "OutboxModel.h"
 #include "REPLY.h"
-#include "WriteDrafts.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
@@ -79,12 +78,9 @@ namespace {
     // A letter the user wants queued now; once queued it waits minimised.
     store::QueueOutcome queueAndMinimise(frmReply* window)
     {
-        window->draftKeeper()->saveIfChanged();
-        const store::QueueOutcome outcome = store::AddQueue(*window);
-        if (outcome == store::QueueOutcome::GoOn) {
-            window->queueStateChanged();
+        const store::QueueOutcome outcome = window->queueLetter();
+        if (outcome == store::QueueOutcome::GoOn)
             window->minimise();
-        }
         return outcome;
     }
 
