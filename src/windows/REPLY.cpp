@@ -457,6 +457,9 @@ void frmReply::restoreNormal()
     if (QMdiSubWindow* sub = subWindow()) {
         if (sub->isMinimized())
             sub->showNormal();
+        // The letter comes in front of the other windows (an Outbox or the read window),
+        // so that the user sees the letter a question is about.
+        sub->raise();
     } else if (isMinimized()) {
         showNormal();
     }
