@@ -15,6 +15,10 @@ PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 # test reads the messages back with Python.
 PACKAGES="$PACKAGES libgmime-3.0-dev libssl-dev python3"
 
+# The end-of-session note goes over D-Bus (Qt's part is in qt6-base-dev); its test runs a
+# private session bus of its own.
+PACKAGES="$PACKAGES dbus-daemon"
+
 install_missing_packages() {
     missing=""
     for p in $PACKAGES; do

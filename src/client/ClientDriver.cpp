@@ -13,6 +13,7 @@ void resetClientState()
     ClientHwnd = 0;
     ClientTitle.clear();
     CopiedToClient = false;
+    TypedQueueFiles.clear();
     AlreadyOnline = false;
     UnstickRequested = false;
 }

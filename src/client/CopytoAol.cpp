@@ -137,6 +137,7 @@ store::QueueOutcome CopytoAol()
             return store::QueueOutcome::Cancelled;
     }
 
+    TypedQueueFiles.clear();
     PointerConfinement pointer;
     std::optional<QPoint> lastCentre;
     try {
@@ -158,6 +159,7 @@ store::QueueOutcome CopytoAol()
                 pointer.confine(rect);
 
                 typeLetter(letter);
+                TypedQueueFiles << store::WriteInfo[i].QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.

@@ -206,6 +206,7 @@ void FinishSession()
     finishIncomingMail(archived);
     store::endSessionEnd(end);
     CopiedToClient = false;
+    sessionWindows().sessionEnded();
 }
 
 } // namespace client

@@ -53,6 +53,10 @@ public:
     // Capture state: only "&Cancel"; idle state: "&Copy" and "&Log Off".
     virtual void setPanelCapturing(bool capturing) = 0;
 
+    // The last step of FinishSession: the session's end is done, for what the windows
+    // tell the user about it.
+    virtual void sessionEnded() { }
+
     // Lets pending window events run, so that a button of the panel can be pressed.
     // `waitMs` > 0 also waits that long for an event, so that a loop that gets
     // nothing done does not spin the processor.

@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "OldMail.h"
+#include "OutboxModel.h"
 
 #include "client/ClientDriver.h"
 #include "client/GetMail.h"
@@ -411,6 +412,8 @@ void AolLogon()
     finishQueueRestore();
     installSessionWindows();
     client::AolLogon();
+    // The letters typed into the client show so in the Outbox.
+    outboxChanged();
 }
 
 void aolLogonAlreadyOnline()
@@ -418,6 +421,7 @@ void aolLogonAlreadyOnline()
     finishQueueRestore();
     installSessionWindows();
     client::aolLogonAlreadyOnline();
+    outboxChanged();
 }
 
 bool connectMenuLookUp()

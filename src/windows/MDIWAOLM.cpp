@@ -218,6 +218,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The queue's windows are built once the frame is idle; what follows comes after them,
     // so that the windows stand in the frame in the order they always had.
     afterQueueRestore([] {
+        // The letters being written when an earlier run stopped, offered back beside
+        // the queue's windows (a queued letter's changes go into its own window).
+        restoreLeftoverDrafts();
         // The read window opens on the letters that came back.
         if (store::IncomingUpper >= 0)
             showRecoveredMail();

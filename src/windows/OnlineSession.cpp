@@ -7,11 +7,15 @@
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
+#include "OutboxModel.h"
 #include "REPLY.h"
+#include "SessionNote.h"
 #include "Settling.h"
+#include "WriteDrafts.h"
 
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
+#include "store/Drafts.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 
@@ -57,6 +61,10 @@ namespace {
             if (!window)
                 return;
             const int before = store::WriteWindowUpper;
+            // A letter never queued comes back in a new window (openKeptLetter, in the
+            // same order): its recovery file goes with it.
+            if (store::WriteInfo[index].QueueFile.isEmpty())
+                m_keptDrafts << window->draftKeeper()->takeFile();
             window->closeDecided();
             // The window gives its slot back in its close event; one that was never
             // shown in the frame has none, so the slot is given back here.
@@ -82,10 +90,41 @@ namespace {
                 store::WriteInfo[window->index()].AttachedFile = letter.AttachedFile;
             }
             store::WriteInfo[window->index()].Dirty = true;
+            if (!m_keptDrafts.isEmpty())
+                window->draftKeeper()->adoptFile(m_keptDrafts.takeFirst());
+            window->setOutboxMark(OutboxMark::Kept);
             window->minimise();
         }
 
-        void showMainWindow() override { mainFrame()->show(); }
+        void showMainWindow() override
+        {
+            // The session's end begins: the letters typed in it that are still queued,
+            // and the letters captured in it, which the end then counts as processed.
+            m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
+            m_typedStillQueued.clear();
+            for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
+                if (client::TypedQueueFiles.contains(info.QueueFile))
+                    m_typedStillQueued << info.QueueFile;
+            }
+            mainFrame()->show();
+        }
+
+        void sessionEnded() override
+        {
+            // A kept letter's file that no new window took: its letter closed for good.
+            for (const QString& path : std::as_const(m_keptDrafts))
+                store::removeDraft(path);
+            m_keptDrafts.clear();
+            int sent = 0;
+            for (const QString& path : std::as_const(m_typedStillQueued)) {
+                const bool queued = std::any_of(store::WriteInfo.cbegin(), store::WriteInfo.cend(),
+                    [&](const store::WriteInfoRecord& info) { return info.QueueFile == path; });
+                sent += queued ? 0 : 1;
+            }
+            m_typedStillQueued.clear();
+            outboxChanged();
+            noteSessionEnd(sent, std::exchange(m_captured, 0));
+        }
         void hideMainWindow() override { mainFrame()->hide(); }
         void closeReadWindow() override { windows::closeReadWindow(); }
 
@@ -168,6 +207,11 @@ namespace {
             QTimer::singleShot(waitMs, &pause, &QEventLoop::quit);
             pause.exec();
         }
+
+    private:
+        QStringList m_keptDrafts;
+        QStringList m_typedStillQueued;
+        int m_captured = 0;
     };
 
 } // namespace

@@ -123,6 +123,7 @@ private:
     QString m_archive, m_service, m_eventLog, m_attachment;
     AnsweringBoxes m_boxes;
     platform::RecordingProcess m_process;
+    platform::RecordingNotifications m_notifications;
     std::unique_ptr<platform::ProfileStore> m_profile;
 
     QStringList events() const
@@ -383,6 +384,8 @@ private slots:
         platform::setProfile(m_profile.get());
         platform::setMessageBoxes(&m_boxes);
         platform::setProcess(&m_process);
+        // The note after each log-off goes to a recorder, not to the desktop running the tests.
+        platform::setNotifications(&m_notifications);
         windows::setModalDriver([](QDialog& dialog) {
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
                 notDone->cmdNoSave->click();
@@ -402,6 +405,7 @@ private slots:
         platform::setMessageBoxes(nullptr);
         platform::setProcess(nullptr);
         platform::setProfile(nullptr);
+        platform::setNotifications(nullptr);
     }
 
     // Log-on with a 1.x client that is not running yet: the queued letters are

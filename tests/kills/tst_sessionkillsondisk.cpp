@@ -59,7 +59,8 @@ private slots:
         for (int i = 0; i < sequences.size(); ++i) {
             if (!sequences[i].name.startsWith(QLatin1String("end-a-session"))
                 && !sequences[i].onDiskOnly
-                && sequences[i].name != QLatin1String("capture-a-letter"))
+                && sequences[i].name != QLatin1String("capture-a-letter")
+                && !sequences[i].name.endsWith(QLatin1String("being-written")))
                 continue;
             for (const char* call : { "write", "fsync", "rename", "renameat2", "link", "unlink" })
                 QTest::addRow("%s-%s", qPrintable(sequences[i].name), call)

@@ -9,6 +9,7 @@ int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
 int runPowerLossTests(int argc, char** argv);
+int runNotificationsTests(int argc, char** argv);
 // File calls under strace's fault injection, when the tests start this program again
 // (see tst_files.cpp).
 int runFilesChild(const QByteArray& scenario);
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     failures += runFilesTests(argc, argv);
     failures += runProfileTests(argc, argv);
     failures += runMessageBoxesTests(argc, argv);
+    failures += runNotificationsTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
     failures += runInstanceClaimTests(argc, argv);
     failures += runPowerLossTests(argc, argv);

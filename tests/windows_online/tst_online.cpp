@@ -13,6 +13,7 @@
 #include "windows/LimitedTextEdit.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/REPLY.h"
+#include "windows/SessionNote.h"
 
 #include <QApplication>
 #include <QDir>
@@ -306,6 +307,67 @@ private slots:
         QVERIFY(entry.contains("Subj:  Sent"));
         QVERIFY(entry.contains("sent text"));
         QVERIFY(!entry.contains("Kept"));
+    }
+
+    // After the session, a desktop note says what went and what came, only when no
+    // window of Postlyne is active: the letters typed this session that the end took as
+    // sent (a letter queued but not typed does not count), and the letters captured.
+    void noteAfterTheSession_data()
+    {
+        QTest::addColumn<bool>("postlyneActive");
+        QTest::addColumn<Answer>("sentAll");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("all-sent") << false << Answer::Yes
+                                  << QStringList { "Postlyne!|2 letters were archived as sent "
+                                                   "and 1 letter was captured." };
+        QTest::newRow("none-sent") << false << Answer::No
+                                   << QStringList { "Postlyne!|0 letters were archived as sent "
+                                                    "and 1 letter was captured." };
+        QTest::newRow("postlyne-in-front") << true << Answer::Yes << QStringList {};
+    }
+    void noteAfterTheSession()
+    {
+        QFETCH(bool, postlyneActive);
+        QFETCH(Answer, sentAll);
+        QFETCH(QStringList, notes);
+        // The notes of the sessions that earlier tests ended are due first.
+        QTest::qWait(windows::SessionNoteDelayMs + 50);
+        env->notifications.notes.clear();
+        for (const char* subject : { "Typed A", "Typed B", "Not typed" }) {
+            windows::frmReply* w = windows::NewWriteWindow();
+            w->txtTo->setText(QStringLiteral("ann@example.com"));
+            w->txtSubject->setText(QString::fromLatin1(subject));
+            env->boxes.script({ Answer::Ok });
+            w->cmdAddtoQueue_Click();
+        }
+        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile, store::WriteInfo[1].QueueFile };
+        client::CopiedToClient = true;
+        QFile captured(dir->filePath(QStringLiteral("~in000.bby")));
+        QVERIFY(captured.open(QIODevice::WriteOnly));
+        captured.write("From: pen pal\r\n\r\nHello\r\n");
+        captured.close();
+        store::IncomingProcessed = -1;
+        store::IncomingUpper = 0;
+        store::IncomingArchived = { false };
+        store::IncomingDeleted = { false };
+
+        env->boxes.clear();
+        env->boxes.script({ sentAll });
+        client::FinishSession();
+        if (postlyneActive) {
+            // The offscreen platform keeps its focus on a window hidden and shown again;
+            // the widgets' active window is what Postlyne asks.
+            QApplication::setActiveWindow(windows::mainFrame());
+            QVERIFY(QApplication::activeWindow());
+        } else {
+            windows::mainFrame()->hide();
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        QTest::qWait(windows::SessionNoteDelayMs + 100);
+        QStringList got;
+        for (const auto& note : env->notifications.notes)
+            got << note.summary + '|' + note.body;
+        QCOMPARE(got, notes);
     }
 };
 
