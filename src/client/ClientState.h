@@ -21,8 +21,9 @@ inline bool CopiedToClient = false;
 // True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
 // composition window then has one more field before the attach button.
 inline bool AlreadyOnline = false;
-// Set by the panel's "&Cancel" to end a capture that gets no text.
-inline bool UnstickRequested = false;
+// True while the client's window is one that came up from a program Postlyne
+// started: that program's end is then the client's end.
+inline bool ClientStartedHere = false;
 
 void resetClientState();
 

@@ -273,7 +273,7 @@ private:
 
     void sendToClient(const QString& keys)
     {
-        QVERIFY(client::ActivateAol() == 0);
+        QVERIFY(client::ActivateAol(client::StartClient::Never).active());
         QCOMPARE(client::activateClientByTitle(), platform::Activation::Done);
         QCOMPARE(platform::windowSystem().sendKeys(keys), platform::KeysResult::Delivered);
     }
@@ -437,19 +437,24 @@ private slots:
         QVERIFY(waitFor([this] { return events().contains(QStringLiteral("open New Mail")); }));
         sendToClient(QStringLiteral("{ENTER}"));
         press(panel->cmdGetMail);
-        QCOMPARE(panel->lblStatus->text(), client::SavedText);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->lblStatus->text(), client::SavedText, 10000);
         QCOMPARE(store::IncomingUpper, 0);
 
         sendToClient(QStringLiteral("(^R)"));
         sendToClient(QStringLiteral("{DOWN}{ENTER}"));
         press(panel->cmdGetMail);
-        QCOMPARE(store::IncomingUpper, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(store::IncomingUpper, 1, 10000);
+        QTRY_VERIFY(!client::runningCapture());
 
         // A new composition window: Ctrl+A and Ctrl+C there copy nothing, so the
         // capture goes on until Cancel.
         sendToClient(QStringLiteral("(^M)"));
-        QTimer::singleShot(1500, panel, [this, panel] { press(panel->cmdUnstick); });
         press(panel->cmdGetMail);
+        QVERIFY(client::runningCapture());
+        QTest::qWait(1500);
+        QVERIFY(panel->cmdUnstick->isVisible());
+        press(panel->cmdUnstick);
+        QTRY_VERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 1);
         QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));

@@ -63,6 +63,8 @@ private slots:
     }
     void cleanup()
     {
+        if (client::Capture* capture = client::runningCapture())
+            capture->cancel();
         if (windows::frmOnLine* panel = windows::onlinePanel())
             delete panel;
         windows::setModalDriver(nullptr);
@@ -193,14 +195,14 @@ private slots:
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         store::IncomingUpper = 3;
-        bool wasVisible = false;
-        QTimer::singleShot(200, panel, [panel, button, &wasVisible] {
-            wasVisible = panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible();
-            QTest::mousePress(panel->cmdUnstick, button);
-            QTest::mouseRelease(panel->cmdUnstick, button);
-        });
         QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton);
-        QVERIFY(wasVisible);
+        // The capture runs on a timer: the panel answers meanwhile.
+        QTest::qWait(300);
+        QVERIFY(client::runningCapture());
+        QVERIFY(panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible());
+        QTest::mousePress(panel->cmdUnstick, button);
+        QTest::mouseRelease(panel->cmdUnstick, button);
+        QVERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 3);
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
         QVERIFY(panel->cmdGetMail->isVisible());

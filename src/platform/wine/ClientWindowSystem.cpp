@@ -75,6 +75,14 @@ void ClientWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window
 
 int ClientWindowSystem::startProgram(const QString& path) { return client().startProgram(path); }
 
+QString ClientWindowSystem::startProblem() { return client().startProblem(); }
+
+StartedProgram ClientWindowSystem::startedProgram() { return client().startedProgram(); }
+
+int ClientWindowSystem::startLimitMs() { return client().startLimitMs(); }
+
+bool ClientWindowSystem::prepareClient() { return client().prepareClient(); }
+
 KeysResult ClientWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
 
 void ClientWindowSystem::clearClipboard() { client().clearClipboard(); }

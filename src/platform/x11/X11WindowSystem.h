@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramRun.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ public:
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override { return m_startProblem; }
+    StartedProgram startedProgram() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;
@@ -66,6 +69,8 @@ public:
 
 private:
     std::unique_ptr<Impl> d;
+    std::unique_ptr<ProgramRun> m_started;
+    QString m_startProblem;
 };
 
 } // namespace platform
