@@ -180,19 +180,25 @@ bool HelperConnection::start()
     return awaitReady(m_setup.prefixExists ? StartTimeoutMs : NewPrefixTimeoutMs);
 }
 
-bool HelperConnection::startInBackground()
+bool HelperConnection::stillStarting()
 {
-    if (m_ready && m_process && m_process->state() == QProcess::Running)
-        return true;
     if (m_startFailed || helperExecutable(m_setup.helperArch).isEmpty() || !m_setup.ok())
         return false;
-    if (!m_process || m_process->state() == QProcess::NotRunning) {
+    const bool gone = !m_process || m_process->state() == QProcess::NotRunning;
+    if (m_ready && !gone)
+        return false;
+    // Never started, or gone since it was ready (Wine's server ended, say): again.
+    if (!m_process || (gone && m_ready)) {
         launch();
-        return false;
+        return true;
     }
-    if (!m_process->canReadLine())
+    // One that has ended while starting is left to ensureRunning(), which says why.
+    if (gone)
         return false;
-    return ensureRunning();
+    if (!m_process->canReadLine())
+        return true;
+    ensureRunning();
+    return false;
 }
 
 bool HelperConnection::ensureRunning()

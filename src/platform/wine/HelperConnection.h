@@ -37,9 +37,10 @@ public:
     // A prefix that does not exist yet is made by Wine first, which takes a while.
     // After a start that failed, questions fail at once until retryStart().
     bool ensureRunning();
-    // Starts the helper when it does not run, without waiting for it; true once it
-    // has said it is ready. ensureRunning() then waits for the rest of its start.
-    bool startInBackground();
+    // Starts the helper in the background when it has not been started; true
+    // while it is coming up, false once it is ready (or cannot start: then
+    // ensureRunning() says why). ensureRunning() waits for the rest of a start.
+    bool stillStarting();
     // The next question may try to start the helper again (a new log-on).
     void retryStart() { m_startFailed = false; }
 

@@ -189,7 +189,7 @@ int WineWindowSystem::startLimitMs()
     return m_setup.prefixExists ? ColdStartLimitMs : HelperConnection::NewPrefixTimeoutMs;
 }
 
-bool WineWindowSystem::prepareClient() { return m_setup.ok() && m_helper.startInBackground(); }
+bool WineWindowSystem::prepareClient() { return !m_setup.ok() || !m_helper.stillStarting(); }
 
 KeysResult WineWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
 

@@ -19,8 +19,11 @@ void X11WindowSystem::makeTopmost(QWidget* window)
     if (QWindow* handle = window->windowHandle())
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
     window->raise();
-    if (window->testAttribute(Qt::WA_WState_Created))
-        raiseOwnWindow(WindowHandle(window->winId()));
+    // The native window's own id: QWidget::winId() can still give the one it had
+    // before Qt re-created it.
+    if (QWindow* handle = window->windowHandle();
+        handle && window->testAttribute(Qt::WA_WState_Created))
+        raiseOwnWindow(WindowHandle(handle->winId()));
 }
 
 int X11WindowSystem::startProgram(const QString& path)
