@@ -135,9 +135,9 @@ void AolLogon()
             return;
         case CopyResult::NoClient:
             // A client that would not come up is not started again for the sign-on.
-            if (copy.problem.isEmpty())
-                FinishSession();
-            else
+            // A start the user cancelled (or Postlyne closing) ends the log-on
+            // quietly: nothing reached a client, the letters stay queued.
+            if (!copy.problem.isEmpty())
                 reportLogonFailure(copy.problem);
             return;
         case CopyResult::Copied:
@@ -159,12 +159,8 @@ void AolLogon()
     } catch (const ClientNotUp& notUp) {
         if (notUp.reach.outcome == ClientReach::Gone)
             clientClosed();
-        else if (notUp.reach.outcome == ClientReach::StartCancelled) {
-            if (store::WriteWindowUpper >= 0)
-                FinishSession();
-        } else {
+        else if (notUp.reach.outcome != ClientReach::StartCancelled)
             reportLogonFailure(notUp.reach.problem);
-        }
     } catch (const ClientUnreachable&) {
         if (clientGone())
             clientClosed();

@@ -182,6 +182,9 @@ namespace {
         void beep() override { QApplication::beep(); }
         void setBusyCursor(bool busy) override
         {
+            // A program without windows (a benchmark, a tool) has no pointer to change.
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                return;
             if (busy)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             else

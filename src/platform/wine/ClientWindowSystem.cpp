@@ -83,7 +83,12 @@ int ClientWindowSystem::startLimitMs() { return client().startLimitMs(); }
 
 bool ClientWindowSystem::prepareClient() { return client().prepareClient(); }
 
-KeysResult ClientWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
+KeysResult ClientWindowSystem::sendKeys(const QString& keys)
+{
+    client();
+    m_x11.setOnePingProvesKeys(m_useWine);
+    return m_x11.sendKeys(keys);
+}
 
 void ClientWindowSystem::clearClipboard() { client().clearClipboard(); }
 

@@ -61,6 +61,10 @@ public:
     // watchActivated() gave `since`: then activating it again changes nothing,
     // and it still has the caption it was found by. One round trip.
     bool stillActive(WindowHandle window, quint64 since);
+    // A Qt program reads a key before its widgets handle it, so a key is proved
+    // handled by a second ping after the first; a Wine program handles what it
+    // has read before it answers a ping, and one ping does.
+    void setOnePingProvesKeys(bool yes);
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
