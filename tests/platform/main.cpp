@@ -8,6 +8,7 @@ int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
+int runProgramRunTests(int argc, char** argv);
 // File calls under strace's fault injection, when the tests start this program again
 // (see tst_files.cpp).
 int runFilesChild(const QByteArray& scenario);
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     failures += runProfileTests(argc, argv);
     failures += runMessageBoxesTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
+    failures += runProgramRunTests(argc, argv);
     failures += runInstanceClaimTests(argc, argv);
     return failures;
 }

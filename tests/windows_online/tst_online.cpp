@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,6 +210,34 @@ private slots:
         QVERIFY(!panel->cmdUnstick->isVisible());
         QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!env->windowSystem.clip);
+    }
+
+    // The client's window goes while the user is on line: within a second the
+    // panel closes, the user is told, and the main window is back. The next
+    // showing runs the panel's Load again: placed on the client, its buttons as
+    // the settings want them at the start of a session.
+    void panelClosesWhenTheClientGoesAndLoadsAtEveryShowing()
+    {
+        windows::frmOnLine* panel = showPanel();
+        QVERIFY(panel);
+        windows::mainFrame()->hide();
+        const QPoint place = panel->pos();
+        QPointer<windows::frmOnLine> watch(panel);
+        env->windowSystem.windows.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows::onlinePanel(), 3000);
+        QCOMPARE(env->boxes.texts(), QStringList { client::ClientClosedText });
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch);
+
+        env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
+        config::AutoLogon = false;
+        panel = showPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->pos(), place);
+        QVERIFY(panel->cmdContinue->isVisible());
+        QVERIFY(!panel->cmdGetMail->isVisible());
     }
 
     // Alt+press on "&Copy" captures as its click does, once.
