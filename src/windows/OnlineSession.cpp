@@ -49,6 +49,8 @@ namespace {
             layout->addWidget(label);
             layout->addWidget(button, 0, Qt::AlignHCenter);
             connect(button, &QPushButton::clicked, this, [this] { m_cancel(); });
+            // Wide enough for the program's title in its caption.
+            setMinimumWidth(260);
             adjustSize();
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 move(screen->availableGeometry().center() - rect().center());
@@ -57,8 +59,9 @@ namespace {
     protected:
         void closeEvent(QCloseEvent* event) override
         {
-            // Closing the note is its Cancel.
-            event->ignore();
+            // Closing the note is its Cancel; the note goes along, so that Postlyne
+            // closing (which closes every window first) is not held up by it.
+            QWidget::closeEvent(event);
             m_cancel();
         }
 
@@ -212,7 +215,12 @@ namespace {
             m_note->show();
         }
 
-        void hideClientStarting() override { m_note.reset(); }
+        // Deleted later: the note may be hidden from inside its own close.
+        void hideClientStarting() override
+        {
+            if (m_note)
+                m_note.release()->deleteLater();
+        }
 
     private:
         std::unique_ptr<ClientStartNote> m_note;
