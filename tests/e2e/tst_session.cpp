@@ -698,6 +698,27 @@ private slots:
         QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
 
+    // Wine's server ended while the user is on line (under Wine only): the client
+    // and Postlyne's helper go with it; the panel's watch sees the client gone, the
+    // session ends with the message, and the letters stay queued.
+    void wineServerEndedOnLine()
+    {
+        if (m_prefix.isEmpty())
+            QSKIP("the client does not run under Wine");
+        startService(QStringLiteral("1.x"));
+        m_boxes.shown.clear();
+        windows::AolLogon();
+        QVERIFY(windows::onlinePanel());
+        const int before = events().size();
+        winetest::endPrefix(m_prefix);
+        QVERIFY(waitFor([] { return !windows::onlinePanel(); }, 10000));
+        QVERIFY2(
+            m_boxes.shown.contains(client::ClientClosedText), qPrintable(m_boxes.shown.join('|')));
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCOMPARE(keysSince(before), QStringList());
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
+    }
+
     // The client killed while the letters are typed into it (the letters the last
     // session kept): the copying stops at once, nothing more is typed and no client
     // is started again, the session ends through the log-off path, and every letter
