@@ -96,6 +96,9 @@ Capture* GetMail()
 {
     if (g_running && g_running->running())
         return nullptr;
+    // One that ended in the middle (a fatal error that the tests survive) goes now.
+    if (g_running && g_running->state() == Capture::State::Copying)
+        delete g_running.data();
     ++store::IncomingUpper;
     const QString path = store::incomingPath(store::IncomingUpper);
     if (path.isEmpty()) {
@@ -113,7 +116,8 @@ Capture* GetMail()
 }
 
 Capture::Capture(const QString& path)
-    : m_path(path)
+    : QObject(QCoreApplication::instance())
+    , m_path(path)
 {
     platform::windowSystem().clearClipboard();
     sessionWindows().setPanelStatus(ReceivingText);

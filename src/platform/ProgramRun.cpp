@@ -127,6 +127,8 @@ ProgramRun::ProgramRun(qint64 pid, int errorFile)
 
 ProgramRun::~ProgramRun()
 {
+    // One that has ended is reaped; one that runs on is left to itself.
+    running();
     if (m_errorFile >= 0)
         ::close(m_errorFile);
 }
