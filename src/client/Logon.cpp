@@ -114,6 +114,16 @@ namespace {
 
 void AolLogon()
 {
+    // Postlyne's windows stay alive while a client comes up: a second Logon chosen
+    // meanwhile would type the letters twice.
+    static bool underWay = false;
+    if (underWay)
+        return;
+    underWay = true;
+    struct Done {
+        ~Done() { underWay = false; }
+    } done;
+
     if (store::IncomingUpper > -1) {
         if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question,
                 Buttons::YesNo, DefaultButton::Second)

@@ -307,12 +307,15 @@ private slots:
         };
         if (cancel)
             f->windows.onNote = [this] { f->windows.cancelStart(); };
+        else
+            // A second Logon while the first waits is not a second log-on.
+            f->windows.onNote = [] { client::AolLogon(); };
         f->windows.addWindow(letter("ann", "One"), true);
 
         client::AolLogon();
 
         QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
-        QCOMPARE(f->windowSystem.keys.contains(QStringLiteral("(^M)")), typed);
+        QCOMPARE(f->windowSystem.keys.count(QStringLiteral("(^M)")), typed ? 1 : 0);
         QCOMPARE(f->windows.panelShown, typed);
         QStringList texts;
         if (!message.isEmpty())
