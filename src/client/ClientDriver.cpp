@@ -57,7 +57,7 @@ namespace {
 
     ClientReach startClient()
     {
-        ClientStart start(config::ProgramPath + ClientProgramName);
+        ClientStart start(config::ProgramPath + ClientProgramName, ClientStartedHere);
         switch (start.run()) {
         case ClientStart::State::Up:
             ClientHwnd = start.window();

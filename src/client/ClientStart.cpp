@@ -27,8 +27,9 @@ namespace {
 
 } // namespace
 
-ClientStart::ClientStart(const QString& program)
+ClientStart::ClientStart(const QString& program, bool lastCameUp)
     : m_program(program)
+    , m_lastCameUp(lastCameUp)
 {
     m_timer.setInterval(PassMs);
     connect(&m_timer, &QTimer::timeout, this, &ClientStart::pass);
@@ -75,19 +76,27 @@ void ClientStart::finish(State state, const QString& problem)
 
 void ClientStart::startProgram()
 {
+    // A copy that Postlyne started and that still runs is never started twice:
+    // one still coming up (from an earlier log-on that gave up) is waited for, one
+    // whose window has gone is let end first (a log-on right after a log-off).
+    if (windowSystem().startedProgram().state != StartedProgram::State::Running) {
+        startNow();
+        return;
+    }
+    m_state = m_lastCameUp ? State::Ending : State::Waiting;
+}
+
+void ClientStart::startNow()
+{
     platform::WindowSystem& ws = windowSystem();
-    // A copy that Postlyne started and that still runs (one still coming up from
-    // an earlier log-on) is waited for, never started twice.
-    if (ws.startedProgram().state != StartedProgram::State::Running) {
-        m_before = ws.findWindow(ClientWindowClass);
-        if (ws.startProgram(m_program) != 0) {
-            const QString why = ws.startProblem();
-            finish(State::NotStarted,
-                why.isEmpty() ? QStringLiteral("The client program %1 could not be started.")
-                                    .arg(quoted(m_program))
-                              : why);
-            return;
-        }
+    m_before = ws.findWindow(ClientWindowClass);
+    if (ws.startProgram(m_program) != 0) {
+        const QString why = ws.startProblem();
+        finish(State::NotStarted,
+            why.isEmpty()
+                ? QStringLiteral("The client program %1 could not be started.").arg(quoted(m_program))
+                : why);
+        return;
     }
     m_state = State::Waiting;
 }
@@ -111,9 +120,17 @@ void ClientStart::pass()
             return;
         }
         startProgram();
-        if (m_state != State::Waiting)
-            return;
     }
+    if (m_state == State::Ending) {
+        if (ws.startedProgram().state == StartedProgram::State::Running
+            && m_clock.elapsed() <= HandoverMs) {
+            keepWaiting();
+            return;
+        }
+        startNow();
+    }
+    if (m_state != State::Waiting)
+        return;
 
     const StartedProgram program = ws.startedProgram();
     const bool ended = program.state == StartedProgram::State::Ended;

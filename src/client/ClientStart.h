@@ -19,6 +19,7 @@ class ClientStart : public QObject {
 public:
     enum class State {
         Preparing, // Postlyne's side of the client is coming up
+        Ending, // the copy Postlyne started last is still on its way out
         Waiting, // the program runs, its window has not appeared yet
         Up, // window() is the client's window
         NotStarted, // the program could not be started
@@ -36,7 +37,9 @@ public:
     static constexpr int NoteAfterMs = 700;
 
     // `program` is the client's program file, for the start and for the messages.
-    explicit ClientStart(const QString& program);
+    // `lastCameUp`: the window of the copy Postlyne started last came up (so a copy
+    // of it that still runs is closing, not starting).
+    ClientStart(const QString& program, bool lastCameUp);
 
     // Runs the whole start, showing the note and waiting in an event loop of its
     // own until it is over, as a modal dialog does; returns the end state.
@@ -55,9 +58,11 @@ private:
     void pass();
     void keepWaiting();
     void startProgram();
+    void startNow();
     void finish(State state, const QString& problem = {});
 
     QString m_program;
+    bool m_lastCameUp;
     State m_state = State::Preparing;
     platform::WindowHandle m_window = 0;
     // A client window that was there before the start: the new copy hands over to it.

@@ -21,8 +21,9 @@ inline bool CopiedToClient = false;
 // True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
 // composition window then has one more field before the attach button.
 inline bool AlreadyOnline = false;
-// True while the client's window is one that came up from a program Postlyne
-// started: that program's end is then the client's end.
+// True once the window of the program Postlyne started last has come up: that
+// program's end is then the client's end, and a copy of it that still runs after
+// its window has gone is closing, not starting.
 inline bool ClientStartedHere = false;
 
 void resetClientState();

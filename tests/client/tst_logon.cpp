@@ -327,6 +327,29 @@ private slots:
         QVERIFY(f->exists("~o$t000.bby"));
     }
 
+    // A log-on right after a log-off: the copy that Postlyne started and whose
+    // window has gone is still on its way out; it is let end, then started afresh.
+    void logonWhileTheLastCopyEnds()
+    {
+        f->windowSystem.windows.clear();
+        const platform::ScriptedWindow up { ClientFixture::ClientWindow,
+            QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false,
+            ClientFixture::ClientRect };
+        f->windowSystem.windowOnStart = up;
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::AolLogon();
+        QVERIFY(client::ClientStartedHere);
+        client::logOff();
+        f->windowSystem.windows.clear();
+        QTimer::singleShot(300, [this] {
+            f->windowSystem.program.state = platform::StartedProgram::State::Ended;
+        });
+        client::AolLogon();
+        QCOMPARE(f->windowSystem.started.size(), 2);
+        QCOMPARE(f->windowSystem.keys.count(QStringLiteral("(^M)")), 2);
+        QVERIFY(f->boxes.texts().filter(client::ProblemWithClientText).isEmpty());
+    }
+
     // A client that Postlyne started and that is still coming up when the log-on
     // gave up is not started a second time: the next log-on waits for it.
     void noSecondCopyWhileTheFirstRuns()
