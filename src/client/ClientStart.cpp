@@ -77,13 +77,15 @@ void ClientStart::finish(State state, const QString& problem)
 void ClientStart::startProgram()
 {
     // A copy that Postlyne started and that still runs is never started twice:
-    // one still coming up (from an earlier log-on that gave up) is waited for, one
-    // whose window has gone is let end first (a log-on right after a log-off).
-    if (windowSystem().startedProgram().state != StartedProgram::State::Running) {
+    // one still coming up (from an earlier log-on that gave up) or still showing
+    // its window is waited for; one whose window has gone is let end first (a
+    // log-on right after a log-off).
+    platform::WindowSystem& ws = windowSystem();
+    if (ws.startedProgram().state != StartedProgram::State::Running) {
         startNow();
         return;
     }
-    m_state = m_lastCameUp ? State::Ending : State::Waiting;
+    m_state = m_lastCameUp && !ws.findWindow(ClientWindowClass) ? State::Ending : State::Waiting;
 }
 
 void ClientStart::startNow()
@@ -93,9 +95,9 @@ void ClientStart::startNow()
     if (ws.startProgram(m_program) != 0) {
         const QString why = ws.startProblem();
         finish(State::NotStarted,
-            why.isEmpty()
-                ? QStringLiteral("The client program %1 could not be started.").arg(quoted(m_program))
-                : why);
+            why.isEmpty() ? QStringLiteral("The client program %1 could not be started.")
+                                .arg(quoted(m_program))
+                          : why);
         return;
     }
     m_state = State::Waiting;
