@@ -341,9 +341,8 @@ private slots:
         QVERIFY(client::ClientStartedHere);
         client::logOff();
         f->windowSystem.windows.clear();
-        QTimer::singleShot(300, [this] {
-            f->windowSystem.program.state = platform::StartedProgram::State::Ended;
-        });
+        QTimer::singleShot(300,
+            [this] { f->windowSystem.program.state = platform::StartedProgram::State::Ended; });
         client::AolLogon();
         QCOMPARE(f->windowSystem.started.size(), 2);
         QCOMPARE(f->windowSystem.keys.count(QStringLiteral("(^M)")), 2);
