@@ -763,6 +763,35 @@ private slots:
         QCOMPARE(store::WriteWindowUpper, 3);
         QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
+
+    // A client program that exits with an error at once: the log-on says so at
+    // once, naming the program and how it ended, sends no key, and keeps the letters.
+    void clientEndsAtOnce()
+    {
+        const QString dir = m_dir.filePath(QStringLiteral("broken")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(dir));
+        QFile program(dir + client::ClientProgramName);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho 'waol: no service' >&2\nexit 3\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        const QString installed = config::ProgramPath;
+        config::ProgramPath = dir;
+        client::resetClientState();
+        m_boxes.shown.clear();
+        QElapsedTimer clock;
+        clock.start();
+        windows::AolLogon();
+        config::ProgramPath = installed;
+        QVERIFY(clock.elapsed() < 3000);
+        const QString why = QStringLiteral("The client program \"") + dir
+            + QStringLiteral("waol.exe\" ended with exit code 3 before its window appeared.");
+        QCOMPARE(m_boxes.shown,
+            (QStringList {
+                client::UnableToCopyText, client::ProblemWithClientText + "\n\n" + why }));
+        QVERIFY(!windows::onlinePanel());
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
+    }
 };
 
 // Stands in for the session when no X server can be started.
