@@ -25,8 +25,10 @@ inline QStringList TypedQueueFiles;
 // True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
 // composition window then has one more field before the attach button.
 inline bool AlreadyOnline = false;
-// Set by the panel's "&Cancel" to end a capture that gets no text.
-inline bool UnstickRequested = false;
+// True once the window of the program Postlyne started last has come up: that
+// program's end is then the client's end, and a copy of it that still runs after
+// its window has gone is closing, not starting.
+inline bool ClientStartedHere = false;
 
 void resetClientState();
 

@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "config/StartUp.h"
 #include "platform/Platform.h"
+#include "platform/WindowSystem.h"
 #include "store/MailState.h"
 #include "store/SessionEnd.h"
 
@@ -209,6 +210,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
     config::VerifyIniInfo();
+    // A client under Wine then usually starts warm at the log-on: Postlyne's helper
+    // in its prefix, and with it Wine's server, comes up now, in the background.
+    platform::windowSystem().prepareClient();
     // The archive is claimed before its leftovers and temporary files are looked at, so
     // that no other copy's in-flight files are taken for leftovers.
     claimArchiveOrEnd();

@@ -13,23 +13,65 @@
 #include "Settling.h"
 #include "WriteDrafts.h"
 
+#include "client/ClientStart.h"
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
 #include "store/Drafts.h"
+#include "config/Settings.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace windows {
 
 namespace {
+
+    // "Starting the client..." with Cancel, while a client that takes its time
+    // comes up; above the other windows, in the middle of the screen. Not modal:
+    // Postlyne's windows stay alive meanwhile.
+    class ClientStartNote : public QWidget {
+    public:
+        explicit ClientStartNote(std::function<void()> cancel)
+            : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint)
+            , m_cancel(std::move(cancel))
+        {
+            setObjectName(QStringLiteral("ClientStartNote"));
+            setWindowTitle(config::ProgramTitle);
+            auto* label = new QLabel(client::StartingClientText, this);
+            auto* button = new QPushButton(QStringLiteral("&Cancel"), this);
+            auto* layout = new QVBoxLayout(this);
+            layout->addWidget(label);
+            layout->addWidget(button, 0, Qt::AlignHCenter);
+            connect(button, &QPushButton::clicked, this, [this] { m_cancel(); });
+            // Wide enough for the program's title in its caption.
+            setMinimumWidth(260);
+            adjustSize();
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - rect().center());
+        }
+
+    protected:
+        void closeEvent(QCloseEvent* event) override
+        {
+            // Closing the note is its Cancel; the note goes along, so that Postlyne
+            // closing (which closes every window first) is not held up by it.
+            QWidget::closeEvent(event);
+            m_cancel();
+        }
+
+    private:
+        std::function<void()> m_cancel;
+    };
 
     class WindowsSession : public client::SessionWindows {
     public:
@@ -149,6 +191,14 @@ namespace {
 
         void showPanel() override { showOnlinePanel(); }
 
+        void closePanel() override
+        {
+            if (frmOnLine* panel = onlinePanel())
+                panel->close();
+        }
+
+        bool panelIsOpen() override { return onlinePanel() != nullptr; }
+
         bool panelIsMinimised() override
         {
             frmOnLine* panel = onlinePanel();
@@ -198,20 +248,24 @@ namespace {
                 panel->setCapturing(capturing);
         }
 
-        void processEvents(int waitMs) override
+        void showClientStarting(std::function<void()> cancel) override
         {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (waitMs <= 0)
-                return;
-            QEventLoop pause;
-            QTimer::singleShot(waitMs, &pause, &QEventLoop::quit);
-            pause.exec();
+            m_note = std::make_unique<ClientStartNote>(std::move(cancel));
+            m_note->show();
+        }
+
+        // Deleted later: the note may be hidden from inside its own close.
+        void hideClientStarting() override
+        {
+            if (m_note)
+                m_note.release()->deleteLater();
         }
 
     private:
         QStringList m_keptDrafts;
         QStringList m_typedStillQueued;
         int m_captured = 0;
+        std::unique_ptr<ClientStartNote> m_note;
     };
 
 } // namespace

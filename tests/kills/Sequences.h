@@ -280,6 +280,9 @@ inline QVector<Sequence> fileSequences()
                               ws.clipboard = QStringLiteral("From: pen pal\n\n")
                                   + QString(5000, QLatin1Char('c'));
                       };
+                // The panel's placement has found the client.
+                client::lookUpClient();
+                client::readClientTitle();
             },
             [](World&) { client::GetMail(); }, {} },
         { QStringLiteral("archive-the-letter-read"),

@@ -10,6 +10,7 @@ int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
 int runPowerLossTests(int argc, char** argv);
 int runNotificationsTests(int argc, char** argv);
+int runProgramRunTests(int argc, char** argv);
 // File calls under strace's fault injection, when the tests start this program again
 // (see tst_files.cpp).
 int runFilesChild(const QByteArray& scenario);
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     failures += runMessageBoxesTests(argc, argv);
     failures += runNotificationsTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
+    failures += runProgramRunTests(argc, argv);
     failures += runInstanceClaimTests(argc, argv);
     failures += runPowerLossTests(argc, argv);
     return failures;

@@ -327,11 +327,11 @@ private slots:
         QCOMPARE(ws.findWindow(QStringLiteral("AOL Frame")), platform::WindowHandle(0));
         QVERIFY(!ws.clipboardHasText());
         platform::setMessageBoxes(nullptr);
-        QCOMPARE(boxes.shown().size(), 1);
-        QVERIFY(boxes.texts()[0].contains(QLatin1String("apt-get install wine")));
-        QCOMPARE(boxes.shown()[0].title, QStringLiteral("Postlyne! Message"));
-        QCOMPARE(boxes.shown()[0].icon, platform::Icon::Warning);
+        // The reason goes to the caller, who shows it once with its own message.
+        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(ws.startProblem().contains(QLatin1String("apt-get install wine")));
         QCOMPARE(ws.startProgram(path(QStringLiteral("nowine/missing.exe"))), 53);
+        QVERIFY(ws.startProblem().contains(QLatin1String("missing.exe")));
     }
 
     void escapes()

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +65,8 @@ private slots:
     }
     void cleanup()
     {
+        if (client::Capture* capture = client::runningCapture())
+            capture->cancel();
         if (windows::frmOnLine* panel = windows::onlinePanel())
             delete panel;
         windows::setModalDriver(nullptr);
@@ -194,20 +197,48 @@ private slots:
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         store::IncomingUpper = 3;
-        bool wasVisible = false;
-        QTimer::singleShot(200, panel, [panel, button, &wasVisible] {
-            wasVisible = panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible();
-            QTest::mousePress(panel->cmdUnstick, button);
-            QTest::mouseRelease(panel->cmdUnstick, button);
-        });
         QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton);
-        QVERIFY(wasVisible);
+        // The capture runs on a timer: the panel answers meanwhile.
+        QTest::qWait(300);
+        QVERIFY(client::runningCapture());
+        QVERIFY(panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible());
+        QTest::mousePress(panel->cmdUnstick, button);
+        QTest::mouseRelease(panel->cmdUnstick, button);
+        QVERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 3);
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
         QVERIFY(panel->cmdGetMail->isVisible());
         QVERIFY(!panel->cmdUnstick->isVisible());
         QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!env->windowSystem.clip);
+    }
+
+    // The client's window goes while the user is on line: within a second the
+    // panel closes, the user is told, and the main window is back. The next
+    // showing runs the panel's Load again: placed on the client, its buttons as
+    // the settings want them at the start of a session.
+    void panelClosesWhenTheClientGoesAndLoadsAtEveryShowing()
+    {
+        windows::frmOnLine* panel = showPanel();
+        QVERIFY(panel);
+        windows::mainFrame()->hide();
+        const QPoint place = panel->pos();
+        QPointer<windows::frmOnLine> watch(panel);
+        env->windowSystem.windows.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows::onlinePanel(), 3000);
+        QCOMPARE(env->boxes.texts(), QStringList { client::ClientClosedText });
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch);
+
+        env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
+        config::AutoLogon = false;
+        panel = showPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->pos(), place);
+        QVERIFY(panel->cmdContinue->isVisible());
+        QVERIFY(!panel->cmdGetMail->isVisible());
     }
 
     // Alt+press on "&Copy" captures as its click does, once.
