@@ -16,8 +16,8 @@
 #include "client/ClientStart.h"
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
-#include "store/Drafts.h"
 #include "config/Settings.h"
+#include "store/Drafts.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 
