@@ -12,6 +12,7 @@
 
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
+#include "platform/WindowSystem.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 
@@ -127,7 +128,8 @@ namespace {
         void movePanelTwips(int left, int top) override
         {
             if (frmOnLine* panel = onlinePanel())
-                panel->move(twipsToPixelsX(left), twipsToPixelsY(top));
+                platform::windowSystem().placeOwnWindow(
+                    panel, { twipsToPixelsX(left), twipsToPixelsY(top) });
         }
 
         bool panelRect(platform::WindowRect& rect) override

@@ -581,13 +581,12 @@ int main(int argc, char** argv)
     XServer server;
     QString why;
     // openbox when it is there, as on a user's desktop; POSTLYNE_E2E_WM=none runs
-    // the session on the bare server.
+    // the session on the bare server, POSTLYNE_TEST_DISPLAY on a desktop's display.
     const XServer::WindowManager wm = XServer::available(XServer::WindowManager::Openbox)
             && qEnvironmentVariable("POSTLYNE_E2E_WM") != QLatin1String("none")
         ? XServer::WindowManager::Openbox
         : XServer::WindowManager::None;
-    const bool haveServer
-        = XServer::available(XServer::WindowManager::None) && server.start(wm, &why);
+    const bool haveServer = XServer::available(wm) && server.start(wm, &why);
     if (!haveServer) {
         // Without an X server of its own the session cannot run: skip, do not fail.
         QCoreApplication app(argc, argv);

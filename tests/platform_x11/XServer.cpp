@@ -35,8 +35,12 @@ const char OpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 XServer::~XServer() { stop(); }
 
+QString XServer::existingDisplay() { return qEnvironmentVariable("POSTLYNE_TEST_DISPLAY"); }
+
 bool XServer::available(WindowManager wm)
 {
+    if (!existingDisplay().isEmpty())
+        return wm != WindowManager::None;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return false;
     return wm == WindowManager::None
@@ -46,6 +50,15 @@ bool XServer::available(WindowManager wm)
 bool XServer::start(WindowManager wm, QString* why)
 {
     m_oldDisplay = qgetenv("DISPLAY");
+    if (!existingDisplay().isEmpty()) {
+        if (wm == WindowManager::None) {
+            *why = QStringLiteral("the display of POSTLYNE_TEST_DISPLAY has a window manager");
+            return false;
+        }
+        m_display = existingDisplay();
+        qputenv("DISPLAY", m_display.toLocal8Bit());
+        return true;
+    }
     // The server picks a free display number itself and tells it on its output:
     // tests that start servers at the same moment cannot then end up on one.
     m_server = std::make_unique<QProcess>();

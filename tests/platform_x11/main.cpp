@@ -1,3 +1,4 @@
+#include "UserInput.h"
 #include "tst_x11driver.h"
 
 #include <QCoreApplication>
@@ -5,9 +6,12 @@
 
 int runX11FailuresTests(int argc, char** argv);
 int runX11WindowManagerKeysTests(int argc, char** argv);
+int runX11RefusalsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && QByteArray(argv[1]) == "--refusing-window-manager")
+        return userinput::runRefusingWindowManager();
     QCoreApplication app(argc, argv);
     int failures = 0;
     {
@@ -20,5 +24,6 @@ int main(int argc, char** argv)
     }
     failures += runX11WindowManagerKeysTests(argc, argv);
     failures += runX11FailuresTests(argc, argv);
+    failures += runX11RefusalsTests(argc, argv);
     return failures;
 }

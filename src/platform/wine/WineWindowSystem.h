@@ -33,6 +33,7 @@ public:
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
+    void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
@@ -49,6 +50,9 @@ public:
     Reply ask(const QStringList& request) { return m_helper.ask(request); }
 
 private:
+    // A question of the helper; tells the user once when it has stopped
+    // restarting the helper.
+    Reply query(const QStringList& request);
     // activate(), also giving the X11 window it activated.
     Activation activate(const QString& caption, WindowHandle& x11Window);
     // Tells the user why the client cannot be started under Wine.

@@ -1,4 +1,6 @@
 // The X11 window system's windows, activation, clipboard reading and pointer.
+#include "platform/Platform.h"
+
 #include "X11Impl.h"
 
 #include <QThread>
@@ -436,7 +438,14 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
         ev.xclient.data.l[2] = 0;
         XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         XFlush(dpy);
-        return awaitFocusInside(w) ? Activation::Done : Activation::Failed;
+        if (awaitFocusInside(w))
+            return Activation::Done;
+        // A window on the screen that has not got the focus: a busy window manager
+        // gets a second chance; one that still has not acted has refused.
+        if (connectionDead(dpy) || !onScreen(w) || awaitFocusInside(w))
+            return onScreen(w) && focusInside(w) ? Activation::Done : Activation::Failed;
+        reportRefusedActivation(w);
+        return Activation::Failed;
     }
     // Without a window manager nothing acts on the request: map, raise and
     // give the window the focus ourselves, then lift our own topmost windows
@@ -463,6 +472,19 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
     drainEvents();
     ownWindowsLiftedAt = stackingChanges;
     return Activation::Done;
+}
+
+void X11WindowSystem::Impl::reportRefusedActivation(Window w)
+{
+    if (activationRefusalReported)
+        return;
+    activationRefusalReported = true;
+    message(QStringLiteral("The window manager did not make the window \"") + caption(w)
+            + QStringLiteral("\" the active window when Postlyne asked it to, so Postlyne cannot "
+                             "type into it. Some Wayland desktops ignore such requests unless "
+                             "they are told otherwise (sway: \"focus_on_window_activation "
+                             "focus\"); Postlyne's README tells how to set yours up."),
+        QStringLiteral("Postlyne! Message"), Icon::Warning);
 }
 
 bool X11WindowSystem::Impl::awaitLastKeysWindowGone(Window except, int timeoutMs)

@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPoint>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -45,6 +47,11 @@ namespace x11 {
     inline constexpr int UnmappedGraceMs = 300;
     // How long an activation may take with a window manager.
     inline constexpr int ActivationTimeoutMs = 1500;
+    // A placement of one of our own windows is looked at this long after it was
+    // made, and again until the window is on the screen, at most PlacementLooks
+    // times; a window found elsewhere twice in a row was not kept where it was put.
+    inline constexpr int PlacementLookMs = 300;
+    inline constexpr int PlacementLooks = 20;
     // The pause between the two pings after a key. The first answer only shows
     // that the target has read the key; the second one must be read in a later
     // pass of the target over its events, after the key has been handled. The
@@ -370,6 +377,24 @@ struct X11WindowSystem::Impl {
     quint64 ownWindowsLiftedAt = ~quint64(0);
     bool awaitFocusInside(Window w);
     bool onScreen(Window w);
+    // The window manager ignores activations (as wlroots compositors do unless
+    // told otherwise): the user is told once, with what to change.
+    void reportRefusedActivation(Window w);
+    bool activationRefusalReported = false;
+
+    // ---- Placement of our own windows
+
+    // The last placement, looked at once the window manager has had time to act
+    // on it, until a refusal has been reported.
+    struct Placement {
+        Window window = 0;
+        QPoint asked;
+        int looks = 0; // how often it has been looked at
+        bool missedBefore = false; // it was elsewhere at the last look
+    };
+    std::optional<Placement> placement;
+    QTimer placementTimer;
+    bool placementRefusalReported = false;
 
     // ---- Clipboard
 

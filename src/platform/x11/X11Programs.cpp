@@ -24,6 +24,15 @@ void X11WindowSystem::makeTopmost(QWidget* window)
         raiseOwnWindow(WindowHandle(window->winId()));
 }
 
+void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
+{
+    if (!window)
+        return;
+    window->move(topLeft);
+    if (window->testAttribute(Qt::WA_WState_Created))
+        watchPlacement(WindowHandle(window->winId()), topLeft);
+}
+
 int X11WindowSystem::startProgram(const QString& path)
 {
     QFileInfo program(path);

@@ -1,3 +1,7 @@
+#include "platform/Platform.h"
+
+#include <QRect>
+
 #include "X11Impl.h"
 
 #include <QThread>
@@ -7,6 +11,9 @@ namespace platform {
 X11WindowSystem::X11WindowSystem()
     : d(std::make_unique<Impl>())
 {
+    d->placementTimer.setSingleShot(true);
+    d->placementTimer.setInterval(PlacementLookMs);
+    QObject::connect(&d->placementTimer, &QTimer::timeout, [this] { checkPlacement(); });
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
@@ -149,6 +156,64 @@ void X11WindowSystem::raiseOwnWindow(WindowHandle window)
         XRaiseWindow(d->dpy, Window(window));
         trap.failed();
     }
+}
+
+void X11WindowSystem::watchPlacement(WindowHandle window, QPoint asked)
+{
+    if (!window || d->placementRefusalReported || !d->alive())
+        return;
+    const QRect screen(0, 0, DisplayWidth(d->dpy, DefaultScreen(d->dpy)),
+        DisplayHeight(d->dpy, DefaultScreen(d->dpy)));
+    WindowRect now;
+    if (!windowRect(window, now)
+        || !screen.contains(QRect(asked, QSize(now.right - now.left, now.bottom - now.top)))) {
+        d->placement.reset();
+        return;
+    }
+    d->placement = Impl::Placement { Window(window), asked };
+    d->placementTimer.start();
+}
+
+void X11WindowSystem::checkPlacement()
+{
+    if (!d->placement || d->placementRefusalReported || !d->alive())
+        return;
+    Impl::Placement& p = *d->placement;
+    ++p.looks;
+    WindowRect rect;
+    if (!d->onScreen(p.window)) {
+        if (p.looks < PlacementLooks)
+            d->placementTimer.start();
+        else
+            d->placement.reset();
+        return;
+    }
+    if (!windowRect(WindowHandle(p.window), rect) || QPoint(rect.left, rect.top) == p.asked) {
+        d->placement.reset();
+        return;
+    }
+    if (!p.missedBefore && p.looks < PlacementLooks) {
+        // The window manager may still be on its way.
+        p.missedBefore = true;
+        d->placementTimer.start();
+        return;
+    }
+    d->placementRefusalReported = true;
+    const QString title = d->caption(p.window);
+    const QPoint asked = p.asked;
+    d->placement.reset();
+    message(QStringLiteral("The window manager did not keep Postlyne's window \"%1\" where "
+                           "Postlyne put it (at %2, %3): it shows it at %4, %5. Postlyne places "
+                           "its on-line panel on the client's window; some Wayland desktops place "
+                           "every window themselves unless they are told otherwise (sway: "
+                           "floating rules for the client and for Postlyne's windows). "
+                           "Postlyne's README tells how to set yours up.")
+                .arg(title)
+                .arg(asked.x())
+                .arg(asked.y())
+                .arg(rect.left)
+                .arg(rect.top),
+        QStringLiteral("Postlyne! Message"), Icon::Warning);
 }
 
 KeysResult X11WindowSystem::sendKeys(const QString& keys) { return d->send(keys); }

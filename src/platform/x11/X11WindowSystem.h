@@ -22,6 +22,7 @@ public:
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
+    void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
@@ -61,11 +62,17 @@ public:
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
+    // Looks, once the window manager has had time to act, whether one of our own
+    // windows is where it was just moved to (`asked`: its frame's top-left
+    // corner), and tells the user once when it is not. Only a place wholly on the
+    // screen counts: window managers keep windows from leaving the screen.
+    void watchPlacement(WindowHandle window, QPoint asked);
 
     struct Impl;
 
 private:
     std::unique_ptr<Impl> d;
+    void checkPlacement();
 };
 
 } // namespace platform
