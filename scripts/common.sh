@@ -11,6 +11,10 @@ qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils ap
 # clang with its sanitizer and libFuzzer runtimes, for scripts/sanitize-and-test.sh.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
+# A Wayland desktop for the end-to-end session: headless mutter with its Xwayland, and Qt's
+# Wayland platform, which Postlyne must not take in such a session.
+PACKAGES="$PACKAGES mutter xwayland dbus-daemon qt6-wayland"
+
 # The letter tool's export builds its messages with GMime; its test reads them back with Python.
 PACKAGES="$PACKAGES libgmime-3.0-dev python3"
 
