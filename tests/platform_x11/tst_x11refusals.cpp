@@ -63,7 +63,7 @@ private slots:
         QVERIFY(own.ok());
         platform::X11WindowSystem ws;
         own.moveTo(120, 90);
-        ws.watchPlacement(own.id(), QPoint(120, 90));
+        ws.watchPlacement([&own] { return own.id(); }, QPoint(120, 90));
         QVERIFY(!told(QStringLiteral("did not keep"), 1200));
         QVERIFY(m_boxes.shown().isEmpty());
     }
@@ -102,14 +102,14 @@ private slots:
         QVERIFY(own.ok());
         platform::X11WindowSystem ws;
         own.moveTo(120, 90);
-        ws.watchPlacement(own.id(), QPoint(120, 90));
+        ws.watchPlacement([&own] { return own.id(); }, QPoint(120, 90));
         QVERIFY(told(QStringLiteral("did not keep Postlyne's window \"Postlyne! Online\""), 3000));
         // The window manager centres the window of 300 x 200 on the screen of 1024 x 768.
         QVERIFY2(
             m_boxes.texts()[0].contains(QLatin1String("(at 120, 90): it shows it at 362, 284")),
             qPrintable(m_boxes.texts()[0]));
         own.moveTo(10, 10);
-        ws.watchPlacement(own.id(), QPoint(10, 10));
+        ws.watchPlacement([&own] { return own.id(); }, QPoint(10, 10));
         QTest::qWait(1200);
         QCOMPARE(m_boxes.shown().size(), 1);
         m_boxes.clear();

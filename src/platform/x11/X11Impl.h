@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -387,7 +388,7 @@ struct X11WindowSystem::Impl {
     // The last placement, looked at once the window manager has had time to act
     // on it, until a refusal has been reported.
     struct Placement {
-        Window window = 0;
+        std::function<WindowHandle()> window;
         QPoint asked;
         int looks = 0; // how often it has been looked at
         bool missedBefore = false; // it was elsewhere at the last look

@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -29,8 +30,16 @@ void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
     if (!window)
         return;
     window->move(topLeft);
-    if (window->testAttribute(Qt::WA_WState_Created))
-        watchPlacement(WindowHandle(window->winId()), topLeft);
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return;
+    // The native window's own id: QWidget::winId() may still give a native
+    // window that Qt has replaced since.
+    watchPlacement(
+        [widget = QPointer<QWidget>(window)] {
+            QWindow* native = widget ? widget->windowHandle() : nullptr;
+            return native && native->handle() ? WindowHandle(native->winId()) : WindowHandle(0);
+        },
+        topLeft);
 }
 
 int X11WindowSystem::startProgram(const QString& path)

@@ -158,19 +158,24 @@ void X11WindowSystem::raiseOwnWindow(WindowHandle window)
     }
 }
 
-void X11WindowSystem::watchPlacement(WindowHandle window, QPoint asked)
+void X11WindowSystem::watchPlacement(std::function<WindowHandle()> currentWindow, QPoint asked)
 {
+    const WindowHandle window = currentWindow();
     if (!window || d->placementRefusalReported || !d->alive())
         return;
     const QRect screen(0, 0, DisplayWidth(d->dpy, DefaultScreen(d->dpy)),
         DisplayHeight(d->dpy, DefaultScreen(d->dpy)));
     WindowRect now;
-    if (!windowRect(window, now)
-        || !screen.contains(QRect(asked, QSize(now.right - now.left, now.bottom - now.top)))) {
+    const bool onTheScreen = windowRect(window, now)
+        && screen.contains(QRect(asked, QSize(now.right - now.left, now.bottom - now.top)));
+    if (tracing())
+        std::fprintf(stderr, "x11: placed 0x%lx at %d,%d%s\n", ulong(window), asked.x(), asked.y(),
+            onTheScreen ? "" : " (not wholly on the screen: not looked at)");
+    if (!onTheScreen) {
         d->placement.reset();
         return;
     }
-    d->placement = Impl::Placement { Window(window), asked };
+    d->placement = Impl::Placement { std::move(currentWindow), asked };
     d->placementTimer.start();
 }
 
@@ -180,15 +185,22 @@ void X11WindowSystem::checkPlacement()
         return;
     Impl::Placement& p = *d->placement;
     ++p.looks;
+    const Window window = Window(p.window());
     WindowRect rect;
-    if (!d->onScreen(p.window)) {
+    if (tracing())
+        std::fprintf(stderr, "x11: looking at the placement of 0x%lx\n", window);
+    if (!window || !d->onScreen(window)) {
         if (p.looks < PlacementLooks)
             d->placementTimer.start();
         else
             d->placement.reset();
         return;
     }
-    if (!windowRect(WindowHandle(p.window), rect) || QPoint(rect.left, rect.top) == p.asked) {
+    const bool found = windowRect(WindowHandle(window), rect);
+    if (tracing())
+        std::fprintf(stderr, "x11: placement of 0x%lx: asked %d,%d, found %d,%d\n", window,
+            p.asked.x(), p.asked.y(), rect.left, rect.top);
+    if (!found || QPoint(rect.left, rect.top) == p.asked) {
         d->placement.reset();
         return;
     }
@@ -199,15 +211,15 @@ void X11WindowSystem::checkPlacement()
         return;
     }
     d->placementRefusalReported = true;
-    const QString title = d->caption(p.window);
+    const QString title = d->caption(window);
     const QPoint asked = p.asked;
     d->placement.reset();
     message(QStringLiteral("The window manager did not keep Postlyne's window \"%1\" where "
                            "Postlyne put it (at %2, %3): it shows it at %4, %5. Postlyne places "
                            "its on-line panel on the client's window; some Wayland desktops place "
-                           "every window themselves unless they are told otherwise (sway: "
-                           "floating rules for the client and for Postlyne's windows). "
-                           "Postlyne's README tells how to set yours up.")
+                           "windows themselves whatever place they ask for (sway centres a "
+                           "floating window on the screen), and the panel then stays where the "
+                           "desktop puts it. Postlyne's README tells how to set yours up.")
                 .arg(title)
                 .arg(asked.x())
                 .arg(asked.y())

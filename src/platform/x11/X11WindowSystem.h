@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 
+#include <functional>
 #include <memory>
 
 // The window system of an X11 desktop, on Xlib with XTest and XFixes. Xlib's
@@ -65,8 +66,10 @@ public:
     // Looks, once the window manager has had time to act, whether one of our own
     // windows is where it was just moved to (`asked`: its frame's top-left
     // corner), and tells the user once when it is not. Only a place wholly on the
-    // screen counts: window managers keep windows from leaving the screen.
-    void watchPlacement(WindowHandle window, QPoint asked);
+    // screen counts: window managers keep windows from leaving the screen. The
+    // window is asked for at every look: Qt may give a widget a new native
+    // window when it shows it.
+    void watchPlacement(std::function<WindowHandle()> window, QPoint asked);
 
     struct Impl;
 
