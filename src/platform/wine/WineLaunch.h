@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageBoxes.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -83,6 +85,6 @@ WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& e
 QString helperStartProblem(const WineSetup& setup);
 
 // The message box title of these problems.
-inline const QString ProblemTitle = QStringLiteral("Postlyne! Message");
+inline const QString ProblemTitle = platform::MessageTitle;
 
 } // namespace platform::wine

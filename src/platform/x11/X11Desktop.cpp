@@ -414,7 +414,7 @@ bool X11WindowSystem::Impl::alreadyActive(Window w, Window focus)
     // The window has the focus, and without a window manager nothing has been
     // stacked over our own topmost windows since they were last lifted.
     return focus == w
-        && (windowManager() || ownTopmost.isEmpty() || ownWindowsLiftedAt == stackingChanges);
+        && (windowManager() || ownTopmostWindows.empty() || ownWindowsLiftedAt == stackingChanges);
 }
 
 Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window> knownFocus)
@@ -460,7 +460,7 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
         pump(5, [w](const XEvent& e) { return e.type == MapNotify && e.xmap.window == w; });
     }
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-    for (Window own : std::as_const(ownTopmost))
+    for (Window own : ownTopmost())
         XRaiseWindow(dpy, own);
     if (trap.failed()) {
         // One of our own windows may have gone; that does not undo the activation.
@@ -484,7 +484,7 @@ void X11WindowSystem::Impl::reportRefusedActivation(Window w)
                              "type into it. Some Wayland desktops ignore such requests unless "
                              "they are told otherwise (sway: \"focus_on_window_activation "
                              "focus\"); Postlyne's README tells how to set yours up."),
-        QStringLiteral("Postlyne! Message"), Icon::Warning);
+        MessageTitle, Icon::Warning);
 }
 
 bool X11WindowSystem::Impl::awaitLastKeysWindowGone(Window except, int timeoutMs)

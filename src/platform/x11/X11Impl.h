@@ -99,7 +99,9 @@ struct X11WindowSystem::Impl {
 
     std::vector<PointerBarrier> barriers;
     std::optional<WindowRect> clip;
-    QSet<Window> ownTopmost;
+    // Our own windows that stay on top (keepOwnWindowOnTop), as they are now.
+    std::vector<std::function<WindowHandle()>> ownTopmostWindows;
+    QSet<Window> ownTopmost();
     long pingSerial = 0;
 
     // ---- What the desktop shows

@@ -11,6 +11,18 @@
 
 namespace platform {
 
+namespace {
+
+    // The native window's own id: QWidget::winId() may still give a native
+    // window that Qt has replaced since.
+    WindowHandle nativeWindowOf(QWidget* widget)
+    {
+        QWindow* native = widget ? widget->windowHandle() : nullptr;
+        return native && native->handle() ? WindowHandle(native->winId()) : WindowHandle(0);
+    }
+
+} // namespace
+
 void X11WindowSystem::makeTopmost(QWidget* window)
 {
     if (!window)
@@ -22,7 +34,7 @@ void X11WindowSystem::makeTopmost(QWidget* window)
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
     window->raise();
     if (window->testAttribute(Qt::WA_WState_Created))
-        raiseOwnWindow(WindowHandle(window->winId()));
+        keepOwnWindowOnTop([widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); });
 }
 
 void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
@@ -32,14 +44,8 @@ void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
     window->move(topLeft);
     if (!window->testAttribute(Qt::WA_WState_Created))
         return;
-    // The native window's own id: QWidget::winId() may still give a native
-    // window that Qt has replaced since.
     watchPlacement(
-        [widget = QPointer<QWidget>(window)] {
-            QWindow* native = widget ? widget->windowHandle() : nullptr;
-            return native && native->handle() ? WindowHandle(native->winId()) : WindowHandle(0);
-        },
-        topLeft);
+        [widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); }, topLeft);
 }
 
 int X11WindowSystem::startProgram(const QString& path)

@@ -52,7 +52,7 @@ int reportNoX11Session(int& argc, char** argv, const QString& problem)
     qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        message(problem, QStringLiteral("Postlyne! Message"), Icon::Stop);
+        message(problem, MessageTitle, Icon::Stop);
     return 1;
 }
 

@@ -146,16 +146,32 @@ bool X11WindowSystem::windowRect(WindowHandle window, WindowRect& rect)
     return true;
 }
 
-void X11WindowSystem::raiseOwnWindow(WindowHandle window)
+void X11WindowSystem::keepOwnWindowOnTop(std::function<WindowHandle()> window)
 {
-    if (!window || !d->alive())
+    const WindowHandle now = window();
+    if (!now || !d->alive())
         return;
-    d->ownTopmost.insert(Window(window));
+    d->ownTopmostWindows.push_back(std::move(window));
+    if (tracing())
+        std::fprintf(stderr, "x11: own window 0x%lx kept on top\n", ulong(now));
     if (!d->windowManager()) {
         ErrorTrap trap(d->dpy);
-        XRaiseWindow(d->dpy, Window(window));
+        XRaiseWindow(d->dpy, Window(now));
         trap.failed();
     }
+}
+
+QSet<Window> X11WindowSystem::Impl::ownTopmost()
+{
+    QSet<Window> windows;
+    // Windows that have gone are forgotten.
+    std::erase_if(ownTopmostWindows, [&windows](const std::function<WindowHandle()>& window) {
+        const WindowHandle now = window();
+        if (now)
+            windows.insert(Window(now));
+        return now == 0;
+    });
+    return windows;
 }
 
 void X11WindowSystem::watchPlacement(std::function<WindowHandle()> currentWindow, QPoint asked)
@@ -225,7 +241,7 @@ void X11WindowSystem::checkPlacement()
                 .arg(asked.y())
                 .arg(rect.left)
                 .arg(rect.top),
-        QStringLiteral("Postlyne! Message"), Icon::Warning);
+        MessageTitle, Icon::Warning);
 }
 
 KeysResult X11WindowSystem::sendKeys(const QString& keys) { return d->send(keys); }

@@ -60,9 +60,11 @@ public:
     // watchActivated() gave `since`: then activating it again changes nothing,
     // and it still has the caption it was found by. One round trip.
     bool stillActive(WindowHandle window, quint64 since);
-    // Raises one of our own windows on a desktop without a window manager, where
-    // nothing keeps a window on top by itself.
-    void raiseOwnWindow(WindowHandle window);
+    // Keeps one of our own windows on top on a desktop without a window manager,
+    // where nothing keeps a window on top by itself: raises it now and after
+    // every activation of another window. The window is asked for each time: Qt
+    // may give a widget a new native window when it shows it.
+    void keepOwnWindowOnTop(std::function<WindowHandle()> window);
     // Looks, once the window manager has had time to act, whether one of our own
     // windows is where it was just moved to (`asked`: its frame's top-left
     // corner), and tells the user once when it is not. Only a place wholly on the
