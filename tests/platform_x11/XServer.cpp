@@ -39,8 +39,10 @@ QString XServer::existingDisplay() { return qEnvironmentVariable("POSTLYNE_TEST_
 
 bool XServer::available(WindowManager wm)
 {
+    // The display's own window manager stands in for openbox, but need not
+    // close a window on Alt+F4.
     if (!existingDisplay().isEmpty())
-        return wm != WindowManager::None;
+        return wm == WindowManager::Openbox;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return false;
     return wm == WindowManager::None
@@ -51,8 +53,9 @@ bool XServer::start(WindowManager wm, QString* why)
 {
     m_oldDisplay = qgetenv("DISPLAY");
     if (!existingDisplay().isEmpty()) {
-        if (wm == WindowManager::None) {
-            *why = QStringLiteral("the display of POSTLYNE_TEST_DISPLAY has a window manager");
+        if (!available(wm)) {
+            *why = QStringLiteral("the display of POSTLYNE_TEST_DISPLAY has a window manager "
+                                  "of its own");
             return false;
         }
         m_display = existingDisplay();

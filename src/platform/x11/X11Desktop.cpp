@@ -45,6 +45,7 @@ bool X11WindowSystem::Impl::connect()
     ownWindowsLiftedAt = ~quint64(0);
     ownTextAwaitsPaste = false;
     takenBeforePasteKeys.reset();
+    pasteTarget = 0;
     watchRoot();
     XSync(dpy, False);
     readEventsBetweenCalls();
@@ -541,18 +542,21 @@ Activation X11WindowSystem::Impl::activateAfterDialog(const QString& wanted, int
     return awaitHandled(lookUp(byCaption, ReadAgain::Yes)) ? Activation::Done : Activation::Failed;
 }
 
-void X11WindowSystem::Impl::notePasteKeys()
+void X11WindowSystem::Impl::notePasteKeys(Window target)
 {
-    if (ownTextAwaitsPaste && !takenBeforePasteKeys)
-        takenBeforePasteKeys = clipboard.timesTaken();
+    if (ownTextAwaitsPaste && !takenBeforePasteKeys) {
+        pasteTarget = target;
+        takenBeforePasteKeys = clipboard.timesTaken(target);
+    }
 }
 
 void X11WindowSystem::Impl::awaitPasteOfOwnText()
 {
     if (takenBeforePasteKeys && clipboard.running())
-        clipboard.awaitTaken(*takenBeforePasteKeys, PasteHandoffMs);
+        clipboard.awaitTaken(*takenBeforePasteKeys, PasteHandoffMs, pasteTarget);
     ownTextAwaitsPaste = false;
     takenBeforePasteKeys.reset();
+    pasteTarget = 0;
 }
 
 QString X11WindowSystem::Impl::readClipboard()

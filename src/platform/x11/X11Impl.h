@@ -404,11 +404,15 @@ struct X11WindowSystem::Impl {
     // A text we placed on the clipboard is not replaced before the paste it was
     // placed for has taken it: the keys of a "(^V)" may be handled a moment after
     // the target answered the pings, and a paste of the next text in its place
-    // would type a wrong letter. The paste is the first taking after the first
-    // keys that followed the placing.
+    // would type a wrong letter. The paste is the first taking by the target's
+    // own program after the first keys that followed the placing.
     bool ownTextAwaitsPaste = false;
     std::optional<quint64> takenBeforePasteKeys;
-    void notePasteKeys();
+    Window pasteTarget = 0; // the window the paste keys went to
+
+    // The keys about to go to `target` may paste our text: only the taking by
+    // target's own program counts as that paste.
+    void notePasteKeys(Window target);
     void awaitPasteOfOwnText();
 
     QString readClipboard();
