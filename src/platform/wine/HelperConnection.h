@@ -2,11 +2,10 @@
 
 #include "WineLaunch.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-#include <QElapsedTimer>
 
 #include <deque>
 #include <memory>
