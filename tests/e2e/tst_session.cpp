@@ -542,6 +542,15 @@ private slots:
         logOffWithYes();
         checkQueueEmptied();
     }
+
+    // openbox and mutter do what Postlyne asks of them: no activation or placement
+    // of the whole run was taken for refused.
+    void windowManagerNeverBlamed()
+    {
+        for (const QString& text : std::as_const(m_boxes.shown))
+            QVERIFY2(
+                !text.startsWith(QLatin1String("The window manager did not")), qPrintable(text));
+    }
 };
 
 // Stands in for the session when no X server can be started.
