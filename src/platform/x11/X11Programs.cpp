@@ -44,8 +44,10 @@ void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
     window->move(topLeft);
     if (!window->testAttribute(Qt::WA_WState_Created))
         return;
-    watchPlacement(
-        [widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); }, topLeft);
+    // The X server counts device pixels, which a scaled desktop has more of.
+    const qreal scale = window->devicePixelRatioF();
+    watchPlacement([widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); },
+        QPoint(qRound(topLeft.x() * scale), qRound(topLeft.y() * scale)));
 }
 
 int X11WindowSystem::startProgram(const QString& path)

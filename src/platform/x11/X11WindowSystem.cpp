@@ -216,7 +216,8 @@ void X11WindowSystem::checkPlacement()
     if (tracing())
         std::fprintf(stderr, "x11: placement of 0x%lx: asked %d,%d, found %d,%d\n", window,
             p.asked.x(), p.asked.y(), rect.left, rect.top);
-    if (!found || QPoint(rect.left, rect.top) == p.asked) {
+    // A pixel or two off is the rounding of a scaled desktop, not a refusal.
+    if (!found || (QPoint(rect.left, rect.top) - p.asked).manhattanLength() <= 2) {
         d->placement.reset();
         return;
     }
