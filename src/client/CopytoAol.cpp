@@ -130,13 +130,17 @@ namespace {
 
 } // namespace
 
-store::QueueOutcome CopytoAol()
+CopyResult CopytoAol()
 {
+    CopyResult result;
     for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled)
-            return store::QueueOutcome::Cancelled;
+        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled) {
+            result.outcome = CopyResult::KeptBack;
+            return result;
+        }
     }
 
+    TypedQueueFiles.clear();
     PointerConfinement pointer;
     std::optional<QPoint> lastCentre;
     try {
@@ -144,12 +148,16 @@ store::QueueOutcome CopytoAol()
             if (!store::WriteInfo[i].QueueFile.isEmpty()) {
                 if (readQueueFile(i, pointer) == ReadOutcome::FileGone) {
                     reportCopyFailure();
-                    return store::QueueOutcome::GoOn;
+                    return result;
                 }
                 const store::LetterRecord letter = store::CurrentLetter;
 
-                activateAolOrFail();
-                lookUpClient();
+                // Only the first letter may start the client; once it has come up,
+                // the letters go to that client and no other.
+                activateAolOrFail(result.clientUp ? StartClient::Never : StartClient::IfMissing);
+                if (!result.clientUp)
+                    lookUpClient();
+                result.clientUp = true;
                 platform::WindowRect rect;
                 if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
                     throw ClientUnreachable {};
@@ -158,19 +166,42 @@ store::QueueOutcome CopytoAol()
                 pointer.confine(rect);
 
                 typeLetter(letter);
+                TypedQueueFiles << store::WriteInfo[i].QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
             if (lastCentre)
                 platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
         }
+    } catch (const ClientNotUp& notUp) {
+        pointer.release();
+        switch (notUp.reach.outcome) {
+        case ClientReach::Gone:
+            result.outcome = CopyResult::ClientGone;
+            break;
+        case ClientReach::StartCancelled:
+            result.outcome = CopyResult::NoClient;
+            break;
+        default:
+            reportCopyFailure();
+            result.outcome = CopyResult::NoClient;
+            result.problem = notUp.reach.problem;
+            break;
+        }
+        return result;
     } catch (const ClientUnreachable&) {
         pointer.release();
+        // A client that has gone gets no more keys: none of what follows would
+        // reach it, and a client started again would get them without its letter.
+        if (clientGone()) {
+            result.outcome = CopyResult::ClientGone;
+            return result;
+        }
         reportCopyFailure();
-        return store::QueueOutcome::GoOn;
+        return result;
     }
     pointer.release();
-    return store::QueueOutcome::GoOn;
+    return result;
 }
 
 bool sentMailConfirmed()

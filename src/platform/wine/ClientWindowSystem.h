@@ -28,6 +28,10 @@ public:
     void makeTopmost(QWidget* window) override;
     void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override;
+    StartedProgram startedProgram() override;
+    int startLimitMs() override;
+    bool prepareClient() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;

@@ -43,6 +43,10 @@ public:
     // up, or whose start hung, is a fault of the set-up: questions fail at once
     // until retryStart().
     bool ensureRunning();
+    // Starts the helper in the background when it has not been started; true
+    // while it is coming up, false once it is ready (or cannot start: then
+    // ensureRunning() says why). ensureRunning() waits for the rest of a start.
+    bool stillStarting();
     // The next question may start the helper again, whatever happened before (a
     // new log-on).
     void retryStart();
@@ -70,6 +74,8 @@ public:
 private:
     enum class StartResult { Ready, Ended, TimedOut, NotStartable };
     StartResult start();
+    void launch();
+    StartResult awaitReady(int timeoutMs);
     void stop();
     bool writeAll();
     bool readLine(QByteArray& line, int timeoutMs);
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QString m_problem;
     bool m_startFailed = false;
+    bool m_ready = false;
     bool m_wasReady = false; // the helper has said it is ready since the last retryStart()
     QElapsedTimer m_clock;
     std::deque<qint64> m_startTimes; // on m_clock, of the starts within the last minute

@@ -103,6 +103,8 @@ struct X11WindowSystem::Impl {
     std::vector<std::function<WindowHandle()>> ownTopmostWindows;
     QSet<Window> ownTopmost();
     long pingSerial = 0;
+    // Whether a key needs the second ping (see settle()).
+    bool secondPing = true;
 
     // ---- What the desktop shows
     //

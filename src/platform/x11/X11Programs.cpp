@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,16 +51,20 @@ void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
 
 int X11WindowSystem::startProgram(const QString& path)
 {
-    QFileInfo program(path);
-    if (!program.exists())
-        return ErrFileNotFound;
-    if (program.isDir() || !program.isExecutable())
-        return ErrPermissionDenied;
-    // Started directly, not through a shell, in the program's own directory, as
-    // the client expects to find its files beside it.
-    if (!QProcess::startDetached(program.absoluteFilePath(), {}, program.absolutePath()))
-        return ErrPathFileAccess;
-    return ErrNone;
+    ProgramRun::Failure failure = ProgramRun::checkProgramFile(path);
+    if (failure.error == ErrNone) {
+        // Started directly, not through a shell, in the program's own directory,
+        // as the client expects to find its files beside it.
+        const QFileInfo program(path);
+        std::unique_ptr<ProgramRun> run = ProgramRun::start(program.absoluteFilePath(), {},
+            program.absolutePath(), QProcessEnvironment::systemEnvironment(), path, failure);
+        if (run)
+            m_started = std::move(run);
+    }
+    m_startProblem = failure.problem;
+    return failure.error;
 }
+
+StartedProgram X11WindowSystem::startedProgram() { return stateOf(m_started.get()); }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramRun.h"
 #include "platform/WindowSystem.h"
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
     void makeTopmost(QWidget* window) override;
     void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override { return m_startProblem; }
+    StartedProgram startedProgram() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;
@@ -60,6 +63,10 @@ public:
     // watchActivated() gave `since`: then activating it again changes nothing,
     // and it still has the caption it was found by. One round trip.
     bool stillActive(WindowHandle window, quint64 since);
+    // A Qt program reads a key before its widgets handle it, so a key is proved
+    // handled by a second ping after the first; a Wine program handles what it
+    // has read before it answers a ping, and one ping does.
+    void setOnePingProvesKeys(bool yes);
     // Keeps one of our own windows on top on a desktop without a window manager,
     // where nothing keeps a window on top by itself: raises it now and after
     // every activation of another window. The window is asked for each time: Qt
@@ -78,6 +85,8 @@ public:
 private:
     std::unique_ptr<Impl> d;
     void checkPlacement();
+    std::unique_ptr<ProgramRun> m_started;
+    QString m_startProblem;
 };
 
 } // namespace platform
