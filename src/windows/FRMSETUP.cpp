@@ -539,7 +539,7 @@ bool frmSetup::closingCheck(const QString& name)
     }
     if (const QString problem = config::clientStartProblem(programPath); !problem.isEmpty()) {
         platform::message(QStringLiteral("Can't start waol.exe in '") + programPath
-                + QStringLiteral("': ") + problem,
+                + QStringLiteral("'!\n") + problem,
             config::MsgTitle, Icon::Warning);
         return false;
     }

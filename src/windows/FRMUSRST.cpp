@@ -449,7 +449,7 @@ void frmUserSetup::cmdOK_Click()
     // Found, it must also be a program that can be started, or every log-on fails.
     if (const QString problem = config::clientStartProblem(p.ProgramPath); !problem.isEmpty()) {
         platform::message(QStringLiteral("Can't start waol.exe in \"") + p.ProgramPath
-                + QStringLiteral("\": ") + problem,
+                + QStringLiteral("\"!\n") + problem,
             config::MsgTitle, Icon::Warning);
         dirWAOLPath->setFocus();
         return;

@@ -298,13 +298,12 @@ private slots:
         const QByteArray elf("\x7f"
                              "ELF\x02\x01\x01");
         QTest::newRow("elf") << elf << true << false << QString();
-        QTest::newRow("elf-without-run-bit")
-            << elf << false << false << "is not marked as executable";
+        QTest::newRow("elf-without-run-bit") << elf << false << false << "it is not executable";
         QTest::newRow("script") << QByteArray("#!/bin/sh\n") << true << false << QString();
         QTest::newRow("script-with-arguments")
             << QByteArray("#!/bin/sh -e\nexit 0\n") << true << false << QString();
         QTest::newRow("script-without-run-bit")
-            << QByteArray("#!/bin/sh\n") << false << false << "is not marked as executable";
+            << QByteArray("#!/bin/sh\n") << false << false << "it is not executable";
         QTest::newRow("script-for-a-missing-interpreter")
             << QByteArray("#!/no/such/shell\n") << true << false
             << "is a script for \"/no/such/shell\", which is not installed here";
@@ -337,8 +336,7 @@ private slots:
         if (problem.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found));
         else
-            QVERIFY2(
-                found.startsWith("\"waol.exe\" ") && found.contains(problem), qPrintable(found));
+            QVERIFY2(found.contains("waol.exe\" ") && found.contains(problem), qPrintable(found));
     }
 
     void wineFromTheEnvironment()

@@ -547,8 +547,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("not-marked-executable")
             << QByteArray("#!/bin/sh\n")
-            << "\"waol.exe\" is not marked as executable, so it cannot be started. Mark it "
-               "executable (chmod +x \"@dir/waol.exe\").";
+            << "The client program \"@dir/waol.exe\" cannot be started: it is not executable "
+               "(its permission to run is not set).";
         QTest::newRow("not-a-program")
             << QByteArray("not a program")
             << "\"waol.exe\" is not a program: it is neither a Windows program nor a program of "
@@ -568,7 +568,7 @@ private slots:
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(),
             QStringList {
-                "Can't start waol.exe in \"" + dir + "\": " + reason.replace("@dir", dir) });
+                "Can't start waol.exe in \"" + dir + "\"!\n" + reason.replace("@dir", dir) });
         QCOMPARE(d.result(), -1);
         QTRY_VERIFY(d.dirWAOLPath->hasFocus());
         d.cmdCancel_Click();

@@ -696,8 +696,8 @@ private slots:
                "with another name.";
         QTest::newRow("client-not-marked-executable")
             << true
-            << "Can't start waol.exe in '@dir/': \"waol.exe\" is not marked as executable, so it "
-               "cannot be started. Mark it executable (chmod +x \"@dir/waol.exe\").";
+            << "Can't start waol.exe in '@dir/'!\nThe client program \"@dir/waol.exe\" cannot be "
+               "started: it is not executable (its permission to run is not set).";
     }
     void closingCheckOnANameNotSetUpOrAClientThatCannotStart()
     {

@@ -1,5 +1,7 @@
 #include "WineLaunch.h"
 
+#include "platform/ProgramRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -283,12 +285,8 @@ QString startProblem(const QString& programFile, const QProcessEnvironment& env)
             return name + QStringLiteral(" is a script for \"") + interpreter
                 + QStringLiteral("\", which is not installed here.");
     }
-    if (!mayRun(programFile))
-        return name
-            + QStringLiteral(" is not marked as executable, so it cannot be started. Mark it "
-                             "executable (chmod +x \"")
-            + QFileInfo(programFile).absoluteFilePath() + QStringLiteral("\").");
-    return QString();
+    // The rule the start itself applies: there, not a folder, marked executable.
+    return ProgramRun::checkProgramFile(programFile).problem;
 }
 
 QString helperStartProblem(const WineSetup& setup)
