@@ -11,6 +11,11 @@ qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils ap
 # clang with its sanitizer and libFuzzer runtimes, for scripts/sanitize-and-test.sh.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
+# A Wayland desktop for the end-to-end session: headless mutter with its Xwayland (under a
+# private session bus, dbus-daemon below), and Qt's Wayland platform, which Postlyne must not
+# take in such a session.
+PACKAGES="$PACKAGES mutter xwayland qt6-wayland"
+
 # The letter tool's export writes addresses with GMime and takes digests with libcrypto; its
 # test reads the messages back with Python.
 PACKAGES="$PACKAGES libgmime-3.0-dev libssl-dev python3"

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "platform/HelpViewer.h"
 #include "platform/InstanceClaim.h"
+#include "platform/x11/X11Session.h"
 #include "windows/AltKeys.h"
 #include "windows/ENTERSCR.h"
 #include "windows/FRMSETUP.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     // Qt and the programs started from here look for a private runtime directory; where the
     // session gave none, Postlyne makes it as Qt would, without the warning.
     platform::prepareRuntimeDirectory();
+    if (const QString noDisplay = platform::prepareX11Session(); !noDisplay.isEmpty())
+        return platform::reportNoX11Session(argc, argv, noDisplay);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("postlyne"));
     // Every window carries the program's icon, message boxes and the help window among them.

@@ -29,6 +29,10 @@ public:
     virtual Answer show(const MessageBox& box) = 0;
 };
 
+// The title of the messages that the platform layer shows by itself (the desktop or
+// Wine cannot do what Postlyne needs).
+inline const QString MessageTitle = QStringLiteral("Postlyne! Message");
+
 // The buttons in the order they are shown, for a default-button position.
 QVector<Answer> answersOf(Buttons buttons);
 // What pressing Enter answers; a default button the box lacks gives its first.

@@ -4,9 +4,17 @@
 
 #include "wine/ClientWindowSystem.h"
 
+#include <QWidget>
+
 #include <memory>
 
 namespace platform {
+
+void WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
+{
+    if (window)
+        window->move(topLeft);
+}
 
 namespace {
 

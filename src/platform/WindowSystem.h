@@ -89,6 +89,10 @@ public:
     virtual bool windowRect(WindowHandle window, WindowRect& rect) = 0;
     // Keeps one of our own windows above all others without moving or resizing it.
     virtual void makeTopmost(QWidget* window) = 0;
+    // Moves one of our own top-level windows (its frame's top-left corner); the
+    // desktop's backend tells the user once when the window manager puts it
+    // elsewhere.
+    virtual void placeOwnWindow(QWidget* window, QPoint topLeft);
     // Starts the program in its own directory, with no arguments and no shell.
     // Returns a classic error number: 0, 53 (no such file), 70 (not executable),
     // 75 (it could not be started).

@@ -17,6 +17,7 @@
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
+#include "platform/WindowSystem.h"
 #include "store/Drafts.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
@@ -216,7 +217,8 @@ namespace {
         void movePanelTwips(int left, int top) override
         {
             if (frmOnLine* panel = onlinePanel())
-                panel->move(twipsToPixelsX(left), twipsToPixelsY(top));
+                platform::windowSystem().placeOwnWindow(
+                    panel, { twipsToPixelsX(left), twipsToPixelsY(top) });
         }
 
         bool panelRect(platform::WindowRect& rect) override

@@ -54,9 +54,13 @@ class AnsweringBoxes : public platform::MessageBoxes {
 public:
     QHash<QString, Answer> answers;
     QStringList shown;
+    // The messages that blamed the window manager, kept whatever a test clears.
+    QStringList blamed;
     Answer show(const platform::MessageBox& box) override
     {
         shown << box.text;
+        if (box.text.startsWith(QLatin1String("The window manager did not")))
+            blamed << box.text;
         if (answers.contains(box.text))
             return answers.value(box.text);
         return platform::defaultAnswerOf(box);
@@ -796,6 +800,13 @@ private slots:
         QVERIFY(!windows::onlinePanel());
         QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
+
+    // openbox and mutter do what Postlyne asks of them: no activation or placement
+    // of the whole run was taken for refused.
+    void windowManagerNeverBlamed()
+    {
+        QVERIFY2(m_boxes.blamed.isEmpty(), qPrintable(m_boxes.blamed.join('\n')));
+    }
 };
 
 // Stands in for the session when no X server can be started.
@@ -835,13 +846,12 @@ int main(int argc, char** argv)
     XServer server;
     QString why;
     // openbox when it is there, as on a user's desktop; POSTLYNE_E2E_WM=none runs
-    // the session on the bare server.
+    // the session on the bare server, POSTLYNE_TEST_DISPLAY on a desktop's display.
     const XServer::WindowManager wm = XServer::available(XServer::WindowManager::Openbox)
             && qEnvironmentVariable("POSTLYNE_E2E_WM") != QLatin1String("none")
         ? XServer::WindowManager::Openbox
         : XServer::WindowManager::None;
-    const bool haveServer
-        = XServer::available(XServer::WindowManager::None) && server.start(wm, &why);
+    const bool haveServer = XServer::available(wm) && server.start(wm, &why);
     if (!haveServer) {
         // Without an X server of its own the session cannot run: skip, do not fail.
         QCoreApplication app(argc, argv);

@@ -8,9 +8,12 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using platform::wine::ExecutableKind;
 using platform::wine::PrefixArch;
@@ -51,6 +54,66 @@ QProcessEnvironment environment(std::initializer_list<std::pair<const char*, QSt
         env.insert(QLatin1String(name), value);
     return env;
 }
+
+QStringList linesOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A wine program of the test's own that runs no Windows program but plays the
+// helper: it notes each start (its process id) in $FAKE_HELPER_STARTS and then,
+// as $FAKE_HELPER_MODE asks, answers every question, ends itself at its second
+// start before it is ready (as a helper killed during its restart), or ends
+// right after it said it was ready (as a helper that something keeps killing).
+const char FakeHelperWine[] = R"(#!/bin/sh
+echo $$ >> "$FAKE_HELPER_STARTS"
+starts=$(wc -l < "$FAKE_HELPER_STARTS")
+if [ "$FAKE_HELPER_MODE" = killed-in-restart ] && [ "$starts" -eq 2 ]; then kill -9 $$; fi
+echo ready
+[ "$FAKE_HELPER_MODE" = ends-when-ready ] && exit 0
+while read -r line; do printf 'ok\t42\n'; done
+)";
+
+// The fake helper's wine program with a prefix and a helper file of its own
+// (the helper is looked for in $POSTLYNE_WINE_HELPERS while it lives).
+class FakeHelper {
+public:
+    FakeHelper(const QTemporaryDir& dir, const QByteArray& mode)
+        : m_base(dir.filePath(QStringLiteral("fake-") + QString::fromLatin1(mode)))
+    {
+        const QString wine = m_base + QStringLiteral("/bin/wine");
+        const QString exe = m_base + QStringLiteral("/pfx/drive_c/WAOL/waol.exe");
+        m_ok = writeFile(wine, FakeHelperWine)
+            && QFile::setPermissions(wine, QFile::ReadOwner | QFile::ExeOwner)
+            && writeFile(m_base + QStringLiteral("/pfx/system.reg"), "#arch=win64\n")
+            && writeFile(exe, peFor(0x8664))
+            && writeFile(m_base + QStringLiteral("/helpers/x86_64/postlyne-winhelper.exe"), "MZ");
+        QFile::remove(startsFile());
+        qputenv("POSTLYNE_WINE_HELPERS", (m_base + QStringLiteral("/helpers")).toUtf8());
+        qputenv("FAKE_HELPER_STARTS", startsFile().toUtf8());
+        qputenv("FAKE_HELPER_MODE", mode);
+        m_setup = platform::wine::planWineSetup(exe, environment({ { "WINE", wine } }));
+    }
+    ~FakeHelper()
+    {
+        qunsetenv("POSTLYNE_WINE_HELPERS");
+        qunsetenv("FAKE_HELPER_STARTS");
+        qunsetenv("FAKE_HELPER_MODE");
+    }
+    bool ok() const { return m_ok && m_setup.ok(); }
+    const platform::wine::WineSetup& setup() const { return m_setup; }
+    // The process ids of the helper's starts so far.
+    QStringList starts() const { return linesOf(startsFile()); }
+
+private:
+    QString startsFile() const { return m_base + QStringLiteral("/starts"); }
+    QString m_base;
+    bool m_ok = false;
+    platform::wine::WineSetup m_setup;
+};
 
 } // namespace
 
@@ -267,7 +330,9 @@ private slots:
         const QString wine = fakeWine();
         const QString bin
             = withWine ? QFileInfo(wine).absolutePath() : path(QStringLiteral("empty"));
-        const QString found = platform::wine::startProblem(exe, environment({ { "PATH", bin } }));
+        // A prefix the user named, so that only the program file decides.
+        const QString found = platform::wine::startProblem(
+            exe, environment({ { "PATH", bin }, { "WINEPREFIX", path(QStringLiteral("named")) } }));
         if (problem.isEmpty())
             QVERIFY2(found.isEmpty(), qPrintable(found));
         else
@@ -330,6 +395,181 @@ private slots:
         QVERIFY(ws.startProblem().contains(QLatin1String("apt-get install wine")));
         QCOMPARE(ws.startProgram(path(QStringLiteral("nowine/missing.exe"))), 53);
         QVERIFY(ws.startProblem().contains(QLatin1String("missing.exe")));
+    }
+
+    // Each fault of the Wine set-up is named, with what to do about it, and none
+    // lets Wine make a prefix the user did not choose. "@" stands for the test's
+    // folder; "wine" in WINE or PATH for the test's own wine program.
+    void setupFaults_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("files"); // made before the plan
+        QTest::addColumn<QString>("wineVariable"); // $WINE; empty: not set
+        QTest::addColumn<bool>("wineOnPath");
+        QTest::addColumn<QString>("winePrefix"); // $WINEPREFIX; empty: not set
+        QTest::addColumn<QStringList>("problem"); // its parts; empty: none
+        const QString exe = QStringLiteral("@/pfx/drive_c/WAOL/waol.exe");
+        const QStringList prefix { exe, QStringLiteral("@/pfx/system.reg") };
+        QTest::newRow("wine-names-a-missing-file")
+            << exe << prefix << "@/nonexistent/wine" << true << QString()
+            << QStringList { "names \"@/nonexistent/wine\"", "does not exist",
+                   "the PATH, \"@/bin/wine\"" };
+        QTest::newRow("wine-names-no-program-on-the-path")
+            << exe << prefix << "no-such-wine" << true << QString()
+            << QStringList { "names \"no-such-wine\"", "the PATH, \"@/bin/wine\"" };
+        QTest::newRow("wine-wrong-and-none-on-the-path")
+            << exe << prefix << "@/nonexistent/wine" << false << QString()
+            << QStringList { "names \"@/nonexistent/wine\"", "apt-get install wine" };
+        QTest::newRow("broken-prefix")
+            << exe << QStringList { exe } << QString() << true << QString()
+            << QStringList { "prefix \"@/pfx\" is broken", "no registry", "wineboot -u" };
+        QTest::newRow("default-prefix-missing")
+            << "@/apps/waol.exe" << QStringList { "@/apps/waol.exe" } << QString() << true
+            << QString()
+            << QStringList { "not inside a Wine prefix", "prefix \"@/home/.wine\" does not exist",
+                   "WINEPREFIX" };
+        QTest::newRow("program-in-a-missing-prefix")
+            << "@/gone/drive_c/WAOL/waol.exe" << QStringList() << QString() << true << QString()
+            << QStringList { "\"waol.exe\" was not found in \"@/gone/drive_c/WAOL\"" };
+        QTest::newRow("default-prefix-there")
+            << "@/apps/waol.exe" << QStringList { "@/apps/waol.exe", "@/home/.wine/system.reg" }
+            << QString() << true << QString() << QStringList();
+        // The user named it: Wine makes it.
+        QTest::newRow("new-prefix-named-by-the-user")
+            << "@/apps/waol.exe" << QStringList { "@/apps/waol.exe" } << QString() << true
+            << "@/new-prefix" << QStringList();
+    }
+
+    void setupFaults()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, files);
+        QFETCH(QString, wineVariable);
+        QFETCH(bool, wineOnPath);
+        QFETCH(QString, winePrefix);
+        QFETCH(QStringList, problem);
+        QTemporaryDir dir;
+        auto at = [&dir](QString text) { return text.replace(QLatin1Char('@'), dir.path()); };
+        for (const QString& file : std::as_const(files))
+            QVERIFY(writeFile(
+                at(file), file.endsWith(QLatin1String(".reg")) ? "#arch=win64\n" : peFor(0x8664)));
+        const QString wine = at(QStringLiteral("@/bin/wine"));
+        QVERIFY(writeFile(wine, "#!/bin/sh\nexit 1\n"));
+        QFile::setPermissions(wine, QFile::ReadOwner | QFile::ExeOwner);
+        QDir().mkpath(at(QStringLiteral("@/home")));
+        auto env = environment({ { "HOME", at(QStringLiteral("@/home")) },
+            { "PATH", wineOnPath ? at(QStringLiteral("@/bin")) : at(QStringLiteral("@/empty")) } });
+        if (!wineVariable.isEmpty())
+            env.insert(QStringLiteral("WINE"), at(wineVariable));
+        if (!winePrefix.isEmpty())
+            env.insert(QStringLiteral("WINEPREFIX"), at(winePrefix));
+
+        const platform::wine::WineSetup s = platform::wine::planWineSetup(at(program), env);
+        if (problem.isEmpty())
+            QVERIFY2(s.ok(), qPrintable(s.problem));
+        for (const QString& part : std::as_const(problem))
+            QVERIFY2(s.problem.contains(at(part)), qPrintable(s.problem));
+        QVERIFY2(
+            !s.problem.contains(QLatin1String("was not found. Install")), qPrintable(s.problem));
+    }
+
+    // A set-up with a fault runs nothing at all: the start says why, and no later
+    // question of the client's windows starts the helper (which would have Wine
+    // make a prefix, ~/.wine among them, or block while it repairs one).
+    void faultyPrefixStartsNothing_data()
+    {
+        QTest::addColumn<QString>("program"); // in the test's folder
+        QTest::addColumn<bool>("programThere");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("told"); // a part of the start's problem
+        QTest::newRow("broken-prefix") << "pfx/drive_c/WAOL/waol.exe" << true << 75 << "is broken";
+        QTest::newRow("default-prefix-missing")
+            << "apps/waol.exe" << true << 75 << "does not exist";
+        QTest::newRow("program-in-a-missing-prefix")
+            << "gone/drive_c/WAOL/waol.exe" << false << 53 << "does not exist";
+    }
+
+    void faultyPrefixStartsNothing()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, programThere);
+        QFETCH(int, error);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(program);
+        if (programThere)
+            QVERIFY(writeFile(exe, peFor(0x8664)));
+        const QString wine = dir.filePath(QStringLiteral("bin/wine"));
+        const QString runs = dir.filePath(QStringLiteral("runs"));
+        QVERIFY(writeFile(wine, "#!/bin/sh\necho run >> '" + runs.toUtf8() + "'\nexit 1\n"));
+        QFile::setPermissions(wine, QFile::ReadOwner | QFile::ExeOwner);
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        platform::X11WindowSystem x11;
+        platform::wine::WineWindowSystem ws(x11,
+            platform::wine::planWineSetup(
+                exe, environment({ { "WINE", wine }, { "HOME", home } })));
+        platform::ScriptedMessageBoxes boxes;
+        platform::setMessageBoxes(&boxes);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ws.startProgram(exe), error);
+        QCOMPARE(ws.findWindow(QStringLiteral("AOL Frame")), platform::WindowHandle(0));
+        QCOMPARE(ws.clipboardText(), QString());
+        QCOMPARE(ws.activate(QStringLiteral("America Online")), platform::Activation::Failed);
+        platform::setMessageBoxes(nullptr);
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!QFileInfo::exists(runs));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.wine")));
+        QVERIFY2(ws.startProblem().contains(told), qPrintable(ws.startProblem()));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    }
+
+    // The helper killed while idle and once more during its restart: the question
+    // of that moment fails, and the next one starts it again, so that questions do
+    // not keep failing at once for the rest of the session.
+    void helperKilledTwiceInARow()
+    {
+        FakeHelper fake(m_dir, "killed-in-restart");
+        QVERIFY(fake.ok());
+        platform::wine::HelperConnection helper(fake.setup());
+        QVERIFY(helper.ask({ QStringLiteral("find") }).ok());
+        QCOMPARE(fake.starts().size(), 1);
+        ::kill(pid_t(fake.starts().last().toLongLong()), SIGKILL);
+        QVERIFY(!helper.ask({ QStringLiteral("find") }).ok());
+        QCOMPARE(fake.starts().size(), 2);
+        const platform::wine::Reply again = helper.ask({ QStringLiteral("find") });
+        QVERIFY2(again.ok(), qPrintable(helper.problem()));
+        QCOMPARE(again.value(), QStringLiteral("42"));
+        QCOMPARE(fake.starts().size(), 3);
+        QVERIFY(helper.ask({ QStringLiteral("find") }).ok());
+        QCOMPARE(fake.starts().size(), 3);
+    }
+
+    // A helper that something keeps ending is started at most a bounded number of
+    // times a minute; past that the user is told once, and questions fail at once
+    // until the next log-on (or the next minute).
+    void helperRestartsBounded()
+    {
+        FakeHelper fake(m_dir, "ends-when-ready");
+        QVERIFY(fake.ok());
+        platform::X11WindowSystem x11;
+        platform::wine::WineWindowSystem ws(x11, fake.setup());
+        platform::ScriptedMessageBoxes boxes;
+        platform::setMessageBoxes(&boxes);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(ws.findWindow(QStringLiteral("AOL Frame")), platform::WindowHandle(0));
+        QCOMPARE(fake.starts().size(), platform::wine::HelperConnection::MaxStartsPerMinute);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ws.clipboardText(), QString());
+        QVERIFY(clock.elapsed() < 100);
+        QCOMPARE(fake.starts().size(), platform::wine::HelperConnection::MaxStartsPerMinute);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY2(boxes.texts()[0].contains(QLatin1String("5 times within a minute")),
+            qPrintable(boxes.texts()[0]));
+        QVERIFY(boxes.texts()[0].contains(fake.setup().prefix));
+        platform::setMessageBoxes(nullptr);
     }
 
     void escapes()

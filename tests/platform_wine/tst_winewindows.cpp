@@ -16,7 +16,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QThread>
+
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +268,35 @@ private slots:
             [&] { return helperProcesses(QDir(m_prefix).canonicalPath()).isEmpty(); }, 5000));
         QCOMPARE(ws().findWindow(client::ClientWindowClass), m_frame);
         QVERIFY(!helperProcesses(QDir(m_prefix).canonicalPath()).isEmpty());
+    }
+
+    // Killed while idle and again as Wine starts it anew: the helper is started
+    // once more for the next question, not given up for the session.
+    void helperKilledTwiceInARow()
+    {
+        const QString prefix = QDir(m_prefix).canonicalPath();
+        const QList<qint64> first = helperProcesses(prefix);
+        QVERIFY(!first.isEmpty());
+        for (qint64 pid : first)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(waitUntil([&] { return helperProcesses(prefix).isEmpty(); }, 5000));
+        // The restart's process is killed as soon as it shows, before it is ready.
+        std::atomic<bool> killedInRestart = false;
+        std::thread killer([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!killedInRestart && clock.elapsed() < 10000) {
+                for (qint64 pid : helperProcesses(prefix)) {
+                    ::kill(pid_t(pid), SIGKILL);
+                    killedInRestart = true;
+                }
+                QThread::msleep(2);
+            }
+        });
+        ws().findWindow(client::ClientWindowClass);
+        killer.join();
+        QVERIFY(killedInRestart);
+        QCOMPARE(ws().findWindow(client::ClientWindowClass), m_frame);
     }
 
     // The helper ends with the program that started it, also when that one is killed.

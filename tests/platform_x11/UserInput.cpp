@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace userinput {
@@ -122,6 +123,72 @@ QString PlainWindow::typed()
         m_typed += QString::fromLatin1(buf, n);
     }
     return m_typed;
+}
+
+void PlainWindow::moveTo(int x, int y)
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy)
+        return;
+    XMoveWindow(dpy, m_window, x, y);
+    XSync(dpy, False);
+}
+
+namespace {
+
+    bool g_otherWindowManager = false;
+
+    int noteOtherWindowManager(Display*, XErrorEvent* e)
+    {
+        if (e->error_code == BadAccess)
+            g_otherWindowManager = true;
+        return 0;
+    }
+
+    void centre(Display* dpy, Window w, int width, int height)
+    {
+        const int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+        const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
+        XMoveResizeWindow(dpy, w, (screenWidth - width) / 2, (screenHeight - height) / 2,
+            unsigned(width), unsigned(height));
+    }
+
+} // namespace
+
+int runRefusingWindowManager()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return 1;
+    const Window root = DefaultRootWindow(dpy);
+    XSetErrorHandler(noteOtherWindowManager);
+    XSelectInput(dpy, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(dpy, False);
+    if (g_otherWindowManager)
+        return 2;
+    const Window check = XCreateSimpleWindow(dpy, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window on : { check, root })
+        XChangeProperty(dpy, on, supporting, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&check), 1);
+    XSync(dpy, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == MapRequest) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, ev.xmaprequest.window, &a))
+                centre(dpy, ev.xmaprequest.window, a.width, a.height);
+            XMapWindow(dpy, ev.xmaprequest.window);
+        } else if (ev.type == ConfigureRequest) {
+            const XConfigureRequestEvent& r = ev.xconfigurerequest;
+            centre(dpy, r.window, r.width, r.height);
+        }
+        // Everything else, _NET_ACTIVE_WINDOW among it, is ignored.
+        XFlush(dpy);
+    }
 }
 
 } // namespace userinput

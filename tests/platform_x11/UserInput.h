@@ -24,6 +24,9 @@ public:
     void show();
     // Takes the keyboard focus, as a program does when the user clicks it.
     void takeFocus();
+    // Asks for a new place (the window manager, if any, decides).
+    void moveTo(int x, int y);
+    unsigned long id() const { return m_window; }
     // The characters typed into it so far.
     QString typed();
 
@@ -32,5 +35,11 @@ private:
     unsigned long m_window = 0;
     QString m_typed;
 };
+
+// A window manager that refuses what Postlyne asks of it, as wlroots compositors
+// do by default: it ignores _NET_ACTIVE_WINDOW and centres every window on the
+// screen whatever place is asked. Runs on $DISPLAY until it is killed; prints
+// "ready" once it manages the screen. For a child process of the test.
+int runRefusingWindowManager();
 
 } // namespace userinput

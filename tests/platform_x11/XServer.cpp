@@ -35,8 +35,14 @@ const char OpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 XServer::~XServer() { stop(); }
 
+QString XServer::existingDisplay() { return qEnvironmentVariable("POSTLYNE_TEST_DISPLAY"); }
+
 bool XServer::available(WindowManager wm)
 {
+    // The display's own window manager stands in for openbox, but need not
+    // close a window on Alt+F4.
+    if (!existingDisplay().isEmpty())
+        return wm == WindowManager::Openbox;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return false;
     return wm == WindowManager::None
@@ -46,6 +52,16 @@ bool XServer::available(WindowManager wm)
 bool XServer::start(WindowManager wm, QString* why)
 {
     m_oldDisplay = qgetenv("DISPLAY");
+    if (!existingDisplay().isEmpty()) {
+        if (!available(wm)) {
+            *why = QStringLiteral("the display of POSTLYNE_TEST_DISPLAY has a window manager "
+                                  "of its own");
+            return false;
+        }
+        m_display = existingDisplay();
+        qputenv("DISPLAY", m_display.toLocal8Bit());
+        return true;
+    }
     // The server picks a free display number itself and tells it on its output:
     // tests that start servers at the same moment cannot then end up on one.
     m_server = std::make_unique<QProcess>();

@@ -451,8 +451,9 @@ void X11DriverTests::windowsComingOffScreen()
     QCOMPARE(m_ws->activate(Caption), Activation::Done);
 }
 
-// A text placed on the clipboard for a paste is not replaced before a program
-// has taken it, even when the paste comes a moment after the keys were handled;
+// A text placed on the clipboard for a paste is not replaced before the target
+// has taken it, even when the paste comes a moment after the keys were handled
+// and a clipboard manager (or the compositor's bridge to Wayland) took it first;
 // a text that nobody takes holds the next one up only briefly.
 void X11DriverTests::clipboardKeptForItsPaste()
 {
@@ -463,6 +464,10 @@ void X11DriverTests::clipboardKeptForItsPaste()
     m_ws->clearClipboard();
     QVERIFY(m_ws->setClipboardText(QStringLiteral("first")));
     QCOMPARE(m_ws->sendKeys(QStringLiteral("v")), KeysResult::Delivered);
+    {
+        platform::X11WindowSystem clipboardManager;
+        QCOMPARE(clipboardManager.clipboardText(), QStringLiteral("first"));
+    }
     QString taken;
     std::thread latePaste([&taken] {
         QThread::msleep(150);

@@ -203,6 +203,50 @@ private slots:
         stop(first);
 #endif
     }
+
+    // Postlyne needs an X display for its windows beside the client's: without one it ends at
+    // once with the reason, instead of Qt's abort.
+    void endsClearlyWithoutAnXDisplay_data()
+    {
+        QTest::addColumn<QString>("display"); // empty: not set
+        QTest::addColumn<QString>("wayland"); // empty: not set
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no-display") << QString() << QString() << "DISPLAY is not set";
+        QTest::newRow("wayland-without-xwayland") << QString() << "postlyne-test-no-such-wayland"
+                                                  << "runs no Xwayland";
+        QTest::newRow("display-unreachable")
+            << ":59999" << QString() << "cannot reach the X display \":59999\"";
+    }
+    void endsClearlyWithoutAnXDisplay()
+    {
+#ifndef POSTLYNE_EXECUTABLE
+        QSKIP("The program is not part of this build.");
+#else
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        QVERIFY(writeSettings(dir));
+        QProcessEnvironment env = programEnvironment(dir);
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        if (!wayland.isEmpty())
+            env.insert("WAYLAND_DISPLAY", wayland);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(POSTLYNE_EXECUTABLE, { "Guest" });
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray error = program.readAllStandardError();
+        QVERIFY2(error.startsWith("postlyne: Postlyne ") && error.contains(told.toUtf8()),
+            error.constData());
+        QVERIFY(program.readAllStandardOutput().isEmpty());
+#endif
+    }
 };
 
 // POSTLYNE_QUIT_WHEN_IDLE: the boxes of the start-up take their default button and are

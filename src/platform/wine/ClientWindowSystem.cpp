@@ -14,7 +14,11 @@ WindowSystem& ClientWindowSystem::client()
     QFileInfo info(program);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
-    if (program == m_program && modified == m_programModified && size == m_programSize)
+    // A set-up that had a problem is looked at again: the user may have mended
+    // the prefix meanwhile.
+    const bool unchanged
+        = program == m_program && modified == m_programModified && size == m_programSize;
+    if (unchanged && !(m_useWine && !m_wine->setup().ok()))
         return m_useWine ? static_cast<WindowSystem&>(*m_wine) : m_x11;
     m_program = program;
     m_programModified = modified;
@@ -72,6 +76,11 @@ bool ClientWindowSystem::windowRect(WindowHandle window, WindowRect& rect)
 }
 
 void ClientWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window); }
+
+void ClientWindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
+{
+    m_x11.placeOwnWindow(window, topLeft);
+}
 
 int ClientWindowSystem::startProgram(const QString& path) { return client().startProgram(path); }
 

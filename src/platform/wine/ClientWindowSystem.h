@@ -26,6 +26,7 @@ public:
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
+    void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
     QString startProblem() override;
     StartedProgram startedProgram() override;

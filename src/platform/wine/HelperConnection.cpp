@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <utility>
 
 namespace platform::wine {
 
@@ -78,6 +79,7 @@ QString helperExecutable(const QString& arch)
 HelperConnection::HelperConnection(const WineSetup& setup)
     : m_setup(setup)
 {
+    m_clock.start();
 }
 
 HelperConnection::~HelperConnection() { stop(); }
@@ -142,25 +144,26 @@ void HelperConnection::launch()
     m_process->start();
 }
 
-bool HelperConnection::awaitReady(int timeoutMs)
+HelperConnection::StartResult HelperConnection::awaitReady(int timeoutMs)
 {
     QByteArray line;
     if (!m_process->waitForStarted(timeoutMs) || !readLine(line, timeoutMs)
         || !line.startsWith("ready")) {
+        const bool ended = m_process->state() != QProcess::Running;
         m_problem = helperStartProblem(m_setup);
         m_process->kill();
         m_process->waitForFinished(500);
         m_process.reset();
-        return false;
+        return ended ? StartResult::Ended : StartResult::TimedOut;
     }
     // The prefix exists now, whoever made it.
     m_setup.prefixExists = true;
     m_problem.clear();
     m_ready = true;
-    return true;
+    return StartResult::Ready;
 }
 
-bool HelperConnection::start()
+HelperConnection::StartResult HelperConnection::start()
 {
     const QString exe = helperExecutable(m_setup.helperArch);
     if (exe.isEmpty()) {
@@ -168,16 +171,29 @@ bool HelperConnection::start()
             + m_setup.helperArch
             + QStringLiteral(" is missing. It is built with Postlyne when MinGW-w64 is installed "
                              "(on Debian: g++-mingw-w64-x86-64 and g++-mingw-w64-i686).");
-        return false;
+        return StartResult::NotStartable;
     }
     if (!m_setup.ok()) {
         m_problem = m_setup.problem;
-        return false;
+        return StartResult::NotStartable;
     }
     // A helper started in the background is waited for, not started again.
     if (!m_process || m_process->state() == QProcess::NotRunning)
         launch();
     return awaitReady(m_setup.prefixExists ? StartTimeoutMs : NewPrefixTimeoutMs);
+}
+
+void HelperConnection::retryStart()
+{
+    m_startFailed = false;
+    m_wasReady = false;
+    m_startTimes.clear();
+    m_restartsStopped = false;
+}
+
+bool HelperConnection::takeRestartsStoppedNotice()
+{
+    return std::exchange(m_restartsStoppedNotice, false);
 }
 
 bool HelperConnection::stillStarting()
@@ -209,8 +225,34 @@ bool HelperConnection::ensureRunning()
     // each would block for the whole start time.
     if (m_startFailed)
         return false;
-    m_startFailed = !start();
-    return !m_startFailed;
+    const qint64 now = m_clock.elapsed();
+    constexpr qint64 Minute = 60000;
+    while (!m_startTimes.empty() && now - m_startTimes.front() >= Minute)
+        m_startTimes.pop_front();
+    if (m_startTimes.size() >= size_t(MaxStartsPerMinute)) {
+        if (!m_restartsStopped)
+            m_restartsStoppedNotice = true;
+        m_restartsStopped = true;
+        m_problem = QStringLiteral("Postlyne's Windows helper in the Wine prefix \"")
+            + m_setup.prefix
+            + QStringLiteral("\" had to be started %1 times within a minute, as something keeps "
+                             "ending it, and is not started again for now: the client's windows "
+                             "and the clipboard cannot be reached until it is. Postlyne tries "
+                             "again in a minute, or at the next log-on.")
+                  .arg(MaxStartsPerMinute);
+        return false;
+    }
+    m_restartsStopped = false;
+    m_startTimes.push_back(now);
+    const StartResult result = start();
+    if (result == StartResult::Ready) {
+        m_wasReady = true;
+        return true;
+    }
+    // A helper that has been up and was ended during its restart is started
+    // again for the next question; any other failure is the set-up's.
+    m_startFailed = !m_wasReady || result != StartResult::Ended;
+    return false;
 }
 
 Reply HelperConnection::ask(const QStringList& request)

@@ -2,10 +2,12 @@
 
 #include "WineLaunch.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 
 // The running helper inside a Wine prefix (helper/WineHelper.cpp), asked one
@@ -35,14 +37,22 @@ public:
 
     // Starts the helper when it does not run; true once it has said it is ready.
     // A prefix that does not exist yet is made by Wine first, which takes a while.
-    // After a start that failed, questions fail at once until retryStart().
+    // A helper that has been up and has gone is started again whenever a question
+    // needs it, at most MaxStartsPerMinute times within a minute; past that,
+    // questions fail at once until the minute is over. A helper that never came
+    // up, or whose start hung, is a fault of the set-up: questions fail at once
+    // until retryStart().
     bool ensureRunning();
     // Starts the helper in the background when it has not been started; true
     // while it is coming up, false once it is ready (or cannot start: then
     // ensureRunning() says why). ensureRunning() waits for the rest of a start.
     bool stillStarting();
-    // The next question may try to start the helper again (a new log-on).
-    void retryStart() { m_startFailed = false; }
+    // The next question may start the helper again, whatever happened before (a
+    // new log-on).
+    void retryStart();
+    // True once each time the restarts went past their bound, so that the user is
+    // told once (problem() says what happened).
+    bool takeRestartsStoppedNotice();
 
     // One question. A helper that has gone or does not answer in time is started
     // again and asked once more; after that the answer is Failed.
@@ -57,11 +67,15 @@ public:
     // make a new prefix first.
     static constexpr int StartTimeoutMs = 15000;
     static constexpr int NewPrefixTimeoutMs = 180000;
+    // The bound on starts: something that keeps ending the helper must not keep
+    // Postlyne starting Wine programs.
+    static constexpr int MaxStartsPerMinute = 5;
 
 private:
-    bool start();
+    enum class StartResult { Ready, Ended, TimedOut, NotStartable };
+    StartResult start();
     void launch();
-    bool awaitReady(int timeoutMs);
+    StartResult awaitReady(int timeoutMs);
     void stop();
     bool writeAll();
     bool readLine(QByteArray& line, int timeoutMs);
@@ -71,6 +85,11 @@ private:
     QString m_problem;
     bool m_startFailed = false;
     bool m_ready = false;
+    bool m_wasReady = false; // the helper has said it is ready since the last retryStart()
+    QElapsedTimer m_clock;
+    std::deque<qint64> m_startTimes; // on m_clock, of the starts within the last minute
+    bool m_restartsStopped = false;
+    bool m_restartsStoppedNotice = false;
 };
 
 // The line protocol's escapes: backslash, tab, CR and LF as \\, \t, \r, \n.

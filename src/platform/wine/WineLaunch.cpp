@@ -107,7 +107,7 @@ bool isWindowsProgram(ExecutableKind kind)
     }
 }
 
-QString prefixOf(const QString& programPath, const QProcessEnvironment& env)
+PrefixChoice choosePrefix(const QString& programPath, const QProcessEnvironment& env)
 {
     // The real path, so that a program reached through the prefix's
     // "dosdevices/c:" link is found in its drive_c too.
@@ -117,16 +117,21 @@ QString prefixOf(const QString& programPath, const QProcessEnvironment& env)
     for (;;) {
         if (dir.dirName() == QLatin1String("drive_c")) {
             dir.cdUp();
-            return dir.absolutePath();
+            return { dir.absolutePath(), PrefixSource::HoldsProgram };
         }
         if (dir.isRoot() || !dir.cdUp())
             break;
     }
     QString fromEnv = env.value(QStringLiteral("WINEPREFIX"));
     if (!fromEnv.isEmpty())
-        return QDir(fromEnv).absolutePath();
+        return { QDir(fromEnv).absolutePath(), PrefixSource::Environment };
     QString home = env.value(QStringLiteral("HOME"), QDir::homePath());
-    return QDir(home).absoluteFilePath(QStringLiteral(".wine"));
+    return { QDir(home).absoluteFilePath(QStringLiteral(".wine")), PrefixSource::WineDefault };
+}
+
+QString prefixOf(const QString& programPath, const QProcessEnvironment& env)
+{
+    return choosePrefix(programPath, env).path;
 }
 
 PrefixArch prefixArch(const QString& prefix, const QProcessEnvironment& env)
@@ -169,11 +174,69 @@ QProcessEnvironment WineSetup::environment(const QProcessEnvironment& base) cons
     return env;
 }
 
+namespace {
+
+    QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+    // What is wrong with the wine program, given that none was found.
+    QString wineProblem(const QString& name, const QProcessEnvironment& env)
+    {
+        const QString wanted = env.value(QStringLiteral("WINE"));
+        if (wanted.isEmpty())
+            return name
+                + QStringLiteral(" is a Windows program, and Wine, which runs Windows programs, "
+                                 "was not found. Install Wine (on Debian: apt-get install wine "
+                                 "wine64), or set WINE to the wine program.");
+        QProcessEnvironment withoutWine = env;
+        withoutWine.remove(QStringLiteral("WINE"));
+        const QString onPath = wineCommand(withoutWine);
+        return name
+            + QStringLiteral(
+                " is a Windows program, and WINE, which names the wine program, names ")
+            + quoted(wanted) + QStringLiteral(", which does not exist or is not a program. ")
+            + (onPath.isEmpty()
+                    ? QStringLiteral("Set WINE to the wine program, or remove it and install Wine "
+                                     "(on Debian: apt-get install wine wine64).")
+                    : QStringLiteral("Correct WINE, or remove it to use the wine program on the "
+                                     "PATH, ")
+                        + quoted(onPath) + QLatin1Char('.'));
+    }
+
+    // A prefix that Wine would make, or make over, while starting a program in it.
+    QString prefixProblem(const QString& name, const WineSetup& s)
+    {
+        const QDir prefix(s.prefix);
+        if (s.prefixExists)
+            return {};
+        if (prefix.exists(QStringLiteral("drive_c")))
+            return QStringLiteral("The Wine prefix ") + quoted(s.prefix)
+                + QStringLiteral(" is broken: it has a \"drive_c\" folder but no registry "
+                                 "(\"system.reg\"). Repair it (\"wineboot -u\" with WINEPREFIX set "
+                                 "to it), or install the client in another Wine prefix.");
+        // A prefix the user named may be new: Wine makes it. Postlyne does not
+        // make one that nobody asked for.
+        if (s.prefixSource == PrefixSource::Environment)
+            return {};
+        if (s.prefixSource == PrefixSource::HoldsProgram)
+            return QStringLiteral("The Wine prefix ") + quoted(s.prefix)
+                + QStringLiteral(" that holds ") + name + QStringLiteral(" does not exist.");
+        return name
+            + QStringLiteral(" is not inside a Wine prefix (there is no \"drive_c\" folder above "
+                             "it), and Wine's default prefix ")
+            + quoted(s.prefix)
+            + QStringLiteral(" does not exist. Install the client in drive C of a Wine prefix, or "
+                             "set WINEPREFIX to the prefix to run it in.");
+    }
+
+} // namespace
+
 WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& env)
 {
     WineSetup s;
     s.kind = executableKind(programPath);
-    s.prefix = prefixOf(programPath, env);
+    const PrefixChoice prefix = choosePrefix(programPath, env);
+    s.prefix = prefix.path;
+    s.prefixSource = prefix.source;
     s.prefixExists
         = QFileInfo::exists(QDir(s.prefix).absoluteFilePath(QStringLiteral("system.reg")));
     s.arch = prefixArch(s.prefix, env);
@@ -181,18 +244,21 @@ WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& e
     s.helperArch = s.arch == PrefixArch::Win32 || needs32 ? QStringLiteral("i686")
                                                           : QStringLiteral("x86_64");
     s.wine = wineCommand(env);
-    const QString name = QLatin1Char('"') + programName(programPath) + QLatin1Char('"');
-    if (s.kind == ExecutableKind::Dos)
+    const QString name = quoted(programName(programPath));
+    if (s.kind == ExecutableKind::Missing)
+        s.problem = name + QStringLiteral(" was not found in ")
+            + quoted(QFileInfo(programPath).absolutePath())
+            + QStringLiteral(", or cannot be read.");
+    else if (s.kind == ExecutableKind::Dos)
         s.problem = name + QStringLiteral(" is a DOS program, and Wine does not run DOS programs.");
     else if (s.kind == ExecutableKind::WindowsOtherCpu)
         s.problem = name
             + QStringLiteral(" is a Windows program for another kind of processor, which Wine "
                              "does not run on this computer.");
     else if (s.wine.isEmpty())
-        s.problem = name
-            + QStringLiteral(" is a Windows program, and Wine, which runs Windows programs, was "
-                             "not found. Install Wine (on Debian: apt-get install wine wine64), "
-                             "or set WINE to the wine program.");
+        s.problem = wineProblem(name, env);
+    else if (const QString problem = prefixProblem(name, s); !problem.isEmpty())
+        s.problem = problem;
     else if (s.kind == ExecutableKind::Windows64 && s.arch == PrefixArch::Win32)
         s.problem = name + QStringLiteral(" is a 64-bit Windows program, and the Wine prefix \"")
             + s.prefix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageBoxes.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -29,8 +31,20 @@ bool isWindowsProgram(ExecutableKind kind);
 
 enum class PrefixArch { Win64, Win32 };
 
-// The Wine prefix that holds the program: the directory above the nearest
-// "drive_c" on its real path; else $WINEPREFIX; else Wine's default, ~/.wine.
+// Where the Wine prefix of a program comes from, and so whether the user chose it.
+enum class PrefixSource {
+    HoldsProgram, // the directory above the nearest "drive_c" on the program's real path
+    Environment, // $WINEPREFIX
+    WineDefault, // ~/.wine, which nobody named
+};
+
+struct PrefixChoice {
+    QString path; // absolute
+    PrefixSource source = PrefixSource::WineDefault;
+};
+
+// The Wine prefix that holds the program; else $WINEPREFIX; else Wine's default.
+PrefixChoice choosePrefix(const QString& programPath, const QProcessEnvironment& env);
 QString prefixOf(const QString& programPath, const QProcessEnvironment& env);
 
 // A prefix's architecture as its registry records it ("#arch=win32"); a prefix
@@ -45,6 +59,7 @@ QString wineCommand(const QProcessEnvironment& env);
 struct WineSetup {
     QString wine; // the wine program, absolute
     QString prefix; // absolute
+    PrefixSource prefixSource = PrefixSource::WineDefault;
     PrefixArch arch = PrefixArch::Win64;
     bool prefixExists = false;
     // The architecture of the helper that answers window questions in the
@@ -59,6 +74,11 @@ struct WineSetup {
     QProcessEnvironment environment(const QProcessEnvironment& base) const;
 };
 
+// Works the setup out and names the first thing that keeps the client from
+// running: no program, a program Wine does not run, no wine (or a $WINE that
+// names none), a prefix nobody chose that does not exist (Postlyne never makes
+// one: only a $WINEPREFIX the user set may be new), a prefix without its
+// registry, or a 64-bit client in a 32-bit prefix.
 WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& env);
 
 // Why the client program file cannot be started, for the user; empty when it can, as far as can
@@ -71,6 +91,6 @@ QString startProblem(const QString& programFile, const QProcessEnvironment& env)
 QString helperStartProblem(const WineSetup& setup);
 
 // The message box title of these problems.
-inline const QString ProblemTitle = QStringLiteral("Postlyne! Message");
+inline const QString ProblemTitle = platform::MessageTitle;
 
 } // namespace platform::wine

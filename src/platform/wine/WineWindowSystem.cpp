@@ -26,9 +26,17 @@ WineWindowSystem::WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup)
 {
 }
 
+Reply WineWindowSystem::query(const QStringList& request)
+{
+    Reply reply = m_helper.ask(request);
+    if (reply.status == Reply::Failed && m_helper.takeRestartsStoppedNotice())
+        message(m_helper.problem(), ProblemTitle, Icon::Warning);
+    return reply;
+}
+
 WindowHandle WineWindowSystem::findWindow(const QString& windowClass)
 {
-    Reply r = m_helper.ask({ QStringLiteral("find"), windowClass });
+    Reply r = query({ QStringLiteral("find"), windowClass });
     return r.ok() ? handleOf(r.value()) : 0;
 }
 
@@ -41,8 +49,8 @@ WindowHandle WineWindowSystem::waitForWindow(const QString& windowClass, int tim
         // activated by its caption.
         WindowHandle w = findWindow(windowClass);
         if (w && !windowText(w, CaptionLimit).isEmpty()) {
-            Reply x = m_helper.ask({ QStringLiteral("x11"), handleText(w) });
-            Reply shown = m_helper.ask({ QStringLiteral("visible"), handleText(w) });
+            Reply x = query({ QStringLiteral("x11"), handleText(w) });
+            Reply shown = query({ QStringLiteral("visible"), handleText(w) });
             if (x.ok() && handleOf(x.value()) != 0 && shown.ok()
                 && shown.value() == QLatin1String("1")) {
                 // A window that is there at once was there before the start: the
@@ -70,7 +78,7 @@ QString WineWindowSystem::windowText(WindowHandle window, int limit)
 {
     if (!window || limit <= 1)
         return {};
-    Reply r = m_helper.ask({ QStringLiteral("text"), handleText(window) });
+    Reply r = query({ QStringLiteral("text"), handleText(window) });
     return r.ok() ? cutCaption(r.value(), limit) : QString();
 }
 
@@ -93,7 +101,7 @@ Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11W
         return Activation::Done;
     }
     m_activated.reset();
-    Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    Reply r = query({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
     x11Window = handleOf(r.value(1));
@@ -104,7 +112,7 @@ Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11W
     // Without a window manager, Wine hands the keys to its own foreground
     // window whichever of its X11 windows has the focus, so the client is made
     // the foreground window inside the prefix as well.
-    m_helper.ask({ QStringLiteral("foreground"), r.value(0) });
+    query({ QStringLiteral("foreground"), r.value(0) });
     const Activation result = m_x11.activateWindow(x11Window);
     if (result == Activation::Done)
         m_activated = Activated { caption, x11Window, changes };
@@ -117,7 +125,7 @@ Activation WineWindowSystem::activateAfterDialog(const QString& caption, int tim
     // see. The client's window is found and activated as activate() does it.
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
-    Reply r = m_helper.ask({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    Reply r = query({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
     if (!r.ok() || !m_x11.awaitLastKeysWindowGone(handleOf(r.value(1)), timeoutMs))
@@ -133,7 +141,7 @@ bool WineWindowSystem::isIconic(WindowHandle window)
 {
     if (!window)
         return false;
-    Reply r = m_helper.ask({ QStringLiteral("iconic"), handleText(window) });
+    Reply r = query({ QStringLiteral("iconic"), handleText(window) });
     return r.ok() && r.value() == QLatin1String("1");
 }
 
@@ -141,7 +149,7 @@ bool WineWindowSystem::windowRect(WindowHandle window, WindowRect& rect)
 {
     if (!window)
         return false;
-    Reply r = m_helper.ask({ QStringLiteral("rect"), handleText(window) });
+    Reply r = query({ QStringLiteral("rect"), handleText(window) });
     if (!r.ok() || r.values.size() != 4)
         return false;
     rect = { r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt() };
@@ -149,6 +157,11 @@ bool WineWindowSystem::windowRect(WindowHandle window, WindowRect& rect)
 }
 
 void WineWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window); }
+
+void WineWindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
+{
+    m_x11.placeOwnWindow(window, topLeft);
+}
 
 int WineWindowSystem::startProgram(const QString& path)
 {
@@ -193,22 +206,22 @@ bool WineWindowSystem::prepareClient() { return !m_setup.ok() || !m_helper.still
 
 KeysResult WineWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
 
-void WineWindowSystem::clearClipboard() { m_helper.ask({ QStringLiteral("clear") }); }
+void WineWindowSystem::clearClipboard() { query({ QStringLiteral("clear") }); }
 
 bool WineWindowSystem::setClipboardText(const QString& text)
 {
-    return m_helper.ask({ QStringLiteral("put"), text }).ok();
+    return query({ QStringLiteral("put"), text }).ok();
 }
 
 QString WineWindowSystem::clipboardText()
 {
-    Reply r = m_helper.ask({ QStringLiteral("get") });
+    Reply r = query({ QStringLiteral("get") });
     return r.ok() ? r.value() : QString();
 }
 
 bool WineWindowSystem::clipboardHasText()
 {
-    Reply r = m_helper.ask({ QStringLiteral("has") });
+    Reply r = query({ QStringLiteral("has") });
     return r.ok() && r.value() == QLatin1String("1");
 }
 
@@ -222,7 +235,7 @@ void WineWindowSystem::releaseCursorClip() { m_x11.releaseCursorClip(); }
 
 QString WineWindowSystem::clientFilePath(const QString& path)
 {
-    Reply r = m_helper.ask({ QStringLiteral("dospath"), QFileInfo(path).absoluteFilePath() });
+    Reply r = query({ QStringLiteral("dospath"), QFileInfo(path).absoluteFilePath() });
     return r.ok() ? r.value() : path;
 }
 

@@ -40,6 +40,7 @@ public:
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
+    void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
     QString startProblem() override { return m_startProblem; }
     StartedProgram startedProgram() override;
@@ -60,6 +61,9 @@ public:
     Reply ask(const QStringList& request) { return m_helper.ask(request); }
 
 private:
+    // A question of the helper; tells the user once when it has stopped
+    // restarting the helper.
+    Reply query(const QStringList& request);
     // activate(), also giving the X11 window it activated.
     Activation activate(const QString& caption, WindowHandle& x11Window);
     // Waits until the program startProgram started last has ended, within the timeout.

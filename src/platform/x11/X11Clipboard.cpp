@@ -2,11 +2,14 @@
 
 #include "X11Common.h"
 
+#include <X11/Xlib-xcb.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -56,7 +59,21 @@ struct ClipboardServer::Impl {
     Time ownedSince = CurrentTime;
     std::vector<Transfer> transfers;
     qsizetype chunk = 0;
-    quint64 taken = 0; // under the mutex
+    // Under the mutex: how often a text was taken, in all and by each program
+    // (the base of the resource ids its windows get).
+    quint64 taken = 0;
+    std::unordered_map<unsigned long, quint64> takenByClient;
+    unsigned long resourceMask = 0;
+
+    unsigned long clientOf(unsigned long window) const { return window & ~resourceMask; }
+
+    quint64 takenBy(unsigned long window) const
+    {
+        if (!window)
+            return taken;
+        auto it = takenByClient.find(clientOf(window));
+        return it == takenByClient.end() ? 0 : it->second;
+    }
 
     void wake()
     {
@@ -181,6 +198,7 @@ struct ClipboardServer::Impl {
             // may be replaced without harm to this paste.
             std::lock_guard lock(mutex);
             ++taken;
+            ++takenByClient[clientOf(req.requestor)];
             changed.notify_all();
         }
         if (data.size() <= chunk) {
@@ -352,6 +370,8 @@ bool ClipboardServer::start()
     if (!d->dpy)
         return false;
     d->atoms = Atoms(d->dpy);
+    // Every client's resource ids share their high bits, the mask gives the others.
+    d->resourceMask = xcb_get_setup(XGetXCBConnection(d->dpy))->resource_id_mask;
     XSetWindowAttributes attrs {};
     attrs.override_redirect = True;
     attrs.event_mask = PropertyChangeMask;
@@ -389,17 +409,17 @@ bool ClipboardServer::release() { return running() && d->request(Impl::Command::
 
 unsigned long ClipboardServer::window() const { return d->win; }
 
-quint64 ClipboardServer::timesTaken() const
+quint64 ClipboardServer::timesTaken(unsigned long window) const
 {
     std::lock_guard lock(d->mutex);
-    return d->taken;
+    return d->takenBy(window);
 }
 
-bool ClipboardServer::awaitTaken(quint64 times, int timeoutMs)
+bool ClipboardServer::awaitTaken(quint64 times, int timeoutMs, unsigned long window)
 {
     std::unique_lock lock(d->mutex);
-    return d->changed.wait_for(
-        lock, std::chrono::milliseconds(timeoutMs), [&] { return d->taken > times || !d->owned; });
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        [&] { return d->takenBy(window) > times || !d->owned; });
 }
 
 bool ClipboardServer::ownedText(QByteArray& utf8) const

@@ -29,10 +29,14 @@ public:
     unsigned long window() const;
     // The text while the server still owns the clipboard.
     bool ownedText(QByteArray& utf8) const;
-    // How many times another program has taken a text from the server so far.
-    quint64 timesTaken() const;
-    // Waits up to timeoutMs until a text has been taken more than `times` times.
-    bool awaitTaken(quint64 times, int timeoutMs);
+    // How many times the program that owns `window` has taken a text from the
+    // server so far. Only that program's takings count: a clipboard manager, or
+    // the compositor that copies every new text over to Wayland, takes each text
+    // at once and would otherwise pass for the paste. 0 counts every program.
+    quint64 timesTaken(unsigned long window = 0) const;
+    // Waits up to timeoutMs until a text has been taken more than `times` times
+    // (by the program that owns `window`, as timesTaken counts).
+    bool awaitTaken(quint64 times, int timeoutMs, unsigned long window = 0);
 
     struct Impl;
 

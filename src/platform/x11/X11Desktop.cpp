@@ -1,4 +1,6 @@
 // The X11 window system's windows, activation, clipboard reading and pointer.
+#include "platform/Platform.h"
+
 #include "X11Impl.h"
 
 #include <QThread>
@@ -43,6 +45,7 @@ bool X11WindowSystem::Impl::connect()
     ownWindowsLiftedAt = ~quint64(0);
     ownTextAwaitsPaste = false;
     takenBeforePasteKeys.reset();
+    pasteTarget = 0;
     watchRoot();
     XSync(dpy, False);
     readEventsBetweenCalls();
@@ -412,7 +415,7 @@ bool X11WindowSystem::Impl::alreadyActive(Window w, Window focus)
     // The window has the focus, and without a window manager nothing has been
     // stacked over our own topmost windows since they were last lifted.
     return focus == w
-        && (windowManager() || ownTopmost.isEmpty() || ownWindowsLiftedAt == stackingChanges);
+        && (windowManager() || ownTopmostWindows.empty() || ownWindowsLiftedAt == stackingChanges);
 }
 
 Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window> knownFocus)
@@ -436,7 +439,14 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
         ev.xclient.data.l[2] = 0;
         XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         XFlush(dpy);
-        return awaitFocusInside(w) ? Activation::Done : Activation::Failed;
+        if (awaitFocusInside(w))
+            return Activation::Done;
+        // A window on the screen that has not got the focus: a busy window manager
+        // gets a second chance; one that still has not acted has refused.
+        if (connectionDead(dpy) || !onScreen(w) || awaitFocusInside(w))
+            return onScreen(w) && focusInside(w) ? Activation::Done : Activation::Failed;
+        reportRefusedActivation(w);
+        return Activation::Failed;
     }
     // Without a window manager nothing acts on the request: map, raise and
     // give the window the focus ourselves, then lift our own topmost windows
@@ -451,7 +461,7 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
         pump(5, [w](const XEvent& e) { return e.type == MapNotify && e.xmap.window == w; });
     }
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-    for (Window own : std::as_const(ownTopmost))
+    for (Window own : ownTopmost())
         XRaiseWindow(dpy, own);
     if (trap.failed()) {
         // One of our own windows may have gone; that does not undo the activation.
@@ -463,6 +473,19 @@ Activation X11WindowSystem::Impl::activateWindow(Window w, std::optional<Window>
     drainEvents();
     ownWindowsLiftedAt = stackingChanges;
     return Activation::Done;
+}
+
+void X11WindowSystem::Impl::reportRefusedActivation(Window w)
+{
+    if (activationRefusalReported)
+        return;
+    activationRefusalReported = true;
+    message(QStringLiteral("The window manager did not make the window \"") + caption(w)
+            + QStringLiteral("\" the active window when Postlyne asked it to, so Postlyne cannot "
+                             "type into it. Some Wayland desktops ignore such requests unless "
+                             "they are told otherwise (sway: \"focus_on_window_activation "
+                             "focus\"); Postlyne's README tells how to set yours up."),
+        MessageTitle, Icon::Warning);
 }
 
 bool X11WindowSystem::Impl::awaitLastKeysWindowGone(Window except, int timeoutMs)
@@ -519,18 +542,21 @@ Activation X11WindowSystem::Impl::activateAfterDialog(const QString& wanted, int
     return awaitHandled(lookUp(byCaption, ReadAgain::Yes)) ? Activation::Done : Activation::Failed;
 }
 
-void X11WindowSystem::Impl::notePasteKeys()
+void X11WindowSystem::Impl::notePasteKeys(Window target)
 {
-    if (ownTextAwaitsPaste && !takenBeforePasteKeys)
-        takenBeforePasteKeys = clipboard.timesTaken();
+    if (ownTextAwaitsPaste && !takenBeforePasteKeys) {
+        pasteTarget = target;
+        takenBeforePasteKeys = clipboard.timesTaken(target);
+    }
 }
 
 void X11WindowSystem::Impl::awaitPasteOfOwnText()
 {
     if (takenBeforePasteKeys && clipboard.running())
-        clipboard.awaitTaken(*takenBeforePasteKeys, PasteHandoffMs);
+        clipboard.awaitTaken(*takenBeforePasteKeys, PasteHandoffMs, pasteTarget);
     ownTextAwaitsPaste = false;
     takenBeforePasteKeys.reset();
+    pasteTarget = 0;
 }
 
 QString X11WindowSystem::Impl::readClipboard()

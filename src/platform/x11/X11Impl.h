@@ -12,10 +12,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPoint>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,11 @@ namespace x11 {
     inline constexpr int UnmappedGraceMs = 300;
     // How long an activation may take with a window manager.
     inline constexpr int ActivationTimeoutMs = 1500;
+    // A placement of one of our own windows is looked at this long after it was
+    // made, and again until the window is on the screen, at most PlacementLooks
+    // times; a window found elsewhere twice in a row was not kept where it was put.
+    inline constexpr int PlacementLookMs = 300;
+    inline constexpr int PlacementLooks = 20;
     // The pause between the two pings after a key. The first answer only shows
     // that the target has read the key; the second one must be read in a later
     // pass of the target over its events, after the key has been handled. The
@@ -91,7 +99,9 @@ struct X11WindowSystem::Impl {
 
     std::vector<PointerBarrier> barriers;
     std::optional<WindowRect> clip;
-    QSet<Window> ownTopmost;
+    // Our own windows that stay on top (keepOwnWindowOnTop), as they are now.
+    std::vector<std::function<WindowHandle()>> ownTopmostWindows;
+    QSet<Window> ownTopmost();
     long pingSerial = 0;
     // Whether a key needs the second ping (see settle()).
     bool secondPing = true;
@@ -372,17 +382,39 @@ struct X11WindowSystem::Impl {
     quint64 ownWindowsLiftedAt = ~quint64(0);
     bool awaitFocusInside(Window w);
     bool onScreen(Window w);
+    // The window manager ignores activations (as wlroots compositors do unless
+    // told otherwise): the user is told once, with what to change.
+    void reportRefusedActivation(Window w);
+    bool activationRefusalReported = false;
+
+    // ---- Placement of our own windows
+
+    // The last placement, looked at once the window manager has had time to act
+    // on it, until a refusal has been reported.
+    struct Placement {
+        std::function<WindowHandle()> window;
+        QPoint asked;
+        int looks = 0; // how often it has been looked at
+        bool missedBefore = false; // it was elsewhere at the last look
+    };
+    std::optional<Placement> placement;
+    QTimer placementTimer;
+    bool placementRefusalReported = false;
 
     // ---- Clipboard
 
     // A text we placed on the clipboard is not replaced before the paste it was
     // placed for has taken it: the keys of a "(^V)" may be handled a moment after
     // the target answered the pings, and a paste of the next text in its place
-    // would type a wrong letter. The paste is the first taking after the first
-    // keys that followed the placing.
+    // would type a wrong letter. The paste is the first taking by the target's
+    // own program after the first keys that followed the placing.
     bool ownTextAwaitsPaste = false;
     std::optional<quint64> takenBeforePasteKeys;
-    void notePasteKeys();
+    Window pasteTarget = 0; // the window the paste keys went to
+
+    // The keys about to go to `target` may paste our text: only the taking by
+    // target's own program counts as that paste.
+    void notePasteKeys(Window target);
     void awaitPasteOfOwnText();
 
     QString readClipboard();

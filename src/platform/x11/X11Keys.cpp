@@ -481,7 +481,7 @@ KeysResult X11WindowSystem::Impl::send(const QString& text)
         newlyCreated.clear();
         collectingNewWindows = true;
         const unsigned long grabTest = testGrab(strokes[i]);
-        notePasteKeys();
+        notePasteKeys(target);
         press(strokes[i]);
         PingResult r = settle(target, pingable, grabTest);
         if (r == PingResult::Hung || connectionDead(dpy)) {

@@ -4,10 +4,23 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace platform {
+
+namespace {
+
+    // The native window's own id: QWidget::winId() may still give a native
+    // window that Qt has replaced since.
+    WindowHandle nativeWindowOf(QWidget* widget)
+    {
+        QWindow* native = widget ? widget->windowHandle() : nullptr;
+        return native && native->handle() ? WindowHandle(native->winId()) : WindowHandle(0);
+    }
+
+} // namespace
 
 void X11WindowSystem::makeTopmost(QWidget* window)
 {
@@ -19,11 +32,21 @@ void X11WindowSystem::makeTopmost(QWidget* window)
     if (QWindow* handle = window->windowHandle())
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
     window->raise();
-    // The native window's own id: QWidget::winId() can still give the one it had
-    // before Qt re-created it.
-    if (QWindow* handle = window->windowHandle();
-        handle && window->testAttribute(Qt::WA_WState_Created))
-        raiseOwnWindow(WindowHandle(handle->winId()));
+    if (window->testAttribute(Qt::WA_WState_Created))
+        keepOwnWindowOnTop([widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); });
+}
+
+void X11WindowSystem::placeOwnWindow(QWidget* window, QPoint topLeft)
+{
+    if (!window)
+        return;
+    window->move(topLeft);
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return;
+    // The X server counts device pixels, which a scaled desktop has more of.
+    const qreal scale = window->devicePixelRatioF();
+    watchPlacement([widget = QPointer<QWidget>(window)] { return nativeWindowOf(widget); },
+        QPoint(qRound(topLeft.x() * scale), qRound(topLeft.y() * scale)));
 }
 
 int X11WindowSystem::startProgram(const QString& path)

@@ -1,3 +1,7 @@
+#include "platform/Platform.h"
+
+#include <QRect>
+
 #include "X11Impl.h"
 
 #include <QThread>
@@ -7,6 +11,9 @@ namespace platform {
 X11WindowSystem::X11WindowSystem()
     : d(std::make_unique<Impl>())
 {
+    d->placementTimer.setSingleShot(true);
+    d->placementTimer.setInterval(PlacementLookMs);
+    QObject::connect(&d->placementTimer, &QTimer::timeout, [this] { checkPlacement(); });
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
@@ -141,16 +148,103 @@ bool X11WindowSystem::windowRect(WindowHandle window, WindowRect& rect)
     return true;
 }
 
-void X11WindowSystem::raiseOwnWindow(WindowHandle window)
+void X11WindowSystem::keepOwnWindowOnTop(std::function<WindowHandle()> window)
 {
-    if (!window || !d->alive())
+    const WindowHandle now = window();
+    if (!now || !d->alive())
         return;
-    d->ownTopmost.insert(Window(window));
+    d->ownTopmostWindows.push_back(std::move(window));
+    if (tracing())
+        std::fprintf(stderr, "x11: own window 0x%lx kept on top\n", ulong(now));
     if (!d->windowManager()) {
         ErrorTrap trap(d->dpy);
-        XRaiseWindow(d->dpy, Window(window));
+        XRaiseWindow(d->dpy, Window(now));
         trap.failed();
     }
+}
+
+QSet<Window> X11WindowSystem::Impl::ownTopmost()
+{
+    QSet<Window> windows;
+    // Windows that have gone are forgotten.
+    std::erase_if(ownTopmostWindows, [&windows](const std::function<WindowHandle()>& window) {
+        const WindowHandle now = window();
+        if (now)
+            windows.insert(Window(now));
+        return now == 0;
+    });
+    return windows;
+}
+
+void X11WindowSystem::watchPlacement(std::function<WindowHandle()> currentWindow, QPoint asked)
+{
+    const WindowHandle window = currentWindow();
+    if (!window || d->placementRefusalReported || !d->alive())
+        return;
+    const QRect screen(0, 0, DisplayWidth(d->dpy, DefaultScreen(d->dpy)),
+        DisplayHeight(d->dpy, DefaultScreen(d->dpy)));
+    WindowRect now;
+    const bool onTheScreen = windowRect(window, now)
+        && screen.contains(QRect(asked, QSize(now.right - now.left, now.bottom - now.top)));
+    if (tracing())
+        std::fprintf(stderr, "x11: placed 0x%lx at %d,%d%s\n", ulong(window), asked.x(), asked.y(),
+            onTheScreen ? "" : " (not wholly on the screen: not looked at)");
+    if (!onTheScreen) {
+        d->placement.reset();
+        return;
+    }
+    d->placement = Impl::Placement { std::move(currentWindow), asked };
+    d->placementTimer.start();
+}
+
+void X11WindowSystem::checkPlacement()
+{
+    if (!d->placement || d->placementRefusalReported || !d->alive())
+        return;
+    Impl::Placement& p = *d->placement;
+    ++p.looks;
+    const Window window = Window(p.window());
+    WindowRect rect;
+    if (tracing())
+        std::fprintf(stderr, "x11: looking at the placement of 0x%lx\n", window);
+    if (!window || !d->onScreen(window)) {
+        if (p.looks < PlacementLooks)
+            d->placementTimer.start();
+        else
+            d->placement.reset();
+        return;
+    }
+    const bool found = windowRect(WindowHandle(window), rect);
+    if (tracing())
+        std::fprintf(stderr, "x11: placement of 0x%lx: asked %d,%d, found %d,%d\n", window,
+            p.asked.x(), p.asked.y(), rect.left, rect.top);
+    // A pixel or two off is the rounding of a scaled desktop, not a refusal.
+    if (!found || (QPoint(rect.left, rect.top) - p.asked).manhattanLength() <= 2) {
+        d->placement.reset();
+        return;
+    }
+    if (!p.missedBefore && p.looks < PlacementLooks) {
+        // The window manager may still be on its way.
+        p.missedBefore = true;
+        d->placementTimer.start();
+        return;
+    }
+    d->placementRefusalReported = true;
+    const QString title = d->caption(window);
+    const QPoint asked = p.asked;
+    d->placement.reset();
+    message(QStringLiteral("The window manager did not keep Postlyne's window \"%1\" where "
+                           "Postlyne put it (at %2, %3): it shows it at %4, %5. Postlyne places "
+                           "its on-line panel on the client's window; some Wayland desktops place "
+                           "windows themselves whatever place they ask for (sway centres a "
+                           "floating window on the screen), and the panel then stays where the "
+                           "desktop puts it. Postlyne's README tells how to set yours up.")
+                .arg(title)
+                .arg(asked.x())
+                .arg(asked.y())
+                .arg(rect.left)
+                .arg(rect.top),
+        MessageTitle, Icon::Warning);
 }
 
 KeysResult X11WindowSystem::sendKeys(const QString& keys) { return d->send(keys); }

@@ -3,6 +3,7 @@
 #include "platform/ProgramRun.h"
 #include "platform/WindowSystem.h"
 
+#include <functional>
 #include <memory>
 
 // The window system of an X11 desktop, on Xlib with XTest and XFixes. Xlib's
@@ -23,6 +24,7 @@ public:
     bool isIconic(WindowHandle window) override;
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
+    void placeOwnWindow(QWidget* window, QPoint topLeft) override;
     int startProgram(const QString& path) override;
     QString startProblem() override { return m_startProblem; }
     StartedProgram startedProgram() override;
@@ -65,14 +67,24 @@ public:
     // handled by a second ping after the first; a Wine program handles what it
     // has read before it answers a ping, and one ping does.
     void setOnePingProvesKeys(bool yes);
-    // Raises one of our own windows on a desktop without a window manager, where
-    // nothing keeps a window on top by itself.
-    void raiseOwnWindow(WindowHandle window);
+    // Keeps one of our own windows on top on a desktop without a window manager,
+    // where nothing keeps a window on top by itself: raises it now and after
+    // every activation of another window. The window is asked for each time: Qt
+    // may give a widget a new native window when it shows it.
+    void keepOwnWindowOnTop(std::function<WindowHandle()> window);
+    // Looks, once the window manager has had time to act, whether one of our own
+    // windows is where it was just moved to (`asked`: its frame's top-left
+    // corner), and tells the user once when it is not. Only a place wholly on the
+    // screen counts: window managers keep windows from leaving the screen. The
+    // window is asked for at every look: Qt may give a widget a new native
+    // window when it shows it.
+    void watchPlacement(std::function<WindowHandle()> window, QPoint asked);
 
     struct Impl;
 
 private:
     std::unique_ptr<Impl> d;
+    void checkPlacement();
     std::unique_ptr<ProgramRun> m_started;
     QString m_startProblem;
 };
