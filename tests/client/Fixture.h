@@ -119,6 +119,14 @@ public:
         return index;
     }
 
+    // The client holds every queued letter, as a whole copying leaves it.
+    static void markAllCopied()
+    {
+        client::CopiedToClient = true;
+        for (store::WriteInfoRecord& info : store::WriteInfo)
+            info.TypedIntoClient = !info.QueueFile.isEmpty();
+    }
+
     // Writes the window's fields as its queue file, as AddQueue would.
     void queue(int index)
     {

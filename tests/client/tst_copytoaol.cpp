@@ -341,7 +341,7 @@ private slots:
     void noKeepsEverything()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::No });
         client::FinishSession();
         QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
@@ -363,7 +363,7 @@ private slots:
         config::ArchiveOutgoing = false;
         f->windows.addWindow(letter("bob", "Sent two", "Text two"), true);
         QVERIFY(f->put("~o$t042.bby", "stray"));
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::Yes });
 
         client::FinishSession();
@@ -395,7 +395,7 @@ private slots:
         config::ArchiveOutgoing = true;
         config::MaxArchiveSize = 10;
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(f->boxes.texts(),

@@ -207,6 +207,7 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         if (window.queueNumber >= 0) {
             info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
+            info.TypedIntoClient = true;
             store::QueueCounter = window.queueNumber;
         }
     }

@@ -280,6 +280,7 @@ private slots:
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
+        store::WriteInfo[1].TypedIntoClient = true;
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
