@@ -1,6 +1,7 @@
 // The windows' side of the on-line session (client/SessionWindows.h): the write
 // windows that are settled, copied and closed, the main window, the read window
 // and the on-line panel.
+#include "CopyProgressWindow.h"
 #include "DesignKit.h"
 #include "FRMMAIL.h"
 #include "FRMONLIN.h"
@@ -8,6 +9,7 @@
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
 #include "REPLY.h"
+#include "SentLettersDialog.h"
 #include "Settling.h"
 
 #include "client/CopytoAol.h"
@@ -176,6 +178,8 @@ void installSessionWindows()
 {
     static WindowsSession session;
     client::setSessionWindows(&session);
+    installCopyProgressWindow();
+    installSentLettersDialog();
 }
 
 } // namespace windows
