@@ -72,6 +72,7 @@ struct World : platform::TestEnvironment {
     std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
     platform::KillingFileSystem killing { *posix };
     FakeSessionWindows windows;
+    ScriptedSentChoice sentChoice;
     std::vector<std::unique_ptr<FakeWriteWindow>> queueWindows;
 
     explicit World(const QString& directory)
@@ -81,6 +82,7 @@ struct World : platform::TestEnvironment {
         platform::setFiles(&killing);
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         client::setSessionWindows(&windows);
+        client::setSentLetterChoice(&sentChoice);
         archive::setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
@@ -88,6 +90,7 @@ struct World : platform::TestEnvironment {
     ~World()
     {
         archive::setClock(nullptr);
+        client::setSentLetterChoice(nullptr);
         client::setSessionWindows(nullptr);
     }
 
@@ -284,6 +287,14 @@ inline QVector<Sequence> fileSequences()
         { QStringLiteral("end-a-session-whose-mail-did-not-go"),
             [](World& w) { prepareSessionDisk(w, true); },
             [](World& w) { prepareSessionState(w, Answer::No); }, finishSession, {} },
+        // No, and of the three letters in the client "Sent A" and "Sent C" ticked as sent.
+        { QStringLiteral("end-a-session-partly-sent"),
+            [](World& w) { prepareSessionDisk(w, true); },
+            [](World& w) {
+                prepareSessionState(w, Answer::No);
+                w.sentChoice.ticks = { 0, 2 };
+            },
+            finishSession, {} },
         { QStringLiteral("save-an-address-list"),
             [listPath](World& w) { w.put(listPath, "ann@example.com\r\nbob@example.com\r\n"); },
             none,

@@ -53,14 +53,16 @@ Outcome runKilled(const Sequence& sequence, int killAt, int startKilledAt, int* 
     return outcome;
 }
 
-Sequence sessionEnd()
+Sequence sequenceNamed(const char* name)
 {
     for (const Sequence& sequence : fileSequences()) {
-        if (sequence.name == QLatin1String("end-a-session"))
+        if (sequence.name == QLatin1String(name))
             return sequence;
     }
-    qFatal("no session end among the sequences");
+    qFatal("no sequence %s", name);
 }
+
+Sequence sessionEnd() { return sequenceNamed("end-a-session"); }
 
 } // namespace
 
@@ -134,6 +136,23 @@ private slots:
         const QByteArray in = disk["inmail.txt"];
         QCOMPARE(in.count("First captured letter"), 1);
         QCOMPARE(in.count("Second captured letter"), 1);
+    }
+
+    // A session's end after the No with two of the three copied letters ticked as sent:
+    // the ticked letter that asks for it archived once, both ticked queue files gone, the
+    // letter not ticked still queued, the captured letters archived once.
+    void partlySentDoneWholly()
+    {
+        const Disk disk = runKilled(sequenceNamed("end-a-session-partly-sent"), 0, 0).disk;
+        QCOMPARE(disk.keys(),
+            (QStringList {
+                "inmail.txt", "outmail.txt", "~in000.bby", "~in001.bby", "~o$t001.bby" }));
+        const QByteArray out = disk["outmail.txt"];
+        QCOMPARE(out.count("Subj:  Sent A"), 1);
+        QCOMPARE(out.count("Sent B"), 0);
+        QCOMPARE(out.count("Sent C"), 0);
+        QVERIFY(disk["~o$t001.bby"].startsWith("Subj:  Sent B\r\n"));
+        QCOMPARE(disk["inmail.txt"].count("Second captured letter"), 1);
     }
 
     // A kill just after the record is on the disk: the next start does the whole end.
