@@ -338,6 +338,7 @@ private slots:
         }
         QCOMPARE(store::WriteWindowUpper, 11);
         windows::frmReply* first = windows::writeWindowAt(0);
+        first->restoreNormal();
         int compositions = 0;
         QString shownText;
         QRect shownPlace;
