@@ -1,16 +1,19 @@
 #include "CopyProgressWindow.h"
 
-#include "config/Settings.h"
 #include "client/SessionWindows.h"
+#include "config/Settings.h"
 #include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace windows {
 
@@ -18,6 +21,31 @@ namespace {
 
     // The window's width; its height follows from its lines.
     constexpr int WindowWidth = 330;
+
+    // How long the window manager may take to put the window on the screen.
+    constexpr int ShowWaitMs = 500;
+
+    // Waits until the window just shown is on the screen: the copying gives the event
+    // loop no time of its own, so a window exposed only later would stay blank until the
+    // next step, and a first letter under Wine can take seconds.
+    void awaitExposed(QWidget* window)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer wake;
+        wake.start(10);
+        while (!(window->windowHandle() && window->windowHandle()->isExposed())
+            && clock.elapsed() < ShowWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // The window shows what it was told at once, before the next keys go to the client.
+    void paintNow(QWidget* window)
+    {
+        QCoreApplication::processEvents();
+        if (window->windowHandle() && window->windowHandle()->isExposed())
+            window->repaint();
+    }
 
     bool isUserInput(QEvent::Type type)
     {
@@ -118,8 +146,8 @@ CopyProgressWindow::CopyProgressWindow()
     lblCopying->setText(copyingLetterText(888, 888));
     lblStep->setText(copyStepText(client::CopyStep::FileDialog, QString(24, QLatin1Char('x'))));
     setFixedWidth(WindowWidth);
-    setFixedHeight(heightForWidth(WindowWidth) > 0 ? heightForWidth(WindowWidth)
-                                                   : sizeHint().height());
+    setFixedHeight(
+        heightForWidth(WindowWidth) > 0 ? heightForWidth(WindowWidth) : sizeHint().height());
 }
 
 CopyProgressWindow::~CopyProgressWindow() = default;
@@ -160,16 +188,17 @@ std::optional<platform::WindowRect> WindowsCopyProgress::letterStarts(
     m_window->showLetter(number, count);
     platform::WindowRect panel;
     const bool panelShown = client::sessionWindows().panelRect(panel);
-    const platform::WindowRect place = client::progressPlace(client,
-        panelShown ? std::optional(panel) : std::nullopt, m_window->size(),
-        QSize(config::ScreenPixelsX, config::ScreenPixelsY));
+    const platform::WindowRect place
+        = client::progressPlace(client, panelShown ? std::optional(panel) : std::nullopt,
+            m_window->size(), QSize(config::ScreenPixelsX, config::ScreenPixelsY));
     m_window->move(place.left, place.top);
     if (!m_window->isVisible()) {
         m_window->winId();
         platform::windowSystem().makeTopmost(m_window);
         m_window->show();
+        awaitExposed(m_window);
     }
-    QCoreApplication::processEvents();
+    paintNow(m_window);
     return place;
 }
 
@@ -179,7 +208,7 @@ void WindowsCopyProgress::stepReached(client::CopyStep step, const QString& atta
         return;
     m_window->showStep(step, attachment);
     // The step is painted, and a press of the button is seen.
-    QCoreApplication::processEvents();
+    paintNow(m_window);
 }
 
 bool WindowsCopyProgress::stopRequested()
