@@ -22,7 +22,8 @@ inline const QString SentLettersText = QStringLiteral(
 class SentLettersDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SentLettersDialog(const QVector<store::LetterRecord>& letters, QWidget* parent = nullptr);
+    explicit SentLettersDialog(
+        const QVector<store::LetterRecord>& letters, QWidget* parent = nullptr);
     ~SentLettersDialog() override;
 
     QLabel* lblSent;
