@@ -162,8 +162,7 @@ void CopyProgressWindow::showLetter(int number, int count)
 
 void CopyProgressWindow::showStep(client::CopyStep step, const QString& attachment)
 {
-    if (!m_stopAsked)
-        lblStep->setText(copyStepText(step, attachment));
+    lblStep->setText(copyStepText(step, attachment));
     barLetters->setValue((m_number - 1) * client::CopyStepCount + int(step));
 }
 
