@@ -11,8 +11,13 @@ qt6-svg-dev libqt6sql6-sqlite xdotool x11-utils groff-base desktop-file-utils ap
 # clang with its sanitizer and libFuzzer runtimes, for scripts/sanitize-and-test.sh.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
-# The letter tool's export builds its messages with GMime; its test reads them back with Python.
-PACKAGES="$PACKAGES libgmime-3.0-dev python3"
+# The letter tool's export writes addresses with GMime and takes digests with libcrypto; its
+# test reads the messages back with Python.
+PACKAGES="$PACKAGES libgmime-3.0-dev libssl-dev python3"
+
+# The end-of-session note goes over D-Bus (Qt's part is in qt6-base-dev); its test runs a
+# private session bus of its own.
+PACKAGES="$PACKAGES dbus-daemon"
 
 install_missing_packages() {
     missing=""

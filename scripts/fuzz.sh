@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the libFuzzer targets of fuzz/, all at once, each as one process, for a fixed time.
 #   sh scripts/fuzz.sh [-t SECONDS] [-b BUILD] [TARGET...]
-# TARGET is letter, keynotation or settings (all three when none is given); SECONDS is
+# TARGET is letter, keynotation, settings or draft (all four when none is given); SECONDS is
 # 60 by default. BUILD is a build directory configured with -DPOSTLYNE_FUZZ=ON (by default
 # build-sanitize/ of the checkout, as scripts/sanitize-and-test.sh makes it).
 # What a run finds is kept in BUILD/fuzz-runs/: the grown corpus of each target in corpus/NAME
@@ -22,7 +22,7 @@ while getopts t:b: opt; do
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || set -- letter keynotation settings
+[ $# -gt 0 ] || set -- letter keynotation settings draft
 
 OUT="$BUILD/fuzz-runs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}"

@@ -74,12 +74,19 @@ bool KeyFloor::open(unsigned long target)
     return true;
 }
 
-double KeyFloor::type(char key)
+double KeyFloor::type(char key) { return press(key == '\b' ? XK_BackSpace : KeySym(key)); }
+
+double KeyFloor::press(unsigned long keysym, bool ctrl)
 {
-    const KeyCode code = XKeysymToKeycode(d->dpy, key == '\b' ? XK_BackSpace : KeySym(key));
+    const KeyCode code = XKeysymToKeycode(d->dpy, KeySym(keysym));
+    const KeyCode control = XKeysymToKeycode(d->dpy, XK_Control_L);
     const auto start = std::chrono::steady_clock::now();
+    if (ctrl)
+        XTestFakeKeyEvent(d->dpy, control, True, CurrentTime);
     XTestFakeKeyEvent(d->dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(d->dpy, code, False, CurrentTime);
+    if (ctrl)
+        XTestFakeKeyEvent(d->dpy, control, False, CurrentTime);
     XSync(d->dpy, False);
     if (!d->ping())
         return -1;

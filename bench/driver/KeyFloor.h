@@ -17,6 +17,8 @@ public:
     // Types one character key ('x', or '\b' for Backspace) and returns the
     // milliseconds it took; a negative value when the target did not answer.
     double type(char key);
+    // One key given by its X keysym, with Ctrl held when asked, the same way.
+    double press(unsigned long keysym, bool ctrl = false);
 
     struct Impl;
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The letter export beside the letter tool's reading: `postlyne-letter export --mbox`
-# against `postlyne-letter read --bytes` over the letter benchmark's two sets, made
-# for the run by its generator: 40,658 letters of everyday sizes (about 100 MB) and
-# 200 letters of 512 KB. Also the Maildir delivery of the large set, which flushes
-# every message to the disk.
+# and `--maildir` against `postlyne-letter read --bytes` over the letter benchmark's
+# two sets, made for the run by its generator: 40,658 letters of everyday sizes (about
+# 100 MB) and 200 letters of 512 KB. The Maildir delivery makes a file for every letter
+# and flushes them to the disk; `cp -r` of the same letter files into a new folder, the
+# least that making so many files costs, is timed beside it for a second figure.
 #
 #   run.sh [BUILD_DIR]
 #
 # First the export of each set is checked: one mbox message per letter, every one
-# with its Message-ID. Then each command runs over each set in 3 interleaved rounds;
-# the medians are printed, and the last line gives the export's time over read's.
+# with its Message-ID, and a Maildir export run twice delivers each letter once. Then
+# each command runs over each set in 3 interleaved rounds; the medians are printed,
+# and the last line gives both exports' times over read's.
 # Needs bash 5, whose EPOCHREALTIME gives the times.
 set -euo pipefail
 
@@ -46,8 +48,17 @@ for set in small large; do
         exit 1
     fi
     rm "$work/$set.mbox"
+    for run in first second; do
+        (cd "$work/$set" && "$tool" export --maildir "$work/$set.maildir" -- * 2>/dev/null)
+    done
+    delivered=$(find "$work/$set.maildir/new" -type f | wc -l)
+    if [ "$delivered" != "$letters" ]; then
+        echo "export benchmark: $letters letters of the $set set gave $delivered Maildir files" >&2
+        exit 1
+    fi
+    rm -rf "$work/$set.maildir"
 done
-echo "one message with its id for every letter of the small and large sets"
+echo "one message with its id for every letter of the small and large sets, also in a Maildir"
 
 # Seconds that one run of `postlyne-letter ARGUMENTS... FILES` takes over a set.
 seconds() (
@@ -71,12 +82,15 @@ for set in small large; do
     for ((round = 1; round <= rounds; ++round)); do
         times[$set.read]+="$(seconds "$set" read --bytes) "
         times[$set.mbox]+="$(seconds "$set" export --mbox) "
-        if [ "$set" = large ]; then
-            rm -rf "$work/Maildir"
-            times[$set.maildir]+="$(seconds "$set" export --maildir "$work/Maildir") "
-        fi
+        rm -rf "$work/Maildir" "$work/copy"
+        times[$set.maildir]+="$(seconds "$set" export --maildir "$work/Maildir") "
+        start=$EPOCHREALTIME
+        cp -r "$work/$set" "$work/copy"
+        end=$EPOCHREALTIME
+        times[$set.copy]+="$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }') "
     done
 done
+rm -rf "$work/Maildir" "$work/copy"
 
 declare -A m=()
 for key in "${!times[@]}"; do
@@ -86,12 +100,19 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
-echo "medians of $rounds interleaved rounds, seconds; ratio = export --mbox / read --bytes"
-echo "set                              read    export --mbox  ratio   export --maildir"
-printf '%-32s %7s  %13s  %5sx\n' "40,658 letters, about 100 MB" "${m[small.read]}" \
-    "${m[small.mbox]}" "$(ratio "${m[small.mbox]}" "${m[small.read]}")"
-printf '%-32s %7s  %13s  %5sx  %16s\n' "200 letters of 512 KB" "${m[large.read]}" \
-    "${m[large.mbox]}" "$(ratio "${m[large.mbox]}" "${m[large.read]}")" "${m[large.maildir]}"
-echo "postlyne-letter export --mbox / read --bytes:" \
-    "$(ratio "${m[small.mbox]}" "${m[small.read]}")x small letters," \
-    "$(ratio "${m[large.mbox]}" "${m[large.read]}")x large letters"
+echo "medians of $rounds interleaved rounds, seconds; ratios over read --bytes"
+echo "set                              read   export --mbox  ratio  --maildir  ratio   cp -r"
+for set in small large; do
+    [ "$set" = small ] && what="40,658 letters, about 100 MB" || what="200 letters of 512 KB"
+    printf '%-32s %7s  %13s  %5sx  %9s  %5sx  %6s\n' "$what" "${m[$set.read]}" \
+        "${m[$set.mbox]}" "$(ratio "${m[$set.mbox]}" "${m[$set.read]}")" \
+        "${m[$set.maildir]}" "$(ratio "${m[$set.maildir]}" "${m[$set.read]}")" "${m[$set.copy]}"
+done
+echo "export --maildir / cp -r of the same files:" \
+    "$(ratio "${m[small.maildir]}" "${m[small.copy]}")x small letters," \
+    "$(ratio "${m[large.maildir]}" "${m[large.copy]}")x large letters"
+echo "postlyne-letter export / read --bytes:" \
+    "--mbox $(ratio "${m[small.mbox]}" "${m[small.read]}")x small," \
+    "$(ratio "${m[large.mbox]}" "${m[large.read]}")x large;" \
+    "--maildir $(ratio "${m[small.maildir]}" "${m[small.read]}")x small," \
+    "$(ratio "${m[large.maildir]}" "${m[large.read]}")x large"

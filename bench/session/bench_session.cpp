@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -306,6 +307,8 @@ public:
     void enableReadWindowNext() override { }
     void showReadWindow() override { }
     void showPanel() override { }
+    void closePanel() override { }
+    bool panelIsOpen() override { return true; }
     bool panelIsMinimised() override { return false; }
     QSize panelSizeTwips() override { return { 2280, 960 }; }
     void movePanelTwips(int, int) override { }
@@ -313,12 +316,8 @@ public:
     void setPanelStatus(const QString& text) override { status = text; }
     QString panelStatus() override { return status; }
     void setPanelCapturing(bool) override { }
-    void processEvents(int waitMs) override
-    {
-        QCoreApplication::processEvents();
-        if (waitMs > 0)
-            QThread::msleep(waitMs);
-    }
+    void showClientStarting(std::function<void()>) override { }
+    void hideClientStarting() override { }
 };
 
 struct Figures {
@@ -454,7 +453,7 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     // start is timed apart from the letters.
     QElapsedTimer clock;
     clock.start();
-    if (client::ActivateAol() != 0) {
+    if (!client::ActivateAol().active()) {
         std::fprintf(stderr, "%s: the client did not come up\n", setup.name);
         return finish(false);
     }
@@ -495,7 +494,7 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
 
     // Captures of an open letter: sign on, open the mailbox and the letter.
     platform::WindowSystem& ws = platform::windowSystem();
-    client::ActivateAol();
+    client::ActivateAol(client::StartClient::Never);
     client::activateClientByTitle();
     ws.sendKeys(QStringLiteral("(%WC)"));
     ws.sendKeys(QStringLiteral("(%G{ENTER})"));
@@ -514,7 +513,10 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
         store::IncomingUpper = -1;
         clock.restart();
         client::placePanel();
-        client::GetMail();
+        QPointer<client::Capture> capture = client::GetMail();
+        while (capture && capture->running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ms.push_back(msSince(clock));
         if (windows.status != client::SavedText) {
             std::fprintf(stderr, "%s: capture %d ended with \"%s\"\n", setup.name, i,

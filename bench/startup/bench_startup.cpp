@@ -10,7 +10,8 @@
 // of the benchmark's own (Qt's offscreen platform when there is no Xvfb), and takes the
 // time from the start to the line that says the main window is idle. The rounds run
 // every program on every archive in turn; the figures are medians. The last line gives
-// the program's start-up with 999 + 999 + 99 leftovers over its empty start.
+// the program's start-up with 999 + 999 + 99 leftovers over its empty start, as they are
+// and with every incoming letter to be renumbered.
 #include "XServer.h"
 
 #include "config/Settings.h"
@@ -252,7 +253,9 @@ int main(int argc, char** argv)
             qPrintable(program.name), full, tenth, full / std::max(tenth, 1e-4));
     }
     const Program& postlyne = programs.front();
-    std::printf("start-up with 999 + 999 + 99 leftovers / empty start: %.2fx\n",
-        at(postlyne, &Full) / at(postlyne, &Empty));
+    std::printf("start-up with 999 + 999 + 99 leftovers / empty start: %.2fx; with every "
+                "incoming letter renumbered: %.2fx\n",
+        at(postlyne, &Full) / at(postlyne, &Empty),
+        at(postlyne, &FullMoving) / at(postlyne, &Empty));
     return 0;
 }

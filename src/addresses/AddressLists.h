@@ -30,7 +30,7 @@ void resetAddressState();
 
 inline const QString AddressListPattern = QStringLiteral("*.adr");
 inline constexpr int MaxListNameLength = 8;
-// The To field's length beyond which the splitter moves addresses into CC.
+// The length of the picked addresses beyond which the splitter moves addresses into CC.
 inline constexpr int MaxToLength = 256;
 
 // ArchivePath + name + ".adr".

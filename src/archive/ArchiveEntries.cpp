@@ -137,8 +137,11 @@ QList<ArchiveEntry> splitArchive(QByteArrayView bytes)
         at = heading.letterStart - 1;
     }
     for (ArchiveEntry& entry : entries) {
-        if (entry.kind == EntryKind::Incoming)
-            entry.letter = withoutFinalLineEnd(entry.letter);
+        if (entry.kind != EntryKind::Incoming)
+            continue;
+        const QByteArrayView letter = withoutFinalLineEnd(entry.letter);
+        entry.cut = letter.size() == entry.letter.size();
+        entry.letter = letter;
     }
     return entries;
 }

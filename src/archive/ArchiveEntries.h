@@ -25,6 +25,10 @@ struct ArchiveEntry {
     // as it was stored, for an outgoing one the letter in the letter-file layout. Views
     // of the archive's bytes.
     QByteArrayView letter;
+    // An incoming entry without the line end that the archiving puts after its letter:
+    // the archive ends inside the letter, or the next entry begins there, because the
+    // copy into the archive was cut short (a crash in the middle of a large letter).
+    bool cut = false;
 };
 
 // True when the first line that is not empty is the heading of an entry.

@@ -1,5 +1,7 @@
 #include "ClientDriver.h"
 
+#include "ClientStart.h"
+
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"
 
@@ -13,8 +15,9 @@ void resetClientState()
     ClientHwnd = 0;
     ClientTitle.clear();
     CopiedToClient = false;
+    TypedQueueFiles.clear();
     AlreadyOnline = false;
-    UnstickRequested = false;
+    ClientStartedHere = false;
 }
 
 QString clientTitleText()
@@ -41,36 +44,74 @@ void readClientTitle()
 
 Activation activateClientByTitle() { return windowSystem().activate(clientTitleText()); }
 
-int ActivateAol()
-{
-    // The client is started at most once per call: a start that brings up no
-    // window with a caption that can be activated is a failure for the caller to
-    // report, not a reason to start it again.
-    bool started = false;
-    for (;;) {
-        Activation result = activateClientByTitle();
-        if (result == Activation::Done) {
-            if (windowSystem().isIconic(ClientHwnd)) {
-                if (windowSystem().sendKeys(QStringLiteral("(% )(R)"))
-                    != platform::KeysResult::Delivered)
-                    return platform::ErrPathFileAccess;
-            }
-            return platform::ErrNone;
-        }
-        if (result == Activation::Failed)
-            return platform::ErrNone;
-        if (started)
-            return platform::ErrPathFileAccess;
+namespace {
 
-        int error = windowSystem().startProgram(config::ProgramPath + ClientProgramName);
-        if (error != platform::ErrNone)
-            return error;
-        started = true;
-        ClientTitle = QString(platform::CaptionLimit, QChar(0));
-        // A program just started needs a moment before its window exists.
-        ClientHwnd = windowSystem().waitForWindow(ClientWindowClass, ClientStartWaitMs);
-        readClientTitle();
+    ClientReach restoreIfMinimised()
+    {
+        if (windowSystem().isIconic(ClientHwnd)
+            && windowSystem().sendKeys(QStringLiteral("(% )(R)"))
+                != platform::KeysResult::Delivered)
+            return { clientGone() ? ClientReach::Gone : ClientReach::NotStarted,
+                QStringLiteral("The client's window could not be restored.") };
+        return {};
     }
+
+    ClientReach startClient()
+    {
+        ClientStart start(config::ProgramPath + ClientProgramName, ClientStartedHere);
+        switch (start.run()) {
+        case ClientStart::State::Up:
+            ClientHwnd = start.window();
+            ClientStartedHere
+                = windowSystem().startedProgram().state == platform::StartedProgram::State::Running;
+            readClientTitle();
+            return {};
+        case ClientStart::State::Cancelled:
+            return { ClientReach::StartCancelled, {} };
+        default:
+            return { ClientReach::NotStarted, start.problem() };
+        }
+    }
+
+} // namespace
+
+ClientReach ActivateAol(StartClient start)
+{
+    bool started = false;
+    bool readAgain = false;
+    for (;;) {
+        const Activation result = activateClientByTitle();
+        if (result == Activation::Done)
+            return restoreIfMinimised();
+        if (result == Activation::Failed)
+            return {};
+        if (started)
+            return { ClientReach::NotStarted,
+                QStringLiteral("The client's window came up, but it could not be activated.") };
+        if (start == StartClient::Never) {
+            // The client may have renamed its window (at the sign-on, say): the
+            // same window under its new caption is still the client.
+            const platform::WindowHandle seen = ClientHwnd;
+            if (readAgain || seen == 0 || lookUpClient() != seen)
+                return { ClientReach::Gone, {} };
+            readClientTitle();
+            readAgain = true;
+            continue;
+        }
+        const ClientReach up = startClient();
+        if (!up.active())
+            return up;
+        started = true;
+    }
+}
+
+bool clientGone()
+{
+    platform::WindowRect rect;
+    if (ClientHwnd == 0 || !windowSystem().windowRect(ClientHwnd, rect))
+        return true;
+    return ClientStartedHere
+        && windowSystem().startedProgram().state == platform::StartedProgram::State::Ended;
 }
 
 bool confinePointerToWindow(

@@ -14,9 +14,6 @@ namespace client {
 inline const QString ClientWindowClass = QStringLiteral("AOL Frame");
 inline const QString ClientProgramName = QStringLiteral("waol.exe");
 
-// How long ActivateAol waits for a client it started to show its captioned window.
-inline constexpr int ClientStartWaitMs = 5000;
-
 // ClientTitle up to its first NUL.
 QString clientTitleText();
 
@@ -30,16 +27,36 @@ void readClientTitle();
 // Activates the client by clientTitleText().
 platform::Activation activateClientByTitle();
 
+// Whether ActivateAol may start the client: only the log-on does, before the
+// client has come up in it; every later step works with the client it saw.
+enum class StartClient { IfMissing, Never };
+
+// How ActivateAol ended.
+struct ClientReach {
+    enum Outcome {
+        Active, // the client is active, or its activation failed otherwise (the caller goes on)
+        NotStarted, // it could not be started or did not come up; `problem` says why
+        StartCancelled, // the user cancelled its start, or Postlyne is closing
+        Gone, // its window has gone, and it is not to be started
+    };
+    Outcome outcome = Active;
+    QString problem;
+
+    bool active() const { return outcome == Active; }
+};
+
 // Makes the client's main window the active window, restoring it with "(% )(R)"
-// when it is minimised. When no window has ClientTitle's caption, the client
-// program ProgramPath + "waol.exe" is started, once per call, and its window
-// waited for up to ClientStartWaitMs; then the activation is tried again.
-// Returns 0 when the client is active, and also when the activation failed for
-// another reason (the caller goes on); otherwise a classic error number: that of
-// the failed start (53 no such program, 70 not executable, 75 not started), or
-// 75 when no captioned client window appeared, when the activation still found
-// no window after the start, or when the restoring keys could not be delivered.
-int ActivateAol();
+// when it is minimised. When no window has ClientTitle's caption: with
+// StartClient::Never, a client window that is still there under another caption
+// is read again and activated, else the client is Gone; with IfMissing, the
+// client program ProgramPath + "waol.exe" is started (at most once per call, and
+// never while the copy Postlyne started last still runs) and its window waited
+// for (ClientStart), then the activation is tried again.
+ClientReach ActivateAol(StartClient start = StartClient::IfMissing);
+
+// Whether the client the session works with has gone: its window no longer
+// exists, or the program Postlyne started for it has ended.
+bool clientGone();
 
 enum class CentrePointer { No, Yes };
 

@@ -3,6 +3,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QString>
+#include <QStringList>
 
 // The client driver's program-wide state: the client's window as last looked up and
 // the flags of the on-line session. resetClientState gives every value its start value;
@@ -18,11 +19,16 @@ inline QString ClientTitle;
 // True once a letter has been copied into the client during the current log-on;
 // FinishSession clears it at its end.
 inline bool CopiedToClient = false;
+// The queue files whose letters the latest log-on typed into the client, in the order
+// typed; emptied when the next log-on begins to copy. The Outbox shows them as typed.
+inline QStringList TypedQueueFiles;
 // True while a log-on from "Switch to WAOL (&Already Online)" runs: the client's
 // composition window then has one more field before the attach button.
 inline bool AlreadyOnline = false;
-// Set by the panel's "&Cancel" to end a capture that gets no text.
-inline bool UnstickRequested = false;
+// True once the window of the program Postlyne started last has come up: that
+// program's end is then the client's end, and a copy of it that still runs after
+// its window has gone is closing, not starting.
+inline bool ClientStartedHere = false;
 
 void resetClientState();
 

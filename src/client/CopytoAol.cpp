@@ -98,8 +98,8 @@ namespace {
         }
     }
 
-    // Types the letter of slot `index` into a new composition window of the client.
-    void typeLetter(int index, const store::LetterRecord& letter, ProgressShown& progress)
+    // Types the letter into a new composition window of the client.
+    void typeLetter(const store::LetterRecord& letter, ProgressShown& progress)
     {
         progress->stepReached(CopyStep::Composition, QString());
         activateClient();
@@ -108,7 +108,6 @@ namespace {
         // the session's end asks whether it went. A log-on that never reached the
         // client leaves the flag alone: its letters stay queued without a question.
         CopiedToClient = true;
-        store::WriteInfo[index].TypedIntoClient = true;
         const std::pair<CopyStep, QString> fields[] = { { CopyStep::To, letter.To },
             { CopyStep::CC, letter.CC }, { CopyStep::Subject, letter.Subject } };
         for (const auto& [step, field] : fields) {
@@ -172,13 +171,17 @@ namespace {
 
 } // namespace
 
-store::QueueOutcome CopytoAol()
+CopyResult CopytoAol()
 {
+    CopyResult result;
     for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled)
-            return store::QueueOutcome::Cancelled;
+        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled) {
+            result.outcome = CopyResult::KeptBack;
+            return result;
+        }
     }
 
+    TypedQueueFiles.clear();
     const int count = int(std::count_if(store::WriteInfo.cbegin(),
         store::WriteInfo.cbegin() + store::WriteWindowUpper + 1,
         [](const store::WriteInfoRecord& info) { return !info.QueueFile.isEmpty(); }));
@@ -192,12 +195,16 @@ store::QueueOutcome CopytoAol()
             if (queued) {
                 if (readQueueFile(i, pointer, progress) == ReadOutcome::FileGone) {
                     reportCopyFailure();
-                    return store::QueueOutcome::GoOn;
+                    return result;
                 }
                 const store::LetterRecord letter = store::CurrentLetter;
 
-                activateAolOrFail();
-                lookUpClient();
+                // Only the first letter may start the client; once it has come up,
+                // the letters go to that client and no other.
+                activateAolOrFail(result.clientUp ? StartClient::Never : StartClient::IfMissing);
+                if (!result.clientUp)
+                    lookUpClient();
+                result.clientUp = true;
                 platform::WindowRect rect;
                 if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
                     throw ClientUnreachable {};
@@ -208,7 +215,8 @@ store::QueueOutcome CopytoAol()
                     = progress->letterStarts(++number, count, rect);
                 pointer.confine(shown ? unitedRect(rect, *shown) : rect);
 
-                typeLetter(i, letter, progress);
+                typeLetter(letter, progress);
+                TypedQueueFiles << store::WriteInfo[i].QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
@@ -218,14 +226,37 @@ store::QueueOutcome CopytoAol()
             if (queued && progress->stopRequested())
                 break;
         }
+    } catch (const ClientNotUp& notUp) {
+        pointer.release();
+        progress.end();
+        switch (notUp.reach.outcome) {
+        case ClientReach::Gone:
+            result.outcome = CopyResult::ClientGone;
+            break;
+        case ClientReach::StartCancelled:
+            result.outcome = CopyResult::NoClient;
+            break;
+        default:
+            reportCopyFailure();
+            result.outcome = CopyResult::NoClient;
+            result.problem = notUp.reach.problem;
+            break;
+        }
+        return result;
     } catch (const ClientUnreachable&) {
         pointer.release();
         progress.end();
+        // A client that has gone gets no more keys: none of what follows would
+        // reach it, and a client started again would get them without its letter.
+        if (clientGone()) {
+            result.outcome = CopyResult::ClientGone;
+            return result;
+        }
         reportCopyFailure();
-        return store::QueueOutcome::GoOn;
+        return result;
     }
     pointer.release();
-    return store::QueueOutcome::GoOn;
+    return result;
 }
 
 bool sentMailConfirmed()
@@ -246,7 +277,8 @@ OutgoingEnd whichMailWent()
     OutgoingEnd outgoing;
     outgoing.fates.fill(LetterFate::Stays, store::WriteWindowUpper + 1);
     auto typed = [](int i) {
-        return store::WriteInfo[i].TypedIntoClient && !store::WriteInfo[i].QueueFile.isEmpty();
+        const QString& queueFile = store::WriteInfo[i].QueueFile;
+        return !queueFile.isEmpty() && TypedQueueFiles.contains(queueFile);
     };
     if (sentMailConfirmed()) {
         outgoing.allWent = true;
@@ -360,13 +392,6 @@ void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoin
 
     for (const QString& path : end.queueFiles)
         platform::files().remove(path);
-}
-
-void forgetCopiedLetters()
-{
-    CopiedToClient = false;
-    for (store::WriteInfoRecord& info : store::WriteInfo)
-        info.TypedIntoClient = false;
 }
 
 } // namespace client

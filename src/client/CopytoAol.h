@@ -18,13 +18,29 @@ inline const QString UnableToCopyText = QStringLiteral("Unable to copy outgoing 
 inline const QString SentAllQuestion
     = QStringLiteral("Were you able to send all the mail that was copied to AOL?");
 
+// How the copying ended.
+struct CopyResult {
+    enum Outcome {
+        Copied, // every queued letter typed, or "Unable to copy outgoing letter(s)." shown: the
+                // log-on goes on
+        KeptBack, // the user kept a letter back for editing; nothing was typed
+        ClientGone, // the client went away in the middle; nothing more was sent
+        NoClient, // the client did not come up (`problem` says why; empty: its start was
+                  // cancelled, and nothing was shown); "Unable to copy outgoing letter(s)." has
+                  // been shown
+    };
+    Outcome outcome = Copied;
+    QString problem;
+    // The client came up for the copying: the rest of the log-on works with it.
+    bool clientUp = false;
+};
+
 // Settles every write window (DirtyMail) and types each queued letter into a new
-// composition window of the client, telling copyProgress() how far it is. Returns
-// Cancelled at once when the user kept a letter back for editing; a client that cannot
-// be reached ends the copying with "Unable to copy outgoing letter(s)." and the log-on
-// goes on. When the user asks to stop after the letter being typed, the copying ends
-// there: the letters not typed stay queued, and the log-on goes on.
-store::QueueOutcome CopytoAol();
+// composition window of the client, starting the client for the first one when it
+// does not run, and telling copyProgress() how far it is. When the user asks to stop
+// after the letter being typed, the copying ends there (Copied): the letters not typed
+// stay queued, and the log-on goes on.
+CopyResult CopytoAol();
 
 // The outgoing half of FinishSession, in three steps around the record of the end.
 // "Were you able to send all the mail that was copied to AOL?" (default No), asked
@@ -58,7 +74,5 @@ void planOutgoingMail(store::SessionEnd& end, const OutgoingEnd& outgoing);
 // and their windows closed, never-queued letters reopened after a Yes, and the queue
 // files of `end` deleted.
 void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoing);
-// The session is over: no letter counts as copied into the client any more.
-void forgetCopiedLetters();
 
 } // namespace client

@@ -6,10 +6,11 @@
 
 namespace client {
 
-void activateAolOrFail()
+void activateAolOrFail(StartClient start)
 {
-    if (ActivateAol() != 0)
-        throw ClientUnreachable {};
+    const ClientReach reach = ActivateAol(start);
+    if (!reach.active())
+        throw ClientNotUp { reach };
 }
 
 void activateClient()
@@ -36,7 +37,6 @@ void sendToClient(const QString& keys)
 
 void putOnClipboard(const QString& text)
 {
-    platform::windowSystem().clearClipboard();
     if (!platform::windowSystem().setClipboardText(text))
         throw ClientUnreachable {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientDriver.h"
 #include "platform/WindowSystem.h"
 
 #include <QString>
@@ -9,12 +10,15 @@
 // of keys it sends and its one failure path sits at its end.
 namespace client {
 
-// The client could not be started or activated, or a string or text did not
-// reach it.
+// The client could not be activated, or a string or text did not reach it.
 struct ClientUnreachable { };
+// ActivateAol did not make the client active: it did not come up, or it has gone.
+struct ClientNotUp {
+    ClientReach reach;
+};
 
-// ActivateAol, with a start of the client that failed turned into ClientUnreachable.
-void activateAolOrFail();
+// ActivateAol; any end but an active client is thrown as ClientNotUp.
+void activateAolOrFail(StartClient start);
 // Activates the client by ClientTitle.
 void activateClient();
 // Waits up to timeoutMs for the client's dialog that took the last keys to
@@ -22,7 +26,8 @@ void activateClient();
 void activateClientAfterDialog(int timeoutMs);
 // Sends one keystroke string and waits until the active window has handled it.
 void sendToClient(const QString& keys);
-// Clears the clipboard and places the text on it.
+// Places the text on the clipboard; placing it replaces what was there, so the
+// clipboard is not cleared first (under Wine that would be a round trip more).
 void putOnClipboard(const QString& text);
 
 // Confines the pointer to a rectangle and lets it go again on every way out of

@@ -2,6 +2,7 @@
 
 #include "ClientDriver.h"
 #include "DriverSteps.h"
+#include "Logon.h"
 #include "SessionWindows.h"
 
 #include "archive/Archive.h"
@@ -15,6 +16,9 @@
 #include "store/MailState.h"
 #include "store/Queue.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -23,39 +27,10 @@ namespace client {
 
 namespace {
 
-    // How long a pass of the capture loop that could not reach the client waits for
-    // the user's events before it tries again, so that a missing client does not
-    // keep the processor busy.
-    constexpr int IdlePassWaitMs = 50;
-
     void backToIdle()
     {
         sessionWindows().setPanelStatus(idleStatusText());
         sessionWindows().setPanelCapturing(false);
-    }
-
-    // One pass of the loop: the client brought forward and told to copy its letter.
-    // Every failure is ignored; the user ends a capture that gets nothing with Cancel.
-    // Once ActivateAol has failed in a capture (the client would not start, or
-    // started without a window), later passes only activate, so that a broken client
-    // is not started again twenty times a second.
-    bool askClientForText(bool& activateAolFailed)
-    {
-        try {
-            if (!activateAolFailed) {
-                try {
-                    activateAolOrFail();
-                } catch (const ClientUnreachable&) {
-                    activateAolFailed = true;
-                    throw;
-                }
-            }
-            activateClient();
-            sendToClient(QStringLiteral("(^A)(^C)"));
-            return true;
-        } catch (const ClientUnreachable&) {
-            return false;
-        }
     }
 
     // Writes the captured letter. Returns true when the file is on the disk; false when
@@ -109,11 +84,21 @@ QString idleStatusText()
     return config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName;
 }
 
-void GetMail()
-{
-    SessionWindows& panel = sessionWindows();
-    platform::WindowSystem& ws = platform::windowSystem();
+namespace {
 
+    QPointer<Capture> g_running;
+
+} // namespace
+
+Capture* runningCapture() { return g_running && g_running->running() ? g_running.data() : nullptr; }
+
+Capture* GetMail()
+{
+    if (g_running && g_running->running())
+        return nullptr;
+    // One that ended in the middle (a fatal error that the tests survive) goes now.
+    if (g_running && g_running->state() == Capture::State::Copying)
+        delete g_running.data();
     ++store::IncomingUpper;
     const QString path = store::incomingPath(store::IncomingUpper);
     if (path.isEmpty()) {
@@ -122,54 +107,111 @@ void GetMail()
         --store::IncomingUpper;
         platform::message(CaptureBatchFull, config::ProgramTitle, Icon::Warning, Buttons::Ok);
         backToIdle();
-        return;
+        return nullptr;
     }
+    auto* capture = new Capture(path);
+    g_running = capture;
+    capture->pass();
+    return capture;
+}
 
-    UnstickRequested = false;
-    ws.clearClipboard();
-
-    panel.setPanelStatus(ReceivingText);
-    panel.setPanelCapturing(true);
-
-    PointerConfinement pointer;
+Capture::Capture(const QString& path)
+    : QObject(QCoreApplication::instance())
+    , m_path(path)
+{
+    platform::windowSystem().clearClipboard();
+    sessionWindows().setPanelStatus(ReceivingText);
+    sessionWindows().setPanelCapturing(true);
     platform::WindowRect panelRect;
-    if (panel.panelRect(panelRect))
-        pointer.confine(panelRect);
+    if (sessionWindows().panelRect(panelRect))
+        m_pointer.confine(panelRect);
+    m_clock.start();
+    m_timer.setInterval(PassMs);
+    connect(&m_timer, &QTimer::timeout, this, &Capture::pass);
+    // Postlyne closing ends the capture with it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Capture::cancel);
+}
 
-    QString text;
-    bool activateAolFailed = false;
-    for (;;) {
-        panel.processEvents(0);
-        const bool reached = askClientForText(activateAolFailed);
-        if (UnstickRequested)
-            break;
-        text = ws.clipboardText();
-        if (!text.isEmpty())
-            break;
-        if (!reached)
-            panel.processEvents(IdlePassWaitMs);
-    }
-    pointer.release();
+void Capture::cancel()
+{
+    if (m_state == State::WaitingForText)
+        finish(State::Cancelled);
+}
 
-    if (UnstickRequested) {
-        --store::IncomingUpper;
-        backToIdle();
-        UnstickRequested = false;
+void Capture::pass()
+{
+    if (m_state != State::WaitingForText)
+        return;
+    platform::WindowSystem& ws = platform::windowSystem();
+    // Only the window the session saw: a client that has gone is not started again,
+    // and one started since by someone else gets no keys.
+    if (clientGone()) {
+        finish(State::ClientGone);
         return;
     }
+    bool reached = false;
+    try {
+        activateAolOrFail(StartClient::Never);
+        activateClient();
+        sendToClient(QStringLiteral("(^A)(^C)"));
+        reached = true;
+    } catch (const ClientNotUp& notUp) {
+        if (notUp.reach.outcome == ClientReach::Gone) {
+            finish(State::ClientGone);
+            return;
+        }
+    } catch (const ClientUnreachable&) {
+        if (clientGone()) {
+            finish(State::ClientGone);
+            return;
+        }
+    }
+    if (reached) {
+        const QString text = ws.clipboardText();
+        if (!text.isEmpty()) {
+            saveText(text);
+            return;
+        }
+    }
+    if (m_clock.elapsed() >= noTextLimitMs) {
+        finish(State::NoText);
+        return;
+    }
+    if (!m_timer.isActive())
+        m_timer.start();
+}
 
-    panel.setPanelStatus(CopyingText);
+void Capture::saveText(const QString& text)
+{
+    m_state = State::Copying;
+    m_timer.stop();
+    m_pointer.release();
+    sessionWindows().setPanelStatus(CopyingText);
     const QByteArray bytes = store::letterBytes(text) + QByteArrayLiteral("\r\n");
-    if (!writeIncomingFile(path, bytes)) {
+    finish(writeIncomingFile(m_path, bytes) ? State::Done : State::Cancelled);
+}
+
+void Capture::finish(State state)
+{
+    m_timer.stop();
+    m_pointer.release();
+    m_state = state;
+    if (state == State::Done) {
+        sessionWindows().setPanelStatus(SavedText);
+        sessionWindows().setPanelCapturing(false);
+    } else {
         --store::IncomingUpper;
         backToIdle();
-        UnstickRequested = false;
-        return;
+        if (state == State::NoText)
+            platform::message(NoTextFromClient, config::MsgTitle, Icon::Warning, Buttons::Ok);
     }
-
-    UnstickRequested = false;
-    panel.setPanelStatus(SavedText);
-    panel.setPanelCapturing(false);
+    if (g_running == this)
+        g_running = nullptr;
+    emit finished(state);
+    deleteLater();
+    if (state == State::ClientGone)
+        clientClosed();
 }
 
 void planIncomingMail(store::SessionEnd& end, const QDateTime& archived)

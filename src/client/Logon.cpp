@@ -84,8 +84,46 @@ QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwi
     return { int(std::lround(left)), int(std::lround(top)) };
 }
 
+namespace {
+
+    // "Problem with WAOL -- Aborting Logon", with the reason when one is known, once.
+    void reportLogonFailure(const QString& problem)
+    {
+        platform::system().beep();
+        const QString text = problem.isEmpty()
+            ? ProblemWithClientText
+            : ProblemWithClientText + QStringLiteral("\n\n") + problem;
+        platform::message(text, config::ProgramTitle, Icon::Warning, Buttons::Ok);
+        if (store::WriteWindowUpper >= 0)
+            FinishSession();
+    }
+
+    void signOn()
+    {
+        activateClient();
+        if (!AlreadyOnline) {
+            if (store::WriteWindowUpper >= 0)
+                sendToClient(QStringLiteral("(%WC)"));
+            sendToClient(QStringLiteral("(%G{ENTER})"));
+            if (config::AutoLogon)
+                sendToClient(QStringLiteral("{ENTER}"));
+        }
+    }
+
+} // namespace
+
 void AolLogon()
 {
+    // Postlyne's windows stay alive while a client comes up: a second Logon chosen
+    // meanwhile would type the letters twice.
+    static bool underWay = false;
+    if (underWay)
+        return;
+    underWay = true;
+    struct Done {
+        ~Done() { underWay = false; }
+    } done;
+
     if (store::IncomingUpper > -1) {
         if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question,
                 Buttons::YesNo, DefaultButton::Second)
@@ -95,35 +133,49 @@ void AolLogon()
         }
     }
 
+    store::IncomingProcessed = store::IncomingUpper;
+    bool clientUp = false;
+    if (store::WriteWindowUpper >= 0) {
+        const CopyResult copy = CopytoAol();
+        switch (copy.outcome) {
+        case CopyResult::KeptBack:
+            return;
+        case CopyResult::ClientGone:
+            clientClosed();
+            return;
+        case CopyResult::NoClient:
+            // A client that would not come up is not started again for the sign-on.
+            // A start the user cancelled (or Postlyne closing) ends the log-on
+            // quietly: nothing reached a client, the letters stay queued.
+            if (!copy.problem.isEmpty())
+                reportLogonFailure(copy.problem);
+            return;
+        case CopyResult::Copied:
+            clientUp = copy.clientUp;
+            break;
+        }
+    }
+
     try {
-        store::IncomingProcessed = store::IncomingUpper;
-
-        if (store::WriteWindowUpper >= 0) {
-            if (CopytoAol() == store::QueueOutcome::Cancelled)
-                return;
-        }
-
-        activateAolOrFail();
-        activateClient();
-
-        if (!AlreadyOnline) {
-            if (store::WriteWindowUpper >= 0)
-                sendToClient(QStringLiteral("(%WC)"));
-            sendToClient(QStringLiteral("(%G{ENTER})"));
-            if (config::AutoLogon)
-                sendToClient(QStringLiteral("{ENTER}"));
-        }
-
+        activateAolOrFail(clientUp ? StartClient::Never : StartClient::IfMissing);
+        signOn();
         sessionWindows().hideMainWindow();
         sessionWindows().showPanel();
+        // The panel's Load ends the session when the client has gone meanwhile.
+        if (!sessionWindows().panelIsOpen())
+            return;
         sessionWindows().setPanelStatus(idleStatusText());
-
         activateClient();
+    } catch (const ClientNotUp& notUp) {
+        if (notUp.reach.outcome == ClientReach::Gone)
+            clientClosed();
+        else if (notUp.reach.outcome != ClientReach::StartCancelled)
+            reportLogonFailure(notUp.reach.problem);
     } catch (const ClientUnreachable&) {
-        platform::system().beep();
-        platform::message(ProblemWithClientText, config::ProgramTitle, Icon::Warning, Buttons::Ok);
-        if (store::WriteWindowUpper >= 0)
-            FinishSession();
+        if (clientGone())
+            clientClosed();
+        else
+            reportLogonFailure({});
     }
 }
 
@@ -137,13 +189,16 @@ void aolLogonAlreadyOnline()
     AolLogon();
 }
 
-void placePanel()
+bool placePanel()
 {
     SessionWindows& panel = sessionWindows();
     lookUpClient();
     platform::WindowRect rect;
-    if (ClientHwnd != 0)
-        platform::windowSystem().windowRect(ClientHwnd, rect);
+    if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect)) {
+        // Nothing to lie on: the session is over.
+        clientClosed();
+        return false;
+    }
 
     if (!panel.panelIsMinimised()) {
         const QPoint place = panelPosition(rect, config::OnlineButtons, panel.panelSizeTwips());
@@ -152,16 +207,39 @@ void placePanel()
 
     readClientTitle();
 
-    if (ClientHwnd != 0) {
-        try {
-            activateAolOrFail();
-            activateClient();
-        } catch (const ClientUnreachable&) {
-            // The panel stays; the next press of one of its buttons tries again.
+    try {
+        activateAolOrFail(StartClient::Never);
+        activateClient();
+    } catch (const ClientNotUp& notUp) {
+        if (notUp.reach.outcome == ClientReach::Gone) {
+            clientClosed();
+            return false;
         }
-    } else {
-        FinishSession();
+    } catch (const ClientUnreachable&) {
+        // The panel stays; the next press of one of its buttons tries again.
     }
+    return true;
+}
+
+void clientClosed()
+{
+    // Once: while its message is shown, nothing else may end the same session.
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
+    sessionWindows().closePanel();
+    platform::message(ClientClosedText, config::MsgTitle, Icon::Warning, Buttons::Ok);
+    FinishSession();
+    ending = false;
+}
+
+bool clientStillThere()
+{
+    if (!clientGone())
+        return true;
+    clientClosed();
+    return false;
 }
 
 void nextPanelLocation()
@@ -175,9 +253,11 @@ void logOff()
     lookUpClient();
     if (ClientHwnd != 0) {
         try {
-            activateAolOrFail();
+            // The client that has gone is not started again only to be closed.
+            activateAolOrFail(StartClient::Never);
             activateClient();
             sendToClient(QStringLiteral("(%{F4})y"));
+        } catch (const ClientNotUp&) {
         } catch (const ClientUnreachable&) {
             // A client that will not close is the user's to close; the session ends anyway.
         }
@@ -205,7 +285,8 @@ void FinishSession()
         finishOutgoingMail(end, outgoing);
     finishIncomingMail(archived);
     store::endSessionEnd(end);
-    forgetCopiedLetters();
+    CopiedToClient = false;
+    sessionWindows().sessionEnded();
 }
 
 } // namespace client

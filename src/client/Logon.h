@@ -17,6 +17,8 @@ inline const QString ProblemWithClientText = QStringLiteral("Problem with WAOL -
 inline const QString VerifyOnlineText = QStringLiteral("Verify online status!");
 inline const QString LoggingOffText = QStringLiteral("Logging Off");
 inline const QString LoggingOnText = QStringLiteral("Logging On...");
+inline const QString ClientClosedText = QStringLiteral(
+    "WAOL has closed, so the session has ended. Every letter copied so far is kept.");
 
 // The eight places of the panel on the client's window (the OnlineButtons setting).
 enum PanelLocation {
@@ -42,8 +44,15 @@ void AolLogon();
 void aolLogonAlreadyOnline();
 
 // The panel's placement: the client looked up, the panel put on it, the caption
-// read and the client activated again; the session ends when the client has gone.
-void placePanel();
+// read and the client activated again. When the client has gone, the session
+// ends (clientClosed) and the answer is false.
+bool placePanel();
+// The client the session worked with has gone: the panel closes, the user is
+// told, and the session ends through FinishSession.
+void clientClosed();
+// For the panel's watch while the user is on line: false (and the session ended)
+// once the client has gone.
+bool clientStillThere();
 // The double-click on the panel: the next of the eight places (not saved).
 void nextPanelLocation();
 // "&Log Off": the client is closed and the session ends. The panel itself has

@@ -18,6 +18,8 @@ namespace {
         void enableReadWindowNext() override { }
         void showReadWindow() override { }
         void showPanel() override { }
+        void closePanel() override { }
+        bool panelIsOpen() override { return true; }
         bool panelIsMinimised() override { return false; }
         QSize panelSizeTwips() override { return {}; }
         void movePanelTwips(int, int) override { }
@@ -25,7 +27,8 @@ namespace {
         void setPanelStatus(const QString& text) override { m_status = text; }
         QString panelStatus() override { return m_status; }
         void setPanelCapturing(bool) override { }
-        void processEvents(int) override { }
+        void showClientStarting(std::function<void()>) override { }
+        void hideClientStarting() override { }
 
     private:
         QString m_status;

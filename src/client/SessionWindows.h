@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // What the on-line session needs of Postlyne's own windows: the write windows it
 // settles, copies and closes, the main window it hides, the read window it shows
 // and the on-line panel. The windows layer installs the real one; the client's
@@ -40,8 +42,12 @@ public:
     virtual void showReadWindow() = 0;
 
     // ---- the on-line panel frmOnLine
-    // Loads and shows the panel (not modal); its Load runs the placement.
+    // Loads and shows the panel (not modal); its Load runs the placement, at every
+    // showing.
     virtual void showPanel() = 0;
+    // Closes the panel, when it is open; its Unload shows the main window.
+    virtual void closePanel() = 0;
+    virtual bool panelIsOpen() = 0;
     virtual bool panelIsMinimised() = 0;
     // The panel's size and position in twips.
     virtual QSize panelSizeTwips() = 0;
@@ -53,10 +59,14 @@ public:
     // Capture state: only "&Cancel"; idle state: "&Copy" and "&Log Off".
     virtual void setPanelCapturing(bool capturing) = 0;
 
-    // Lets pending window events run, so that a button of the panel can be pressed.
-    // `waitMs` > 0 also waits that long for an event, so that a loop that gets
-    // nothing done does not spin the processor.
-    virtual void processEvents(int waitMs) = 0;
+    // The last step of FinishSession: the session's end is done, for what the windows
+    // tell the user about it.
+    virtual void sessionEnded() { }
+
+    // ---- the note "Starting the client..." while a client that takes its time
+    // comes up; its Cancel button calls `cancel`.
+    virtual void showClientStarting(std::function<void()> cancel) = 0;
+    virtual void hideClientStarting() = 0;
 };
 
 SessionWindows& sessionWindows();

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/InstanceClaim.h"
 #include "platform/Platform.h"
 
 #include <QLocale>
@@ -19,9 +20,6 @@ using platform::Icon;
 namespace config {
 
 namespace {
-
-    // The old profile functions read through a buffer of 255 characters, one of them the NUL.
-    constexpr int ValueBufferLength = 255;
 
     // Until the setup dialogs install their handlers, a repair cannot be offered: say so,
     // name the file to correct by hand, and count the setup as not completed.
@@ -105,7 +103,7 @@ namespace {
 
 QString GetIni(const QString& section, const QString& key)
 {
-    const QString value = platform::profile().read(section, key).left(ValueBufferLength - 1);
+    const QString value = platform::profile().read(section, key).left(MaxSettingLength);
     noteSettingsRead();
     return value.isEmpty() ? QStringLiteral("?") : value;
 }
@@ -207,6 +205,42 @@ QString RemoveSpaces(const QString& text)
     QString result = text;
     result.remove(QLatin1Char(' '));
     return result;
+}
+
+QString screenNameFolder(const QString& screenName)
+{
+    QString folder = RemoveSpaces(screenName).toLower();
+    for (QChar& c : folder) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.')
+            c = u'_';
+    }
+    // A leading dot would hide the folder, and "." or ".." would name another one.
+    if (folder.startsWith(u'.'))
+        folder[0] = u'_';
+    return folder.isEmpty() ? QStringLiteral("_") : folder;
+}
+
+QString archiveFolderOwner(const QString& folder, const QString& exceptName)
+{
+    const QString wanted = platform::canonicalLocation(folder);
+    for (const QString& key : platform::profile().keys(UsersSection)) {
+        const QString name = GetIni(UsersSection, key);
+        if (name == QLatin1String("?") || name.compare(exceptName, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString path = GetIni(name, ArchivePathKey);
+        if (path != QLatin1String("?") && platform::canonicalLocation(path) == wanted)
+            return name;
+    }
+    return QString();
+}
+
+QString newArchiveFolder(const QString& base, const QString& screenName)
+{
+    const QString folder = platform::joinPath(base, screenNameFolder(screenName));
+    QString candidate = folder;
+    for (int n = 2; !archiveFolderOwner(candidate, screenName).isEmpty(); ++n)
+        candidate = folder + QLatin1Char('-') + QString::number(n);
+    return candidate;
 }
 
 bool isNumberText(const QString& text)

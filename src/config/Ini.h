@@ -8,6 +8,10 @@
 // Access to the settings file of the screen names.
 namespace config {
 
+// The most characters of a value that GetIni sees: the old profile functions read through a
+// buffer of 255 characters, one of them the NUL.
+inline constexpr int MaxSettingLength = 254;
+
 // The value, or "?" when the key is missing or empty. At most 254 characters are seen.
 // A settings file that cannot be read reads as missing keys; the user is told once,
 // until it can be read again.
@@ -43,6 +47,17 @@ QString signedDecimal(qint64 value);
 
 // Every space removed; screen names are compared lower-cased without spaces.
 QString RemoveSpaces(const QString& text);
+
+// The name of a screen name's own archive folder: the name as the service compares it
+// (lower-cased, without blanks), with every character that does not belong in a folder's name
+// made "_" ("jo smith" and "Jo Smith" both give "josmith").
+QString screenNameFolder(const QString& screenName);
+// The screen name other than `exceptName` whose stored archive path is the directory `folder`,
+// however either is spelt; empty when there is none.
+QString archiveFolderOwner(const QString& folder, const QString& exceptName);
+// A folder of its own in `base` for a screen name that has none yet: named after the name, and
+// numbered ("-2", "-3" ...) when another name holds that folder already.
+QString newArchiveFolder(const QString& base, const QString& screenName);
 
 // The numeric value of a settings text as the old conversions read it: blanks around it,
 // a sign, a decimal fraction rounded half to even. nullopt when the text is not a number or

@@ -10,6 +10,9 @@ namespace config {
 inline const QString ProgramTitle = QStringLiteral("Postlyne!");
 inline const QString MsgTitle = QStringLiteral("Postlyne! Message");
 
+// The service's screen names have at most 10 characters.
+inline constexpr int MaxScreenNameLength = 10;
+
 inline QString CurrentScreenName;
 inline QString SettingsFileName; // base name of the executable + ".ini"
 inline QString ProgramPath; // ends with '/'

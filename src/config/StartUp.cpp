@@ -5,6 +5,9 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "platform/Platform.h"
+#include "platform/wine/WineLaunch.h"
+
+#include <QProcessEnvironment>
 
 using platform::Answer;
 using platform::Buttons;
@@ -72,13 +75,33 @@ bool settingsFileExists()
     return platform::files().exists(settingsFilePath(), found) == 0 && found;
 }
 
+namespace {
+
+    // The client's program file in `programPath`, "waol.exe" in any letter case; empty when
+    // there is none or the look-up fails.
+    QString clientProgramFile(const QString& programPath)
+    {
+        QStringList names;
+        const QString directory = platform::withTrailingSeparator(programPath);
+        if (platform::files().list(directory, QStringLiteral("waol.exe"), names) != 0
+            || names.isEmpty())
+            return QString();
+        return directory + names.first();
+    }
+
+} // namespace
+
 bool clientProgramFound(const QString& programPath)
 {
-    QStringList names;
-    return platform::files().list(
-               platform::withTrailingSeparator(programPath), QStringLiteral("waol.exe"), names)
-        == 0
-        && !names.isEmpty();
+    return !clientProgramFile(programPath).isEmpty();
+}
+
+QString clientStartProblem(const QString& programPath)
+{
+    const QString file = clientProgramFile(programPath);
+    if (file.isEmpty())
+        return QString();
+    return platform::wine::startProblem(file, QProcessEnvironment::systemEnvironment());
 }
 
 LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
@@ -152,18 +175,28 @@ LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
 
 void lookForLeftoverMail(const LeftoverMailSteps& steps)
 {
-    QStringList queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
+    // One listing serves every look below until something changes the names it looks at: an
+    // archive can hold thousands of letters, and each listing reads every name.
+    QStringList names = lookInArchivePath(QStringLiteral("*"));
     // The directory is there now. A session's end that a crash cut short is carried out
     // before anything else: the queue files it deletes belong to letters already sent.
     if (steps.completeSessionEnd && steps.completeSessionEnd())
-        queueFiles = lookInArchivePath(QStringLiteral("~o$t*.bby"));
-    removeTemporaryFiles(ArchivePath);
-    if (!queueFiles.isEmpty())
+        names = lookInArchivePath(QStringLiteral("*"));
+    removeTemporaryFilesAmong(ArchivePath, names);
+    auto matching = [&names](const QString& pattern) {
+        QStringList found;
+        for (const QString& name : std::as_const(names)) {
+            if (platform::matchesDosPattern(name, pattern))
+                found << name;
+        }
+        return found;
+    };
+    if (!matching(QStringLiteral("~o$t*.bby")).isEmpty())
         steps.oldMail();
     // Recovery names "~in???.byy" left by a recovery that was itself stopped hold
     // letters as well; the recovery takes them back with the rest.
-    const QStringList recoveryNames = lookInArchivePath(QStringLiteral("~in???.byy"));
-    if (!lookInArchivePath(QStringLiteral("~in???.bby")).isEmpty() || !recoveryNames.isEmpty()) {
+    const QStringList recoveryNames = matching(QStringLiteral("~in???.byy"));
+    if (!matching(QStringLiteral("~in???.bby")).isEmpty() || !recoveryNames.isEmpty()) {
         if (platform::message(QStringLiteral("Old incoming mail detected! Attempt to recover it?"),
                 ProgramTitle, Icon::Question, Buttons::YesNo, DefaultButton::First)
             == Answer::Yes)
@@ -174,18 +207,33 @@ void lookForLeftoverMail(const LeftoverMailSteps& steps)
                 platform::files().remove(platform::joinPath(ArchivePath, name));
         }
     }
-    if (!lookInArchivePath(QStringLiteral("~in$?*.bby")).isEmpty())
+    // Neither way changes the next-session names.
+    if (!matching(QStringLiteral("~in$?*.bby")).isEmpty())
         steps.oldInMail();
+}
+
+namespace {
+    QString temporaryFilePattern()
+    {
+        return QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
+    }
 }
 
 void removeTemporaryFiles(const QString& directory)
 {
     QStringList names;
-    const QString pattern = QLatin1String(platform::FileSystem::TempPrefix) + QLatin1Char('*');
-    if (directory.isEmpty() || platform::files().list(directory, pattern, names) != 0)
-        return;
-    for (const QString& name : std::as_const(names))
-        platform::files().remove(platform::joinPath(directory, name));
+    if (!directory.isEmpty()
+        && platform::files().list(directory, temporaryFilePattern(), names) == 0)
+        removeTemporaryFilesAmong(directory, names);
+}
+
+void removeTemporaryFilesAmong(const QString& directory, const QStringList& names)
+{
+    const QString pattern = temporaryFilePattern();
+    for (const QString& name : names) {
+        if (platform::matchesDosPattern(name, pattern))
+            platform::files().remove(platform::joinPath(directory, name));
+    }
 }
 
 void deleteSessionIncomingFiles()

@@ -19,6 +19,9 @@ bool settingsFileExists();
 // Whether "waol.exe" (in any letter case) lies in `programPath`; a look-up that fails
 // counts as not found.
 bool clientProgramFound(const QString& programPath);
+// Why the client program found in `programPath` cannot be started (not marked executable, not
+// a program, a Windows program without Wine), for the user; empty when it can.
+QString clientStartProblem(const QString& programPath);
 
 // What the log-in asks of the name-entry dialog.
 struct NameDialogSteps {
@@ -53,6 +56,8 @@ void lookForLeftoverMail(const LeftoverMailSteps& steps);
 // now; the start-up calls this only once it holds the single instance for the directory,
 // so that no running copy can be writing there.
 void removeTemporaryFiles(const QString& directory);
+// The same for the names of a listing of `directory` that the caller has already.
+void removeTemporaryFilesAmong(const QString& directory, const QStringList& names);
 
 // Deletes every "~in???.bby" in ArchivePath (the incoming files of this run), ignoring errors.
 void deleteSessionIncomingFiles();

@@ -21,11 +21,15 @@
 #include <QWindow>
 
 #ifdef POSTLYNE_HAVE_QT_HELP
+#include <QHeaderView>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
+#include <QHelpEvent>
 #include <QHelpIndexModel>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QScrollBar>
+#include <QToolTip>
 #endif
 
 namespace platform {
@@ -33,6 +37,46 @@ namespace platform {
 namespace {
 
     QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+    // At most this share of the window goes to the contents when its titles are long;
+    // beyond it a title is scrolled to, and its tool tip shows it whole.
+    constexpr double WidestContentsShare = 0.45;
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+    // Whether the title of `index` runs out of the tree's visible width.
+    bool titleIsCut(const QTreeView* tree, const QModelIndex& index)
+    {
+        const QRect shown = tree->visualRect(index);
+        return shown.left() + tree->sizeHintForIndex(index).width() > tree->viewport()->width();
+    }
+
+    // Shows the whole title of a contents entry that the tree's width cuts.
+    class WholeTitleTips : public QObject {
+    public:
+        explicit WholeTitleTips(QTreeView* tree)
+            : QObject(tree)
+            , m_tree(tree)
+        {
+            tree->viewport()->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::ToolTip)
+                return QObject::eventFilter(watched, event);
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = m_tree->indexAt(help->pos());
+            if (index.isValid() && titleIsCut(m_tree, index))
+                QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+                    m_tree->viewport(), m_tree->visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+
+    private:
+        QTreeView* m_tree;
+    };
+#endif
 
 } // namespace
 
@@ -165,6 +209,7 @@ private:
     void buildControls()
     {
         auto* splitter = new QSplitter(Qt::Horizontal, this);
+        m_splitter = splitter;
         m_tabs = new QTabWidget(splitter);
 
 #ifdef POSTLYNE_HAVE_QT_HELP
@@ -178,8 +223,15 @@ private:
             m_tabs->addTab(contents, QStringLiteral("&Contents"));
             connect(contents, &QHelpContentWidget::linkActivated, this,
                 [this](const QUrl& url) { m_browser->setSource(url); });
+            // Long titles scroll sideways rather than being cut at the tree's edge.
+            contents->header()->setStretchLastSection(false);
+            contents->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+            new WholeTitleTips(contents);
             connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
-                [contents] { contents->expandAll(); });
+                [this, contents] {
+                    contents->expandAll();
+                    fitContentsPane(contents);
+                });
 
             auto* indexPage = new QWidget;
             auto* indexLayout = new QVBoxLayout(indexPage);
@@ -238,6 +290,23 @@ private:
         layout->addLayout(buttons);
         layout->addWidget(splitter, 1);
     }
+
+#ifdef POSTLYNE_HAVE_QT_HELP
+    // Widens the contents to their widest title, up to a share of the window.
+    void fitContentsPane(QTreeView* contents)
+    {
+        // The window's width, which holds before the window is first laid out too.
+        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+        const int total = width() - margins.left() - margins.right();
+        const int around = m_tabs->width() - contents->viewport()->width();
+        const QAbstractItemView* view = contents; // where the width hint is public
+        const int wanted = view->sizeHintForColumn(0) + std::max(around, 0)
+            + contents->verticalScrollBar()->sizeHint().width();
+        const int pane = std::min(wanted, int(total * WidestContentsShare));
+        if (pane > m_splitter->sizes().value(0))
+            m_splitter->setSizes({ pane, std::max(total - pane, 0) });
+    }
+#endif
 
     void filterIndex(const QString& key)
     {
@@ -310,6 +379,7 @@ private:
     QHelpEngine* m_engine = nullptr;
     QHelpIndexWidget* m_index = nullptr;
 #endif
+    QSplitter* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_search = nullptr;
     QTextBrowser* m_browser = nullptr;

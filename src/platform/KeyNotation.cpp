@@ -308,6 +308,47 @@ namespace {
 
 KeystrokeParse parseKeystrokes(const QString& keys) { return Reader(keys).run(); }
 
+QString escapeKeystrokes(const QString& text)
+{
+    static const QString special = QStringLiteral("+^%~(){}[]\t");
+    QString keys;
+    keys.reserve(text.size() + text.size() / 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            keys += u'~';
+        } else if (special.contains(c)) {
+            keys += u'{';
+            keys += c;
+            keys += u'}';
+        } else if (c.category() != QChar::Other_Control) {
+            keys += c;
+        }
+    }
+    return keys;
+}
+
+std::optional<QString> typedText(const QString& keys)
+{
+    const KeystrokeParse parse = parseKeystrokes(keys);
+    if (!parse.ok())
+        return std::nullopt;
+    QString text;
+    for (const KeyEvent& event : parse.events) {
+        if (event.modifiers != NoModifier)
+            return std::nullopt;
+        if (event.key == Key::Enter)
+            text += u'\n';
+        else if (event.key == Key::Character)
+            text += QString::fromUcs4(&event.character, 1);
+        else
+            return std::nullopt;
+    }
+    return text;
+}
+
 QString describeKey(const KeyEvent& event)
 {
     QString text;

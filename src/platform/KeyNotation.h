@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // The keystroke notation in which every keystroke string of Postlyne is written:
 // "^" Ctrl, "%" Alt, "+" Shift before a key or a group, "{NAME}" or "{NAME n}" for a
 // named key (n times), "{c}" for a character that otherwise has a meaning, "~" Enter,
@@ -85,6 +87,16 @@ inline constexpr int MaxKeyRepeat = 1000;
 inline constexpr int MaxGroupDepth = 100;
 
 KeystrokeParse parseKeystrokes(const QString& keys);
+
+// The keystroke string that types `text` back exactly: every character with a meaning in the
+// notation ("+", "^", "%", "~", parentheses, braces and brackets) and every tab in braces, and
+// each line end (CR LF, CR or LF) as "~". Other control characters type nothing in a text and
+// are left out.
+QString escapeKeystrokes(const QString& text);
+
+// The text that `keys` types when it presses only characters and Enter (as "\n"), with no
+// modifier held; nullopt for a string that presses other keys or does not follow the notation.
+std::optional<QString> typedText(const QString& keys);
 
 // "Ctrl+A", "Alt+Space", "Shift+Tab", "R", "Enter": for logs and tests.
 QString describeKey(const KeyEvent& event);

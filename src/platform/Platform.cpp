@@ -46,6 +46,7 @@ namespace {
     Slot<Process> g_process;
     Slot<System> g_system;
     Slot<Help> g_help;
+    Slot<Notifications> g_notifications;
 
 } // namespace
 
@@ -72,6 +73,12 @@ Help& help()
 {
     return g_help.get([]() -> std::unique_ptr<Help> { return std::make_unique<NoHelp>(); });
 }
+
+Notifications& notifications()
+{
+    return g_notifications.get([] { return createDesktopNotifications(); });
+}
+void setNotifications(Notifications* n) { g_notifications.current = n; }
 
 void setFiles(FileSystem* fs) { g_files.current = fs; }
 void setProfile(ProfileStore* store) { g_profile.current = store; }

@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "Help.h"
 #include "MessageBoxes.h"
+#include "Notifications.h"
 #include "Process.h"
 #include "ProfileStore.h"
 #include "System.h"

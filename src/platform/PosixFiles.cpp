@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -253,6 +256,40 @@ namespace {
         qsizetype m_pos = 0;
     };
 
+    bool isAscii(QStringView text)
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    bool isAscii(const char* text)
+    {
+        for (; *text; ++text) {
+            if (static_cast<unsigned char>(*text) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    bool sameAsciiLetter(char a, char b)
+    {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    }
+
+    // Without regard to case, and names that differ only in case by their exact spelling.
+    // Each name is folded once: a folder of letters gives thousands of names to sort.
+    void sortWithoutCase(QStringList& names)
+    {
+        std::vector<std::pair<QString, QString>> keyed;
+        keyed.reserve(size_t(names.size()));
+        for (QString& name : names)
+            keyed.emplace_back(name.toCaseFolded(), std::move(name));
+        std::sort(keyed.begin(), keyed.end());
+        names.clear();
+        for (auto& [key, name] : keyed)
+            names.append(std::move(name));
+    }
+
     int statPath(const QByteArray& path, struct stat& st)
     {
         if (path.isEmpty())
@@ -410,16 +447,29 @@ namespace {
 
         int list(const QString& directory, const QString& pattern, QStringList& names) override
         {
-            return listEntries(directory, names, [&](const QString& name, bool isDir) {
-                return !isDir && matchesDosPattern(name, pattern);
-            });
+            // A folder of letters holds thousands of names, and most start-up listings want
+            // a few of them: an ASCII name is matched on its bytes before it is decoded.
+            const bool asciiPattern = isAscii(pattern);
+            const QByteArray bytePattern = pattern.toLatin1();
+            return listEntries(
+                directory, names,
+                [&](const char* name) {
+                    return !asciiPattern || !isAscii(name)
+                        || matchesDosWildcards(
+                            std::string_view(name), bytePattern, sameAsciiLetter);
+                },
+                [&](const QString& name, bool isDir) {
+                    return !isDir && matchesDosPattern(name, pattern);
+                });
         }
 
         int listDirectories(const QString& directory, QStringList& names) override
         {
-            return listEntries(directory, names, [](const QString& name, bool isDir) {
-                return isDir && name != QLatin1String(".") && name != QLatin1String("..");
-            });
+            return listEntries(
+                directory, names, [](const char*) { return true; },
+                [](const QString& name, bool isDir) {
+                    return isDir && name != QLatin1String(".") && name != QLatin1String("..");
+                });
         }
 
         int makeDirectory(const QString& path) override
@@ -491,8 +541,6 @@ namespace {
             if (a.isEmpty() || b.isEmpty())
                 return ErrBadFileName;
             struct stat st;
-            if (int err = statPath(a, st))
-                return err;
             // The old rename refused to replace a file. renameat2's RENAME_NOREPLACE
             // does exactly that in one atomic step, so that a program killed in the
             // middle leaves a letter under one of its names, never under both. File
@@ -502,6 +550,11 @@ namespace {
                 return ErrNone;
             if (errno == EEXIST)
                 return ErrFileAlreadyExists;
+            // A missing source is the source's error, whatever the target's folder.
+            const int renameErrno = errno;
+            if (int err = statPath(a, st))
+                return err;
+            errno = renameErrno;
             // ENOTSUP is EOPNOTSUPP on Linux.
             if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EXDEV)
                 return lastError(b);
@@ -524,8 +577,11 @@ namespace {
             return ErrNone;
         }
 
-        template <typename Accept>
-        int listEntries(const QString& directory, QStringList& names, Accept accept)
+        // `mayAccept` sees the raw name first; only the names it lets through are decoded
+        // and given to `accept`.
+        template <typename MayAccept, typename Accept>
+        int listEntries(
+            const QString& directory, QStringList& names, MayAccept mayAccept, Accept accept)
         {
             names.clear();
             QByteArray dir = native(directory.isEmpty() ? QStringLiteral(".") : directory);
@@ -534,6 +590,10 @@ namespace {
                 return errno == ENOENT ? ErrPathNotFound : lastError(dir);
             errno = 0;
             while (dirent* e = ::readdir(d)) {
+                if (!mayAccept(e->d_name)) {
+                    errno = 0;
+                    continue;
+                }
                 QString name = QFile::decodeName(e->d_name);
                 bool isDir = false;
                 if (e->d_type == DT_DIR) {
@@ -556,10 +616,7 @@ namespace {
             struct stat st;
             if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
                 return ErrPathNotFound;
-            std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-                int c = a.compare(b, Qt::CaseInsensitive);
-                return c != 0 ? c < 0 : a < b;
-            });
+            sortWithoutCase(names);
             return ErrNone;
         }
     };

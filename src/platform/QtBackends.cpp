@@ -81,11 +81,24 @@ namespace {
             grid->rowCount(), 0, 1, grid->columnCount());
     }
 
+    // A box lies over the active window, or in the middle of the screen when that
+    // is hidden, minimised or off the screen (a panel whose client has gone).
+    QWidget* boxParent()
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible() || active->isMinimized())
+            return nullptr;
+        QScreen* screen = active->screen();
+        if (!screen || !screen->geometry().contains(active->frameGeometry()))
+            return nullptr;
+        return active;
+    }
+
     class QtMessageBoxes : public MessageBoxes {
     public:
         Answer show(const MessageBox& box) override
         {
-            QMessageBox mb(QApplication::activeWindow());
+            QMessageBox mb(boxParent());
             mb.setText(box.text);
             mb.setWindowTitle(box.title);
             switch (box.icon) {
@@ -169,6 +182,9 @@ namespace {
         void beep() override { QApplication::beep(); }
         void setBusyCursor(bool busy) override
         {
+            // A program without windows (a benchmark, a tool) has no pointer to change.
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                return;
             if (busy)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             else

@@ -113,11 +113,27 @@ int RecordingWindowSystem::startProgram(const QString& path)
     started << path;
     if (startError != ErrNone)
         return startError;
+    // A second copy of a client that runs hands over to it and ends.
+    const bool second
+        = windowOnStart ? window(windowOnStart->handle) != nullptr : !windows.isEmpty();
+    program = second ? StartedProgram { StartedProgram::State::Ended,
+        QStringLiteral("ended with exit code 0"), {} }
+                     : StartedProgram { StartedProgram::State::Running, {}, {} };
     if (windowOnStart && !window(windowOnStart->handle))
         windows.prepend(*windowOnStart);
     if (onStart)
         onStart(*this, path);
     return ErrNone;
+}
+
+bool RecordingWindowSystem::prepareClient()
+{
+    ++prepareCalls;
+    if (preparePending > 0) {
+        --preparePending;
+        return false;
+    }
+    return true;
 }
 
 KeysResult RecordingWindowSystem::sendKeys(const QString& text)

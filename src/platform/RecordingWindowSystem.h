@@ -47,6 +47,10 @@ public:
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override { return startError ? startProblemText : QString(); }
+    StartedProgram startedProgram() override { return program; }
+    int startLimitMs() override { return startLimit; }
+    bool prepareClient() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;
@@ -72,6 +76,15 @@ public:
     // exists already (a second start of the client brings the first one forward).
     std::optional<ScriptedWindow> windowOnStart;
     int startError = 0; // returned by startProgram; nothing is added when not 0
+    QString startProblemText = QStringLiteral("The client program could not be started.");
+    // The program of the last start: Running after a start that worked (Ended at
+    // once for a second copy, which hands over to the client that runs); a test
+    // ends it by setting Ended. Not recorded in `calls`.
+    StartedProgram program;
+    int startLimit = WindowSystem::NativeStartLimitMs;
+    // prepareClient answers false this many times before it is ready.
+    int preparePending = 0;
+    int prepareCalls = 0;
     bool activationFails = false; // activate answers Failed where it would answer Done
     bool dialogStays = false; // activateAfterDialog answers Failed
     KeysResult keysResult = KeysResult::Delivered; // for every well-formed string

@@ -28,6 +28,7 @@ public:
         setHelp(&help);
         setVolumes(&volumes);
         setWindowSystem(&windowSystem);
+        setNotifications(&notifications);
     }
     ~TestEnvironment()
     {
@@ -39,6 +40,7 @@ public:
         setHelp(nullptr);
         setVolumes(nullptr);
         setWindowSystem(nullptr);
+        setNotifications(nullptr);
     }
     TestEnvironment(const TestEnvironment&) = delete;
     TestEnvironment& operator=(const TestEnvironment&) = delete;
@@ -57,6 +59,7 @@ public:
     RecordingHelp help;
     FakeVolumes volumes;
     RecordingWindowSystem windowSystem;
+    RecordingNotifications notifications;
 
 private:
     std::unique_ptr<ProfileStore> m_profile;

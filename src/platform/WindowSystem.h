@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +38,20 @@ enum class KeysResult {
     Delivered, // every key has been handled by the target before the call returned
     InvalidNotation, // the string breaks the keystroke notation; nothing was sent
     NotDelivered, // no display, the target hung or went away in the middle
+};
+
+// What became of the program that startProgram started last.
+struct StartedProgram {
+    enum class State {
+        None, // nothing started yet
+        Running,
+        Ended,
+    };
+    State state = State::None;
+    // Ended: how it ended, in words ("ended with exit code 3").
+    QString howEnded;
+    // Ended: its last lines on standard error (under Wine, Wine's error lines).
+    QStringList lastErrorLines;
 };
 
 // The size of the buffer of the window-text query: a caption comes back with
@@ -78,6 +93,19 @@ public:
     // Returns a classic error number: 0, 53 (no such file), 70 (not executable),
     // 75 (it could not be started).
     virtual int startProgram(const QString& path) = 0;
+    // Why the last startProgram that did not return 0 failed, in words that name
+    // the program; empty when it was started.
+    virtual QString startProblem() { return {}; }
+    virtual StartedProgram startedProgram() { return {}; }
+    // How long a program just started may take to show its window: a Windows
+    // program under a cold Wine server waits for Wine's services first.
+    virtual int startLimitMs() { return NativeStartLimitMs; }
+    static constexpr int NativeStartLimitMs = 15000;
+    // Gets ready what a start of the client needs, without waiting for it (under
+    // Wine: Postlyne's helper in the prefix, and with it Wine's server), so that
+    // the client usually starts warm. True once it is ready; false while it is
+    // still coming up, and when it could not be made ready (the start then says why).
+    virtual bool prepareClient() { return true; }
 
     // Sends the keys to the active window and returns once it has handled them.
     virtual KeysResult sendKeys(const QString& keys) = 0;

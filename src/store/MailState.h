@@ -28,9 +28,6 @@ struct WriteInfoRecord {
     QString QueueFile; // full path; empty while never queued
     bool ArchiveWhenSent = false;
     QString AttachedFile;
-    // Typed into the client during the on-line session under way (the letter in its
-    // queue file); the session's end asks about these letters only.
-    bool TypedIntoClient = false;
 };
 
 // Parallel to the windows layer's WriteWindows; indexed 0 to WriteWindowUpper.

@@ -8,6 +8,7 @@
 #include "config/Settings.h"
 #include "platform/Platform.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -51,31 +52,58 @@ namespace {
 
     enum class RenameOutcome { Renamed, TargetExists, SourceGone };
 
-    // One rename with RenameErrorAction's retry and shut-down codes. A target that
-    // exists is reported to the caller, which never deletes it: at start-up every
-    // name in the way holds a letter. The renames of a routine form one batch, and the
-    // archive directory is flushed once at its end (finishRenames): a crash before then
-    // leaves each letter under one of its names, as a kill does.
-    RenameOutcome renameLetter(const QString& from, const QString& to, const QString& routine)
-    {
-        for (;;) {
-            int err = platform::files().renameInBatch(from, to);
-            if (!err)
-                return RenameOutcome::Renamed;
-            const config::RenameAction action = config::RenameErrorAction(err);
-            if (action == config::RenameAction::Retry)
-                continue;
-            if (action == config::RenameAction::Cancelled)
-                config::shutDownWith(config::ShuttingDown);
-            if (action == config::RenameAction::TargetExists)
-                return RenameOutcome::TargetExists;
-            if (action == config::RenameAction::SourceGone)
-                return RenameOutcome::SourceGone;
-            config::unexpectedError(err, routine);
+    // The renames of one routine in the archive folder. A target that exists is reported
+    // to the caller, which never deletes it: at start-up every name in the way holds a
+    // letter. Each rename is atomic, so that a crash leaves every letter under one of its
+    // names; but a file system that keeps no order of directory changes (no journal) may
+    // put a later rename on the disk before an earlier one. A rename onto a name that an
+    // earlier one vacated could then take that name from a letter the disk still shows under
+    // it (the letter is lost), and a rename of a name that an earlier one made could put the
+    // letter under a second name while the first one stays (the letter is doubled). The
+    // folder is flushed before such a rename, and once at the end of the batch.
+    class RenameBatch {
+    public:
+        explicit RenameBatch(QString routine)
+            : m_routine(std::move(routine))
+        {
         }
-    }
+        // Names in ArchivePath; RenameErrorAction's retry and shut-down codes.
+        RenameOutcome rename(const QString& from, const QString& to)
+        {
+            if (m_vacated.contains(to.toLower()) || m_made.contains(from.toLower()))
+                flush();
+            for (;;) {
+                int err = platform::files().renameInBatch(archiveFile(from), archiveFile(to));
+                if (!err) {
+                    m_vacated.insert(from.toLower());
+                    m_made.insert(to.toLower());
+                    return RenameOutcome::Renamed;
+                }
+                const config::RenameAction action = config::RenameErrorAction(err);
+                if (action == config::RenameAction::Retry)
+                    continue;
+                if (action == config::RenameAction::Cancelled)
+                    config::shutDownWith(config::ShuttingDown);
+                if (action == config::RenameAction::TargetExists)
+                    return RenameOutcome::TargetExists;
+                if (action == config::RenameAction::SourceGone)
+                    return RenameOutcome::SourceGone;
+                config::unexpectedError(err, m_routine);
+            }
+        }
+        void flush()
+        {
+            platform::files().syncDirectory(config::ArchivePath);
+            m_vacated.clear();
+            m_made.clear();
+        }
 
-    void finishRenames() { platform::files().syncDirectory(config::ArchivePath); }
+    private:
+        QString m_routine;
+        // Lower-cased names that renames since the last flush left and gave.
+        QSet<QString> m_vacated;
+        QSet<QString> m_made;
+    };
 
     void countIncoming(int number)
     {
@@ -110,7 +138,17 @@ namespace {
         QString name; // where the letter is now; empty once it has vanished
         int recoveryNumber; // the recovery name's number, which orders the batch
         int incomingNumber; // the number it gets when nothing unexpected happens
+        bool stepsAside = false; // to its recovery name first
+        int wave = -1; // the round of renames that takes it to its incoming name; -1: none
     };
+
+    // A letter renamed onto a name another letter has just left waits for a flush of the
+    // folder (RenameBatch), so a batch in which every letter moves up by one would flush the
+    // folder once per letter. Rounds of renames share the flushes instead: a letter goes in
+    // the round after the one in which its incoming name was left, and each such chain of
+    // letters is cut every MaxWaves letters by one letter that steps aside first (two renames
+    // for it, at most MaxWaves + 1 flushes in all).
+    constexpr int MaxWaves = 8;
 
     bool hasExtension(const QString& name, QLatin1String extension)
     {
@@ -155,6 +193,35 @@ namespace {
         return batch;
     }
 
+    // Which letters step aside, and the round in which each one takes its incoming name. A
+    // letter whose name an earlier letter takes steps aside, since it would otherwise be in
+    // the way; every other letter that holds a name wanted by a letter after it is earlier in
+    // the batch.
+    void planWaves(QVector<RecoveredLetter>& batch)
+    {
+        QSet<QString> taken;
+        QHash<QString, int> leftIn; // a name a letter leaves: the round in which it does
+        for (RecoveredLetter& letter : batch) {
+            if (taken.contains(letter.name)) {
+                letter.stepsAside = true;
+                leftIn.insert(letter.name, 0);
+            }
+            taken.insert(incomingFileName(letter.incomingNumber));
+        }
+        for (RecoveredLetter& letter : batch) {
+            const QString target = incomingFileName(letter.incomingNumber);
+            if (letter.name == target)
+                continue;
+            letter.wave = leftIn.value(target, -1) + 1;
+            if (!letter.stepsAside && letter.wave >= MaxWaves)
+                letter.stepsAside = true;
+            // A recovery name given in the first pass is flushed before it is left again.
+            if (letter.stepsAside)
+                letter.wave = std::max(letter.wave, 1);
+            leftIn.insert(letter.name, letter.stepsAside ? 0 : letter.wave);
+        }
+    }
+
     // True when `name` is the incoming name of a number below `next`: the letter has been
     // counted where it stands.
     bool countedAlready(const QString& name, int next)
@@ -170,30 +237,42 @@ namespace {
 void RecoverMail()
 {
     platform::system().setBusyCursor(true);
-    const QString renameRoutine = QStringLiteral("RecoverMail/RecoverNameError");
+    RenameBatch renames(QStringLiteral("RecoverMail/RecoverNameError"));
     QVector<RecoveredLetter> batch = planRecovery(
         listArchive(RecoveryListingPattern, QStringLiteral("RecoverMail/RecoverError")));
 
-    // First pass: a letter whose name another one takes before its own turn steps aside to its
-    // recovery name, which no other letter holds. A rename that finds the name taken leaves
-    // the letter where it is; the second pass then counts it where it stands.
-    QSet<QString> taken;
+    // First pass: the letters that step aside go to their recovery names, which no other
+    // letter holds. A rename that finds the name taken leaves the letter where it is.
+    planWaves(batch);
     for (RecoveredLetter& letter : batch) {
-        if (taken.contains(letter.name)) {
-            const QString aside = recoveryFileName(letter.recoveryNumber);
-            switch (renameLetter(
-                config::ArchivePath + letter.name, archiveFile(aside), renameRoutine)) {
-            case RenameOutcome::Renamed:
-                letter.name = aside;
-                break;
-            case RenameOutcome::SourceGone:
-                letter.name.clear();
-                break;
-            case RenameOutcome::TargetExists:
+        if (!letter.stepsAside)
+            continue;
+        const QString aside = recoveryFileName(letter.recoveryNumber);
+        switch (renames.rename(letter.name, aside)) {
+        case RenameOutcome::Renamed:
+            letter.name = aside;
+            break;
+        case RenameOutcome::SourceGone:
+            letter.name.clear();
+            break;
+        case RenameOutcome::TargetExists:
+            break;
+        }
+    }
+    // Then the rounds, as planned. Anything unplanned (a name in the way, a letter gone) ends
+    // them, and the second pass goes on from where they stopped.
+    bool asPlanned = true;
+    for (int wave = 0; wave <= MaxWaves && asPlanned; ++wave) {
+        for (RecoveredLetter& letter : batch) {
+            if (letter.wave != wave || letter.name.isEmpty())
+                continue;
+            const QString target = incomingFileName(letter.incomingNumber);
+            if (renames.rename(letter.name, target) != RenameOutcome::Renamed) {
+                asPlanned = false;
                 break;
             }
+            letter.name = target;
         }
-        taken.insert(incomingFileName(letter.incomingNumber));
     }
 
     // Second pass: in the order of their recovery numbers, each letter takes the next incoming
@@ -209,8 +288,7 @@ void RecoverMail()
                 countIncoming(next++);
                 break;
             }
-            const RenameOutcome outcome = renameLetter(
-                config::ArchivePath + letter.name, archiveFile(target), renameRoutine);
+            const RenameOutcome outcome = renames.rename(letter.name, target);
             if (outcome == RenameOutcome::SourceGone)
                 break;
             countIncoming(next++);
@@ -218,7 +296,7 @@ void RecoverMail()
                 break;
         }
     }
-    finishRenames();
+    renames.flush();
     IncomingProcessed = IncomingUpper;
 }
 
@@ -238,12 +316,12 @@ void OldInMail()
     std::stable_sort(kept.begin(), kept.end(),
         [](const NextSessionFile& a, const NextSessionFile& b) { return a.number < b.number; });
 
+    RenameBatch renames(QStringLiteral("OldInMail/OldMailRenameError"));
     int n = IncomingUpper;
     for (const NextSessionFile& file : std::as_const(kept)) {
         while (isLetterNumber(n + 1)) {
             ++n;
-            RenameOutcome outcome = renameLetter(config::ArchivePath + file.name, incomingPath(n),
-                QStringLiteral("OldInMail/OldMailRenameError"));
+            RenameOutcome outcome = renames.rename(file.name, incomingFileName(n));
             if (outcome == RenameOutcome::TargetExists) {
                 countIncoming(n);
                 continue;
@@ -258,7 +336,7 @@ void OldInMail()
             break;
         }
     }
-    finishRenames();
+    renames.flush();
     IncomingProcessed = IncomingUpper;
 
     // Names of the next-session form that are no letters of the program's own; the

@@ -54,12 +54,8 @@ AddressBook::AddressBook(QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, &AddressBook::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &AddressBook::cmdCancel_Click);
     connect(lstAddressLists, &QListWidget::itemDoubleClicked, this, [this] { cmdOK_Click(); });
-    // The entry with the focus mark is the selected one, also when the focus alone
-    // put the mark there, so that Enter opens the list the user sees marked.
-    connect(lstAddressLists, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
-        if (current)
-            current->setSelected(true);
-    });
+    // The focus alone marks an entry without selecting it: only a list the user picked
+    // (a click, the arrow keys, Space) is opened, and OK without one is Cancel.
 
     installBorderLines(this);
     setHelpContext(this, HelpAddressBook);

@@ -312,9 +312,10 @@ void Addresses::cmdOkay_Click()
             = m_targetGuarded && !m_targetWindow ? nullptr : m_targetFields;
         if (target) {
             target->setTo(addresses::appendToField(target->to(), addresses::PickedAddresses));
-            // The splitter runs when the To field has grown past its limit, however
-            // much of it the picked addresses make.
-            if (target->to().size() > addresses::MaxToLength)
+            // The splitter runs only for a long pick; a long To that a few short
+            // addresses were added to keeps them, and the queue's own check splits
+            // it when the letter is handed over.
+            if (addresses::PickedAddresses.size() > addresses::MaxToLength)
                 store::SplitAddresses(*target);
         }
         closeEditor();

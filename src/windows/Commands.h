@@ -19,6 +19,7 @@ frmReply* NewWriteWindow(); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
 void AolLogon(); // FRMONLIN
+void showOutbox(); // Outbox: "&Outbox..." of the Mail menu
 
 // Address Books menu of any window: sets the items' enabled states when it opens.
 struct AddressMenuItems {
@@ -42,5 +43,6 @@ void OldMail(); // queue files of an earlier run back as minimised write windows
 void RecoverMail(); // incoming files of an interrupted session
 void OldInMail(); // letters kept for the next session
 void showRecoveredMail(); // the read window on the first letter when IncomingUpper >= 0
+void restoreLeftoverDrafts(); // WriteDrafts: letters being written when the program stopped
 
 } // namespace windows

@@ -216,6 +216,10 @@ QMenu* addMailMenu(QMenuBar* bar, QWidget* window)
     QAction* write = addItem(menu, QStringLiteral("&Write A Letter"), "mnuMailWrite",
         QKeySequence(Qt::CTRL | Qt::Key_W));
     QObject::connect(write, &QAction::triggered, [] { NewWriteWindow(); });
+    // Postlyne's own addition after the design's items: the list of the waiting letters.
+    addSeparator(menu, "mnuMailHyphen");
+    QAction* outbox = addItem(menu, QStringLiteral("&Outbox..."), "mnuMailOutbox");
+    QObject::connect(outbox, &QAction::triggered, [] { later([] { showOutbox(); }); });
     return menu;
 }
 

@@ -62,7 +62,8 @@ void addLetterFileMenu(QMenuBar* bar, LetterWindow* window, MenuOwner owner)
 // and carries its index; `chosen` is called with the index of the item chosen.
 QMenu* addEditMenu(QMenuBar* bar, QAction* (&items)[4], std::initializer_list<int> indexes,
     const std::function<void(int)>& chosen);
-// Mail menu with "&Write A Letter" (Ctrl+W) first; children append their own items.
+// Mail menu with "&Write A Letter" (Ctrl+W) first and, after a separator named
+// "mnuMailHyphen", "&Outbox..." last; children insert their own items before the separator.
 QMenu* addMailMenu(QMenuBar* bar, QWidget* window);
 // Window menu: for children the four arrangements, then the list of open child
 // windows, a separator and "&Memorize Window Position"; for the frame only the latter.

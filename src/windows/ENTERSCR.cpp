@@ -58,7 +58,7 @@ EnterScreenName::EnterScreenName(QWidget* parent)
 
     txtScreenName = new QLineEdit(this);
     txtScreenName->setObjectName(QStringLiteral("txtScreenName"));
-    txtScreenName->setMaxLength(10);
+    txtScreenName->setMaxLength(config::MaxScreenNameLength);
     txtScreenName->setGeometry(twipsRect(600, 435, 2880, 315));
 
     cmdBegin = new QPushButton(QStringLiteral("&OK"), this);
@@ -124,7 +124,7 @@ void EnterScreenName::startUp(const QString& commandLineName)
     setHelpContext(this, StartUpHelpContext);
     if (!commandLineName.isEmpty()) {
         // A name longer than the box holds is kept whole: the box limits typing only.
-        txtScreenName->setMaxLength(qMax(10, int(commandLineName.size())));
+        txtScreenName->setMaxLength(qMax(config::MaxScreenNameLength, int(commandLineName.size())));
         txtScreenName->setText(commandLineName);
         cmdBegin_Click();
         return;

@@ -171,8 +171,8 @@ void frmMail::buildMenus()
 
     QMenu* mail = addMailMenu(bar, this);
     mnuMailWrite = mail->findChild<QAction*>(QStringLiteral("mnuMailWrite"));
-    mnuMailDelete = insertMenuItem(mail, nullptr, store::DeleteFromNextSessionCaption,
-        "mnuMailDelete", QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuMailDelete = insertMenuItem(mail, mail->findChild<QAction*>(QStringLiteral("mnuMailHyphen")),
+        store::DeleteFromNextSessionCaption, "mnuMailDelete", QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(mnuMailDelete, &QAction::triggered, this, &frmMail::ToggleDeletionMark);
     addWindowMenu(bar, this, MenuOwner::ReadWindow);
     addConnectMenu(bar, this);

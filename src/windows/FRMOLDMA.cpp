@@ -146,6 +146,7 @@ frmOldMail::frmOldMail(QWidget* parent)
     txtOldMail = new LimitedTextEdit(this);
     txtOldMail->setObjectName(QStringLiteral("txtOldMail"));
     txtOldMail->setMaxLength(MaxTypedCharacters);
+    txtOldMail->setFieldName(QStringLiteral("The text"));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(9);
     txtOldMail->setFont(fixed);

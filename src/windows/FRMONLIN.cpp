@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "MDIWAOLM.h"
 #include "OldMail.h"
+#include "OutboxModel.h"
 
 #include "client/ClientDriver.h"
 #include "client/GetMail.h"
@@ -142,6 +143,8 @@ frmOnLine::frmOnLine(QWidget* parent)
     tmrOnLine = new QTimer(this);
     tmrOnLine->setObjectName(QStringLiteral("tmrOnLine"));
     tmrOnLine->setInterval(5000);
+    m_watch = new QTimer(this);
+    m_watch->setInterval(ClientWatchMs);
 
     const char* lineNames[8] = { "linOutlineTop", "linOutlineLeft", "linOutlineRight",
         "linOutlineBottom", "linFormTop", "linFormLeft", "linFormRight", "linFormBottom" };
@@ -159,6 +162,7 @@ frmOnLine::frmOnLine(QWidget* parent)
     connect(cmdLogOff, &QPushButton::clicked, this, &frmOnLine::cmdLogOff_Click);
     connect(cmdUnstick, &QPushButton::clicked, this, &frmOnLine::cmdUnstick_Click);
     connect(tmrOnLine, &QTimer::timeout, this, &frmOnLine::tmrOnLine_Timer);
+    connect(m_watch, &QTimer::timeout, this, &frmOnLine::watchClient);
     lblStatus->installEventFilter(this);
     cmdGetMail->installEventFilter(this);
     cmdLogOff->installEventFilter(this);
@@ -179,12 +183,15 @@ void frmOnLine::setCapturing(bool capturing)
 void frmOnLine::Form_Load()
 {
     m_loaded = true;
+    setCapturing(false);
+    cmdContinue->setVisible(!config::AutoLogon);
     if (!config::AutoLogon) {
-        cmdContinue->show();
         cmdGetMail->hide();
         cmdLogOff->hide();
     }
-    client::placePanel();
+    if (!client::placePanel())
+        return;
+    m_watch->start();
     lblStatus->move(width() / 2 - lblStatus->width() / 2, lblStatus->y());
     // Above every window, the client's included, without moving or resizing.
     platform::windowSystem().makeTopmost(this);
@@ -230,9 +237,14 @@ void frmOnLine::cmdContinue_Click()
 
 void frmOnLine::cmdGetMail_Click()
 {
+    if (client::runningCapture() || !client::placePanel())
+        return;
     QPointer<frmOnLine> self(this);
-    client::placePanel();
-    client::GetMail();
+    client::Capture* capture = client::GetMail();
+    if (capture && capture->running()) {
+        connect(capture, &client::Capture::finished, this, [this] { tmrOnLine->start(); });
+        return;
+    }
     if (self)
         tmrOnLine->start();
 }
@@ -262,7 +274,8 @@ void frmOnLine::cmdLogOff_MouseDown(int button, int shift)
 
 void frmOnLine::cmdUnstick_Click()
 {
-    client::UnstickRequested = true;
+    if (client::Capture* capture = client::runningCapture())
+        capture->cancel();
     client::placePanel();
 }
 
@@ -296,7 +309,21 @@ void frmOnLine::resizeEvent(QResizeEvent* event)
 void frmOnLine::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_watch->stop();
+    // A capture does not outlive its panel.
+    if (client::Capture* capture = client::runningCapture())
+        capture->cancel();
     Form_Unload();
+}
+
+void frmOnLine::watchClient()
+{
+    // A capture watches the client itself.
+    if (!client::runningCapture())
+        client::clientStillThere();
 }
 
 void frmOnLine::mousePressEvent(QMouseEvent* event)
@@ -386,20 +413,23 @@ void frmOnLine::placeOutline()
     place(outline[7], in, h - 1 - in, w - 1 - in, h - 1 - in);
 }
 
-frmOnLine* onlinePanel() { return g_panel.data(); }
+frmOnLine* onlinePanel() { return g_panel && !g_panel->m_closed ? g_panel.data() : nullptr; }
 
 frmOnLine* showOnlinePanel()
 {
-    if (!g_panel) {
+    if (!onlinePanel()) {
         g_panel = new frmOnLine;
-        // Load places and raises the native window before it is shown, so that
-        // the panel appears on the client's window and not first in a corner.
-        g_panel->winId();
-        g_panel->Form_Load();
         // The client is activated after the panel is shown and keeps the focus:
         // the user reads and types in the client, and only clicks on the panel.
         g_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        g_panel->winId();
     }
+    // Load places and raises the native window before it is shown, so that the
+    // panel appears on the client's window and not first in a corner; it runs at
+    // every showing, as the panel's state starts afresh with each session.
+    g_panel->Form_Load();
+    if (!onlinePanel())
+        return nullptr;
     g_panel->show();
     awaitShown(g_panel, false);
     return g_panel.data();
@@ -411,6 +441,8 @@ void AolLogon()
     finishQueueRestore();
     installSessionWindows();
     client::AolLogon();
+    // The letters typed into the client show so in the Outbox.
+    outboxChanged();
 }
 
 void aolLogonAlreadyOnline()
@@ -418,6 +450,7 @@ void aolLogonAlreadyOnline()
     finishQueueRestore();
     installSessionWindows();
     client::aolLogonAlreadyOnline();
+    outboxChanged();
 }
 
 bool connectMenuLookUp()

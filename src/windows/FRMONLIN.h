@@ -65,15 +65,25 @@ protected:
 
 private:
     void placeOutline();
+    // While the user is on line, a client that goes away ends the session.
+    void watchClient();
     bool m_loaded = false;
     bool m_pressed = false;
+    bool m_closed = false;
+    QTimer* m_watch;
+
+    friend frmOnLine* onlinePanel();
 };
 
-// The panel of the session under way, or nullptr.
+// The panel of the session under way, or nullptr (also once it is closing).
 frmOnLine* onlinePanel();
 
-// Creates and shows the panel (its Load runs once it is shown).
+// Creates and shows the panel; its Load runs at every showing, and may end the
+// session when the client has gone (then the answer is nullptr).
 frmOnLine* showOnlinePanel();
+
+// How often the panel looks whether the client is still there.
+inline constexpr int ClientWatchMs = 1000;
 
 // Installs the session's window side (write windows, main and read window, the
 // panel) for the client's session routines; AolLogon does it on its first call.

@@ -11,6 +11,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/SettingsKeys.h"
+#include "config/Signatures.h"
 #include "config/StartUp.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <limits>
 #include <optional>
@@ -37,15 +39,15 @@ namespace windows {
 
 namespace {
 
-    constexpr int MaxScreenNameLength = 10;
-
     std::optional<platform::ProgramPlace> g_programPlace;
 
     QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
 
-    QString addCaption(const QString& name)
+    // A name in a button's caption: its "&" shown as itself, not as a mnemonic.
+    QString captionName(const QString& name)
     {
-        return QStringLiteral("&Add '") + name + QLatin1Char('\'');
+        QString shown = name;
+        return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     }
 
     // A screen name is also the name of its section in the settings file; one the file
@@ -204,12 +206,26 @@ void frmSetup::cboUsers_Change()
     const QString text = cboUsers->currentText();
     if (!text.isEmpty()) {
         cmdAddUser->setEnabled(true);
-        cmdAddUser->setText(addCaption(text));
+        showAddCaption(text);
     } else {
         // No name is left to add: the caption must not name one that is gone.
         cmdAddUser->setEnabled(false);
         cmdAddUser->setText(QStringLiteral("&Add New User"));
+        cmdAddUser->setToolTip(QString());
     }
+}
+
+void frmSetup::showAddCaption(const QString& name)
+{
+    // A name longer than the button holds is cut with an ellipsis; the tool tip shows it whole.
+    const QFontMetrics metrics = cmdAddUser->fontMetrics();
+    const int frame = cmdAddUser->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, cmdAddUser)
+        + 2 * cmdAddUser->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, cmdAddUser);
+    const int room
+        = cmdAddUser->width() - frame - metrics.horizontalAdvance(QStringLiteral("Add ''"));
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
+    cmdAddUser->setText(QStringLiteral("&Add '") + captionName(shown) + QLatin1Char('\''));
+    cmdAddUser->setToolTip(shown == name ? QString() : name);
 }
 
 void frmSetup::cboUsers_Click(int index)
@@ -217,7 +233,7 @@ void frmSetup::cboUsers_Click(int index)
     if (index < 0)
         return;
     const QString name = cboUsers->itemText(index);
-    cmdEditUser->setText(QStringLiteral("&Edit '") + name + QLatin1Char('\''));
+    cmdEditUser->setText(QStringLiteral("&Edit '") + captionName(name) + QLatin1Char('\''));
     cmdEditUser->setEnabled(true);
     cmdAddUser->setEnabled(false);
     cmdDeleteUser->setEnabled(true);
@@ -230,7 +246,7 @@ bool frmSetup::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool isCharacter = !key->text().isEmpty() && key->text().at(0).isPrint()
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (isCharacter && cboUsers->currentText().size() >= MaxScreenNameLength) {
+        if (isCharacter && cboUsers->currentText().size() >= config::MaxScreenNameLength) {
             platform::system().beep();
             return true;
         }
@@ -241,18 +257,22 @@ bool frmSetup::eventFilter(QObject* watched, QEvent* event)
 void frmSetup::cmdAddUser_Click()
 {
     // A name that differs from a stored one only in letter case or blanks is that name.
-    const QString typed = config::RemoveSpaces(cboUsers->currentText()).toLower();
-    for (int i = 0; i < cboUsers->count(); ++i) {
-        const QString entry = cboUsers->itemText(i);
-        if (config::RemoveSpaces(entry).toLower() != typed)
-            continue;
-        setScreenName(entry);
+    const int stored = config::matchScreenName(cboUsers->currentText(), listedNames());
+    if (stored >= 0) {
+        setScreenName(cboUsers->itemText(stored));
         const Answer answer = platform::message(
             QStringLiteral("This user already exists, do you want to edit its setup?"),
             config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
         if (answer != Answer::Yes)
             return;
-        break;
+    } else if (cboUsers->currentText().size() > config::MaxScreenNameLength) {
+        // Typing stops at the limit, but a pasted name or one from the command line can be
+        // longer. A name already stored keeps working whatever its length.
+        platform::message(QStringLiteral("A screen name has at most %1 characters. Please type "
+                                         "a shorter one.")
+                              .arg(config::MaxScreenNameLength),
+            config::MsgTitle, Icon::Information);
+        return;
     }
     m_helpAfterPreferences = true;
     showPreferences();
@@ -356,7 +376,7 @@ void frmSetup::cmdOK_Click()
     if (m_setupDirty) {
         const Answer answer = platform::message(QStringLiteral("Adding/Updating user choices for ")
                 + EditScreenName + QStringLiteral(" to ") + config::ProgramTitle
-                + QStringLiteral(". Quit Setup?"),
+                + QStringLiteral(" Quit Setup?"),
             config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
         if (answer == Answer::Cancel) {
             cmdAddUser->setEnabled(false);
@@ -401,10 +421,24 @@ void frmSetup::resizeEvent(QResizeEvent* event)
     PlaceBorderLines(this);
 }
 
+// The closing check and the reload are for the name in use, in its stored spelling. At the
+// log-in of a name that is not set up yet the user may set up another one instead (a listed
+// name, or another text in the box before Add); the log-in then goes on with the name this
+// setup stored last, whose settings are the ones just written.
+QString frmSetup::nameToCheck() const
+{
+    const int listed = config::matchScreenName(config::CurrentScreenName, listedNames());
+    if (listed >= 0)
+        return cboUsers->itemText(listed);
+    return m_savedName.isEmpty() ? config::CurrentScreenName : m_savedName;
+}
+
 void frmSetup::closeChecked()
 {
-    if (!closingCheck())
+    const QString name = nameToCheck();
+    if (!closingCheck(name))
         return;
+    config::CurrentScreenName = name;
     reloadSettings();
     m_next = Next::Stay;
     QDialog::done(QDialog::Accepted);
@@ -472,18 +506,40 @@ bool frmSetup::SaveUserSettings()
         if (config::WriteIni(EditScreenName, key, value) != 0)
             return false;
     }
+    // Only the signatures that were changed; the others stay as they are, hand-written ones too.
+    for (int i = 0; i < config::SignatureCount; ++i) {
+        if (p.Signatures[i]
+            && config::WriteIni(EditScreenName, config::signatureKey(i + 1), *p.Signatures[i]) != 0)
+            return false;
+    }
+    m_savedName = EditScreenName;
     return true;
 }
 
-bool frmSetup::closingCheck()
+bool frmSetup::closingCheck(const QString& name)
 {
-    const QString& name = config::CurrentScreenName;
-
-    // The client's directory must hold "waol.exe".
-    const QString programPath = withSlash(config::GetIni(name, config::ProgramPathKey));
+    // The client's directory must hold "waol.exe", and it must be a program that can be started.
+    // A name with no directory stored is named, never its missing value as a path.
+    const QString storedPath = config::GetIni(name, config::ProgramPathKey);
+    if (storedPath == QLatin1String("?")) {
+        const QString text = config::matchScreenName(name, listedNames()) < 0
+            ? QStringLiteral("The screen name '%1' is not set up yet. Please add it, or choose "
+                             "Cancel to log on with another name.")
+            : QStringLiteral("Can't find waol.exe: the preferences of '%1' name no directory for "
+                             "it! Please try again.");
+        platform::message(text.arg(name), config::MsgTitle, Icon::Warning);
+        return false;
+    }
+    const QString programPath = withSlash(storedPath);
     if (!config::clientProgramFound(programPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
                 + QStringLiteral("'! Please try again."),
+            config::MsgTitle, Icon::Warning);
+        return false;
+    }
+    if (const QString problem = config::clientStartProblem(programPath); !problem.isEmpty()) {
+        platform::message(QStringLiteral("Can't start waol.exe in '") + programPath
+                + QStringLiteral("': ") + problem,
             config::MsgTitle, Icon::Warning);
         return false;
     }
@@ -491,9 +547,14 @@ bool frmSetup::closingCheck()
     // The archive directory must exist.
     const QString archivePath = config::GetIni(name, config::ArchivePathKey);
     if (!config::directoryFound(archivePath).value_or(false)) {
-        platform::message(QStringLiteral("The path to your archive files: \"") + archivePath
-                + QStringLiteral("\" is invalid!\nPlease enter the correct information in the "
-                                 "setup dialog boxes."),
+        const QString problem = archivePath == QLatin1String("?")
+            ? QStringLiteral("The preferences of '%1' name no directory for your archive files!")
+                  .arg(name)
+            : QStringLiteral("The path to your archive files: \"") + archivePath
+                + QStringLiteral("\" is invalid!");
+        platform::message(problem
+                + QStringLiteral(
+                    "\nPlease enter the correct information in the setup dialog boxes."),
             config::MsgTitle, Icon::Warning);
         return false;
     }

@@ -73,12 +73,17 @@ private:
 
     void Form_Load();
     void showPreferences();
-    // The closing check: true when the settings of CurrentScreenName as stored pass.
-    bool closingCheck();
+    void showAddCaption(const QString& name);
+    // The name the closing check and the reload are for (see the definition).
+    QString nameToCheck() const;
+    // The closing check: true when the settings of `name` as stored pass.
+    bool closingCheck(const QString& name);
     void reloadSettings();
     void closeChecked();
 
     bool m_setupDirty = false;
+    // The name SaveUserSettings stored last in this run of the dialog.
+    QString m_savedName;
     Next m_next = Next::Stay;
     bool m_helpAfterPreferences = false;
 };

@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "SetupBoxes.h"
 #include "SetupGeometry.h"
+#include "SetupSignatures.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
@@ -12,6 +13,7 @@
 #include "config/SettingsKeys.h"
 #include "config/StartUp.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/InstanceClaim.h"
 #include "platform/Platform.h"
 
 #include <QButtonGroup>
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -168,26 +171,31 @@ void frmUserSetup::buildControls()
     }
     optOnLine[0]->setChecked(true);
 
+    // The signatures, below the design's three frames.
+    fraSignatures = new SignaturesBox(this);
+    place(fraSignatures, 120, 5880, 9270, 2550);
+
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    place(cmdOK, 6150, 5880, 1500, 420);
+    place(cmdOK, 6150, 8550, 1500, 420);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    place(cmdCancel, 7890, 5880, 1500, 420);
+    place(cmdCancel, 7890, 8550, 1500, 420);
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
     cmdOK->setDefault(true);
     lblUserSetupHelp = new QLabel(QStringLiteral("Push F1 for help on User Setup"), this);
     lblUserSetupHelp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    place(lblUserSetupHelp, 120, 6420, 7050, 300);
+    place(lblUserSetupHelp, 120, 9090, 7050, 300);
     lblGenericHelp = new QLabel(QStringLiteral("Push F1 for more help"), this);
     lblGenericHelp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblGenericHelp->setAlignment(Qt::AlignCenter);
-    place(lblGenericHelp, 7260, 6420, 2130, 300);
-    setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(6840));
+    place(lblGenericHelp, 7260, 9090, 2130, 300);
+    setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(9510));
 
-    // Tab order of the design: the three frames in turn, then OK and Cancel.
-    QWidget* order[] = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName,
-        dirArchive, drvArchive, chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0],
-        dirWAOLPath, drvWAOLPath, cmdOK, cmdCancel };
+    // Tab order of the design: the three frames in turn, the signatures, then OK and Cancel.
+    QWidget* order[]
+        = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName, dirArchive, drvArchive,
+              chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0], dirWAOLPath, drvWAOLPath,
+              fraSignatures->optSignature[0], fraSignatures->txtSignature, cmdOK, cmdCancel };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -224,6 +232,7 @@ void frmUserSetup::buildControls()
     help->add(txtInMailFileName, QStringLiteral("INCOMING mail archive's filename."));
     help->add(txtOutMailFileName, QStringLiteral("OUTGOING mail archive's filename."));
     help->add(txtMaxFileSize, QStringLiteral("You'll be advised when archives exceed this size."));
+    fraSignatures->addHelp(help);
 
     setHelpContext(this, HelpContext);
     installHelpKey();
@@ -281,10 +290,12 @@ void frmUserSetup::Form_Load()
             break;
         if (config::DriveErrorAction(err) == config::DriveAction::Retry)
             continue;
-        // A user's own archive folder is made when it is first offered. Where that fails,
-        // the boxes stay on the current directory and the user chooses another.
-        platform::makePrivateDirectories(platform::files(), defaults.archive);
-        setBoth(dirArchive, drvArchive, defaults.archive);
+        // Each name is offered a folder of its own, so that no name sees another's letters;
+        // it is made when first offered. Where that fails, the boxes stay on the current
+        // directory and the user chooses another.
+        const QString own = config::newArchiveFolder(defaults.archive, name);
+        platform::makePrivateDirectories(platform::files(), own);
+        setBoth(dirArchive, drvArchive, own);
         break;
     }
     showPath(lblArchivePath, dirArchive->path());
@@ -328,6 +339,8 @@ void frmUserSetup::Form_Load()
     loadCheck(config::ArchiveIncomingKey, chkIncoming);
     loadCheck(config::ArchiveOutgoingKey, chkOutgoing);
     loadCheck(config::AutoLogonKey, chkAutoLogon);
+
+    fraSignatures->load(name);
 }
 
 bool frmUserSetup::showModal() { return runModal(*this) == QDialog::Accepted; }
@@ -433,6 +446,14 @@ void frmUserSetup::cmdOK_Click()
         dirWAOLPath->setFocus();
         return;
     }
+    // Found, it must also be a program that can be started, or every log-on fails.
+    if (const QString problem = config::clientStartProblem(p.ProgramPath); !problem.isEmpty()) {
+        platform::message(QStringLiteral("Can't start waol.exe in \"") + p.ProgramPath
+                + QStringLiteral("\": ") + problem,
+            config::MsgTitle, Icon::Warning);
+        dirWAOLPath->setFocus();
+        return;
+    }
     // The check boxes, the panel's location and the client version are taken as they stand:
     // no choice of theirs can be wrong.
     auto boolean = [](const QCheckBox* box) {
@@ -444,6 +465,8 @@ void frmUserSetup::cmdOK_Click()
     p.OnlineButtons = qint16(std::max(0, m_locations->checkedId()));
     p.Waol20 = optVersion[1]->isChecked();
     p.ArchivePath = dirArchive->path();
+    if (!confirmArchiveFolder(p.ArchivePath))
+        return;
     // The archive names as 8.3 names.
     if (!confirmArchiveName(txtInMailFileName, p.IncomingArchive))
         return;
@@ -452,7 +475,36 @@ void frmUserSetup::cmdOK_Click()
     // The size box takes digits only, so its text is taken as it stands; the setup dialog writes
     // what was confirmed.
     p.MaxArchiveSize = txtMaxFileSize->text();
+    const std::optional<SignatureValues> signatures = fraSignatures->confirm();
+    if (!signatures)
+        return;
+    p.Signatures = *signatures;
     QDialog::done(QDialog::Accepted);
+}
+
+bool frmUserSetup::confirmArchiveFolder(const QString& folder)
+{
+    // A folder the name has already keeps: a setup made before every name had a folder of its
+    // own stays as it was, and no file is moved.
+    const QString stored = config::GetIni(EditScreenName, config::ArchivePathKey);
+    if (stored != QLatin1String("?")
+        && platform::canonicalLocation(stored) == platform::canonicalLocation(folder))
+        return true;
+    const QString owner = config::archiveFolderOwner(folder, EditScreenName);
+    if (owner.isEmpty())
+        return true;
+    const platform::Answer answer = platform::message(
+        QStringLiteral("The folder \"%1\" is already the archive folder of %2. Screen names that "
+                       "share a folder see each other's kept mail and queued letters, and a "
+                       "log-on would type the letters of one under the other.\nUse it for %3 all "
+                       "the same?")
+            .arg(folder, owner, EditScreenName),
+        config::MsgTitle, Icon::Question, platform::Buttons::YesNo,
+        platform::DefaultButton::Second);
+    if (answer == platform::Answer::Yes)
+        return true;
+    dirArchive->setFocus();
+    return false;
 }
 
 void frmUserSetup::cmdCancel_Click() { QDialog::done(QDialog::Rejected); }

@@ -14,6 +14,7 @@ namespace windows {
 
 class DirectoryBox;
 class DriveBox;
+class SignaturesBox;
 
 // The preferences dialog of one screen name (EditScreenName): loaded from the
 // settings file, confirmed into PendingUserSettings, which the setup dialog writes.
@@ -62,6 +63,8 @@ public:
     DirectoryBox* dirWAOLPath;
     DriveBox* drvWAOLPath;
 
+    SignaturesBox* fraSignatures;
+
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QLabel* lblUserSetupHelp;
@@ -80,6 +83,7 @@ private:
     void Form_Load();
     void driveChanged(DriveBox* drive, DirectoryBox* directory, const QString& root);
     bool confirmArchiveName(QLineEdit* box, QString& pending);
+    bool confirmArchiveFolder(const QString& folder);
 
     int m_namesInSetupList;
     QButtonGroup* m_locations;

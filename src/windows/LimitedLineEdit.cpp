@@ -1,10 +1,29 @@
 #include "LimitedLineEdit.h"
 
-#include "platform/Platform.h"
+#include "LeftOutText.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace windows {
+
+namespace {
+
+    // A key that types its own text, not a command such as Ctrl+V.
+    bool isTypedKey(const QEvent* event)
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return !key->text().isEmpty()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+    }
+
+} // namespace
 
 LimitedLineEdit::LimitedLineEdit(QWidget* parent)
     : QLineEdit(parent)
@@ -20,20 +39,24 @@ int LimitedLineEdit::roomForInsert() const
     return std::max(ceiling - (int(text().size()) - selected), 0);
 }
 
-bool LimitedLineEdit::insertLimited(const QString& text)
+bool LimitedLineEdit::insertLimited(const QString& text) { return insertFitting(text, false); }
+
+bool LimitedLineEdit::insertFitting(const QString& text, bool typed)
 {
     QString piece = text;
     const int room = roomForInsert();
-    bool whole = true;
     if (piece.size() > room) {
         piece.truncate(room);
         if (!piece.isEmpty() && piece.back().isHighSurrogate())
             piece.chop(1);
-        whole = false;
-        platform::system().beep();
     }
     insert(piece);
-    return whole;
+    const qsizetype leftOut = text.size() - piece.size();
+    if (leftOut > 0 && typed)
+        refuseTypedKey(m_fieldName, m_limit);
+    else
+        reportLeftOut(m_fieldName, m_limit, leftOut);
+    return leftOut == 0;
 }
 
 bool LimitedLineEdit::event(QEvent* event)
@@ -51,6 +74,15 @@ bool LimitedLineEdit::event(QEvent* event)
         break;
     }
     case QEvent::KeyPress:
+        // A paste is put in here, whole: the field's own length limit would
+        // otherwise cut a long text before it could be told how much was left out.
+        if (m_limit > 0 && !isReadOnly()
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            insertLimited(QGuiApplication::clipboard()->text());
+            event->accept();
+            return true;
+        }
+        [[fallthrough]];
     case QEvent::InputMethod:
     case QEvent::Drop:
     case QEvent::MouseButtonRelease:
@@ -80,7 +112,7 @@ bool LimitedLineEdit::event(QEvent* event)
                 // Take the same span as the user's change replaced.
                 setSelection(prefix, removed);
                 quiet.unblock();
-                insertLimited(inserted);
+                insertFitting(inserted, isTypedKey(event));
             }
             return handled;
         }
@@ -89,6 +121,23 @@ bool LimitedLineEdit::event(QEvent* event)
         break;
     }
     return QLineEdit::event(event);
+}
+
+void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's Paste goes through the limit as Ctrl+V does. Qt names the item
+    // with its own translation and the key after a tab.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this,
+                [this] { insertLimited(QGuiApplication::clipboard()->text()); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void LimitedLineEdit::focusOutEvent(QFocusEvent* event)

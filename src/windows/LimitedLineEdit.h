@@ -18,10 +18,15 @@ public:
     void setCharacterLimit(int characters) { m_limit = characters; }
     int characterLimit() const { return m_limit; }
 
+    // How the field is named when a paste does not fit ("The Subject"); without a
+    // name a paste that does not fit only beeps.
+    void setFieldName(const QString& name) { m_fieldName = name; }
+
     // How many characters may replace the selection now.
     int roomForInsert() const;
     // Replaces the selection with as much of `text` as the limit lets in, as a
-    // paste does; returns false (after a beep) when some of it was left out.
+    // paste does, and tells the user what was left out; returns false when
+    // something was.
     bool insertLimited(const QString& text);
 
     // Keys that belong to the window's menus rather than to the field.
@@ -30,9 +35,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Puts in what fits of `text`; a typed key that finds no room only beeps.
+    bool insertFitting(const QString& text, bool typed);
+
     int m_limit = 0;
+    QString m_fieldName;
     QList<QKeySequence> m_menuKeys;
 };
 

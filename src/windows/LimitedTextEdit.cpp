@@ -1,6 +1,6 @@
 #include "LimitedTextEdit.h"
 
-#include "platform/Platform.h"
+#include "LeftOutText.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -71,7 +71,7 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent* event)
         && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
             || event->key() == Qt::Key_Tab);
     if (inserts && roomForInsert() < 1) {
-        platform::system().beep();
+        refuseTypedKey(m_fieldName, m_maxLength);
         event->accept();
         return;
     }
@@ -80,19 +80,32 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent* event)
 
 void LimitedTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (!source || !source->hasText())
-        return;
-    QString text = source->text();
+    if (source && source->hasText())
+        insertLimited(source->text());
+}
+
+bool LimitedTextEdit::insertLimited(const QString& text)
+{
+    // The field holds a line end as one character, so it is counted as one.
+    QString whole = text;
+    whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString piece = whole;
     const int room = roomForInsert();
-    if (text.size() > room) {
-        platform::system().beep();
-        text.truncate(room);
+    if (piece.size() > room) {
+        piece.truncate(room);
         // A surrogate pair cut in half would leave half a character.
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
+        if (!piece.isEmpty() && piece.back().isHighSurrogate())
+            piece.chop(1);
     }
-    if (!text.isEmpty())
-        insertPlainText(text);
+    QTextCursor cursor = textCursor();
+    if (!piece.isEmpty() || cursor.hasSelection()) {
+        cursor.insertText(piece);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+    const qsizetype leftOut = whole.size() - piece.size();
+    reportLeftOut(m_fieldName, m_maxLength, leftOut);
+    return leftOut == 0;
 }
 
 } // namespace windows

@@ -17,6 +17,13 @@ public:
 
     void setMaxLength(int characters) { m_maxLength = characters; }
     int maxLength() const { return m_maxLength; }
+    // How the field is named when a paste does not fit ("The letter"); without a
+    // name a paste that does not fit only beeps.
+    void setFieldName(const QString& name) { m_fieldName = name; }
+
+    // Replaces the selection with as much of `text` as the limit lets in, as a paste
+    // does, and tells the user what was left out; returns false when something was.
+    bool insertLimited(const QString& text);
 
     // Puts in text from the program (a file). One that reaches the limit or passes it
     // lifts the limit for the field; a shorter one keeps it.
@@ -45,6 +52,7 @@ private:
     int roomForInsert() const;
 
     int m_maxLength = 32768;
+    QString m_fieldName;
     int m_programLength = 0;
     QList<QKeySequence> m_menuKeys;
 };

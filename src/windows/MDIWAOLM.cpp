@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "config/StartUp.h"
 #include "platform/Platform.h"
+#include "platform/WindowSystem.h"
 #include "store/MailState.h"
 #include "store/SessionEnd.h"
 
@@ -209,6 +210,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
     config::VerifyIniInfo();
+    // A client under Wine then usually starts warm at the log-on: Postlyne's helper
+    // in its prefix, and with it Wine's server, comes up now, in the background.
+    platform::windowSystem().prepareClient();
     // The archive is claimed before its leftovers and temporary files are looked at, so
     // that no other copy's in-flight files are taken for leftovers.
     claimArchiveOrEnd();
@@ -218,6 +222,9 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     // The queue's windows are built once the frame is idle; what follows comes after them,
     // so that the windows stand in the frame in the order they always had.
     afterQueueRestore([] {
+        // The letters being written when an earlier run stopped, offered back beside
+        // the queue's windows (a queued letter's changes go into its own window).
+        restoreLeftoverDrafts();
         // The read window opens on the letters that came back.
         if (store::IncomingUpper >= 0)
             showRecoveredMail();

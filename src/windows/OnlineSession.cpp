@@ -8,26 +8,72 @@
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
+#include "OutboxModel.h"
 #include "REPLY.h"
 #include "SentLettersDialog.h"
+#include "SessionNote.h"
 #include "Settling.h"
+#include "WriteDrafts.h"
 
+#include "client/ClientStart.h"
 #include "client/CopytoAol.h"
 #include "client/SessionWindows.h"
+#include "config/Settings.h"
+#include "store/Drafts.h"
 #include "store/LetterText.h"
 #include "store/MailState.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace windows {
 
 namespace {
+
+    // "Starting the client..." with Cancel, while a client that takes its time
+    // comes up; above the other windows, in the middle of the screen. Not modal:
+    // Postlyne's windows stay alive meanwhile.
+    class ClientStartNote : public QWidget {
+    public:
+        explicit ClientStartNote(std::function<void()> cancel)
+            : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint)
+            , m_cancel(std::move(cancel))
+        {
+            setObjectName(QStringLiteral("ClientStartNote"));
+            setWindowTitle(config::ProgramTitle);
+            auto* label = new QLabel(client::StartingClientText, this);
+            auto* button = new QPushButton(QStringLiteral("&Cancel"), this);
+            auto* layout = new QVBoxLayout(this);
+            layout->addWidget(label);
+            layout->addWidget(button, 0, Qt::AlignHCenter);
+            connect(button, &QPushButton::clicked, this, [this] { m_cancel(); });
+            // Wide enough for the program's title in its caption.
+            setMinimumWidth(260);
+            adjustSize();
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - rect().center());
+        }
+
+    protected:
+        void closeEvent(QCloseEvent* event) override
+        {
+            // Closing the note is its Cancel; the note goes along, so that Postlyne
+            // closing (which closes every window first) is not held up by it.
+            QWidget::closeEvent(event);
+            m_cancel();
+        }
+
+    private:
+        std::function<void()> m_cancel;
+    };
 
     class WindowsSession : public client::SessionWindows {
     public:
@@ -59,6 +105,10 @@ namespace {
             if (!window)
                 return;
             const int before = store::WriteWindowUpper;
+            // A letter never queued comes back in a new window (openKeptLetter, in the
+            // same order): its recovery file goes with it.
+            if (store::WriteInfo[index].QueueFile.isEmpty())
+                m_keptDrafts << window->draftKeeper()->takeFile();
             window->closeDecided();
             // The window gives its slot back in its close event; one that was never
             // shown in the frame has none, so the slot is given back here.
@@ -84,10 +134,41 @@ namespace {
                 store::WriteInfo[window->index()].AttachedFile = letter.AttachedFile;
             }
             store::WriteInfo[window->index()].Dirty = true;
+            if (!m_keptDrafts.isEmpty())
+                window->draftKeeper()->adoptFile(m_keptDrafts.takeFirst());
+            window->setOutboxMark(OutboxMark::Kept);
             window->minimise();
         }
 
-        void showMainWindow() override { mainFrame()->show(); }
+        void showMainWindow() override
+        {
+            // The session's end begins: the letters typed in it that are still queued,
+            // and the letters captured in it, which the end then counts as processed.
+            m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
+            m_typedStillQueued.clear();
+            for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
+                if (client::TypedQueueFiles.contains(info.QueueFile))
+                    m_typedStillQueued << info.QueueFile;
+            }
+            mainFrame()->show();
+        }
+
+        void sessionEnded() override
+        {
+            // A kept letter's file that no new window took: its letter closed for good.
+            for (const QString& path : std::as_const(m_keptDrafts))
+                store::removeDraft(path);
+            m_keptDrafts.clear();
+            int sent = 0;
+            for (const QString& path : std::as_const(m_typedStillQueued)) {
+                const bool queued = std::any_of(store::WriteInfo.cbegin(), store::WriteInfo.cend(),
+                    [&](const store::WriteInfoRecord& info) { return info.QueueFile == path; });
+                sent += queued ? 0 : 1;
+            }
+            m_typedStillQueued.clear();
+            outboxChanged();
+            noteSessionEnd(sent, std::exchange(m_captured, 0));
+        }
         void hideMainWindow() override { mainFrame()->hide(); }
         void closeReadWindow() override { windows::closeReadWindow(); }
 
@@ -111,6 +192,14 @@ namespace {
         }
 
         void showPanel() override { showOnlinePanel(); }
+
+        void closePanel() override
+        {
+            if (frmOnLine* panel = onlinePanel())
+                panel->close();
+        }
+
+        bool panelIsOpen() override { return onlinePanel() != nullptr; }
 
         bool panelIsMinimised() override
         {
@@ -161,15 +250,24 @@ namespace {
                 panel->setCapturing(capturing);
         }
 
-        void processEvents(int waitMs) override
+        void showClientStarting(std::function<void()> cancel) override
         {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (waitMs <= 0)
-                return;
-            QEventLoop pause;
-            QTimer::singleShot(waitMs, &pause, &QEventLoop::quit);
-            pause.exec();
+            m_note = std::make_unique<ClientStartNote>(std::move(cancel));
+            m_note->show();
         }
+
+        // Deleted later: the note may be hidden from inside its own close.
+        void hideClientStarting() override
+        {
+            if (m_note)
+                m_note.release()->deleteLater();
+        }
+
+    private:
+        QStringList m_keptDrafts;
+        QStringList m_typedStillQueued;
+        int m_captured = 0;
+        std::unique_ptr<ClientStartNote> m_note;
     };
 
 } // namespace

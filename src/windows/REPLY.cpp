@@ -9,8 +9,10 @@
 #include "LimitedTextEdit.h"
 #include "MDIWAOLM.h"
 #include "OldMail.h"
+#include "OutboxModel.h"
 #include "SAVOPEN.h"
 #include "Settling.h"
+#include "WriteDrafts.h"
 
 #include "archive/Archive.h"
 #include "config/Ini.h"
@@ -93,6 +95,7 @@ namespace {
         if (start == WindowStart::Minimised)
             window->setWindowTitle(QString());
         WriteWindows[slot] = window;
+        outboxChanged();
         mainFrame()->addChild(window);
         window->Form_Load();
 
@@ -201,6 +204,7 @@ frmReply::frmReply(QWidget* parent)
     onButtonFace(this);
     setAutoFillBackground(true);
     resize(twipsToPixelsX(9090), twipsToPixelsY(4200));
+    m_draftKeeper = new DraftKeeper(this);
     buildControls();
     buildMenus();
 }
@@ -228,6 +232,7 @@ void frmReply::buildControls()
     lblSubj = label(QStringLiteral("S&ubj:"), "lblSubj", twipsRect(120, 135, 495, 195));
     txtSubject = field("txtSubject", twipsRect(600, 135, 6255, 195));
     txtSubject->setCharacterLimit(32);
+    txtSubject->setFieldName(QStringLiteral("The Subject"));
     lblSubj->setBuddy(txtSubject);
     lblFrom = label(QStringLiteral("From:"), "lblFrom", twipsRect(120, 360, 495, 195));
     txtFrom = field("txtFrom", twipsRect(600, 360, 1935, 195));
@@ -250,6 +255,7 @@ void frmReply::buildControls()
     txtMail->setGeometry(twipsRect(120, 1150, 8895, 2895));
     txtMail->setFont(letterBodyFont());
     txtMail->setMaxLength(32768);
+    txtMail->setFieldName(QStringLiteral("The letter"));
     txtMail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMail->setTabChangesFocus(true);
     txtMail->setFrameShape(QFrame::NoFrame);
@@ -390,6 +396,32 @@ void frmReply::headerField_Change(QWidget* field)
         store::WriteInfo[slot].Dirty = true;
     if (field == txtTo || field == txtSubject)
         setWindowTitle(writeCaption(txtTo->text(), txtSubject->text()));
+    letterEdited();
+}
+
+void frmReply::letterEdited()
+{
+    m_draftKeeper->letterChanged();
+    // The Outbox shows a queued letter from its queue file, the others from the window.
+    const int slot = index();
+    if (m_outboxMark != OutboxMark::None && slot >= 0 && slot < store::WriteInfo.size()
+        && store::WriteInfo[slot].QueueFile.isEmpty())
+        outboxChanged();
+}
+
+void frmReply::setOutboxMark(OutboxMark mark)
+{
+    m_outboxMark = mark;
+    outboxChanged();
+}
+
+void frmReply::queueStateChanged()
+{
+    const int slot = index();
+    if (slot >= 0 && slot < store::WriteInfo.size() && !store::WriteInfo[slot].QueueFile.isEmpty())
+        m_outboxMark = OutboxMark::None;
+    m_draftKeeper->settle();
+    outboxChanged();
 }
 
 // ---- store::QueueTarget ----
@@ -427,6 +459,9 @@ void frmReply::restoreNormal()
     if (QMdiSubWindow* sub = subWindow()) {
         if (sub->isMinimized())
             sub->showNormal();
+        // The letter comes in front of the other windows (an Outbox or the read window),
+        // so that the user sees the letter a question is about.
+        sub->raise();
     } else if (isMinimized()) {
         showNormal();
     }
@@ -441,9 +476,20 @@ bool frmReply::isMinimisedWindow() const
 
 // ---- Buttons ----
 
+store::QueueOutcome frmReply::queueLetter()
+{
+    // The recovery file holds the letter as it is queued, so that a stop between the
+    // two files leaves one letter, which the next start recognises as queued.
+    m_draftKeeper->saveIfChanged();
+    const store::QueueOutcome outcome = store::AddQueue(*this);
+    if (outcome != store::QueueOutcome::Cancelled)
+        queueStateChanged();
+    return outcome;
+}
+
 void frmReply::cmdAddtoQueue_Click()
 {
-    if (store::AddQueue(*this) == store::QueueOutcome::Cancelled)
+    if (queueLetter() == store::QueueOutcome::Cancelled)
         return;
     minimise();
     platform::message(store::WillBeCopied, config::MsgTitle, platform::Icon::Information);
@@ -456,7 +502,11 @@ void frmReply::cmdSaveArchive_Click()
     mnuFileSaveArchive->setEnabled(false);
 }
 
-void frmReply::cmdAttachFile_Click() { ToggleAttachment(this); }
+void frmReply::cmdAttachFile_Click()
+{
+    ToggleAttachment(this);
+    letterEdited();
+}
 
 void frmReply::mnuFileSaveAs_Click()
 {
@@ -505,8 +555,11 @@ bool frmReply::closingDecision(CloseReason reason)
 void frmReply::closeEvent(QCloseEvent* event)
 {
     MdiChild::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        // Closed as the design closes a letter: queued, discarded or settled at a quit.
+        m_draftKeeper->discard();
         removeFromArrays();
+    }
 }
 
 void frmReply::removeFromArrays()

@@ -5,6 +5,7 @@
 #include "SAVOPEN.h"
 #include "WindowsState.h"
 
+#include "store/Queue.h"
 #include "store/QueueTarget.h"
 
 #include <QString>
@@ -19,9 +20,14 @@ class QPushButton;
 // list of those that are open.
 namespace windows {
 
+class DraftKeeper;
 class LimitedLineEdit;
 class LimitedTextEdit;
 class frmReply;
+
+// Why the Outbox lists a letter that is not queued: held back at a log-on ("No, &Save for
+// Later"), or kept from a session's end in a new window. Queuing the letter ends either.
+enum class OutboxMark { None, HeldBack, Kept };
 
 // The help topic of the write window.
 inline constexpr int HelpWriteWindow = 90;
@@ -142,6 +148,16 @@ public:
     QAction* mnuMailWrite;
     QAction* mnuAddressUse;
 
+    // The letter's recovery file while it has changes that are not queued.
+    DraftKeeper* draftKeeper() const { return m_draftKeeper; }
+    OutboxMark outboxMark() const { return m_outboxMark; }
+    void setOutboxMark(OutboxMark mark);
+    // After the letter was queued, taken back to its queued version or taken off the
+    // queue: the recovery file and the Outbox follow.
+    void queueStateChanged();
+    // AddQueue for this window, with its recovery file and the Outbox following.
+    store::QueueOutcome queueLetter();
+
     // The attachment label's whole path (the label may show it shortened).
     QString attachmentLabel() const { return m_attachmentPath; }
 
@@ -181,8 +197,12 @@ private:
     void replaceSelection(QWidget* field, const QString& text);
     void placeAttachmentLabel();
     void removeFromArrays();
+    // Any change of the letter: saved for recovery soon, and shown in the Outbox.
+    void letterEdited();
 
     QString m_attachmentPath;
+    DraftKeeper* m_draftKeeper;
+    OutboxMark m_outboxMark = OutboxMark::None;
     bool m_removed = false;
     bool m_loading = true;
 };

@@ -3,6 +3,7 @@
 #include "REPLY.h"
 
 #include "DesignKit.h"
+#include "LeftOutText.h"
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
 
@@ -205,22 +206,8 @@ void frmReply::replaceSelection(QWidget* field, const QString& text)
         line->insertLimited(oneLine);
         return;
     }
-    if (auto* body = qobject_cast<LimitedTextEdit*>(field)) {
-        QString piece = text;
-        piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QTextCursor cursor = body->textCursor();
-        const int selected = cursor.selectionEnd() - cursor.selectionStart();
-        const int ceiling = std::max(body->maxLength(), body->textLength());
-        const int room = std::max(ceiling - (body->textLength() - selected), 0);
-        if (piece.size() > room) {
-            platform::system().beep();
-            piece.truncate(room);
-            if (!piece.isEmpty() && piece.back().isHighSurrogate())
-                piece.chop(1);
-        }
-        cursor.insertText(piece);
-        body->setTextCursor(cursor);
-    }
+    if (auto* body = qobject_cast<LimitedTextEdit*>(field))
+        body->insertLimited(text);
 }
 
 void frmReply::mnuEdit_Click()
@@ -310,6 +297,8 @@ void frmReply::mnuEditAddSigItem_Click(int item)
         txtMail->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // What the signature's keys could not put in is told once, when all are played.
+    const LeftOutTally tally(InsertedBy::Signature);
     playKeys(this, keys.events);
 }
 

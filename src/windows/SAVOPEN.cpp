@@ -5,6 +5,7 @@
 #include "DesignKit.h"
 #include "HelpContext.h"
 #include "ProgramIcon.h"
+#include "WindowsState.h"
 
 #include "archive/Archive.h"
 #include "config/ErrorPrompts.h"
@@ -101,6 +102,31 @@ namespace {
     private:
         FileOpenSave* m_dialog;
     };
+
+    // The current directory, except for an open or a save before any of them chose
+    // one: those start in the archive directory (a hidden folder by default, which
+    // the tree would not lead to).
+    QString startDirectory(const FileDialogRequest& request)
+    {
+        if (request.caption != FileDialogAttachCaption && !FileDialogDirectoryChosen
+            && !config::ArchivePath.isEmpty()) {
+            QStringList probe;
+            if (platform::files().listDirectories(config::ArchivePath, probe) == 0)
+                return config::ArchivePath;
+        }
+        return platform::files().currentDirectory();
+    }
+
+    // A typed "~" or "~/..." stands for the home directory, as in the desktop's own
+    // dialogs.
+    QString expandHome(const QString& typed)
+    {
+        if (typed == QLatin1String("~"))
+            return QDir::homePath();
+        if (typed.startsWith(QLatin1String("~/")))
+            return platform::joinPath(QDir::homePath(), typed.mid(2));
+        return typed;
+    }
 
 } // namespace
 
@@ -207,8 +233,8 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
         [this](QListWidgetItem* item) { setDirPath(item->data(PathRole).toString()); });
     dirDirectory->installEventFilter(new TreeKeys(this));
 
-    // Opening: the file types, then the lists at the current directory.
-    m_dirPath = plainDirectory(platform::files().currentDirectory());
+    // Opening: the file types, then the lists at the directory the dialog starts in.
+    m_dirPath = plainDirectory(startDirectory(request));
     m_filePath = m_dirPath;
     fillDrives();
     fillDirectoryTree();
@@ -316,7 +342,8 @@ bool FileOpenSave::showFileListPath(const QString& path)
 
 void FileOpenSave::setDirPath(const QString& path)
 {
-    const QString target = plainDirectory(path);
+    // The tree is built from the path's names, so "." and ".." are resolved first.
+    const QString target = plainDirectory(QDir::cleanPath(path));
     QStringList probe;
     if (platform::files().listDirectories(target, probe) != 0) {
         platform::system().beep();
@@ -422,7 +449,7 @@ void FileOpenSave::cmdOkay_Click()
         setDirPath(highlighted->data(PathRole).toString());
         return;
     }
-    const QString text = txtFile->text().trimmed();
+    const QString text = expandHome(txtFile->text().trimmed());
     if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
         setFilePattern(text);
         return;
@@ -474,6 +501,7 @@ void FileOpenSave::cmdOkay_Click()
                 platform::Icon::Warning);
             return;
         }
+        FileDialogDirectoryChosen = true;
     }
     accept();
 }

@@ -3,6 +3,7 @@
 #include "FRMNOTDO.h"
 #include "LimitedLineEdit.h"
 #include "LimitedTextEdit.h"
+#include "OutboxModel.h"
 #include "REPLY.h"
 
 #include "config/ErrorPrompts.h"
@@ -70,13 +71,14 @@ namespace {
         // taken back with the other changes.
         window->showAttachment(letter.AttachedFile);
         info.Dirty = false;
+        window->queueStateChanged();
         return store::QueueOutcome::GoOn;
     }
 
     // A letter the user wants queued now; once queued it waits minimised.
     store::QueueOutcome queueAndMinimise(frmReply* window)
     {
-        const store::QueueOutcome outcome = store::AddQueue(*window);
+        const store::QueueOutcome outcome = window->queueLetter();
         if (outcome == store::QueueOutcome::GoOn)
             window->minimise();
         return outcome;
@@ -100,6 +102,8 @@ store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
             return store::QueueOutcome::Cancelled;
         case NotDoneLater:
             window->minimise();
+            if (wording == NotDoneWording::Logon)
+                window->setOutboxMark(OutboxMark::HeldBack);
             return store::QueueOutcome::HeldBack;
         default:
             return queueAndMinimise(window);
@@ -137,6 +141,7 @@ void deleteQueueFile(int index)
         platform::files().remove(info.QueueFile);
     info.QueueFile.clear();
     info.Dirty = true;
+    outboxChanged();
 }
 
 void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode)
@@ -198,6 +203,7 @@ void RemoveWriteWindow(int index)
         WriteWindows.resize(store::WriteWindowUpper + 1);
         store::WriteInfo.resize(store::WriteWindowUpper + 1);
     }
+    outboxChanged();
 }
 
 } // namespace windows

@@ -14,6 +14,8 @@ void resetWindowsState()
     PlacingWindow = false;
     QueueRestoreStop = false;
 
+    FileDialogDirectoryChosen = false;
+
     EditScreenName.clear();
     PendingUserSettings = PendingUserSettingsRecord {};
 }

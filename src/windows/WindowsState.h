@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+#include <optional>
+
 // The windows layer's program-wide state: the arrays of the open plain-text and write
 // windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
 // values. resetWindowsState gives every value its start value; the main
@@ -48,6 +51,14 @@ inline bool PlacingWindow = false;
 // Set while a queue file is restored to stop OldMail from restoring further files.
 inline bool QueueRestoreStop = false;
 
+// ---- The file dialog ----
+
+// Set once an "Open Mail" or "Save Mail As" dialog made its directory the program's
+// current one. Until then those dialogs start in the archive directory of the name in
+// use, where its archives and letters are, whatever directory the program was
+// started in; afterwards each starts where the last one ended.
+inline bool FileDialogDirectoryChosen = false;
+
 // ---- The setup dialogs ----
 
 // The preferences confirmed in the preferences dialog, in the form they are written.
@@ -62,6 +73,8 @@ struct PendingUserSettingsRecord {
     QString MaxArchiveSize; // the digits as typed
     qint16 OnlineButtons = 0; // 0 to 7
     bool Waol20 = false;
+    // The values to write for "Signature1" to "Signature5"; nullopt leaves a key as it is.
+    std::array<std::optional<QString>, 5> Signatures;
 };
 
 // The screen name being added or edited; the preferences dialog loads and

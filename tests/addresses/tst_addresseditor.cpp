@@ -346,42 +346,46 @@ void AddressEditorTest::useMode_data()
     QTest::addColumn<QString>("toAfter");
     QTest::addColumn<QString>("ccAfter");
     QTest::addColumn<QString>("picked");
+    QTest::addColumn<QStringList>("list"); // the list file's entries; empty for cy, ann, bob
 
     QTest::newRow("three-picked-to-holds-one")
         << "x@y"
         << "" << QStringList { "pick:0", "ctrl:1", "ctrl:2", "ok" } << "x@y,ann,bob,cy"
         << ""
-        << "ann,bob,cy";
+        << "ann,bob,cy" << QStringList();
     QTest::newRow("two-picked-empty-to")
         << ""
         << "" << QStringList { "pick:2", "ctrl:0", "ok" } << "ann,cy"
         << ""
-        << "ann,cy";
+        << "ann,cy" << QStringList();
     QTest::newRow("select-all") << ""
                                 << "" << QStringList { "selectall", "ok" } << "ann,bob,cy"
                                 << ""
-                                << "ann,bob,cy";
+                                << "ann,bob,cy" << QStringList();
     QTest::newRow("double-click-picks-and-closes") << "a@b"
                                                    << "" << QStringList { "double:1" } << "a@b,bob"
                                                    << ""
-                                                   << "bob";
+                                                   << "bob" << QStringList();
 
-    // 23 addresses of ten characters already in To (252 characters): To grows past 256,
-    // so the splitter keeps what fits and moves the rest, always the last, into CC.
+    // 23 addresses of ten characters already in To (252 characters): a short pick makes
+    // To longer than 256, but the splitter runs only for a pick of more than 256.
     QStringList held;
     for (int i = 0; i < 23; ++i)
         held.append(QStringLiteral("addr%1@x.y").arg(i, 2, 10, QLatin1Char('0')));
     const QString longTo = held.join(QLatin1Char(','));
-    QTest::newRow("to-grows-past-256-splits-into-cc")
-        << longTo << "" << QStringList { "pick:0", "ctrl:1", "ok" } << longTo << "ann,bob"
-        << "ann,bob";
-    QTest::newRow("split-appends-to-existing-cc")
-        << longTo << "c@c" << QStringList { "pick:1", "ctrl:2", "ok" } << longTo << "c@c,bob,cy"
-        << "bob,cy";
-    QTest::newRow("to-reaching-256-exactly-is-not-split")
-        << longTo << "" << QStringList { "pick:0", "ok" } << longTo + ",ann"
-        << ""
-        << "ann";
+    QTest::newRow("long-to-short-pick-is-not-split")
+        << longTo << "c@c" << QStringList { "pick:0", "ctrl:1", "ok" } << longTo + ",ann,bob"
+        << "c@c"
+        << "ann,bob" << QStringList();
+    // Three addresses of 90 characters: a pick of 272 characters is split, the rest
+    // appended to CC.
+    const QString a = QString(87, QLatin1Char('a')) + "@x.y",
+                  b = QString(87, QLatin1Char('b')) + "@x.y",
+                  c = QString(87, QLatin1Char('c')) + "@x.y";
+    QTest::newRow("long-pick-splits-into-cc")
+        << "x@y"
+        << "d@d" << QStringList { "selectall", "ok" } << "x@y," + a + "," + b << "d@d," + c
+        << a + "," + b + "," + c << QStringList { c, a, b };
 }
 
 void AddressEditorTest::useMode()
@@ -392,8 +396,11 @@ void AddressEditorTest::useMode()
     QFETCH(QString, toAfter);
     QFETCH(QString, ccAfter);
     QFETCH(QString, picked);
+    QFETCH(QStringList, list);
     AddressFixture fx;
-    fx.writeFile("friends.adr", "cy\r\nann\r\nbob\r\n");
+    const QByteArray file = list.isEmpty() ? QByteArray("cy\r\nann\r\nbob\r\n")
+                                           : (list.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    fx.writeFile("friends.adr", file);
     FakeRecipients target;
     target.m_to = to;
     target.m_cc = cc;
@@ -406,7 +413,7 @@ void AddressEditorTest::useMode()
     QCOMPARE(target.m_to, toAfter);
     QCOMPARE(target.m_cc, ccAfter);
     QCOMPARE(addresses::PickedAddresses, picked);
-    QCOMPARE(fx.readFile("friends.adr"), QByteArray("cy\r\nann\r\nbob\r\n"));
+    QCOMPARE(fx.readFile("friends.adr"), file);
 }
 
 void AddressEditorTest::addSenderTakesTheReadWindowsSender()
@@ -564,7 +571,8 @@ void AddressEditorTest::setMenu()
 void AddressEditorTest::chooser_data()
 {
     QTest::addColumn<bool>("lists");
-    QTest::addColumn<QString>("action"); // "ok:ROW", "ok", "enter", "cancel", "double:ROW"
+    // "ok:ROW", "ok", "enter", "down-enter", "space-enter", "cancel", "double:ROW"
+    QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
@@ -572,8 +580,15 @@ void AddressEditorTest::chooser_data()
                                     << "Friends.ADR";
     QTest::newRow("double-click") << true << "double:2" << false << "work"
                                   << "work.adr";
-    QTest::newRow("enter-opens-the-marked-first-list") << true << "enter" << false << "art"
-                                                       << "art.adr";
+    // The focus marks the first list as the chooser opens, but nothing is picked yet.
+    QTest::newRow("enter-without-a-pick-is-cancel") << true << "enter" << true << ""
+                                                    << "";
+    QTest::newRow("ok-without-a-pick-is-cancel") << true << "ok" << true << ""
+                                                 << "";
+    QTest::newRow("arrow-key-picks") << true << "down-enter" << false << "Friends"
+                                     << "Friends.ADR";
+    QTest::newRow("space-picks-the-marked-list") << true << "space-enter" << false << "art"
+                                                 << "art.adr";
     QTest::newRow("ok-without-a-list-is-cancel") << false << "ok" << true << ""
                                                  << "";
     QTest::newRow("cancel") << true << "cancel" << true << ""
@@ -611,9 +626,14 @@ void AddressEditorTest::chooser()
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(row)).center());
             chooser->cmdOK->click();
-        } else if (verb == QLatin1String("enter")) {
+        } else if (verb.endsWith(QLatin1String("enter"))) {
             QVERIFY(QTest::qWaitForWindowActive(chooser));
             QTRY_VERIFY(list->hasFocus());
+            QVERIFY(list->selectedItems().isEmpty());
+            if (verb.startsWith(QLatin1String("down")))
+                QTest::keyClick(list, Qt::Key_Down);
+            else if (verb.startsWith(QLatin1String("space")))
+                QTest::keyClick(list, Qt::Key_Space);
             QTest::keyClick(list, Qt::Key_Return);
         } else if (verb == QLatin1String("double")) {
             const QPoint at = list->visualItemRect(list->item(row)).center();

@@ -41,9 +41,10 @@ public:
     QPoint panelTwipsPosition;
     platform::WindowRect panelScreenRect { 300, 400, 452, 464 };
     bool panelShown = false;
-    // Runs on each processEvents, to play the user's presses while a loop runs.
-    std::function<void()> onEvents;
-    int eventPasses = 0;
+    // The Cancel of the note "Starting the client..." while it is shown.
+    std::function<void()> cancelStart;
+    // Runs when the note is shown, to play the user (a press of its Cancel, say).
+    std::function<void()> onNote;
 
     store::QueueOutcome dirtyMail(int index) override
     {
@@ -74,6 +75,14 @@ public:
         log << QStringLiteral("show panel");
         panelShown = true;
     }
+    void closePanel() override
+    {
+        if (!panelShown)
+            return;
+        log << QStringLiteral("close panel");
+        panelShown = false;
+    }
+    bool panelIsOpen() override { return panelShown; }
     bool panelIsMinimised() override { return minimised; }
     QSize panelSizeTwips() override { return panelTwips; }
     void movePanelTwips(int left, int top) override
@@ -97,11 +106,17 @@ public:
         log << QStringLiteral("capturing %1").arg(on);
         capturing = on;
     }
-    void processEvents(int) override
+    void showClientStarting(std::function<void()> cancel) override
     {
-        ++eventPasses;
-        if (onEvents)
-            onEvents();
+        log << QStringLiteral("note shown");
+        cancelStart = std::move(cancel);
+        if (onNote)
+            onNote();
+    }
+    void hideClientStarting() override
+    {
+        log << QStringLiteral("note hidden");
+        cancelStart = nullptr;
     }
 
     // Adds a write window with its WriteInfo slot; `queued` writes its queue file.
@@ -126,8 +141,11 @@ public:
     static void markAllCopied()
     {
         client::CopiedToClient = true;
-        for (store::WriteInfoRecord& info : store::WriteInfo)
-            info.TypedIntoClient = !info.QueueFile.isEmpty();
+        client::TypedQueueFiles.clear();
+        for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
+            if (!info.QueueFile.isEmpty())
+                client::TypedQueueFiles << info.QueueFile;
+        }
     }
 
     // Writes the window's fields as its queue file, as AddQueue would.

@@ -26,8 +26,8 @@ namespace {
 
 QStringList fieldKeys(const QString& text)
 {
-    return { QStringLiteral("clear clipboard"), QStringLiteral("clipboard ") + text,
-        QStringLiteral("keys (^V)"), QStringLiteral("keys {TAB}") };
+    return { QStringLiteral("clipboard ") + text, QStringLiteral("keys (^V)"),
+        QStringLiteral("keys {TAB}") };
 }
 
 // The Tabs sent between the paste of the letter text and the press of the attach button.
@@ -59,19 +59,20 @@ private slots:
     {
         f->windows.addWindow(
             letter("ann@example.com", "Lunch", "Hi Ann", "bob", "/home/jo/plan.txt"), true);
-        const store::QueueOutcome outcome = client::CopytoAol();
+        const client::CopyResult result = client::CopytoAol();
 
+        // A text placed on the clipboard replaces the last: no clearing in between.
         QStringList expected { QStringLiteral("keys (^M)") };
         expected << fieldKeys("ann@example.com") << fieldKeys("bob") << fieldKeys("Lunch");
-        expected << QStringLiteral("clear clipboard") << QStringLiteral("clipboard Hi Ann\r\n")
-                 << QStringLiteral("keys (^V)") << QStringLiteral("keys {TAB}")
-                 << QStringLiteral("keys ( )") << QStringLiteral("clear clipboard")
+        expected << QStringLiteral("clipboard Hi Ann\r\n") << QStringLiteral("keys (^V)")
+                 << QStringLiteral("keys {TAB}") << QStringLiteral("keys ( )")
                  << QStringLiteral("clipboard /home/jo/plan.txt") << QStringLiteral("keys (^V)")
                  << QStringLiteral("keys {Enter}");
         QCOMPARE(f->typed(), expected);
         QVERIFY(client::CopiedToClient);
         QVERIFY(f->boxes.shown().isEmpty());
-        QVERIFY(outcome == store::QueueOutcome::GoOn);
+        QCOMPARE(result.outcome, client::CopyResult::Copied);
+        QVERIFY(result.clientUp);
     }
 
     // Every string is preceded by an activation of the client by its caption,
@@ -228,12 +229,12 @@ private slots:
         f->windows.addWindow(letter("bob", "Two"), false, true);
         f->windows.addWindow(letter("cy", "Three"), false, true);
         f->windows.writeWindows[1].settle = [](int) { return store::QueueOutcome::Cancelled; };
-        const store::QueueOutcome outcome = client::CopytoAol();
+        const client::CopyResult result = client::CopytoAol();
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
         QVERIFY(f->typed().isEmpty());
         QVERIFY(f->windowSystem.pointerCalls.isEmpty());
         QVERIFY(!client::CopiedToClient);
-        QVERIFY(outcome == store::QueueOutcome::Cancelled);
+        QCOMPARE(result.outcome, client::CopyResult::KeptBack);
     }
 
     // The pointer is centred on the client and confined to it while the letters are
@@ -251,58 +252,79 @@ private slots:
         QVERIFY(!f->windowSystem.clip);
     }
 
-    // The client's window closes in the middle of the first letter: the copying
-    // stops with its message, the pointer is free before the message shows, and the
-    // log-on may go on.
-    void clientClosesWhileCopying()
+    // The client goes away at a keystroke of the letters (killed, or closed by the
+    // user): the copying ends there and reports the client gone, sends nothing more
+    // (a client started since would get keys without its letter), starts no client,
+    // and lets the pointer go; every queue file stays for the next log-on.
+    void clientGoesAway_data()
     {
+        QTest::addColumn<QString>("killedAt");
+        QTest::addColumn<int>("letterOpened");
+        QTest::newRow("at-the-first-paste") << "(^V)" << 1;
+        QTest::newRow("at-the-second-letter") << "(^M)" << 2;
+    }
+    void clientGoesAway()
+    {
+        QFETCH(QString, killedAt);
+        QFETCH(int, letterOpened);
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.addWindow(letter("bob", "Two"), true);
-        f->windowSystem.onKeys = [](platform::RecordingWindowSystem& ws, const QString& keys) {
-            if (keys == QLatin1String("(^V)"))
+        client::ClientHwnd = ClientFixture::ClientWindow;
+        client::ClientTitle = QStringLiteral("America Online");
+        // Another start would bring up a new client under the same caption.
+        f->windowSystem.windowOnStart = platform::ScriptedWindow { 8, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, ClientFixture::ClientRect };
+        int seen = 0;
+        qsizetype killed = -1;
+        f->windowSystem.onKeys = [&](platform::RecordingWindowSystem& ws, const QString& keys) {
+            if (keys == killedAt && ++seen == (killedAt == QLatin1String("(^M)") ? 2 : 1)) {
                 ws.windows.clear();
-        };
-        bool clipHeldAtMessage = true;
-        struct WatchingBoxes : platform::ScriptedMessageBoxes {
-            std::function<void()> onShow;
-            Answer show(const platform::MessageBox& box) override
-            {
-                onShow();
-                return ScriptedMessageBoxes::show(box);
+                killed = ws.calls.size();
             }
-        } boxes;
-        boxes.onShow = [&] { clipHeldAtMessage = f->windowSystem.clip.has_value(); };
-        platform::setMessageBoxes(&boxes);
+        };
 
-        const store::QueueOutcome outcome = client::CopytoAol();
+        const client::CopyResult result = client::CopytoAol();
 
-        QCOMPARE(boxes.texts(), QStringList { client::UnableToCopyText });
-        QCOMPARE(boxes.shown().first().icon, Icon::Warning);
-        QCOMPARE(boxes.shown().first().title, config::MsgTitle);
-        QCOMPARE(f->system.beeps, 1);
-        QVERIFY(!clipHeldAtMessage);
-        QVERIFY(outcome == store::QueueOutcome::GoOn);
-        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 1);
-        QVERIFY(f->exists("~o$t001.bby")); // nothing is lost
+        QCOMPARE(result.outcome, client::CopyResult::ClientGone);
+        QVERIFY(killed > 0);
+        QVERIFY(f->windowSystem.calls.mid(killed).filter(QRegularExpression("^keys ")).isEmpty());
+        QVERIFY(f->windowSystem.started.isEmpty());
+        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), letterOpened);
+        QVERIFY(f->boxes.shown().isEmpty());
+        QVERIFY(!f->windowSystem.clip);
+        QVERIFY(f->exists("~o$t000.bby"));
+        QVERIFY(f->exists("~o$t001.bby"));
     }
 
+    // A client that cannot be reached but is still there: "Unable to copy outgoing
+    // letter(s)." and the log-on goes on; one that cannot be started: the same
+    // message, and the reason for the log-on's own.
     void clientFailures_data()
     {
         QTest::addColumn<int>("startError");
         QTest::addColumn<QString>("undeliverable");
-        QTest::newRow("client-program-missing") << 53 << QString();
-        QTest::newRow("keys-not-delivered") << 0 << QStringLiteral("{TAB}");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("client-program-missing")
+            << 53 << QString() << int(client::CopyResult::NoClient);
+        QTest::newRow("keys-not-delivered")
+            << 0 << QStringLiteral("{TAB}") << int(client::CopyResult::Copied);
     }
     void clientFailures()
     {
         QFETCH(int, startError);
         QFETCH(QString, undeliverable);
+        QFETCH(int, outcome);
         f->breakClient(startError, undeliverable);
+        f->windowSystem.startProblemText = QStringLiteral("The client program is missing.");
         f->windows.addWindow(letter("ann", "One"), true);
-        const store::QueueOutcome outcome = client::CopytoAol();
+        const client::CopyResult result = client::CopytoAol();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
+        QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
+        QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         QCOMPARE(f->system.beeps, 1);
-        QVERIFY(outcome == store::QueueOutcome::GoOn);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.problem,
+            startError ? QStringLiteral("The client program is missing.") : QString());
         QVERIFY(!f->windowSystem.clip);
     }
 
@@ -352,7 +374,7 @@ private slots:
                 true);
         f->progress.stopAfter = 3;
 
-        QVERIFY(client::CopytoAol() == store::QueueOutcome::GoOn);
+        QCOMPARE(client::CopytoAol().outcome, client::CopyResult::Copied);
 
         QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 3);
         const QStringList pasted = f->windowSystem.clipboardTexts;
@@ -376,8 +398,9 @@ private slots:
         QCOMPARE(f->progress.log.mid(f->progress.log.size() - 2),
             (QStringList { "step 5 /home/jo/plan.txt", "step 6 /home/jo/plan.txt" }));
         QCOMPARE(f->progress.ends, 1);
-        for (int i = 0; i < 12; ++i)
-            QCOMPARE(store::WriteInfo[i].TypedIntoClient, i < 3);
+        QCOMPARE(client::TypedQueueFiles,
+            (QStringList {
+                f->path("~o$t000.bby"), f->path("~o$t001.bby"), f->path("~o$t002.bby") }));
         QCOMPARE(
             QDir(f->dir->path()).entryList({ QStringLiteral("~o$t*") }, QDir::Files).size(), 12);
 
@@ -393,7 +416,6 @@ private slots:
         QCOMPARE(archive.count("Subj:  Letter 3"), 1);
         QVERIFY(!archive.contains("Subj:  Letter 4"));
         QVERIFY(f->windows.keptLetters.isEmpty());
-        QVERIFY(!store::WriteInfo[0].TypedIntoClient);
     }
 
     void progressEndsBeforeAnyMessage_data()

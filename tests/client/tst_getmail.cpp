@@ -3,16 +3,21 @@
 #include "archive/Archive.h"
 
 #include "client/GetMail.h"
+#include "client/Logon.h"
 #include "config/ErrorPrompts.h"
 #include "platform/FaultyFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 using platform::Answer;
@@ -60,8 +65,34 @@ private:
     }
 
 private slots:
-    void init() { f = std::make_unique<ClientFixture>(); }
-    void cleanup() { f.reset(); }
+    void init()
+    {
+        f = std::make_unique<ClientFixture>();
+        // The panel's placement has looked the client up and read its caption.
+        client::ClientHwnd = ClientFixture::ClientWindow;
+        client::readClientTitle();
+        f->windows.panelShown = true;
+        f->windowSystem.calls.clear();
+    }
+    void cleanup()
+    {
+        client::Capture::noTextLimitMs = client::Capture::NoTextLimitMs;
+        f.reset();
+    }
+
+    // Runs a capture to its end; its state then.
+    client::Capture::State capture()
+    {
+        client::Capture* running = client::GetMail();
+        if (!running)
+            return client::Capture::State::Cancelled;
+        if (!running->running())
+            return running->state();
+        QSignalSpy finished(running, &client::Capture::finished);
+        if (!finished.wait(20000))
+            return client::Capture::State::WaitingForText;
+        return finished.first().first().value<client::Capture::State>();
+    }
 
     // The incoming file holds the clipboard's text as copied and one CR LF more.
     void capturedText_data()
@@ -81,12 +112,11 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QByteArray, file);
         clientCopies(f->windowSystem, clipboard);
-        client::GetMail();
+        QCOMPARE(capture(), client::Capture::State::Done);
         QCOMPARE(store::IncomingUpper, 0);
         QCOMPARE(f->contents("~in000.bby"), file);
         QCOMPARE(f->windows.status, client::SavedText);
         QVERIFY(!f->windows.capturing);
-        QVERIFY(!client::UnstickRequested);
     }
 
     // The statuses and buttons a capture goes through, and the pointer held on the
@@ -95,7 +125,7 @@ private slots:
     {
         store::IncomingUpper = 4;
         clientCopies(f->windowSystem, QStringLiteral("Letter"));
-        client::GetMail();
+        QCOMPARE(capture(), client::Capture::State::Done);
         QCOMPARE(f->windows.log,
             (QStringList { "status Receiving document...", "capturing 1", "status Copying Mail...",
                 "status Document saved to disk!", "capturing 0" }));
@@ -106,54 +136,87 @@ private slots:
         QCOMPARE(f->windowSystem.calls.first(), QStringLiteral("clear clipboard"));
     }
 
-    // A client that never puts text on the clipboard: the loop goes on, letting the
-    // events run on each pass, until Cancel is pressed; then nothing is written and
-    // IncomingUpper is what it was.
-    void cancelledCapture()
+    // A client that never puts text on the clipboard: a pass every PassMs, not a
+    // loop that hammers the client with keys, until Cancel, or until the capture
+    // gives up with its message. Nothing is written either way, and IncomingUpper
+    // is what it was.
+    void noText_data()
     {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("cancel-pressed") << true;
+        QTest::newRow("gives-up-after-its-bound") << false;
+    }
+    void noText()
+    {
+        QFETCH(bool, cancelled);
         store::IncomingUpper = 1;
-        f->windows.onEvents = [this] {
-            if (f->windows.eventPasses == 25)
-                client::UnstickRequested = true;
-        };
-        client::GetMail();
+        client::Capture::noTextLimitMs = 900;
+        if (cancelled)
+            QTimer::singleShot(600, [] { client::runningCapture()->cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(capture(),
+            cancelled ? client::Capture::State::Cancelled : client::Capture::State::NoText);
+        const double seconds = double(clock.elapsed()) / 1000;
+        const auto presses = f->windowSystem.keys.count(QStringLiteral("(^A)(^C)"));
+        QVERIFY2(presses >= 2 && presses <= seconds * 1000 / client::Capture::PassMs + 2,
+            qPrintable(QString::number(presses)));
+        QCOMPARE(
+            f->boxes.texts(), cancelled ? QStringList() : QStringList { client::NoTextFromClient });
         QCOMPARE(store::IncomingUpper, 1);
         QVERIFY(!f->exists("~in002.bby"));
-        QVERIFY(f->windowSystem.keys.count(QStringLiteral("(^A)(^C)")) >= 24);
-        QCOMPARE(f->windows.status, client::idleStatusText());
         QCOMPARE(f->windows.status, QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(!f->windows.capturing);
-        QVERIFY(!client::UnstickRequested);
         QVERIFY(!f->windowSystem.clip);
     }
 
-    // Failures inside the loop are ignored: with no client at all the loop keeps
-    // trying (and waits between tries) until Cancel.
-    void loopIgnoresMissingClient()
+    // The client goes away before the capture or between its passes (killed, or
+    // closed by the user), or is replaced by a new copy under the same caption: the
+    // capture ends within a pass, starts no client, sends no key to another window,
+    // and the session ends with the message, the panel closed.
+    void clientGoesAway_data()
     {
-        f->windowSystem.windows.clear();
-        f->windowSystem.startError = 53;
-        f->windows.onEvents = [this] {
-            if (f->windows.eventPasses == 6)
-                client::UnstickRequested = true;
-        };
-        client::GetMail();
-        QCOMPARE(store::IncomingUpper, -1);
-        QVERIFY(f->boxes.shown().isEmpty());
+        QTest::addColumn<int>("killAfterPasses");
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("gone-before-the-capture") << 0 << false;
+        QTest::newRow("killed-between-passes") << 2 << false;
+        QTest::newRow("a-new-client-under-the-same-caption") << 2 << true;
     }
-
-    // A client program that starts but never shows its window is started once per
-    // capture, not on every pass of the loop.
-    void brokenClientStartedOnce()
+    void clientGoesAway()
     {
-        f->windowSystem.windows.clear();
-        f->windows.onEvents = [this] {
-            if (f->windows.eventPasses == 12)
-                client::UnstickRequested = true;
+        QFETCH(int, killAfterPasses);
+        QFETCH(bool, restarted);
+        store::IncomingUpper = 3;
+        const platform::ScriptedWindow newClient { 8, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, ClientFixture::ClientRect };
+        f->windowSystem.windowOnStart = newClient;
+        auto kill = [&](platform::RecordingWindowSystem& ws) {
+            ws.windows.clear();
+            if (restarted)
+                ws.windows << newClient;
         };
-        client::GetMail();
-        QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
-        QCOMPARE(store::IncomingUpper, -1);
+        if (killAfterPasses == 0)
+            kill(f->windowSystem);
+        int passes = 0;
+        qsizetype killedAt = killAfterPasses == 0 ? 0 : -1;
+        f->windowSystem.onKeys = [&](platform::RecordingWindowSystem& ws, const QString& keys) {
+            if (keys == QLatin1String("(^A)(^C)") && ++passes == killAfterPasses) {
+                kill(ws);
+                killedAt = ws.calls.size();
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(capture(), client::Capture::State::ClientGone);
+        QVERIFY(clock.elapsed() < 1000 + killAfterPasses * client::Capture::PassMs);
+        QVERIFY(killedAt >= 0);
+        QVERIFY(f->windowSystem.calls.mid(killedAt).filter(QRegularExpression("^keys ")).isEmpty());
+        QVERIFY(f->windowSystem.started.isEmpty());
+        QCOMPARE(store::IncomingUpper, 3);
+        QCOMPARE(f->boxes.texts(), QStringList { client::ClientClosedText });
+        QVERIFY(f->windows.log.contains(QStringLiteral("close panel")));
+        QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
+        QVERIFY(!f->windowSystem.clip);
     }
 
     void diskErrors_data()
@@ -199,7 +262,7 @@ private slots:
         clientCopies(f->windowSystem, QStringLiteral("Letter"));
         bool programEnded = false;
         try {
-            client::GetMail();
+            capture();
         } catch (const platform::ProgramEnded&) {
             programEnded = true;
         }
@@ -212,7 +275,6 @@ private slots:
         QCOMPARE(store::IncomingUpper, written ? 3 : 2);
         QCOMPARE(f->windows.status, written ? client::SavedText : client::idleStatusText());
         QVERIFY(!f->windows.capturing);
-        QVERIFY(!client::UnstickRequested);
     }
 
     // A real full disk and a real read-only disk, in a private mount namespace.
@@ -325,6 +387,8 @@ int runGetMailChild(const QByteArray& scenario)
     }
     config::ArchivePath = dir + QLatin1Char('/');
     clientCopies(fixture.windowSystem, QString(20000, QLatin1Char('m')));
+    client::ClientHwnd = ClientFixture::ClientWindow;
+    client::readClientTitle();
     client::GetMail();
 
     QJsonArray messages;

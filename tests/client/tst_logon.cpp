@@ -4,6 +4,7 @@
 #include "client/Logon.h"
 #include "platform/ErrorNumbers.h"
 
+#include <QTimer>
 #include <QtTest>
 
 using platform::Answer;
@@ -137,7 +138,10 @@ private slots:
         if (writeWindow)
             openHeldBackWindow();
         client::AolLogon();
-        QCOMPARE(f->boxes.texts(), QStringList { client::ProblemWithClientText });
+        // The reason once, beside the design's message.
+        QCOMPARE(f->boxes.texts(),
+            QStringList {
+                client::ProblemWithClientText + "\n\n" + f->windowSystem.startProblemText });
         QCOMPARE(f->boxes.shown().first().title, config::ProgramTitle);
         QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
         QCOMPARE(f->system.beeps, 1);
@@ -158,7 +162,8 @@ private slots:
         const QString unable = client::UnableToCopyText;
         const QString sent = client::SentAllQuestion;
         QTest::newRow("client-program-not-executable")
-            << int(platform::ErrPermissionDenied) << QString() << QStringList { unable, problem };
+            << int(platform::ErrPermissionDenied) << QString()
+            << QStringList { unable, problem + "\n\nThe client program could not be started." };
         QTest::newRow("first-keys-never-arrive") << 0 << "(^M)" << QStringList { unable };
         QTest::newRow("letter-typed-in-part") << 0 << "{TAB}" << QStringList { unable, sent };
         QTest::newRow("letter-typed") << 0 << QString() << QStringList { sent };
@@ -243,13 +248,127 @@ private slots:
         QVERIFY(!f->windows.log.join(' ').contains(QLatin1String("move")));
     }
 
-    // The client's window has gone: the session ends.
+    // The client's window has gone: the panel closes, the user is told, and the
+    // session ends; no client is started again.
     void placementWithoutClientEndsTheSession()
     {
+        f->windows.panelShown = true;
         f->windowSystem.windows.clear();
-        client::placePanel();
-        QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
+        QVERIFY(!client::placePanel());
+        QCOMPARE(f->windows.log, (QStringList { "close panel", "show main" }));
+        QCOMPARE(f->boxes.texts(), QStringList { client::ClientClosedText });
         QVERIFY(f->windowSystem.started.isEmpty());
+        QVERIFY(f->windowSystem.keys.isEmpty());
+    }
+
+    // A client that takes its time to come up is waited for while the windows stay
+    // alive, with the note and its Cancel after a moment; one that ends first is
+    // reported at once with how it ended; one that never comes up is given up at
+    // the bound. The letters reach the client only once its window is there.
+    void clientTakesItsTime_data()
+    {
+        QTest::addColumn<int>("windowAfterMs"); // -1: never
+        QTest::addColumn<int>("endsAfterMs"); // -1: keeps running
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cold-start-waited-for") << 1000 << -1 << false << true << QString();
+        QTest::newRow("ends-before-its-window")
+            << -1 << 300 << false << false
+            << "The client program \"/opt/aol/waol.exe\" ended with exit code 3 before its window "
+               "appeared.";
+        QTest::newRow("never-comes-up")
+            << -1 << -1 << false << false
+            << "The client program \"/opt/aol/waol.exe\" has not shown its window in 2 seconds. "
+               "It is still starting; try Logon again in a moment.";
+        QTest::newRow("cancelled-by-the-user") << -1 << -1 << true << false << QString();
+    }
+    void clientTakesItsTime()
+    {
+        QFETCH(int, windowAfterMs);
+        QFETCH(int, endsAfterMs);
+        QFETCH(bool, cancel);
+        QFETCH(bool, typed);
+        QFETCH(QString, message);
+        f->windowSystem.windows.clear();
+        f->windowSystem.startLimit = 2000;
+        f->windowSystem.onStart = [&](platform::RecordingWindowSystem& ws, const QString&) {
+            if (windowAfterMs >= 0)
+                QTimer::singleShot(windowAfterMs, [&ws] {
+                    ws.windows << platform::ScriptedWindow { ClientFixture::ClientWindow,
+                        QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false,
+                        ClientFixture::ClientRect };
+                });
+            if (endsAfterMs >= 0)
+                QTimer::singleShot(endsAfterMs, [&ws] {
+                    ws.program = { platform::StartedProgram::State::Ended,
+                        QStringLiteral("ended with exit code 3"), { "err:module:import_dll" } };
+                });
+        };
+        if (cancel)
+            f->windows.onNote = [this] { f->windows.cancelStart(); };
+        else
+            // A second Logon while the first waits is not a second log-on.
+            f->windows.onNote = [] { client::AolLogon(); };
+        f->windows.addWindow(letter("ann", "One"), true);
+
+        client::AolLogon();
+
+        QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
+        QCOMPARE(f->windowSystem.keys.count(QStringLiteral("(^M)")), typed ? 1 : 0);
+        QCOMPARE(f->windows.panelShown, typed);
+        QStringList texts;
+        if (!message.isEmpty())
+            texts << client::UnableToCopyText << client::ProblemWithClientText + "\n\n" + message;
+        QCOMPARE(f->boxes.texts(), texts);
+        // The note came and went (a start that ends at once needs none).
+        QCOMPARE(f->windows.log.contains(QStringLiteral("note shown")), endsAfterMs < 0);
+        QVERIFY(!f->windows.cancelStart);
+        QVERIFY(f->exists("~o$t000.bby"));
+    }
+
+    // A log-on right after a log-off: the copy that Postlyne started and whose
+    // window has gone is still on its way out; it is let end, then started afresh.
+    void logonWhileTheLastCopyEnds()
+    {
+        f->windowSystem.windows.clear();
+        const platform::ScriptedWindow up { ClientFixture::ClientWindow,
+            QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false,
+            ClientFixture::ClientRect };
+        f->windowSystem.windowOnStart = up;
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::AolLogon();
+        QVERIFY(client::ClientStartedHere);
+        client::logOff();
+        f->windowSystem.windows.clear();
+        QTimer::singleShot(300,
+            [this] { f->windowSystem.program.state = platform::StartedProgram::State::Ended; });
+        client::AolLogon();
+        QCOMPARE(f->windowSystem.started.size(), 2);
+        QCOMPARE(f->windowSystem.keys.count(QStringLiteral("(^M)")), 2);
+        QVERIFY(f->boxes.texts().filter(client::ProblemWithClientText).isEmpty());
+    }
+
+    // A client that Postlyne started and that is still coming up when the log-on
+    // gave up is not started a second time: the next log-on waits for it.
+    void noSecondCopyWhileTheFirstRuns()
+    {
+        f->windowSystem.windows.clear();
+        f->windowSystem.startLimit = 300;
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::AolLogon();
+        QVERIFY(!f->windows.panelShown);
+        f->boxes.clear();
+        QTimer::singleShot(200, [this] {
+            f->windowSystem.windows << platform::ScriptedWindow { ClientFixture::ClientWindow,
+                QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false,
+                ClientFixture::ClientRect };
+        });
+        client::AolLogon();
+        QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
+        QVERIFY(f->windowSystem.keys.contains(QStringLiteral("(^M)")));
+        QVERIFY(f->windows.panelShown);
+        QVERIFY(f->boxes.texts().isEmpty());
     }
 
     // Eight double-clicks walk the panel round the eight places back to its first;

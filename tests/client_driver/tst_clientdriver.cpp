@@ -51,36 +51,27 @@ private slots:
         QTest::addColumn<QString>("knownTitle");
         QTest::addColumn<QStringList>("expectedCalls");
 
-        const QStringList startAndActivate {
-            "activate ",
-            "start /opt/aol/waol.exe",
-            "wait AOL Frame",
-            "text 7",
-            "activate America Online",
-            "iconic 7",
-        };
-        QTest::newRow("no-client-running") << false << false << QString() << startAndActivate;
-        // The first activation of a run always starts the program; the client's
-        // second copy brings the first forward, so the one window is found.
+        // No client: it is started and its window waited for.
+        const QStringList startAndWait { "activate ", "find AOL Frame", "start /opt/aol/waol.exe",
+            "wait AOL Frame", "text 7", "activate America Online", "iconic 7" };
+        // A client that runs under a caption not known yet: the program is started
+        // once more and hands over to the running one, which is then activated.
+        const QStringList startAndHandOver { "activate ", "find AOL Frame",
+            "start /opt/aol/waol.exe", "text 7", "activate America Online", "iconic 7" };
+        QTest::newRow("no-client-running") << false << false << QString() << startAndWait;
         QTest::newRow("running-title-still-empty")
-            << true << false << QString() << startAndActivate;
+            << true << false << QString() << startAndHandOver;
         QTest::newRow("running-title-known")
             << true << false << Caption << QStringList { "activate America Online", "iconic 7" };
         QTest::newRow("minimised")
             << true << true << Caption
             << QStringList { "activate America Online", "iconic 7", "keys (% )(R)" };
         QTest::newRow("minimised-title-empty")
-            << true << true << QString() << (startAndActivate + QStringList { "keys (% )(R)" });
+            << true << true << QString() << (startAndHandOver + QStringList { "keys (% )(R)" });
+        QStringList renamed = startAndHandOver;
+        renamed[0] = QStringLiteral("activate America Online - Old Name");
         QTest::newRow("caption-changed-since-read")
-            << true << false << QStringLiteral("America Online - Old Name")
-            << QStringList {
-                   "activate America Online - Old Name",
-                   "start /opt/aol/waol.exe",
-                   "wait AOL Frame",
-                   "text 7",
-                   "activate America Online",
-                   "iconic 7",
-               };
+            << true << false << QStringLiteral("America Online - Old Name") << renamed;
     }
     void activateAol()
     {
@@ -96,7 +87,7 @@ private slots:
             ClientTitle = titleOf(knownTitle);
         }
 
-        QCOMPARE(ActivateAol(), 0);
+        QVERIFY(ActivateAol().active());
         QCOMPARE(m_ws.calls, expectedCalls);
         QCOMPARE(m_ws.active, platform::WindowHandle(7));
         QCOMPARE(m_ws.windows.size(), 1);
@@ -122,7 +113,7 @@ private slots:
         m_ws.windows << clientWindow(caption);
         m_ws.windowOnStart = clientWindow(caption);
 
-        QCOMPARE(ActivateAol(), 0);
+        QVERIFY(ActivateAol().active());
         QCOMPARE(clientTitleText(), expectedTitle);
         QCOMPARE(ClientTitle.size(), 256);
         QCOMPARE(ClientTitle.at(255), QChar(0));
@@ -142,12 +133,17 @@ private slots:
     {
         QFETCH(int, error);
         m_ws.startError = error;
-        QCOMPARE(ActivateAol(), error);
-        QCOMPARE(m_ws.calls, (QStringList { "activate ", "start /opt/aol/waol.exe" }));
+        m_ws.startProblemText = QStringLiteral("why %1").arg(error);
+        const ClientReach reach = ActivateAol();
+        QCOMPARE(reach.outcome, ClientReach::NotStarted);
+        QCOMPARE(reach.problem, m_ws.startProblemText);
+        QCOMPARE(
+            m_ws.calls, (QStringList { "activate ", "find AOL Frame", "start /opt/aol/waol.exe" }));
     }
 
     // A client that starts but never shows a window with a caption: it is
-    // started once and the call fails, instead of starting it again and again.
+    // started once and the call fails at the start's bound, instead of starting
+    // it again and again.
     void recoveryIsBounded_data()
     {
         QTest::addColumn<bool>("windowAppears");
@@ -159,10 +155,13 @@ private slots:
         QFETCH(bool, windowAppears);
         if (windowAppears)
             m_ws.windowOnStart = clientWindow(QString());
-        QCOMPARE(ActivateAol(), int(platform::ErrPathFileAccess));
+        m_ws.startLimit = 200;
+        const ClientReach reach = ActivateAol();
+        QCOMPARE(reach.outcome, ClientReach::NotStarted);
+        QVERIFY(reach.problem.contains(QLatin1String("has not shown its window")));
         QCOMPARE(m_ws.started.size(), 1);
-        QCOMPARE(m_ws.activations, (QStringList { QString(), QString() }));
-        QCOMPARE(ClientTitle, QString(256, QChar(0)));
+        QCOMPARE(m_ws.activations, QStringList { QString() });
+        QVERIFY(clientTitleText().isEmpty());
     }
 
     void activationFailsOtherwise()
@@ -171,7 +170,7 @@ private slots:
         m_ws.activationFails = true;
         ClientTitle = titleOf(Caption);
         // No message and no start: the caller goes on.
-        QCOMPARE(ActivateAol(), 0);
+        QVERIFY(ActivateAol().active());
         QCOMPARE(m_ws.calls, (QStringList { "activate America Online" }));
     }
 
@@ -181,7 +180,31 @@ private slots:
         m_ws.undeliverableKeys << QStringLiteral("(% )(R)");
         ClientHwnd = 7;
         ClientTitle = titleOf(Caption);
-        QCOMPARE(ActivateAol(), int(platform::ErrPathFileAccess));
+        QVERIFY(!ActivateAol().active());
+    }
+
+    // After the log-on nothing starts the client: a client that has gone is Gone,
+    // and one that renamed its window is activated under its new caption.
+    void neverStarted_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("gone") << false << int(ClientReach::Gone);
+        QTest::newRow("renamed-window") << true << int(ClientReach::Active);
+    }
+    void neverStarted()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, outcome);
+        if (running)
+            m_ws.windows << clientWindow(QStringLiteral("America Online - Jo"));
+        m_ws.windowOnStart = clientWindow();
+        ClientHwnd = 7;
+        ClientTitle = titleOf(Caption);
+        QCOMPARE(int(ActivateAol(StartClient::Never).outcome), outcome);
+        QVERIFY(m_ws.started.isEmpty());
+        if (running)
+            QCOMPARE(m_ws.activations.last(), QStringLiteral("America Online - Jo"));
     }
 
     void readClientTitle_data()

@@ -1,5 +1,9 @@
+#include "ConfigFixture.h"
+
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/SettingsKeys.h"
+#include "config/Signatures.h"
 #include "config/StartUp.h"
 
 #include <QTest>
@@ -188,6 +192,110 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, match);
         QCOMPARE(matchScreenName(typed, { "Jo Smith", "BigDog", "guest", "Guest" }), match);
+    }
+
+    // A plain-text signature as the settings file holds it, and read back from a real file.
+    void signatureValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Jo"
+                               << "Jo";
+        QTest::newRow("blanks-at-both-ends") << "  Jo "
+                                             << "{ } Jo{ }";
+        QTest::newRow("single-blank") << " "
+                                      << "{ }";
+        QTest::newRow("lone-question-mark") << "?"
+                                            << "{?}";
+        QTest::newRow("question-mark-inside") << "Jo?"
+                                              << "Jo?";
+        QTest::newRow("line-end-last") << "Jo\n"
+                                       << "Jo~";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void signatureValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QCOMPARE(signatureValue(text), value);
+        ConfigFixture f;
+        QCOMPARE(WriteIni(QStringLiteral("Jo"), QStringLiteral("Signature1"), value), 0);
+        QCOMPARE(signatureText(GetIni(QStringLiteral("Jo"), QStringLiteral("Signature1"))),
+            std::optional<QString>(text));
+    }
+
+    // A signature that is not what the preferences write for some text was written in the
+    // notation by hand: it is shown as it stands.
+    void handWrittenSignatures_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("tilde-line-end-as-written") << "Best~Jo" << true;
+        QTest::newRow("parentheses-as-a-group") << "(Rheinland)" << false;
+        QTest::newRow("enter-by-name") << "Jo{ENTER}" << false;
+        QTest::newRow("keys-beside-text") << "{TAB}Jo" << false;
+        QTest::newRow("fault") << "Jo{NOSUCHKEY}" << false;
+    }
+    void handWrittenSignatures()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, plain);
+        QCOMPARE(signatureText(value).has_value(), plain);
+    }
+
+    void screenNameFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("blanks-and-case") << "Jo Smith"
+                                         << "josmith";
+        QTest::newRow("slash") << "a\\b/c"
+                               << "a_b_c";
+        QTest::newRow("equals-and-semicolon") << "x;y=z"
+                                              << "x_y_z";
+        QTest::newRow("leading-dot") << ".Jo"
+                                     << "_jo";
+        QTest::newRow("dot-dot") << ".."
+                                 << "_.";
+        QTest::newRow("accented") << QString::fromUtf8("Zoë Ång") << QString::fromUtf8("zoëång");
+        QTest::newRow("other-script") << QString::fromUtf8("名前") << QString::fromUtf8("名前");
+        QTest::newRow("blanks-only") << "  "
+                                     << "_";
+    }
+    void screenNameFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QCOMPARE(screenNameFolder(name), folder);
+    }
+
+    // The owner of an archive folder, found in a real settings file however its path is
+    // spelt, and the numbered folder a new name gets when its own is taken.
+    void archiveFolderOwners()
+    {
+        ConfigFixture f;
+        const QString zed = f.makeDirectory(QStringLiteral("data/zed"));
+        const QString spelt = f.path(QStringLiteral("data/./zed/"));
+        const QString link = f.path(QStringLiteral("link"));
+        QVERIFY(QFile::link(f.path(QStringLiteral("data")), link));
+        WriteIni(UsersSection, QStringLiteral("ScreenName1"), QStringLiteral("Zed"));
+        WriteIni(UsersSection, QStringLiteral("ScreenName2"), QStringLiteral("Jo Smith"));
+        WriteIni(QStringLiteral("Zed"), ArchivePathKey, spelt);
+        WriteIni(QStringLiteral("Jo Smith"), ArchivePathKey, f.path(QStringLiteral("data/zed-2")));
+
+        QCOMPARE(archiveFolderOwner(zed, QStringLiteral("Amy")), QStringLiteral("Zed"));
+        QCOMPARE(archiveFolderOwner(link + QStringLiteral("/zed"), QStringLiteral("Amy")),
+            QStringLiteral("Zed"));
+        // The name's own folder is no other name's.
+        QCOMPARE(archiveFolderOwner(zed, QStringLiteral("ZED")), QString());
+        QCOMPARE(
+            archiveFolderOwner(f.path(QStringLiteral("data")), QStringLiteral("Amy")), QString());
+        // "zed" and "zed-2" are taken by other names: a new "Z ed" gets "zed-3".
+        QCOMPARE(newArchiveFolder(f.path(QStringLiteral("data")), QStringLiteral("Z ed")),
+            f.path(QStringLiteral("data/zed-3")));
+        QCOMPARE(newArchiveFolder(f.path(QStringLiteral("data")), QStringLiteral("Amy")),
+            f.path(QStringLiteral("data/amy")));
     }
 
     void removeSpacesTakesOnlyBlanks()

@@ -9,12 +9,14 @@
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
 #include "client/GetMail.h"
+#include "client/Logon.h"
 #include "config/Settings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "platform/ProfileStore.h"
 #include "platform/WindowSystem.h"
+#include "platform/wine/ClientWindowSystem.h"
 #include "store/MailState.h"
 #include "windows/CopyProgressWindow.h"
 #include "windows/DesignKit.h"
@@ -39,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -126,6 +129,7 @@ private:
     QString m_archive, m_service, m_eventLog, m_attachment;
     AnsweringBoxes m_boxes;
     platform::RecordingProcess m_process;
+    platform::RecordingNotifications m_notifications;
     std::unique_ptr<platform::ProfileStore> m_profile;
     QVector<int> m_ticks; // the rows the user ticks in the list of the letters that went
 
@@ -228,6 +232,111 @@ private:
         QFile::remove(m_eventLog);
         qputenv("WAOL_VERSION", version.toUtf8());
         config::Waol20 = version.startsWith(QLatin1Char('2'));
+        // Every log-on from a cold Wine server, as the first after the computer
+        // starts: Postlyne's helper goes with it and must come back by itself.
+        if (!m_prefix.isEmpty())
+            winetest::endPrefix(m_prefix);
+    }
+
+    // Starts the client as the user does, outside Postlyne: Postlyne has not
+    // started it and does not know its caption yet.
+    bool startClientAsTheUser()
+    {
+        const QString program = config::ProgramPath + client::ClientProgramName;
+        QProcess start;
+        start.setWorkingDirectory(config::ProgramPath);
+        if (m_client == Client::QtStandIn) {
+            start.setProgram(program);
+        } else {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
+            start.setProcessEnvironment(env);
+            start.setProgram(winetest::wineProgram());
+            start.setArguments({ program });
+        }
+        start.setStandardInputFile(QProcess::nullDevice());
+        return start.startDetached()
+            && platform::windowSystem().waitForWindow(client::ClientWindowClass, 60000) != 0;
+    }
+
+    // The client's X11 window: ClientHwnd itself, or under Wine the X11 window
+    // that Wine shows the Win32 window in.
+    platform::WindowHandle clientX11Window()
+    {
+        if (m_client == Client::QtStandIn)
+            return client::ClientHwnd;
+        auto* desktop
+            = dynamic_cast<platform::wine::ClientWindowSystem*>(&platform::windowSystem());
+        if (!desktop || !desktop->wine())
+            return 0;
+        return desktop->wine()
+            ->ask({ QStringLiteral("x11"), QString::number(client::ClientHwnd) })
+            .value()
+            .toULongLong();
+    }
+
+    // The client's process, as its window names it (_NET_WM_PID).
+    qint64 clientPid()
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), QString::number(clientX11Window()),
+                QStringLiteral("_NET_WM_PID") });
+        xprop.waitForFinished(5000);
+        return QString::fromLatin1(xprop.readAllStandardOutput())
+            .section(QLatin1Char('='), 1)
+            .trimmed()
+            .toLongLong();
+    }
+
+    // The panel lies where the placement puts it on the client's window, as the X
+    // server has both windows: inside the client's rectangle, and exactly at the
+    // computed place for the panel's location.
+    void checkPanelOnClient()
+    {
+        windows::frmOnLine* panel = windows::onlinePanel();
+        QVERIFY(panel);
+        platform::WindowRect clientRect, panelRect;
+        QVERIFY(platform::windowSystem().windowRect(client::ClientHwnd, clientRect));
+        // Where the X server has the panel.
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"),
+            { QStringLiteral("-id"), QString::number(panel->windowHandle()->winId()) });
+        QVERIFY(info.waitForFinished(5000));
+        const QString out = QString::fromLatin1(info.readAllStandardOutput());
+        auto field = [&out](const char* name) {
+            const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+            return re.match(out).captured(1).toInt();
+        };
+        panelRect.left = field("Absolute upper-left X");
+        panelRect.top = field("Absolute upper-left Y");
+        panelRect.right = panelRect.left + field("Width");
+        panelRect.bottom = panelRect.top + field("Height");
+        const QPoint twips = client::panelPosition(clientRect, config::OnlineButtons,
+            QSize(
+                windows::pixelsToTwipsX(panel->width()), windows::pixelsToTwipsY(panel->height())));
+        QVERIFY2(QPoint(panelRect.left, panelRect.top)
+                == QPoint(windows::twipsToPixelsX(twips.x()), windows::twipsToPixelsY(twips.y())),
+            qPrintable(out));
+        QCOMPARE(QSize(panelRect.right - panelRect.left, panelRect.bottom - panelRect.top),
+            panel->size());
+        QVERIFY2(panelRect.left >= clientRect.left && panelRect.right <= clientRect.right
+                && panelRect.top >= clientRect.top && panelRect.bottom <= clientRect.bottom,
+            qPrintable(QStringLiteral("panel %1,%2,%3,%4 on client %5,%6,%7,%8")
+                           .arg(panelRect.left)
+                           .arg(panelRect.top)
+                           .arg(panelRect.right)
+                           .arg(panelRect.bottom)
+                           .arg(clientRect.left)
+                           .arg(clientRect.top)
+                           .arg(clientRect.right)
+                           .arg(clientRect.bottom)));
+    }
+
+    // The client's log from the line `from` on: what reached it after a kill.
+    QStringList keysSince(int from) const
+    {
+        return events().mid(from).filter(QRegularExpression(QStringLiteral("^(key|paste|start) ")));
     }
 
     // The client's letters as they went in, in order: To, CC, Subject, Text.
@@ -277,7 +386,7 @@ private:
 
     void sendToClient(const QString& keys)
     {
-        QVERIFY(client::ActivateAol() == 0);
+        QVERIFY(client::ActivateAol(client::StartClient::Never).active());
         QCOMPARE(client::activateClientByTitle(), platform::Activation::Done);
         QCOMPARE(platform::windowSystem().sendKeys(keys), platform::KeysResult::Delivered);
     }
@@ -360,6 +469,9 @@ private slots:
         plan.write("the plan\n");
         plan.close();
         qputenv("WAOL_SERVICE_DIR", m_service.toUtf8());
+        // The Win32 stand-in initialises COM before its first window, as many
+        // Windows programs do: under a cold Wine server that makes it wait.
+        qputenv("WAOL_COM_FIRST", "1");
         qputenv("WAOL_EVENT_LOG", m_eventLog.toUtf8());
 
         store::resetMailState();
@@ -387,6 +499,8 @@ private slots:
         platform::setProfile(m_profile.get());
         platform::setMessageBoxes(&m_boxes);
         platform::setProcess(&m_process);
+        // The note after each log-off goes to a recorder, not to the desktop running the tests.
+        platform::setNotifications(&m_notifications);
         windows::setModalDriver([this](QDialog& dialog) {
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
                 notDone->cmdNoSave->click();
@@ -411,6 +525,7 @@ private slots:
         platform::setMessageBoxes(nullptr);
         platform::setProcess(nullptr);
         platform::setProfile(nullptr);
+        platform::setNotifications(nullptr);
     }
 
     // Log-on with a 1.x client that is not running yet: the queued letters are
@@ -434,6 +549,7 @@ private slots:
         QVERIFY(!windows::mainFrame()->isVisible());
         QCOMPARE(panel->lblStatus->text(), QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(panel->cmdGetMail->isVisible());
+        checkPanelOnClient();
     }
 
     // Two letters of the client's mailbox captured, and a capture cancelled in a
@@ -446,19 +562,24 @@ private slots:
         QVERIFY(waitFor([this] { return events().contains(QStringLiteral("open New Mail")); }));
         sendToClient(QStringLiteral("{ENTER}"));
         press(panel->cmdGetMail);
-        QCOMPARE(panel->lblStatus->text(), client::SavedText);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->lblStatus->text(), client::SavedText, 10000);
         QCOMPARE(store::IncomingUpper, 0);
 
         sendToClient(QStringLiteral("(^R)"));
         sendToClient(QStringLiteral("{DOWN}{ENTER}"));
         press(panel->cmdGetMail);
-        QCOMPARE(store::IncomingUpper, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(store::IncomingUpper, 1, 10000);
+        QTRY_VERIFY(!client::runningCapture());
 
         // A new composition window: Ctrl+A and Ctrl+C there copy nothing, so the
         // capture goes on until Cancel.
         sendToClient(QStringLiteral("(^M)"));
-        QTimer::singleShot(1500, panel, [this, panel] { press(panel->cmdUnstick); });
         press(panel->cmdGetMail);
+        QVERIFY(client::runningCapture());
+        QTest::qWait(1500);
+        QVERIFY(panel->cmdUnstick->isVisible());
+        press(panel->cmdUnstick);
+        QTRY_VERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 1);
         QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));
@@ -521,10 +642,7 @@ private slots:
     void alreadyOnline()
     {
         startService(QStringLiteral("2.x"));
-        QVERIFY(
-            platform::windowSystem().startProgram(config::ProgramPath + client::ClientProgramName)
-            == 0);
-        QVERIFY(platform::windowSystem().waitForWindow(client::ClientWindowClass, 10000) != 0);
+        QVERIFY(startClientAsTheUser());
         client::lookUpClient();
         client::readClientTitle();
         sendToClient(QStringLiteral("(%G{ENTER})"));
@@ -610,6 +728,150 @@ private slots:
         QCOMPARE(
             QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 10);
         QCOMPARE(store::WriteWindowUpper, 10);
+
+        // The next log-on copies the ten letters still queued; a Yes empties the queue.
+        m_ticks.clear();
+        startService(QStringLiteral("1.x"));
+        windows::AolLogon();
+        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 10);
+        logOffWithYes();
+        checkQueueEmptied();
+    }
+
+    // The client killed during a capture (kill -9, with nothing open to copy): the
+    // capture ends within a second, the user is told, the panel closes and the
+    // session ends; the client is not started again and gets no key; the letters
+    // of the batch and the queue are all kept.
+    void clientKilledDuringCapture()
+    {
+        startService(QStringLiteral("1.x"));
+        m_boxes.shown.clear();
+        m_boxes.answers.remove(client::SentAllQuestion);
+        writeTheLetters();
+        windows::AolLogon();
+        windows::frmOnLine* panel = windows::onlinePanel();
+        QVERIFY(panel && panel->isVisible());
+        checkPanelOnClient();
+        sendToClient(QStringLiteral("(^M)"));
+        press(panel->cmdGetMail);
+        QVERIFY(client::runningCapture());
+        QTest::qWait(600);
+        const qint64 pid = clientPid();
+        QVERIFY(pid > 0);
+        const int killedAt = events().size();
+        QVERIFY(QProcess::execute(
+                    QStringLiteral("kill"), { QStringLiteral("-9"), QString::number(pid) })
+            == 0);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(waitFor([] { return !client::runningCapture(); }, 5000));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY(m_boxes.shown.contains(client::ClientClosedText));
+        QVERIFY(!windows::onlinePanel());
+        QVERIFY(windows::mainFrame()->isVisible());
+        QTest::qWait(2000);
+        QCOMPARE(keysSince(killedAt), QStringList());
+        QCOMPARE(platform::windowSystem().findWindow(client::ClientWindowClass),
+            platform::WindowHandle(0));
+        // The letters were typed: the question came, and its default No kept them.
+        QVERIFY(m_boxes.shown.contains(client::SentAllQuestion));
+        QCOMPARE(store::WriteWindowUpper, 3);
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
+    }
+
+    // Wine's server ended while the user is on line (under Wine only): the client
+    // and Postlyne's helper go with it; the panel's watch sees the client gone, the
+    // session ends with the message, and the letters stay queued.
+    void wineServerEndedOnLine()
+    {
+        if (m_prefix.isEmpty())
+            QSKIP("the client does not run under Wine");
+        startService(QStringLiteral("1.x"));
+        m_boxes.shown.clear();
+        windows::AolLogon();
+        QVERIFY(windows::onlinePanel());
+        const int before = events().size();
+        winetest::endPrefix(m_prefix);
+        QVERIFY(waitFor([] { return !windows::onlinePanel(); }, 10000));
+        QVERIFY2(
+            m_boxes.shown.contains(client::ClientClosedText), qPrintable(m_boxes.shown.join('|')));
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCOMPARE(keysSince(before), QStringList());
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
+    }
+
+    // The client killed while the letters are typed into it (the letters the last
+    // session kept): the copying stops at once, nothing more is typed and no client
+    // is started again, the session ends through the log-off path, and every letter
+    // stays queued for the next log-on.
+    void clientKilledDuringCopying()
+    {
+        startService(QStringLiteral("1.x"));
+        m_boxes.shown.clear();
+        m_boxes.answers.remove(client::SentAllQuestion);
+        // The client started first, so that its process is known to the watcher
+        // that kills it at the first paste of the second letter.
+        QVERIFY(startClientAsTheUser());
+        client::lookUpClient();
+        client::readClientTitle();
+        const qint64 pid = clientPid();
+        QVERIFY(pid > 0);
+        QProcess watcher;
+        watcher.start(QStringLiteral("sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("while [ \"$(grep -c '^paste To' \"$1\" 2>/dev/null)\" != 2 ]; do "
+                               "sleep 0.005; done; kill -9 $2; wc -l < \"$1\""),
+                QStringLiteral("sh"), m_eventLog, QString::number(pid) });
+        QVERIFY(watcher.waitForStarted());
+
+        windows::AolLogon();
+        QVERIFY(watcher.waitForFinished(10000));
+        const int killedAt = QString::fromLatin1(watcher.readAllStandardOutput()).trimmed().toInt();
+        QVERIFY(killedAt > 0);
+
+        QVERIFY2(
+            m_boxes.shown.contains(client::ClientClosedText), qPrintable(m_boxes.shown.join('|')));
+        QVERIFY(!m_boxes.shown.contains(client::ProblemWithClientText));
+        QVERIFY(!windows::onlinePanel());
+        QVERIFY(windows::mainFrame()->isVisible());
+        QTest::qWait(2000);
+        // At most the key that was on its way when the client died.
+        QVERIFY2(keysSince(killedAt).size() <= 1, qPrintable(keysSince(killedAt).join('|')));
+        QCOMPARE(eventDetails(QStringLiteral("start")).size(), 1);
+        QVERIFY(eventDetails(QStringLiteral("second-start")).size() <= 1);
+        QCOMPARE(platform::windowSystem().findWindow(client::ClientWindowClass),
+            platform::WindowHandle(0));
+        QCOMPARE(store::WriteWindowUpper, 3);
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
+    }
+
+    // A client program that exits with an error at once: the log-on says so at
+    // once, naming the program and how it ended, sends no key, and keeps the letters.
+    void clientEndsAtOnce()
+    {
+        const QString dir = m_dir.filePath(QStringLiteral("broken")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(dir));
+        QFile program(dir + client::ClientProgramName);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho 'waol: no service' >&2\nexit 3\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        const QString installed = config::ProgramPath;
+        config::ProgramPath = dir;
+        client::resetClientState();
+        m_boxes.shown.clear();
+        QElapsedTimer clock;
+        clock.start();
+        windows::AolLogon();
+        config::ProgramPath = installed;
+        QVERIFY(clock.elapsed() < 3000);
+        const QString why = QStringLiteral("The client program \"") + dir
+            + QStringLiteral("waol.exe\" ended with exit code 3 before its window appeared.");
+        QCOMPARE(m_boxes.shown,
+            (QStringList {
+                client::UnableToCopyText, client::ProblemWithClientText + "\n\n" + why }));
+        QVERIFY(!windows::onlinePanel());
+        QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
 };
 

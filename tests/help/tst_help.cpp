@@ -8,12 +8,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeView>
 #include <QWidget>
 
 class HelpTest : public QObject {
@@ -24,6 +28,7 @@ private slots:
     void everyTopicOpensItsPage();
     void unknownTopicSaysSo();
     void contents();
+    void contentsTitlesAreReadableWhole();
     void searchByPartialKeyword_data();
     void searchByPartialKeyword();
     void movedTogetherStillOpens();
@@ -128,6 +133,62 @@ void HelpTest::contents()
     viewer.showContents();
     QCOMPARE(viewer.currentPage().fileName(), QStringLiteral("index.html"));
     QVERIFY(viewer.currentPageText().contains(QStringLiteral("Contents")));
+}
+
+namespace {
+
+// Every entry of the tree, expanded, depth first.
+QModelIndexList allEntries(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    QModelIndexList entries;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex entry = model->index(row, 0, parent);
+        entries << entry << allEntries(model, entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+// At the window's size every title of the contents is shown whole; in a pane made too
+// narrow for one, its tool tip gives it whole.
+void HelpTest::contentsTitlesAreReadableWhole()
+{
+    REQUIRE_HELP_FILE();
+    platform::HelpViewer viewer(m_helpFile);
+    viewer.showContents();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window()));
+    QTreeView* tree = viewer.window()->findChild<QTreeView*>();
+    QVERIFY(tree);
+    QTRY_VERIFY(tree->model()->rowCount() > 0);
+    QTRY_VERIFY(allEntries(tree->model()).size() > 20);
+    const QAbstractItemView* view = tree;
+    QTRY_VERIFY(tree->viewport()->width() >= view->sizeHintForColumn(0));
+    QString longest;
+    for (const QModelIndex& entry : allEntries(tree->model())) {
+        const QString title = entry.data().toString();
+        const QRect shown = tree->visualRect(entry);
+        QVERIFY2(shown.left() + tree->sizeHintForIndex(entry).width() <= tree->viewport()->width(),
+            qPrintable(title));
+        if (title.size() > longest.size())
+            longest = title;
+    }
+    QVERIFY(longest.size() > 25);
+
+    auto* splitter = viewer.window()->findChild<QSplitter*>();
+    QVERIFY(splitter);
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({ 1, total - 1 });
+    QTRY_VERIFY(tree->viewport()->width() < view->sizeHintForColumn(0));
+    QModelIndex cut;
+    for (const QModelIndex& entry : allEntries(tree->model()))
+        if (entry.data().toString() == longest)
+            cut = entry;
+    tree->scrollTo(cut);
+    const QPoint at = tree->visualRect(cut).center();
+    QHelpEvent ask(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &ask);
+    QTRY_COMPARE(QToolTip::text(), longest);
 }
 
 void HelpTest::searchByPartialKeyword_data()

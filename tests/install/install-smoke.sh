@@ -80,7 +80,8 @@ done
 # 3. A fresh profile: no settings yet, and a Wine prefix with the client's program file
 # for the setup to find.
 CLIENT="$WORK/home/.wine/drive_c/WAOL"
-USER_DATA="$WORK/home/.local/share/postlyne"
+# The archive folder the setup offers "Guest": one of the name's own in the user's data folder.
+USER_DATA="$WORK/home/.local/share/postlyne/guest"
 mkdir -p "$WORK/home" "$WORK/config" "$CLIENT"
 printf '#!/bin/sh\n' >"$CLIENT/waol.exe"
 chmod +x "$CLIENT/waol.exe"
@@ -174,9 +175,9 @@ close_with 'Postlyne! Message' Return
 activate 'Setup Postlyne!' >/dev/null
 keys alt+a
 # The setup of "Guest": the installed data folder is no place for letters, so the client's
-# list starts in drive C of the Wine prefix and the archive list on the user's own data
-# folder. The user opens the client's folder there (typing a name highlights that entry;
-# Enter opens it) and keeps the archive folder offered.
+# list starts in drive C of the Wine prefix and the archive list on a folder of the name's
+# own in the user's data folder. The user opens the client's folder there (typing a name
+# highlights that entry; Enter opens it) and keeps the archive folder offered.
 activate 'Guest' >/dev/null
 if [ -n "$KEEP" ] && command -v import >/dev/null 2>&1; then
     import -window root "$WORK/user-setup.png" || true
@@ -187,7 +188,7 @@ keys Return
 close_with 'Guest' Return
 activate 'Setup Postlyne!' >/dev/null
 keys alt+o
-# "Adding/Updating user choices for Guest to Postlyne!. Quit Setup?"
+# "Adding/Updating user choices for Guest to Postlyne! Quit Setup?"
 close_with 'Postlyne! Message' y
 activate 'Postlyne! - Guest' >/dev/null
 
@@ -197,8 +198,9 @@ grep -qxF "program path=$CLIENT" "$WORK/config/postlyne.ini" ||
     fail "the client's folder stored is not $CLIENT: $(cat "$WORK/config/postlyne.ini")"
 grep -qxF "archive path=$USER_DATA" "$WORK/config/postlyne.ini" ||
     fail "the archive folder stored is not $USER_DATA: $(cat "$WORK/config/postlyne.ini")"
-[ "$(stat -c %a "$USER_DATA")" = 700 ] ||
-    fail "$USER_DATA is open to others: $(stat -c %A "$USER_DATA")"
+for made in "$USER_DATA" "$(dirname "$USER_DATA")"; do
+    [ "$(stat -c %a "$made")" = 700 ] || fail "$made is open to others: $(stat -c %A "$made")"
+done
 
 # The first-run letter: the start-up has taken it in as this session's mail and put the
 # screen name into its "To:" line, so its subject line and its text must be those of the

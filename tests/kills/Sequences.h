@@ -14,6 +14,7 @@
 #include "config/StartUp.h"
 #include "platform/KillingFiles.h"
 #include "platform/TestEnvironment.h"
+#include "store/Drafts.h"
 #include "store/Incoming.h"
 #include "store/Queue.h"
 #include "store/Recovery.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -131,6 +133,9 @@ struct World : platform::TestEnvironment {
         config::removeTemporaryFiles(dir + QLatin1Char('/'));
         config::lookForLeftoverMail(
             { [] {}, store::RecoverMail, store::OldInMail, store::completeSessionEnd });
+        // The letters being written come back (Yes, the default); the windows that would
+        // carry their files on are not part of this world.
+        store::offerLeftoverDrafts();
     }
 };
 
@@ -144,6 +149,26 @@ inline store::LetterRecord windowLetter(const QString& to, const QString& subjec
     r.From = QStringLiteral("Jo Writer");
     r.Body = QStringLiteral("Dear ") + to + QStringLiteral(",\nthe text of ") + subject;
     return r;
+}
+
+// The letter a write window is writing, and its recovery file as the autosave writes it.
+inline void writeLunchLetter(FakeWriteWindow& window)
+{
+    window.subjectText = QStringLiteral("Lunch");
+    window.toText = QStringLiteral("ann@example.com");
+    window.bodyText = QStringLiteral("Dear Ann,\nsee you at noon.");
+}
+inline store::Draft lunchDraft(
+    const QString& body = QStringLiteral("Dear Ann,\r\nsee you at noon."))
+{
+    store::Draft draft;
+    draft.letter.Date = QStringLiteral("12/22/2026 11:00:00");
+    draft.letter.From = QStringLiteral("Jo Writer");
+    draft.letter.To = QStringLiteral("ann@example.com");
+    draft.letter.Subject = QStringLiteral("Lunch");
+    draft.letter.Body = body;
+    draft.caption = QStringLiteral("Mail to: ann@example Re: Lunch");
+    return draft;
 }
 
 struct Sequence {
@@ -210,7 +235,7 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         if (window.queueNumber >= 0) {
             info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
-            info.TypedIntoClient = true;
+            client::TypedQueueFiles << info.QueueFile;
             store::QueueCounter = window.queueNumber;
         }
     }
@@ -259,6 +284,9 @@ inline QVector<Sequence> fileSequences()
                               ws.clipboard = QStringLiteral("From: pen pal\n\n")
                                   + QString(5000, QLatin1Char('c'));
                       };
+                // The panel's placement has found the client.
+                client::lookUpClient();
+                client::readClientTitle();
             },
             [](World&) { client::GetMail(); }, {} },
         { QStringLiteral("archive-the-letter-read"),
@@ -295,6 +323,44 @@ inline QVector<Sequence> fileSequences()
                 w.sentChoice.ticks = { 0, 2 };
             },
             finishSession, {} },
+        // The autosave writes over the letter's older recovery file.
+        { QStringLiteral("autosave-a-letter-being-written"),
+            [](World& w) {
+                w.put(
+                    store::draftFileName(0), store::draftBytes(lunchDraft(QStringLiteral("Dear"))));
+            },
+            none,
+            [](World&) {
+                store::writeDraft(store::archiveFile(store::draftFileName(0)), lunchDraft());
+            },
+            {} },
+        // "&Done Writing" on a letter whose latest text its recovery file holds: the queue
+        // file is written, then the recovery file removed. A stop between the two leaves
+        // one letter at the next start, not two.
+        { QStringLiteral("queue-a-letter-being-written"),
+            [](World& w) { w.put(store::draftFileName(0), store::draftBytes(lunchDraft())); },
+            [](World& w) {
+                writeLunchLetter(*w.queueWindows.emplace_back(std::make_unique<FakeWriteWindow>()));
+            },
+            [](World& w) {
+                store::AddQueue(*w.queueWindows.front());
+                store::removeDraft(store::archiveFile(store::draftFileName(0)));
+            },
+            {} },
+        // The offer at the start, declined: a copy of a queued letter and a second copy
+        // of a letter go first, then, after No, the letter itself.
+        { QStringLiteral("decline-the-letters-being-written"),
+            [](World& w) {
+                store::LetterRecord queued = lunchDraft().letter;
+                w.put(store::queueFileName(0),
+                    store::letterFileBytes(queued, store::LetterLayout::WriteWindow));
+                w.put(store::draftFileName(0), store::draftBytes(lunchDraft()));
+                store::Draft other = lunchDraft(QStringLiteral("Dear Ann,\r\nor at one?"));
+                w.put(store::draftFileName(1), store::draftBytes(other));
+                w.put(store::draftFileName(2), store::draftBytes(other));
+            },
+            [](World& w) { w.boxes.script({ Answer::No }); },
+            [](World&) { store::offerLeftoverDrafts(); }, {} },
         { QStringLiteral("save-an-address-list"),
             [listPath](World& w) { w.put(listPath, "ann@example.com\r\nbob@example.com\r\n"); },
             none,
@@ -318,4 +384,64 @@ inline QVector<Sequence> fileSequences()
             },
             {}, true },
     };
+}
+
+inline Sequence sequenceNamed(const char* name)
+{
+    for (const Sequence& sequence : fileSequences()) {
+        if (sequence.name == QLatin1String(name))
+            return sequence;
+    }
+    qFatal("no sequence %s", name);
+}
+
+inline Sequence sessionEnd() { return sequenceNamed("end-a-session"); }
+
+inline Disk copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const Disk disk = diskOf(from);
+    for (auto it = disk.cbegin(); it != disk.cend(); ++it) {
+        QFile f(to + QLatin1Char('/') + it.key());
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+            qFatal("cannot copy the folder");
+    }
+    return disk;
+}
+
+// A session's end killed once the first sent letter is in the outgoing archive, so that
+// the record is left, in `root`/old; the folder then moves to `root`/new, and a copy stays
+// in the old place when `keepOld` is set. Gives the old folder as it was left.
+inline Disk endCutShortThenMoved(const QString& root, bool keepOld)
+{
+    const Sequence sequence = sessionEnd();
+    const QString old = root + QStringLiteral("/old");
+    QDir().mkpath(old);
+    {
+        World world(old);
+        sequence.prepare(world);
+        world.killing.killAt = 0;
+        sequence.run(world);
+        const int firstClose = int(world.killing.calls.indexOf(
+            QRegularExpression(QStringLiteral("^close .*outmail\\.txt$"))));
+        if (firstClose < 0)
+            qFatal("the session's end wrote no outgoing archive");
+        QDir(old).removeRecursively();
+        QDir().mkpath(old);
+        world.killing.calls.clear();
+        world.killing.points = 0;
+        world.freshProgram();
+        sequence.prepare(world);
+        world.killing.killAt = firstClose + 2;
+        try {
+            sequence.run(world);
+        } catch (const platform::KillingFileSystem::Killed&) {
+        }
+        if (!world.disk().contains(QStringLiteral("~session.end")))
+            qFatal("the session's end left no record");
+    }
+    const Disk left = copyFolder(old, root + QStringLiteral("/new"));
+    if (!keepOld)
+        QDir(old).removeRecursively();
+    return left;
 }

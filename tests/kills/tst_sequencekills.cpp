@@ -4,6 +4,8 @@
 // a sent letter comes back, and no temporary file is left.
 #include "Sequences.h"
 
+#include "platform/PowerLossFiles.h"
+
 #include <QtTest>
 
 using platform::KillingFileSystem;
@@ -53,16 +55,41 @@ Outcome runKilled(const Sequence& sequence, int killAt, int startKilledAt, int* 
     return outcome;
 }
 
-Sequence sequenceNamed(const char* name)
+using Image = platform::PowerLossFileSystem::Image;
+
+// The states a power loss while `run` works in `world`'s folder can leave, on a file
+// system that keeps no order of directory changes.
+QVector<Image> powerLossStates(World& world, const std::function<void(World&)>& run)
 {
-    for (const Sequence& sequence : fileSequences()) {
-        if (sequence.name == QLatin1String(name))
-            return sequence;
-    }
-    qFatal("no sequence %s", name);
+    platform::PowerLossFileSystem powerLoss(world.killing, world.dir);
+    platform::setFiles(&powerLoss);
+    run(world);
+    platform::setFiles(&world.killing);
+    return powerLoss.crashStates();
 }
 
-Sequence sessionEnd() { return sequenceNamed("end-a-session"); }
+// A new start on a disk that holds `image`.
+struct StartOn {
+    QTemporaryDir dir;
+    World world { dir.path() };
+    explicit StartOn(const Image& image)
+    {
+        for (auto it = image.cbegin(); it != image.cend(); ++it)
+            world.put(it.key(), it.value());
+    }
+};
+
+// The record as the program wrote it before it named files relative to its folder.
+QByteArray recordWithFullPaths(const QString& folder)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x504c5345) << quint32(1) << quint32(1);
+    out << folder + QStringLiteral("/outmail.txt") << qint64(0) << QByteArray("sent letter entry");
+    out << QStringList { folder + QStringLiteral("/~o$t000.bby") };
+    return bytes;
+}
 
 } // namespace
 
@@ -192,6 +219,139 @@ private slots:
         world.startAgain();
         QCOMPARE(world.boxes.texts(), QStringList { store::UnreadableSessionEnd });
         QCOMPARE(world.disk().keys(), QStringList { "~o$t000.bby" });
+    }
+
+    // A record left in a folder that has moved since, with the old place gone or still
+    // holding a copy: every start, killed at each of its file calls and started again,
+    // finishes the end in the folder where the record lies, as if nothing had moved, and
+    // leaves the old place as it was.
+    void movedFolderRecordCarriedOutWhereFound_data()
+    {
+        QTest::addColumn<bool>("keepOld");
+        QTest::newRow("old-folder-gone") << false;
+        QTest::newRow("old-folder-still-there") << true;
+    }
+    void movedFolderRecordCarriedOutWhereFound()
+    {
+        QFETCH(bool, keepOld);
+        const Disk done = runKilled(sessionEnd(), 0, 0).disk;
+        int points = 0;
+        for (int killAt = 1;; ++killAt) {
+            QTemporaryDir root;
+            const Disk left = endCutShortThenMoved(root.path(), keepOld);
+            const QString old = root.filePath(QStringLiteral("old"));
+            World world(root.filePath(QStringLiteral("new")));
+            world.killing.killAt = killAt;
+            bool killed = false;
+            try {
+                world.startAgain();
+            } catch (const KillingFileSystem::Killed&) {
+                killed = true;
+            }
+            const QString call = world.killing.calls.value(killAt - 1);
+            points = world.killing.points;
+            world.killing.killAt = 0;
+            world.startAgain();
+            QVERIFY2(world.disk() == done,
+                qPrintable(QStringLiteral("killed at %1 (%2): %3")
+                               .arg(killAt)
+                               .arg(call, describe(world.disk()))));
+            QCOMPARE(
+                world.boxes.texts().filter(QStringLiteral("could not be finished")), QStringList());
+            if (keepOld)
+                QVERIFY(diskOf(old) == left);
+            else
+                QVERIFY(!QDir(old).exists());
+            if (!killed)
+                break;
+        }
+        QVERIFY(points > 5);
+    }
+
+    // A record of the older kind names its files by full paths. Where they are in the folder
+    // it lies in, it is carried out; where they name another folder, gone or not, it is
+    // reported once and kept aside, and nothing is changed here or there.
+    void olderRecordWithFullPaths_data()
+    {
+        QTest::addColumn<QString>("named"); // the folder the record names
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("its-own-folder") << "new" << true;
+        QTest::newRow("another-folder-gone") << "gone" << false;
+        QTest::newRow("another-folder-still-there") << "old" << false;
+    }
+    void olderRecordWithFullPaths()
+    {
+        QFETCH(QString, named);
+        QFETCH(bool, carriedOut);
+        QTemporaryDir root;
+        const QString here = root.filePath(QStringLiteral("new"));
+        const QString old = root.filePath(QStringLiteral("old"));
+        QDir().mkpath(here);
+        QDir().mkpath(old);
+        World world(here);
+        const QByteArray letter = "Subj:  A\r\nTo: ann\r\n\r\ntext\r\n";
+        world.put(QStringLiteral("~o$t000.bby"), letter);
+        world.put(QStringLiteral("outmail.txt"), "older\r\n");
+        world.put(QStringLiteral("~session.end"), recordWithFullPaths(root.filePath(named)));
+        copyFolder(here, old);
+        const Disk before = world.disk();
+
+        world.startAgain();
+        const Disk after = world.disk();
+        if (carriedOut) {
+            QCOMPARE(after.keys(), QStringList { "outmail.txt" });
+            QCOMPARE(after["outmail.txt"], QByteArray("older\r\nsent letter entry"));
+            QVERIFY(world.boxes.texts().isEmpty());
+        } else {
+            QCOMPARE(world.boxes.texts(),
+                QStringList { store::UnfinishedSessionEnd.arg(
+                    root.filePath(named) + QLatin1Char('/'), store::keptSessionEndPath()) });
+            QCOMPARE(after.keys(), (QStringList { "outmail.txt", "~o$t000.bby", "~session.kept" }));
+            QCOMPARE(after["outmail.txt"], before["outmail.txt"]);
+            QCOMPARE(after["~o$t000.bby"], letter);
+            world.startAgain();
+            QVERIFY(world.boxes.texts().isEmpty());
+            QCOMPARE(world.disk(), after);
+        }
+        QCOMPARE(diskOf(old), before);
+    }
+
+    // A power loss at any point of a session's end, and again at any point of the start that
+    // carries it out, on a file system that keeps no order of directory changes: the start
+    // after that finds the end not done or done wholly.
+    void powerLossAtEveryPoint_data()
+    {
+        QTest::addColumn<int>("index");
+        const QVector<Sequence> sequences = fileSequences();
+        for (int i = 0; i < sequences.size(); ++i) {
+            if (sequences[i].name.startsWith(QLatin1String("end-a-session")))
+                QTest::newRow(qPrintable(sequences[i].name)) << i;
+        }
+    }
+    void powerLossAtEveryPoint()
+    {
+        QFETCH(int, index);
+        const Sequence sequence = fileSequences()[index];
+        const Disk done = runKilled(sequence, 0, 0).disk;
+        const Disk notDone = runKilled(sequence, 1, 0).disk;
+        QTemporaryDir dir;
+        World world(dir.path());
+        sequence.prepare(world);
+        int states = 0;
+        for (const Image& afterEnd : powerLossStates(world, sequence.run)) {
+            StartOn start(afterEnd);
+            for (const Image& afterStart :
+                powerLossStates(start.world, [](World& w) { w.startAgain(); })) {
+                StartOn again(afterStart);
+                again.world.startAgain();
+                ++states;
+                QVERIFY2(acceptable(again.world.disk(), notDone, done, sequence.tornAppends),
+                    qPrintable(QStringLiteral("power lost at %1, then at %2: %3")
+                                   .arg(describe(afterEnd), describe(afterStart),
+                                       describe(again.world.disk()))));
+            }
+        }
+        qInfo("%s: %d power-loss states", qPrintable(sequence.name), states);
     }
 
     void cleanupTestCase() { qInfo("kill points in all: %d", m_totalPoints); }

@@ -59,7 +59,8 @@ private slots:
         for (int i = 0; i < sequences.size(); ++i) {
             if (!sequences[i].name.startsWith(QLatin1String("end-a-session"))
                 && !sequences[i].onDiskOnly
-                && sequences[i].name != QLatin1String("capture-a-letter"))
+                && sequences[i].name != QLatin1String("capture-a-letter")
+                && !sequences[i].name.endsWith(QLatin1String("being-written")))
                 continue;
             for (const char* call : { "write", "fsync", "rename", "renameat2", "link", "unlink" })
                 QTest::addRow("%s-%s", qPrintable(sequences[i].name), call)
@@ -91,6 +92,52 @@ private slots:
             QVERIFY2(n < 200, "the sweep does not end");
         }
         m_totalPoints += n - 1;
+    }
+
+    // The start that finds a record in a folder that has moved, killed before each of its
+    // system calls of one kind: the next start finishes the end where the record lies.
+    void movedFolderRecord_data()
+    {
+        QTest::addColumn<bool>("keepOld");
+        QTest::addColumn<QString>("call");
+        for (const char* call : { "write", "fsync", "renameat2", "unlink" }) {
+            QTest::addRow("old-folder-gone-%s", call) << false << QString::fromLatin1(call);
+            QTest::addRow("old-folder-still-there-%s", call) << true << QString::fromLatin1(call);
+        }
+    }
+    void movedFolderRecord()
+    {
+        QFETCH(bool, keepOld);
+        QFETCH(QString, call);
+        Disk done;
+        {
+            QTemporaryDir dir;
+            World world(dir.path());
+            const Sequence sequence = sessionEnd();
+            sequence.prepare(world);
+            sequence.run(world);
+            world.startAgain();
+            done = world.disk();
+        }
+        for (int n = 1;; ++n) {
+            QTemporaryDir root;
+            const Disk left = endCutShortThenMoved(root.path(), keepOld);
+            const QString here = root.filePath(QStringLiteral("new"));
+            const int rc
+                = runKilledAt(m_strace, call, n, self(), { QStringLiteral("--child-start"), here });
+            QCOMPARE(runToEnd(self(), { QStringLiteral("--child-start"), here }), 0);
+            QVERIFY2(diskOf(here) == done,
+                qPrintable(QStringLiteral("killed before %1 #%2: %3")
+                               .arg(call)
+                               .arg(n)
+                               .arg(describe(diskOf(here)))));
+            if (keepOld)
+                QVERIFY(diskOf(root.filePath(QStringLiteral("old"))) == left);
+            if (rc != 137)
+                break;
+            m_totalPoints += 1;
+            QVERIFY2(n < 100, "the sweep does not end");
+        }
     }
 
     void cleanupTestCase() { qInfo("system calls killed at in all: %d", m_totalPoints); }

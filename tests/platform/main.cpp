@@ -8,6 +8,9 @@ int runProfileTests(int argc, char** argv);
 int runMessageBoxesTests(int argc, char** argv);
 int runProgramFilesTests(int argc, char** argv);
 int runInstanceClaimTests(int argc, char** argv);
+int runPowerLossTests(int argc, char** argv);
+int runNotificationsTests(int argc, char** argv);
+int runProgramRunTests(int argc, char** argv);
 // File calls under strace's fault injection, when the tests start this program again
 // (see tst_files.cpp).
 int runFilesChild(const QByteArray& scenario);
@@ -22,7 +25,10 @@ int main(int argc, char** argv)
     failures += runFilesTests(argc, argv);
     failures += runProfileTests(argc, argv);
     failures += runMessageBoxesTests(argc, argv);
+    failures += runNotificationsTests(argc, argv);
     failures += runProgramFilesTests(argc, argv);
+    failures += runProgramRunTests(argc, argv);
     failures += runInstanceClaimTests(argc, argv);
+    failures += runPowerLossTests(argc, argv);
     return failures;
 }

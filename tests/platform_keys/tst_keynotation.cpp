@@ -162,6 +162,81 @@ private slots:
         QCOMPARE(p.events[1], (KeyEvent { Key::Character, U'R', NoModifier }));
     }
 
+    // A plain text escaped into the notation types exactly that text back, line ends as Enter
+    // ("\n" when read back); `escaped` is the string written, where the row shows it.
+    void escapingRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::addColumn<QString>("typed");
+        QString ascii;
+        for (char16_t c = 0x20; c < 0x7f; ++c)
+            ascii += QChar(c);
+        QTest::newRow("every-printable-ascii") << ascii << QString() << ascii;
+        QTest::newRow("parentheses") << "(Rheinland)"
+                                     << "{(}Rheinland{)}"
+                                     << "(Rheinland)";
+        QTest::newRow("modifier-characters") << "a+b^c%d~e"
+                                             << "a{+}b{^}c{%}d{~}e"
+                                             << "a+b^c%d~e";
+        QTest::newRow("braces-and-brackets") << "{}[]"
+                                             << "{{}{}}{[}{]}"
+                                             << "{}[]";
+        QTest::newRow("non-ascii-letters")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
+        QTest::newRow("surrogate-pairs")
+            << QString::fromUtf8("😀𝄞") << QString::fromUtf8("😀𝄞") << QString::fromUtf8("😀𝄞");
+        QTest::newRow("crlf") << "Best,\r\nJo"
+                              << "Best,~Jo"
+                              << "Best,\nJo";
+        QTest::newRow("lone-cr") << "Best,\rJo"
+                                 << "Best,~Jo"
+                                 << "Best,\nJo";
+        QTest::newRow("lf-and-blank-lines") << "a\n\nb\n"
+                                            << "a~~b~"
+                                            << "a\n\nb\n";
+        QTest::newRow("cr-cr-lf") << "a\r\r\nb"
+                                  << "a~~b"
+                                  << "a\n\nb";
+        QTest::newRow("tab-is-a-character") << "a\tb"
+                                            << "a{\t}b"
+                                            << "a\tb";
+        QTest::newRow("other-control-characters-left-out") << QString::fromUtf8("a\x01"
+                                                                                "b\x7f\u0085c")
+                                                           << "abc"
+                                                           << "abc";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+    }
+    void escapingRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QFETCH(QString, typed);
+        const QString keys = escapeKeystrokes(text);
+        if (!escaped.isNull())
+            QCOMPARE(keys, escaped);
+        QCOMPARE(typedText(keys), std::optional<QString>(typed));
+    }
+
+    void typedTextRefusesKeysBesideText_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("named-key") << "Jo{TAB}";
+        QTest::newRow("raw-tab-is-the-tab-key") << "Jo\t";
+        QTest::newRow("shift") << "+jo";
+        QTest::newRow("ctrl-group") << "^(ab)";
+        QTest::newRow("fault") << "Jo{";
+    }
+    void typedTextRefusesKeysBesideText()
+    {
+        QFETCH(QString, keys);
+        QCOMPARE(typedText(keys), std::nullopt);
+    }
+
 private:
     // `keys` inside `depth` groups, each directly in the one around it.
     static QString nested(int depth, const QString& keys)

@@ -225,6 +225,57 @@ private slots:
         QCOMPARE(started.value(QStringLiteral("WINEPREFIX")), s.prefix);
     }
 
+    // What the setup says of a client program file that is there but cannot be started.
+    void startProblems_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("runBit");
+        QTest::addColumn<bool>("withWine");
+        QTest::addColumn<QString>("problem"); // a part of it; empty: none
+        const QByteArray elf("\x7f"
+                             "ELF\x02\x01\x01");
+        QTest::newRow("elf") << elf << true << false << QString();
+        QTest::newRow("elf-without-run-bit")
+            << elf << false << false << "is not marked as executable";
+        QTest::newRow("script") << QByteArray("#!/bin/sh\n") << true << false << QString();
+        QTest::newRow("script-with-arguments")
+            << QByteArray("#!/bin/sh -e\nexit 0\n") << true << false << QString();
+        QTest::newRow("script-without-run-bit")
+            << QByteArray("#!/bin/sh\n") << false << false << "is not marked as executable";
+        QTest::newRow("script-for-a-missing-interpreter")
+            << QByteArray("#!/no/such/shell\n") << true << false
+            << "is a script for \"/no/such/shell\", which is not installed here";
+        QTest::newRow("text-with-run-bit")
+            << QByteArray("just some text\n") << true << false << "is not a program";
+        QTest::newRow("empty-file") << QByteArray() << true << false << "is not a program";
+        QTest::newRow("windows-without-wine") << peFor(0x8664) << false << false
+                                              << "Wine, which runs Windows programs, was not found";
+        // Wine needs no run bit.
+        QTest::newRow("windows-with-wine") << peFor(0x8664) << false << true << QString();
+    }
+    void startProblems()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, runBit);
+        QFETCH(bool, withWine);
+        QFETCH(QString, problem);
+        const QString exe = path(QStringLiteral("start/") + QLatin1String(QTest::currentDataTag())
+            + QStringLiteral("/waol.exe"));
+        QVERIFY(writeFile(exe, bytes));
+        QFile::setPermissions(exe,
+            QFile::ReadOwner | QFile::WriteOwner
+                | (runBit ? QFile::ExeOwner : QFile::Permissions()));
+        const QString wine = fakeWine();
+        const QString bin
+            = withWine ? QFileInfo(wine).absolutePath() : path(QStringLiteral("empty"));
+        const QString found = platform::wine::startProblem(exe, environment({ { "PATH", bin } }));
+        if (problem.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(
+                found.startsWith("\"waol.exe\" ") && found.contains(problem), qPrintable(found));
+    }
+
     void wineFromTheEnvironment()
     {
         const QString wine = fakeWine();
@@ -276,11 +327,11 @@ private slots:
         QCOMPARE(ws.findWindow(QStringLiteral("AOL Frame")), platform::WindowHandle(0));
         QVERIFY(!ws.clipboardHasText());
         platform::setMessageBoxes(nullptr);
-        QCOMPARE(boxes.shown().size(), 1);
-        QVERIFY(boxes.texts()[0].contains(QLatin1String("apt-get install wine")));
-        QCOMPARE(boxes.shown()[0].title, QStringLiteral("Postlyne! Message"));
-        QCOMPARE(boxes.shown()[0].icon, platform::Icon::Warning);
+        // The reason goes to the caller, who shows it once with its own message.
+        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(ws.startProblem().contains(QLatin1String("apt-get install wine")));
         QCOMPARE(ws.startProgram(path(QStringLiteral("nowine/missing.exe"))), 53);
+        QVERIFY(ws.startProblem().contains(QLatin1String("missing.exe")));
     }
 
     void escapes()

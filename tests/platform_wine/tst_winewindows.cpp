@@ -245,10 +245,10 @@ private slots:
         client::resetClientState();
         client::lookUpClient();
         client::readClientTitle();
-        QCOMPARE(client::ActivateAol(), 0);
+        QVERIFY(client::ActivateAol().active());
         QCOMPARE(ws().sendKeys(QStringLiteral("(% )(N)")), platform::KeysResult::Delivered);
         QVERIFY(waitUntil([this] { return ws().isIconic(m_frame); }, 3000));
-        QCOMPARE(client::ActivateAol(), 0);
+        QVERIFY(client::ActivateAol().active());
         QVERIFY(waitUntil([this] { return !ws().isIconic(m_frame); }, 3000));
         QCOMPARE(client::ClientHwnd, m_frame);
     }

@@ -667,19 +667,20 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     platform::setWindowSystem(m_ws.get());
     config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
     client::resetClientState();
-    QCOMPARE(client::ActivateAol(), 0);
+    QVERIFY(client::ActivateAol().active());
     QVERIFY(client::ClientHwnd != 0);
     // Started in its own directory, where it keeps its files.
     QVERIFY(logSince(mark).contains(
         QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
     QCOMPARE(client::clientTitleText(), Caption);
     QCOMPARE(m_ws->sendKeys(QStringLiteral("(^M)")), KeysResult::Delivered);
-    // The first activation of a run always starts the program: the second copy
-    // hands over to the first, and the one window is activated.
+    // With its caption forgotten, the client that Postlyne started and that still
+    // runs is found again, not started a second time.
     const int again = logMark();
     client::ClientTitle.clear();
-    QCOMPARE(client::ActivateAol(), 0);
-    QTRY_VERIFY(logSince(again).contains(QStringLiteral("second-start")));
+    QVERIFY(client::ActivateAol().active());
+    QTest::qWait(300);
+    QVERIFY(!logSince(again).contains(QStringLiteral("second-start")));
     QCOMPARE(m_ws->findWindow(client::ClientWindowClass), client::ClientHwnd);
     platform::setWindowSystem(nullptr);
 }

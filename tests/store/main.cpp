@@ -2,6 +2,7 @@
 
 int runLetterFilesTests(int argc, char** argv);
 int runQueueTests(int argc, char** argv);
+int runDraftsTests(int argc, char** argv);
 // Runs a scenario inside a private mount namespace when the tests start this
 // program again with POSTLYNE_STORE_CHILD set (see tst_queue.cpp).
 int runQueueChild(const QByteArray& scenario);
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     int failures = 0;
     failures += runLetterFilesTests(argc, argv);
     failures += runQueueTests(argc, argv);
+    failures += runDraftsTests(argc, argv);
     return failures;
 }

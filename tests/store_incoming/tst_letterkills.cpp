@@ -10,6 +10,10 @@
 
 #include "config/StartUp.h"
 #include "platform/KillingFiles.h"
+#include "platform/PowerLossFiles.h"
+#include "store/LetterFiles.h"
+
+#include <QRandomGenerator>
 
 using platform::Answer;
 
@@ -110,6 +114,11 @@ private slots:
             << QStringList { "~in000.bby=C0", "~in001.bby=C1", "~in002.bby=C2" };
         QTest::newRow("crashed-shifted-by-one")
             << QStringList { "~in001.bby=C1", "~in002.bby=C2", "~in003.bby=C3" };
+        // Long enough that some letters step aside to cut the chain of renames.
+        QStringList chain;
+        for (int n = 1; n <= 11; ++n)
+            chain << QStringLiteral("~in%1.bby=C%2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+        QTest::newRow("a-chain-longer-than-the-rounds") << chain;
         // The leftover under the stale letter's number steps aside to a recovery name first.
         QTest::newRow("stale-name-under-a-leftover's-number")
             << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" };
@@ -143,6 +152,117 @@ private slots:
             if (!killed)
                 break;
         }
+    }
+};
+
+// A power loss at any point of the start-up's recovery, on a file system that keeps no
+// order of directory changes, and again at any point of the start that follows: after
+// one more start every letter is there exactly once, numbered without gaps.
+class TestLetterPowerLoss : public QObject {
+    Q_OBJECT
+
+    using Image = platform::PowerLossFileSystem::Image;
+
+    static QStringList lettersOf(const Image& image)
+    {
+        QStringList out;
+        for (auto it = image.cbegin(); it != image.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("~in")))
+                out << QString::fromLatin1(it.value());
+        }
+        out.sort();
+        return out;
+    }
+
+    // The states a power loss during a start on `image` can leave.
+    static QVector<Image> statesOfAStart(const Image& image)
+    {
+        ArchiveDirFixture fx;
+        for (auto it = image.cbegin(); it != image.cend(); ++it)
+            fx.write(it.key(), it.value());
+        platform::PowerLossFileSystem powerLoss(*fx.posix, fx.dir.path());
+        platform::setFiles(&powerLoss);
+        restart(fx);
+        return powerLoss.crashStates();
+    }
+
+private slots:
+    void powerLossWhileRecovering_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("kept-and-crashed") << QStringList { "~in$n000.bby=K0", "~in$a001.bby=K1",
+            "~in$n002.bby=K2", "~in004.bby=C4", "~in007.bby=C7" };
+        QTest::newRow("every-letter-shifted-by-one") << QStringList { "~in001.bby=C1",
+            "~in002.bby=C2", "~in003.bby=C3", "~in004.bby=C4", "~in005.bby=C5", "~in006.bby=C6" };
+        QStringList chain;
+        for (int n = 1; n <= 11; ++n)
+            chain << QStringLiteral("~in%1.bby=C%2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+        QTest::newRow("a-chain-longer-than-the-rounds") << chain;
+        QTest::newRow("shifted-then-kept")
+            << QStringList { "~in001.bby=C1", "~in002.bby=C2", "~in$n000.bby=K0" };
+        QTest::newRow("stale-name-under-a-leftover's-number")
+            << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" };
+    }
+    void powerLossWhileRecovering()
+    {
+        QFETCH(QStringList, before);
+        Image first;
+        for (const QString& entry : before)
+            first.insert(entry.section(QLatin1Char('='), 0, 0),
+                entry.section(QLatin1Char('='), 1).toLatin1());
+        const QStringList all = lettersOf(first);
+        int states = 0;
+        for (const Image& afterFirst : statesOfAStart(first)) {
+            for (const Image& afterSecond : statesOfAStart(afterFirst)) {
+                ++states;
+                ArchiveDirFixture fx;
+                for (auto it = afterSecond.cbegin(); it != afterSecond.cend(); ++it)
+                    fx.write(it.key(), it.value());
+                restart(fx);
+                QVERIFY2(letters(fx) == all,
+                    qPrintable(QStringLiteral("after %1, then %2: %3")
+                                   .arg(QStringList(afterFirst.keys()).join(' '),
+                                       QStringList(afterSecond.keys()).join(' '),
+                                       fx.listing().join(' '))));
+                verifyBatch(fx, int(all.size()));
+            }
+        }
+        qInfo("%d states", states);
+    }
+
+    // Odd mixes of leftovers, recovery names and kept letters, each with a power loss at
+    // every point of its start: a fixed series of random layouts.
+    void powerLossOnRandomLayouts()
+    {
+        QRandomGenerator random(26);
+        int states = 0;
+        for (int layout = 0; layout < 40; ++layout) {
+            Image before;
+            const int count = 2 + int(random.bounded(7));
+            for (int i = 0; i < count; ++i) {
+                const int number = int(random.bounded(12));
+                const quint32 kind = random.bounded(4);
+                const QString name = kind == 0 ? store::recoveryFileName(number)
+                    : kind == 1 ? QStringLiteral("~in$n%1.bby").arg(number, 3, 10, QLatin1Char('0'))
+                                : store::incomingFileName(number);
+                before.insert(name, "L" + QByteArray::number(i));
+            }
+            const QStringList all = lettersOf(before);
+            for (const Image& state : statesOfAStart(before)) {
+                ++states;
+                ArchiveDirFixture fx;
+                for (auto it = state.cbegin(); it != state.cend(); ++it)
+                    fx.write(it.key(), it.value());
+                restart(fx);
+                QVERIFY2(letters(fx) == all,
+                    qPrintable(
+                        QStringLiteral("%1, power lost at %2: %3")
+                            .arg(QStringList(before.keys()).join(' '),
+                                QStringList(state.keys()).join(' '), fx.listing().join(' '))));
+                verifyBatch(fx, int(all.size()));
+            }
+        }
+        qInfo("%d states", states);
     }
 };
 
@@ -204,6 +324,17 @@ private slots:
                 << "--child-start" << start << call << QStringList { "C4", "C7", "K0", "K1", "K2" }
                 << QStringList {};
         }
+        QStringList chain;
+        QStringList chainLetters;
+        for (int n = 1; n <= 11; ++n) {
+            chain << QStringLiteral("~in%1.bby=C%2")
+                         .arg(n, 3, 10, QLatin1Char('0'))
+                         .arg(n, 2, 10, QLatin1Char('0'));
+            chainLetters << QStringLiteral("C%1").arg(n, 2, 10, QLatin1Char('0'));
+        }
+        for (const char* call : { "renameat2", "fsync" })
+            QTest::addRow("start-long-chain-%s", call)
+                << "--child-start" << chain << call << chainLetters << QStringList {};
         QTest::addRow("start-stepping-aside-renameat2")
             << "--child-start"
             << QStringList { "~in000.byy=S", "~in000.bby=C0", "~in001.bby=C1", "~in$n000.bby=K0" }
@@ -246,8 +377,10 @@ private slots:
 int runLetterKillTests(int argc, char** argv)
 {
     TestLetterKills t;
+    TestLetterPowerLoss powerLoss;
     TestLetterKillsOnDisk onDisk;
-    return QTest::qExec(&t, argc, argv) + QTest::qExec(&onDisk, argc, argv);
+    return QTest::qExec(&t, argc, argv) + QTest::qExec(&powerLoss, argc, argv)
+        + QTest::qExec(&onDisk, argc, argv);
 }
 
 #include "tst_letterkills.moc"

@@ -139,21 +139,25 @@ private slots:
 
     // The renames are planned from one listing of the directory, and a letter already
     // under the number it gets stays where it is: the work grows with the letters that
-    // move, not with the square of the letters.
+    // move, not with the square of the letters. Where every letter moves onto the name the
+    // one before it left, the folder is flushed once per round of renames, not once per
+    // letter, at the price of a few letters that step aside first.
     void recoveryWorkIsLinear_data()
     {
         QTest::addColumn<int>("first"); // the first leftover's number; the rest follow it
         QTest::addColumn<int>("stale"); // recovery names of an interrupted recovery after them
         QTest::addColumn<int>("renames");
-        QTest::newRow("in-place") << 0 << 0 << 0;
-        QTest::newRow("shifted-by-one") << 1 << 0 << 300;
-        QTest::newRow("stale-names-after-the-leftovers") << 0 << 5 << 5;
+        QTest::addColumn<int>("flushes");
+        QTest::newRow("in-place") << 0 << 0 << 0 << 1;
+        QTest::newRow("shifted-by-one") << 1 << 0 << 300 + 300 / 8 << 9;
+        QTest::newRow("stale-names-after-the-leftovers") << 0 << 5 << 5 << 1;
     }
     void recoveryWorkIsLinear()
     {
         QFETCH(int, first);
         QFETCH(int, stale);
         QFETCH(int, renames);
+        QFETCH(int, flushes);
         ArchiveDirFixture fx;
         const int leftovers = 300;
         for (int n = 0; n < leftovers; ++n)
@@ -163,12 +167,11 @@ private slots:
         store::RecoverMail();
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^list ")).size(), 1);
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
-        // The directory is flushed once, after the last rename.
-        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), 1);
+        QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), flushes);
         QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
         QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
-        QCOMPARE(
-            fx.read(store::incomingFileName(leftovers - 1)), QByteArray::number(leftovers - 1));
+        for (int n = 0; n < leftovers; ++n)
+            QCOMPARE(fx.read(store::incomingFileName(n)), QByteArray::number(n));
         if (stale > 0)
             QCOMPARE(fx.read(store::incomingFileName(leftovers)), QByteArray("S0"));
     }
@@ -193,20 +196,20 @@ private slots:
         QTest::addColumn<bool>("ends");
         const QString floppy = config::FloppyCheckText;
         const QString insert = config::InsertDiskText;
-        // The start-up looks three times (queue files, recovery names, incoming files) and
-        // once more for temporary files; the fifth search is RecoverMail's.
+        // The start-up looks once for every kind of leftover; the second search is
+        // RecoverMail's.
         QTest::newRow("search-no-disk-retry")
-            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 5 << false
+            << int(Op::List) << "" << int(platform::ErrDiskNotReady) << 2 << false
             << QList<Answer> { Answer::Retry } << QStringList { insert } << false;
         QTest::newRow("search-path-gone-ok-retries")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << false
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << false
             << QList<Answer> { Answer::Ok } << QStringList { floppy } << false;
         QTest::newRow("search-path-gone-cancel")
-            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 5 << true
+            << int(Op::List) << "" << int(platform::ErrPathNotFound) << 2 << true
             << QList<Answer> { Answer::Cancel } << QStringList { floppy, config::ShuttingDown }
             << true;
         QTest::newRow("search-unexpected")
-            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 5 << true
+            << int(Op::List) << "" << int(platform::ErrPermissionDenied) << 2 << true
             << QList<Answer> {}
             << QStringList { "Unexpected Error # 70 in RecoverMail/RecoverError. Shutting down." }
             << true;

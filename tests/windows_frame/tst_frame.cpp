@@ -136,7 +136,8 @@ private slots:
         QTest::newRow("file") << "&File" << 10
                               << QStringList { "&New||on", "&Open...||on", "-", "E&xit||on", "-",
                                      "Setup &Postlyne!||on" };
-        QTest::newRow("mail") << "&Mail" << 30 << QStringList { "&Write A Letter|Ctrl+W|on" };
+        QTest::newRow("mail") << "&Mail" << 30
+                              << QStringList { "&Write A Letter|Ctrl+W|on", "-", "&Outbox...||on" };
         QTest::newRow("window") << "&Window" << 40
                                 << QStringList { "&Memorize Window Position||on" };
         QTest::newRow("connect") << "C&onnect to AOL" << 50

@@ -15,11 +15,13 @@
 #include "windows/MDIWAOLM.h"
 #include "windows/REPLY.h"
 #include "windows/SentLettersDialog.h"
+#include "windows/SessionNote.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +77,8 @@ private slots:
     }
     void cleanup()
     {
+        if (client::Capture* capture = client::runningCapture())
+            capture->cancel();
         if (windows::frmOnLine* panel = windows::onlinePanel())
             delete panel;
         windows::setModalDriver(nullptr);
@@ -205,20 +209,48 @@ private slots:
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         store::IncomingUpper = 3;
-        bool wasVisible = false;
-        QTimer::singleShot(200, panel, [panel, button, &wasVisible] {
-            wasVisible = panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible();
-            QTest::mousePress(panel->cmdUnstick, button);
-            QTest::mouseRelease(panel->cmdUnstick, button);
-        });
         QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton);
-        QVERIFY(wasVisible);
+        // The capture runs on a timer: the panel answers meanwhile.
+        QTest::qWait(300);
+        QVERIFY(client::runningCapture());
+        QVERIFY(panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible());
+        QTest::mousePress(panel->cmdUnstick, button);
+        QTest::mouseRelease(panel->cmdUnstick, button);
+        QVERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 3);
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
         QVERIFY(panel->cmdGetMail->isVisible());
         QVERIFY(!panel->cmdUnstick->isVisible());
         QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
         QVERIFY(!env->windowSystem.clip);
+    }
+
+    // The client's window goes while the user is on line: within a second the
+    // panel closes, the user is told, and the main window is back. The next
+    // showing runs the panel's Load again: placed on the client, its buttons as
+    // the settings want them at the start of a session.
+    void panelClosesWhenTheClientGoesAndLoadsAtEveryShowing()
+    {
+        windows::frmOnLine* panel = showPanel();
+        QVERIFY(panel);
+        windows::mainFrame()->hide();
+        const QPoint place = panel->pos();
+        QPointer<windows::frmOnLine> watch(panel);
+        env->windowSystem.windows.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows::onlinePanel(), 3000);
+        QCOMPARE(env->boxes.texts(), QStringList { client::ClientClosedText });
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch);
+
+        env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
+            QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
+        config::AutoLogon = false;
+        panel = showPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->pos(), place);
+        QVERIFY(panel->cmdContinue->isVisible());
+        QVERIFY(!panel->cmdGetMail->isVisible());
     }
 
     // Alt+press on "&Copy" captures as its click does, once.
@@ -292,7 +324,7 @@ private slots:
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
-        store::WriteInfo[1].TypedIntoClient = true;
+        client::TypedQueueFiles = { store::WriteInfo[1].QueueFile };
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
@@ -356,7 +388,7 @@ private slots:
             QTest::mouseClick(window->cmdStop, Qt::LeftButton);
         };
 
-        QVERIFY(client::CopytoAol() == store::QueueOutcome::GoOn);
+        QCOMPARE(client::CopytoAol().outcome, client::CopyResult::Copied);
 
         QCOMPARE(shownText, QStringLiteral("Copying letter 3 of 12 to the client"));
         // Beside the client (100, 50 to 740, 530), level with its bottom.
@@ -366,8 +398,8 @@ private slots:
         QVERIFY(windows::mainFrame()->isVisible());
         QCOMPARE(env->windowSystem.keys.count(QStringLiteral("(^M)")), 3);
         QCOMPARE(store::WriteWindowUpper, 11);
-        for (int i = 0; i < 12; ++i)
-            QCOMPARE(store::WriteInfo[i].TypedIntoClient, i < 3);
+        QCOMPARE(client::TypedQueueFiles.size(), 3);
+        QCOMPARE(client::TypedQueueFiles.last(), store::WriteInfo[2].QueueFile);
         QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost CopyProgressWindow")));
         // Gone with the copying; the windows take input again.
         QVERIFY(!progressWindow());
@@ -414,6 +446,72 @@ private slots:
         QCOMPARE(windows::chooseSentLetters(letters), chosen);
         QCOMPARE(rows,
             (QStringList { "to0|Letter 0||0", "to1|Letter 1|plan.txt|0", "to2|Letter 2||0" }));
+    }
+
+    // After the session, a desktop note says what went and what came, only when no
+    // window of Postlyne is active: the letters typed this session that the end took as
+    // sent (a letter queued but not typed does not count), and the letters captured.
+    void noteAfterTheSession_data()
+    {
+        QTest::addColumn<bool>("postlyneActive");
+        QTest::addColumn<Answer>("sentAll");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("all-sent") << false << Answer::Yes
+                                  << QStringList { "Postlyne!|2 letters were archived as sent "
+                                                   "and 1 letter was captured." };
+        QTest::newRow("none-sent") << false << Answer::No
+                                   << QStringList { "Postlyne!|0 letters were archived as sent "
+                                                    "and 1 letter was captured." };
+        QTest::newRow("postlyne-in-front") << true << Answer::Yes << QStringList {};
+    }
+    void noteAfterTheSession()
+    {
+        QFETCH(bool, postlyneActive);
+        QFETCH(Answer, sentAll);
+        QFETCH(QStringList, notes);
+        // After the No, none of the letters in the list is ticked.
+        windows::setModalDriver([](QDialog& dialog) {
+            if (auto* list = qobject_cast<windows::SentLettersDialog*>(&dialog))
+                list->cmdCancel->click();
+        });
+        // The notes of the sessions that earlier tests ended are due first.
+        QTest::qWait(windows::SessionNoteDelayMs + 50);
+        env->notifications.notes.clear();
+        for (const char* subject : { "Typed A", "Typed B", "Not typed" }) {
+            windows::frmReply* w = windows::NewWriteWindow();
+            w->txtTo->setText(QStringLiteral("ann@example.com"));
+            w->txtSubject->setText(QString::fromLatin1(subject));
+            env->boxes.script({ Answer::Ok });
+            w->cmdAddtoQueue_Click();
+        }
+        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile, store::WriteInfo[1].QueueFile };
+        client::CopiedToClient = true;
+        QFile captured(dir->filePath(QStringLiteral("~in000.bby")));
+        QVERIFY(captured.open(QIODevice::WriteOnly));
+        captured.write("From: pen pal\r\n\r\nHello\r\n");
+        captured.close();
+        store::IncomingProcessed = -1;
+        store::IncomingUpper = 0;
+        store::IncomingArchived = { false };
+        store::IncomingDeleted = { false };
+
+        env->boxes.clear();
+        env->boxes.script({ sentAll });
+        client::FinishSession();
+        if (postlyneActive) {
+            // The offscreen platform keeps its focus on a window hidden and shown again;
+            // the widgets' active window is what Postlyne asks.
+            QApplication::setActiveWindow(windows::mainFrame());
+            QVERIFY(QApplication::activeWindow());
+        } else {
+            windows::mainFrame()->hide();
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        QTest::qWait(windows::SessionNoteDelayMs + 100);
+        QStringList got;
+        for (const auto& note : env->notifications.notes)
+            got << note.summary + '|' + note.body;
+        QCOMPARE(got, notes);
     }
 };
 

@@ -17,6 +17,8 @@ SetupFixture::SetupFixture()
     clientDir = makeDirectory(QStringLiteral("client"));
     programDir = makeDirectory(QStringLiteral("program"));
     writeFile(QStringLiteral("client/waol.exe"), "#!/bin/sh\n");
+    QFile::setPermissions(path(QStringLiteral("client/waol.exe")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeFile(QStringLiteral("program/readme.txt"),
         "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
     profile = &useProfileFile(path(QStringLiteral("postlyne.ini")));

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!script.overran());
         QCOMPARE(config::SetupCancelled, false);
         QCOMPARE(f->boxes.texts(),
-            QStringList { "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" });
+            QStringList { "Adding/Updating user choices for Jo Smith to Postlyne! Quit Setup?" });
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
         QCOMPARE(f->sectionLines("Jo Smith"),
             (QStringList { "program path=" + f->clientDir, "auto logon=false",
@@ -237,6 +237,71 @@ private slots:
         QVERIFY(hidden >= 1);
     }
 
+    // The steps that used to loop on "Can't find waol.exe in '?/'!": a name that is not set up
+    // is typed, Yes sets it up, and in the setup another name is set up instead (a stored one
+    // edited, or the box's text changed before Add); OK, then Yes. The check takes the name
+    // that was set up, with its own program path, and the log-in goes on with that name.
+    void settingUpAnotherNameThanTheTypedOne_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<QString>("setUp");
+        QTest::newRow("new-name-then-a-stored-one-edited") << false << "Guest";
+        QTest::newRow("first-run-another-name-added") << true << "Robert";
+    }
+    void settingUpAnotherNameThanTheTypedOne()
+    {
+        QFETCH(bool, firstRun);
+        QFETCH(QString, setUp);
+        if (!firstRun) {
+            f->store("Users", { { "ScreenName1", "Guest" } });
+            f->storeValidUser("Guest");
+        }
+        int shown = 0, hidden = 0;
+        const config::NameDialogSteps steps { [&] { ++shown; }, [&] { ++hidden; } };
+        ModalScript script({
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Bob"));
+                if (firstRun) {
+                    d->cboUsers->setEditText(setUp);
+                    d->cmdAddUser->click();
+                    return;
+                }
+                const int index = d->cboUsers->findText(setUp);
+                d->cboUsers->setCurrentIndex(index);
+                emit d->cboUsers->activated(index);
+                QVERIFY(d->cmdEditUser->isEnabled());
+                d->cmdEditUser->click();
+            },
+            [&](QWidget* w) {
+                auto* d = qobject_cast<frmUserSetup*>(w);
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), setUp);
+                QCOMPARE(d->dirWAOLPath->setPath(f->clientDir), 0);
+                d->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        // The first box: the welcome's OK, or Yes to setting up the new name.
+        f->boxes.script({ firstRun ? Answer::Ok : Answer::Yes, Answer::Yes });
+        const config::LogInResult result = config::logIn(QStringLiteral("Bob"), steps);
+        QCOMPARE(script.done(), 3);
+        QVERIFY(!script.overran());
+        const QString question = firstRun
+            ? QStringLiteral("Welcome to Postlyne! Please take a moment to set your preferences. "
+                             "Click OK to run setup.")
+            : QStringLiteral("This Screen Name - Bob hasn't been established. \nDo you want to set "
+                             "up a new one?");
+        QCOMPARE(f->boxes.texts(),
+            (QStringList { question,
+                "Adding/Updating user choices for " + setUp + " to Postlyne! Quit Setup?" }));
+        QCOMPARE(result, config::LogInResult::OpenMainWindow);
+        QCOMPARE(config::CurrentScreenName, setUp);
+        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::GetIni("Bob", "program path"), QStringLiteral("?"));
+    }
+
     void logInWithoutTheClientOpensThePreferences()
     {
         f->store("Users", { { "ScreenName1", "Jo Smith" } });
@@ -260,7 +325,7 @@ private slots:
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
         QCOMPARE(f->boxes.texts(),
             (QStringList { "Can't find waol.exe in the directory specified",
-                "Adding/Updating user choices for Jo Smith to Postlyne!. Quit Setup?" }));
+                "Adding/Updating user choices for Jo Smith to Postlyne! Quit Setup?" }));
         QCOMPARE(config::GetIni("Jo Smith", "program path"), f->clientDir);
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
     }
@@ -277,6 +342,7 @@ private slots:
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
     }
 
+    // The new name is offered an archive folder of its own, not the stored name's.
     void newNameBesideAStoredOne()
     {
         f->store("Users", { { "ScreenName1", "Zed" } });
@@ -287,7 +353,6 @@ private slots:
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 d->dirWAOLPath->setPath(f->clientDir);
-                d->dirArchive->setPath(f->archiveDir);
                 d->cmdOK->click();
             },
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
@@ -296,6 +361,8 @@ private slots:
         QVERIFY(!script.overran());
         QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
         QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::ArchivePath, f->programDir + "/amy/");
+        QCOMPARE(config::GetIni("Zed", "archive path"), f->archiveDir);
     }
 
     void repairThroughRunUserSetup()
@@ -351,7 +418,7 @@ private slots:
             (QStringList {
                 "Your preference for archiving the incoming mail is missing from the .ini File or "
                 "invalid\nPlease enter the correct information in the setup dialog box.",
-                "Adding/Updating user choices for Zed to Postlyne!. Quit Setup?" }));
+                "Adding/Updating user choices for Zed to Postlyne! Quit Setup?" }));
         QCOMPARE(config::GetIni("Zed", "archive incoming"), QStringLiteral("true"));
         QCOMPARE(config::ArchiveIncoming, true);
     }

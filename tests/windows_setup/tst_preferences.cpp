@@ -3,11 +3,14 @@
 #include "Fixture.h"
 
 #include "config/ErrorPrompts.h"
+#include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/Signatures.h"
 #include "platform/FaultyFiles.h"
 #include "windows/FRMSETUP.h"
 #include "windows/FRMUSRST.h"
 #include "windows/SetupBoxes.h"
+#include "windows/SetupSignatures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -78,10 +82,11 @@ private slots:
         QCOMPARE(d.lblGenericHelp->text(), QStringLiteral("Push F1 for more help"));
         QCOMPARE(d.txtInMailFileName->maxLength(), 12);
         QCOMPARE(d.txtMaxFileSize->maxLength(), 9);
-        // Nothing stored: the client boxes and the archive boxes are on the program's directory.
+        // Nothing stored: the client boxes are on the program's directory, the archive boxes on
+        // a folder of the name's own there.
         QCOMPARE(d.dirWAOLPath->path(), f->programDir);
-        QCOMPARE(d.dirArchive->path(), f->programDir);
-        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir);
+        QCOMPARE(d.dirArchive->path(), f->programDir + "/zed");
+        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir + "/zed");
     }
 
     void ringOfLocations()
@@ -287,7 +292,8 @@ private slots:
     // Nothing stored, as for a new screen name: a copy run from its own folder opens both
     // lists there; an installed copy, whose data folder the user may not write to (or must
     // not, when the user is root), opens the client's list where a user keeps Windows
-    // programs and the archive list on the user's own data folder, made for its owner only.
+    // programs and the archive list in the user's own data folder, made for its owner only.
+    // Either way the archive list opens on a folder of the name's own.
     void defaultFoldersFollowTheProgramsPlace_data()
     {
         QTest::addColumn<QString>("executable");
@@ -296,15 +302,15 @@ private slots:
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("archive");
         QTest::newRow("build-tree") << "@program" << true << true << "@program"
-                                    << "@program";
+                                    << "@program/zed";
         QTest::newRow("own-folder-read-only") << "@program" << false << false << "@home"
-                                              << "@data";
+                                              << "@data/zed";
         QTest::newRow("installed-with-a-wine-prefix") << "@bin" << false << true << "@wine"
-                                                      << "@data";
+                                                      << "@data/zed";
         QTest::newRow("installed-without-wine") << "@bin" << false << false << "@home"
-                                                << "@data";
+                                                << "@data/zed";
         QTest::newRow("installed-run-by-root") << "@bin" << true << false << "@home"
-                                               << "@data";
+                                               << "@data/zed";
     }
     void defaultFoldersFollowTheProgramsPlace()
     {
@@ -331,8 +337,8 @@ private slots:
         QCOMPARE(d.lblProgPath->toolTip(), fill(client));
         QCOMPARE(d.dirArchive->path(), fill(archive));
         QCOMPARE(d.lblArchivePath->toolTip(), fill(archive));
-        if (archive == "@data") {
-            for (const QString& made : { data, f->path("home/.local/share") }) {
+        if (archive == "@data/zed") {
+            for (const QString& made : { data + "/zed", data, f->path("home/.local/share") }) {
                 struct stat st { };
                 QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
                 QCOMPARE(int(st.st_mode & 0777), 0700);
@@ -359,7 +365,7 @@ private slots:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QString>("expected");
         QTest::newRow("retry-finds-it") << Answer::Retry << "@archive";
-        QTest::newRow("cancel-program-directory") << Answer::Cancel << "@program";
+        QTest::newRow("cancel-own-folder") << Answer::Cancel << "@program/zed";
     }
     void archivePathOnADiskThatIsNotReady()
     {
@@ -448,7 +454,8 @@ private slots:
     void okFindsTheClientInAnyLetterCase()
     {
         const QString upper = f->makeDirectory("upper");
-        f->writeFile("upper/WAOL.EXE", "x");
+        f->writeFile("upper/WAOL.EXE", "#!/bin/sh\n");
+        QFile::setPermissions(f->path("upper/WAOL.EXE"), QFile::ReadOwner | QFile::ExeOwner);
         f->store("Zed", { { "program path", upper } });
         frmUserSetup d(1);
         d.cmdOK_Click();
@@ -472,6 +479,187 @@ private slots:
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(windows::PendingUserSettings.ArchivePath, f->archiveDir + "/letters");
+    }
+
+    // An archive folder chosen that is another name's is named and asked about; the folder a
+    // name has already (shared from an older setup) is kept without a word.
+    void archiveFolderOfAnotherName_data()
+    {
+        QTest::addColumn<QString>("stored"); // Zed's archive path before
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("another-names-no") << ""
+                                          << "@amy" << Answer::No << true << false;
+        QTest::newRow("another-names-yes") << ""
+                                           << "@amy/." << Answer::Yes << true << true;
+        QTest::newRow("own-folder-shared-before") << "@amy"
+                                                  << "@amy" << Answer::No << false << true;
+        QTest::newRow("a-folder-of-its-own") << ""
+                                             << "@archive" << Answer::No << false << true;
+    }
+    void archiveFolderOfAnotherName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QFETCH(Answer, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, confirmed);
+        const QString amy = f->makeDirectory("amy");
+        auto fill
+            = [&](QString s) { return s.replace("@amy", amy).replace("@archive", f->archiveDir); };
+        f->store("Users", { { "ScreenName1", "Amy" }, { "ScreenName2", "Zed" } });
+        f->store("Amy", { { "archive path", amy } });
+        f->store("Zed", { { "program path", f->clientDir } });
+        if (!stored.isEmpty())
+            f->store("Zed", { { "archive path", fill(stored) } });
+        frmUserSetup d(2);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.dirArchive->setPath(fill(chosen)), 0);
+        f->boxes.script({ answer });
+        d.setResult(-1);
+        d.cmdOK_Click();
+        if (asked) {
+            QCOMPARE(f->boxes.texts(),
+                QStringList { "The folder \"" + amy
+                    + "\" is already the archive folder of Amy. Screen names that share a folder "
+                      "see each other's kept mail and queued letters, and a log-on would type the "
+                      "letters of one under the other.\nUse it for Zed all the same?" });
+            QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNo);
+            QCOMPARE(f->boxes.shown().first().defaultButton, platform::DefaultButton::Second);
+        } else {
+            QVERIFY(f->boxes.texts().isEmpty());
+        }
+        QCOMPARE(d.result(), confirmed ? int(QDialog::Accepted) : -1);
+        if (!confirmed) {
+            QTRY_VERIFY(d.dirArchive->hasFocus());
+            d.cmdCancel_Click();
+        }
+    }
+
+    // A client program that is there but cannot be started keeps the dialog open, named with
+    // the reason.
+    void okRefusesAClientThatCannotStart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not-marked-executable")
+            << QByteArray("#!/bin/sh\n")
+            << "\"waol.exe\" is not marked as executable, so it cannot be started. Mark it "
+               "executable (chmod +x \"@dir/waol.exe\").";
+        QTest::newRow("not-a-program")
+            << QByteArray("not a program")
+            << "\"waol.exe\" is not a program: it is neither a Windows program nor a program of "
+               "this system.";
+    }
+    void okRefusesAClientThatCannotStart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString dir = f->makeDirectory("bad");
+        f->writeFile("bad/waol.exe", bytes);
+        f->store("Zed", { { "program path", dir } });
+        frmUserSetup d(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(),
+            QStringList {
+                "Can't start waol.exe in \"" + dir + "\": " + reason.replace("@dir", dir) });
+        QCOMPARE(d.result(), -1);
+        QTRY_VERIFY(d.dirWAOLPath->hasFocus());
+        d.cmdCancel_Click();
+    }
+
+    // Each signature as stored: one the preferences wrote shows as its plain text; one written
+    // in the notation by hand shows as it stands, with what it does.
+    void signaturesShowAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("note"); // a part of it
+        const QString plain = QStringLiteral("Best,\nJo (Rheinland) +49");
+        QTest::newRow("written-from-plain-text") << config::signatureValue(
+            plain) << plain << "Typed into your letter exactly as written here.";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "Typed into your letter exactly as written here.";
+        QTest::newRow("group-by-hand") << "(Rheinland)"
+                                       << "(Rheinland)"
+                                       << "it types \"Rheinland\". It is kept as it is unless you "
+                                          "change it";
+        QTest::newRow("keys-by-hand") << "{TAB}Jo"
+                                      << "{TAB}Jo"
+                                      << "with keys as well as text";
+        QTest::newRow("fault-by-hand") << "Jo{NOSUCHKEY}"
+                                       << "Jo{NOSUCHKEY}"
+                                       << "with a fault: \"{NOSUCHKEY}\" is not a key name.";
+    }
+    void signaturesShowAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, note);
+        f->store("Zed", { { "program path", f->clientDir }, { "Signature4", stored } });
+        frmUserSetup d(1);
+        windows::SignaturesBox* box = d.fraSignatures;
+        QCOMPARE(box->txtSignature->toPlainText(), QString());
+        box->optSignature[3]->click();
+        QCOMPARE(box->txtSignature->toPlainText(), shown);
+        QVERIFY2(box->lblSignatureNote->text().contains(note),
+            qPrintable(box->lblSignatureNote->text()));
+        // Confirmed unchanged, nothing is written.
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        for (const auto& value : windows::PendingUserSettings.Signatures)
+            QVERIFY(!value);
+    }
+
+    // Once edited, even back to the same text, a hand-written signature is the plain text the
+    // box shows, and the note says so at once.
+    void editingANotationSignatureMakesItPlainText()
+    {
+        f->store("Zed", { { "program path", f->clientDir }, { "Signature1", "(Rheinland)" } });
+        frmUserSetup d(1);
+        windows::SignaturesBox* box = d.fraSignatures;
+        QVERIFY(box->lblSignatureNote->text().startsWith("Written in the keystroke notation"));
+        box->txtSignature->setFocus();
+        QTest::keyClick(box->txtSignature, Qt::Key_End);
+        QTest::keyClicks(box->txtSignature, QStringLiteral("x"));
+        QTest::keyClick(box->txtSignature, Qt::Key_Backspace);
+        QCOMPARE(box->lblSignatureNote->text(),
+            QStringLiteral("Typed into your letter exactly as written here."));
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.Signatures[0], QStringLiteral("{(}Rheinland{)}"));
+    }
+
+    void signatureTooLongForASetting()
+    {
+        f->store("Zed", { { "program path", f->clientDir } });
+        frmUserSetup d(1);
+        windows::SignaturesBox* box = d.fraSignatures;
+        box->optSignature[2]->click();
+        // 100 parentheses take 300 characters once braced.
+        box->txtSignature->setPlainText(QString(100, u'('));
+        box->optSignature[0]->click();
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(),
+            QStringList {
+                "Signature 3 is too long: written for typing it takes 300 characters, and "
+                "a setting holds at most 254. Please shorten it." });
+        QCOMPARE(d.result(), -1);
+        QVERIFY(box->optSignature[2]->isChecked());
+        QCOMPARE(box->txtSignature->toPlainText(), QString(100, u'('));
+        // 84 of them fit.
+        box->txtSignature->setPlainText(QString(84, u'('));
+        d.cmdOK_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(windows::PendingUserSettings.Signatures[2], QString(84, u'(').replace("(", "{(}"));
     }
 
     void okRefusesAnInvalidArchiveName_data()

@@ -5,17 +5,21 @@
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
+#include "config/Signatures.h"
 #include "platform/FaultyFiles.h"
 #include "windows/FRMSETUP.h"
 #include "windows/FRMUSRST.h"
 #include "windows/SetupBoxes.h"
+#include "windows/SetupSignatures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using platform::Answer;
@@ -120,6 +124,44 @@ private slots:
         QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi"));
         QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral(" "));
         QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi "));
+    }
+
+    // A new name has at most the service's 10 characters; a longer one (pasted, or from the
+    // command line) is refused at Add, and its caption is cut to fit the button. A stored name
+    // keeps working whatever its length.
+    void newNamesAreLimitedToTenCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("caption"); // empty: not compared
+        QTest::newRow("ten") << "abcdefghij" << true << "&Add 'abcdefghij'";
+        QTest::newRow("ampersand-shown-as-itself") << "Jo&Amy" << true << "&Add 'Jo&&Amy'";
+        QTest::newRow("eleven") << "abcdefghijk" << false << QString();
+        QTest::newRow("256-characters") << QString(256, u'w') << false << QString();
+        QTest::newRow("stored-long-name") << "Storedlongname" << true << QString();
+    }
+    void newNamesAreLimitedToTenCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QFETCH(QString, caption);
+        f->store(QStringLiteral("Users"), { { "ScreenName1", "Storedlongname" } });
+        frmSetup d;
+        d.setScreenName(name);
+        QString shown = d.cmdAddUser->text();
+        if (!caption.isEmpty())
+            QCOMPARE(shown, caption);
+        QVERIFY2(d.cmdAddUser->fontMetrics().horizontalAdvance(shown.remove(u'&'))
+                < d.cmdAddUser->width(),
+            qPrintable(shown));
+        QCOMPARE(d.cmdAddUser->toolTip(), name.size() > 40 ? name : QString());
+        f->boxes.script({ Answer::Yes });
+        d.cmdAddUser_Click();
+        QCOMPARE(windows::EditScreenName, accepted ? name : QString());
+        if (!accepted)
+            QCOMPARE(f->boxes.texts(),
+                QStringList {
+                    "A screen name has at most 10 characters. Please type a shorter one." });
     }
 
     void addingAStoredNameOffersToEditIt_data()
@@ -294,6 +336,7 @@ private slots:
         QFETCH(QString, name);
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
         f->storeValidUser(QStringLiteral("Zed"));
+        const QString ownArchive = f->makeDirectory("own");
         config::CurrentScreenName = name;
         frmSetup d;
         d.setScreenName(name);
@@ -303,7 +346,7 @@ private slots:
                 QVERIFY(p);
                 QCOMPARE(p->windowTitle(), name);
                 QCOMPARE(p->dirWAOLPath->setPath(f->clientDir), 0);
-                QCOMPARE(p->dirArchive->setPath(f->archiveDir), 0);
+                QCOMPARE(p->dirArchive->setPath(ownArchive), 0);
                 p->cmdOK->click();
             },
             [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
@@ -315,13 +358,13 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(f->boxes.texts(),
             QStringList {
-                "Adding/Updating user choices for " + name + " to Postlyne!. Quit Setup?" });
+                "Adding/Updating user choices for " + name + " to Postlyne! Quit Setup?" });
 
         auto reader = platform::createProfileFile(f->path("postlyne.ini"));
         QCOMPARE(reader->keys("Users"), (QStringList { "ScreenName1", "ScreenName2" }));
         QCOMPARE(reader->read("Users", "ScreenName2"), name);
         QCOMPARE(reader->keys(name).size(), 10);
-        QCOMPARE(reader->read(name, "archive path"), f->archiveDir);
+        QCOMPARE(reader->read(name, "archive path"), ownArchive);
         QCOMPARE(reader->read("Zed", "archive path"), f->archiveDir);
         QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
         config::readUserList();
@@ -425,6 +468,45 @@ private slots:
             (QStringList { "ScreenName1=Zed", "ScreenName3=Amy", "ScreenName4=Bo" }));
     }
 
+    // Through Edit, the preferences and OK on the settings file: a signature typed is written in
+    // the notation and shows as typed next time; one cleared is emptied; one written by hand and
+    // left alone stays exactly as it was.
+    void signaturesAreWrittenWhenChanged()
+    {
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        f->store("Zed", { { "Signature2", "(Rheinland)" }, { "Signature5", "Jo{ENTER}" } });
+        config::CurrentScreenName = QStringLiteral("Zed");
+        const QString typed = QStringLiteral("Best,\nJo (Rheinland) 100%");
+        frmSetup d;
+        pick(d, QStringLiteral("Zed"));
+        ModalScript script({
+            [&](QWidget* w) {
+                auto* p = qobject_cast<windows::frmUserSetup*>(w);
+                p->fraSignatures->optSignature[0]->click();
+                p->fraSignatures->txtSignature->setPlainText(typed);
+                p->fraSignatures->optSignature[4]->click();
+                p->fraSignatures->txtSignature->clear();
+                p->cmdOK->click();
+            },
+            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+        });
+        d.cmdEditUser_Click();
+        d.showModal();
+        QCOMPARE(script.done(), 2);
+        QVERIFY(!script.overran());
+        const QStringList lines = f->sectionLines("Zed");
+        QVERIFY(lines.contains("Signature1=Best,~Jo {(}Rheinland{)} 100{%}"));
+        QVERIFY(lines.contains("Signature2=(Rheinland)"));
+        QVERIFY(lines.contains("Signature5="));
+        QVERIFY(!lines.join('|').contains("Signature3"));
+        QCOMPARE(config::GetIni("Zed", "Signature5"), QStringLiteral("?"));
+
+        windows::EditScreenName = QStringLiteral("Zed");
+        windows::frmUserSetup again(1);
+        QCOMPARE(again.fraSignatures->txtSignature->toPlainText(), typed);
+    }
+
     void warnsOfARunningClientWhenTheNameInUseMovesIt_data()
     {
         QTest::addColumn<QString>("editName");
@@ -493,7 +575,7 @@ private slots:
         d.showModal();
         QVERIFY(!script.overran());
         QCOMPARE(f->boxes.texts().first(),
-            QStringLiteral("Adding/Updating user choices for Zed to Postlyne!. Quit Setup?"));
+            QStringLiteral("Adding/Updating user choices for Zed to Postlyne! Quit Setup?"));
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         if (answer == Answer::Cancel) {
@@ -513,8 +595,9 @@ private slots:
             QCOMPARE(config::SetupCancelled, false);
             QCOMPARE(f->sectionLines("Zed").size(), 10);
             // The reload put the stored settings into the shared ones.
-            // The archive boxes were on the program's directory (no archive path stored yet).
-            QCOMPARE(config::ArchivePath, f->programDir + "/");
+            // The archive boxes were on a folder of the name's own in the program's directory
+            // (no archive path stored yet).
+            QCOMPARE(config::ArchivePath, f->programDir + "/zed/");
             QCOMPARE(config::ProgramPath, f->clientDir + "/");
         }
         QCOMPARE(d.lblSetupHelp->text(),
@@ -531,7 +614,9 @@ private slots:
         QTest::newRow("no-program-path")
             << "program path"
             << ""
-            << "Can't find waol.exe in '?/'! Please try again." << Icon::Warning << 0;
+            << "Can't find waol.exe: the preferences of 'Zed' name no directory for it! Please "
+               "try again."
+            << Icon::Warning << 0;
         QTest::newRow("program-path-without-client")
             << "program path"
             << "@archive"
@@ -540,6 +625,12 @@ private slots:
             << "archive path"
             << "@archive/gone"
             << "The path to your archive files: \"@archive/gone\" is invalid!\n"
+               "Please enter the correct information in the setup dialog boxes."
+            << Icon::Warning << 0;
+        QTest::newRow("no-archive-path")
+            << "archive path"
+            << ""
+            << "The preferences of 'Zed' name no directory for your archive files!\n"
                "Please enter the correct information in the setup dialog boxes."
             << Icon::Warning << 0;
         QTest::newRow("archive-path-a-file")
@@ -593,6 +684,36 @@ private slots:
         QCOMPARE(f->system.beeps, beeps);
         QCOMPARE(d.result(), -1); // still open
         QCOMPARE(config::ArchivePath, QString()); // nothing reloaded
+    }
+
+    void closingCheckOnANameNotSetUpOrAClientThatCannotStart_data()
+    {
+        QTest::addColumn<bool>("nameSetUp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name-not-set-up")
+            << false
+            << "The screen name 'Bob' is not set up yet. Please add it, or choose Cancel to log on "
+               "with another name.";
+        QTest::newRow("client-not-marked-executable")
+            << true
+            << "Can't start waol.exe in '@dir/': \"waol.exe\" is not marked as executable, so it "
+               "cannot be started. Mark it executable (chmod +x \"@dir/waol.exe\").";
+    }
+    void closingCheckOnANameNotSetUpOrAClientThatCannotStart()
+    {
+        QFETCH(bool, nameSetUp);
+        QFETCH(QString, message);
+        const QString dir = f->makeDirectory("noexec");
+        f->writeFile("noexec/waol.exe", "#!/bin/sh\n");
+        f->store("Users", { { "ScreenName1", "Zed" } });
+        f->storeValidUser("Zed");
+        f->store("Zed", { { "program path", dir } });
+        config::CurrentScreenName = nameSetUp ? QStringLiteral("Zed") : QStringLiteral("Bob");
+        frmSetup d;
+        d.setResult(-1);
+        d.cmdOK_Click();
+        QCOMPARE(f->boxes.texts(), QStringList { message.replace("@dir", dir) });
+        QCOMPARE(d.result(), -1);
     }
 
     void archiveDirectoryGoneBeforeOkIsReported()

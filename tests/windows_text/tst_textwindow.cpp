@@ -74,6 +74,7 @@ private slots:
     void menuKeysReachTheMenu();
     void helpKeyShowsTheTextWindowTopic();
     void typingLimit();
+    void pasteBeyondTheLimitSaysHowMuch();
     void openedTextAtTheLimit_data();
     void openedTextAtTheLimit();
     void twentyMegabyteArchive();
@@ -547,6 +548,29 @@ void TextWindowTest::typingLimit()
     QCOMPARE(big->txtOldMail->textLength(), 40003);
     QVERIFY(big->txtOldMail->text().startsWith("xy12345z"));
     QCOMPARE(m_env->system.beeps, 0);
+}
+
+// A paste into a new text takes what fits and says how much did not; a file that is
+// already past the limit takes the whole paste.
+void TextWindowTest::pasteBeyondTheLimitSaysHowMuch()
+{
+    NewUntitledTextWindow();
+    LimitedTextEdit* field = TextWindows[0]->txtOldMail;
+    field->setPlainText(QString(32000, QLatin1Char('a')));
+    field->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(1000, QLatin1Char('p')));
+    field->paste();
+    QCOMPARE(field->textLength(), 32768);
+    QCOMPARE(m_env->boxes.texts(),
+        QStringList { "The text can hold at most 32,768 characters; 232 were not pasted." });
+
+    m_env->boxes.clear();
+    writeFile("big.txt", QByteArray(40000, 'z'));
+    frmOldMail* big = openFile("big.txt");
+    QVERIFY(big);
+    big->txtOldMail->paste();
+    QCOMPARE(big->txtOldMail->textLength(), 41000);
+    QVERIFY(m_env->boxes.shown().isEmpty());
 }
 
 // Whether an opened file fills the box to its limit decides whether the limit holds:

@@ -7,6 +7,8 @@ int runFileDialogTests(int argc, char** argv);
 int runWriteWindowTests(int argc, char** argv);
 int runSettlingTests(int argc, char** argv);
 int runAltKeysTests(int argc, char** argv);
+int runOutboxTests(int argc, char** argv);
+int runAutosaveTests(int argc, char** argv);
 // A save on a real full or read-only disk, when the tests start this program again
 // inside a private mount namespace (see tst_filedialog.cpp).
 int runFileDialogChild(const QByteArray& scenario);
@@ -22,5 +24,7 @@ int main(int argc, char** argv)
     failures += runWriteWindowTests(argc, argv);
     failures += runSettlingTests(argc, argv);
     failures += runAltKeysTests(argc, argv);
+    failures += runOutboxTests(argc, argv);
+    failures += runAutosaveTests(argc, argv);
     return failures;
 }

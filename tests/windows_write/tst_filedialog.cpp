@@ -236,6 +236,125 @@ private slots:
         QVERIFY(!dialogResult.accepted);
     }
 
+    // Open and save start in the archive directory, a hidden folder here, until one of
+    // them chose a directory; attaching starts in the current directory.
+    void whereTheDialogStarts_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("archiveThere");
+        QTest::addColumn<QString>("chosenBefore"); // "" when no dialog chose a directory yet
+        QTest::addColumn<QString>("start"); // "archive", "current" or "sub"
+        QTest::newRow("open-in-the-archive") << FileDialogOpenCaption << true << ""
+                                             << "archive";
+        QTest::newRow("save-in-the-archive") << FileDialogSaveCaption << true << ""
+                                             << "archive";
+        QTest::newRow("attach-in-the-current-directory") << FileDialogAttachCaption << true << ""
+                                                         << "current";
+        QTest::newRow("open-where-the-last-open-ended") << FileDialogOpenCaption << true << "sub"
+                                                        << "sub";
+        QTest::newRow("archive-gone-current-directory") << FileDialogOpenCaption << false << ""
+                                                        << "current";
+    }
+    void whereTheDialogStarts()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, archiveThere);
+        QFETCH(QString, chosenBefore);
+        QFETCH(QString, start);
+        const QString archive = f->path(QStringLiteral("home/.local/share/postlyne"));
+        if (archiveThere) {
+            QVERIFY(QDir().mkpath(archive));
+            QVERIFY(f->put(archive + QStringLiteral("/inmail.txt"), "kept"));
+        }
+        config::ArchivePath = archive + QLatin1Char('/');
+        if (!chosenBefore.isEmpty()) {
+            runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
+                d.setDirPath(f->path(chosenBefore));
+                d.txtFile->setText(QStringLiteral("inner.txt"));
+                d.cmdOkay_Click();
+            });
+            QVERIFY(!dialogResult.cancelled);
+        }
+        QString startedIn;
+        QStringList files;
+        const QString current = chosenBefore.isEmpty() ? f->dir->path() : f->path(chosenBefore);
+        DialogScript script;
+        script.on(QStringLiteral("FileOpenSave"), [&](QDialog& d) {
+            auto& dialog = static_cast<FileOpenSave&>(d);
+            startedIn = dialog.dirPath();
+            files = listed(dialog.filFiles);
+            dialog.cmdCancel_Click();
+        });
+        script.install();
+        if (chosenBefore.isEmpty())
+            platform::files().setCurrentDirectory(current);
+        showFileDialog({ caption, PatternTextFiles });
+        QCOMPARE(startedIn,
+            start == QLatin1String("archive")
+                ? archive
+                : (start == QLatin1String("sub") ? f->path(start) : current));
+        if (start == QLatin1String("archive"))
+            QCOMPARE(files, QStringList { "inmail.txt" });
+    }
+
+    // The tree leaves hidden folders out, but a typed path reaches them: whole, from
+    // the home directory with "~", or relative to the directory shown.
+    void typedPathIntoAHiddenFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>(
+            "opened"); // the directory the tree opens; "" when a file is chosen
+        QTest::addColumn<QString>("chosen"); // the file chosen; "" when a directory is opened
+        QTest::newRow("home-relative-folder") << "~/.local/share/postlyne"
+                                              << "home/.local/share/postlyne"
+                                              << "";
+        QTest::newRow("home-relative-file") << "~/.local/share/postlyne/inmail.txt"
+                                            << ""
+                                            << "home/.local/share/postlyne/inmail.txt";
+        QTest::newRow("relative-folder") << ".local"
+                                         << "home/.local"
+                                         << "";
+        QTest::newRow("folder-through-dot-dot") << "~/../home/./.local/share"
+                                                << "home/.local/share"
+                                                << "";
+        QTest::newRow("whole-path-file") << "@/home/.local/share/postlyne/inmail.txt"
+                                         << ""
+                                         << "home/.local/share/postlyne/inmail.txt";
+    }
+    void typedPathIntoAHiddenFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QFETCH(QString, chosen);
+        const QString home = f->path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.local/share/postlyne")));
+        QVERIFY(f->put(home + QStringLiteral("/.local/share/postlyne/inmail.txt"), "kept"));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.toLocal8Bit());
+        config::ArchivePath.clear();
+        typed.replace(QLatin1Char('@'), f->dir->path());
+        runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
+            d.setDirPath(home);
+            QVERIFY(
+                !listed(d.dirDirectory).join(QLatin1Char(',')).contains(QLatin1String(".local")));
+            d.txtFile->setText(typed);
+            d.cmdOkay_Click();
+            if (!opened.isEmpty()) {
+                QVERIFY(d.isVisible());
+                QCOMPARE(d.dirPath(), f->path(opened));
+                for (const QString& entry : listed(d.dirDirectory))
+                    QVERIFY2(entry.trimmed() != QLatin1String("..")
+                            && entry.trimmed() != QLatin1String("."),
+                        qPrintable(entry));
+                d.cmdCancel_Click();
+            }
+        });
+        qputenv("HOME", oldHome);
+        QCOMPARE(dialogResult.cancelled, chosen.isEmpty());
+        if (!chosen.isEmpty())
+            QCOMPARE(dialogResult.fileName, f->path(chosen));
+    }
+
     void missingFileYesKeepsTheDialogOpen()
     {
         f->boxes.script({ platform::Answer::Yes });

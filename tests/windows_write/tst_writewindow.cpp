@@ -7,11 +7,13 @@
 
 #include "archive/Archive.h"
 #include "config/Ini.h"
+#include "config/Signatures.h"
 #include "store/Queue.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,6 +352,37 @@ private slots:
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
+    // A plain-text signature as the preferences write it, read back from the settings file and
+    // played into the letter, gives the text exactly, whatever characters it holds.
+    void plainSignatureTypesBackExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString ascii;
+        for (char16_t c = 0x20; c < 0x7f; ++c)
+            ascii += QChar(c);
+        QTest::newRow("every-printable-ascii") << ascii;
+        QTest::newRow("notation-characters") << "(Rheinland) +49 ^~% {x} [1]";
+        QTest::newRow("non-ascii-letters")
+            << QString::fromUtf8("Zoë Ångström, Straße, Ωμέγα, 名前");
+        QTest::newRow("outside-the-basic-plane") << QString::fromUtf8("Jo 😀 𝄞");
+        QTest::newRow("line-ends") << "Best,\nJo\n\n-- \nSpringfield";
+        QTest::newRow("blanks-at-both-ends") << "  Jo  ";
+        QTest::newRow("tab-inside") << "Jo\tWriter";
+        QTest::newRow("question-mark-alone") << "?";
+    }
+    void plainSignatureTypesBackExactly()
+    {
+        QFETCH(QString, text);
+        config::WriteIni(
+            config::CurrentScreenName, QStringLiteral("Signature2"), config::signatureValue(text));
+        frmReply* w = NewWriteWindow();
+        QVERIFY(w->mnuEditAddSigItem[1]->isVisible());
+        w->txtMail->setFocus();
+        w->mnuEditAddSigItem[1]->trigger();
+        QCOMPARE(w->txtMail->text(), text);
+        QVERIFY(f->boxes.shown().isEmpty());
+    }
+
     void brokenSignatureIsReportedAndHidden()
     {
         config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature4"),
@@ -505,6 +538,112 @@ private slots:
         w->txtSubject->setSelection(0, 10);
         QTest::keyClicks(w->txtSubject, QStringLiteral("r"));
         QCOMPARE(w->txtSubject->text(), QStringLiteral("r") + QString(30, QLatin1Char('p')));
+    }
+
+    // Text put in at once that passes a field's limit: what fits goes in, and the user
+    // is told once how much did not; typed keys only beep. Through the real clipboard.
+    void textBeyondTheLimitIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("field"); // "subject" or "body"
+        QTest::addColumn<QString>("how"); // "ctrl-v", "menu", "context", "signature", "typed"
+        QTest::addColumn<int>("before"); // characters in the field first
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("message"); // "" for none
+        QTest::addColumn<int>("beeps");
+        const QString fiveMillion(5'000'000, QLatin1Char('m'));
+        const QString letter = QStringLiteral("The letter can hold at most 32,768 characters; ");
+        const QString subject = QStringLiteral("The Subject can hold at most 32 characters; ");
+        QTest::newRow("body-five-megabytes")
+            << "body"
+            << "ctrl-v" << 0 << fiveMillion << 32768 << letter + "4,967,232 were not pasted." << 1;
+        QTest::newRow("body-menu-paste-two-over")
+            << "body"
+            << "menu" << 32760 << "0123456789" << 32768 << letter + "2 were not pasted." << 1;
+        QTest::newRow("body-one-over")
+            << "body"
+            << "ctrl-v" << 32767 << "xy" << 32768 << letter + "1 was not pasted." << 1;
+        // A line end counts as the one character the field holds.
+        QTest::newRow("body-crlf-fits-exactly")
+            << "body"
+            << "ctrl-v" << 32763 << "ab\r\ncd" << 32768 << "" << 0;
+        QTest::newRow("body-signature") << "body"
+                                        << "signature" << 32765 << "abcdefghij" << 32768
+                                        << letter + "7 of the signature were not added." << 1;
+        QTest::newRow("body-typed-only-beeps") << "body"
+                                               << "typed" << 32767 << "xyz" << 32768 << "" << 2;
+        QTest::newRow("subject-forty") << "subject"
+                                       << "ctrl-v" << 0 << QString(40, QLatin1Char('s')) << 32
+                                       << subject + "8 were not pasted." << 1;
+        // Longer than a line field holds by itself (32,767): still counted whole.
+        QTest::newRow("subject-five-megabytes")
+            << "subject"
+            << "ctrl-v" << 0 << fiveMillion << 32 << subject + "4,999,968 were not pasted." << 1;
+        QTest::newRow("subject-menu-paste")
+            << "subject"
+            << "menu" << 30 << "XYZ" << 32 << subject + "1 was not pasted." << 1;
+        QTest::newRow("subject-context-menu-paste")
+            << "subject"
+            << "context" << 30 << "XYZ" << 32 << subject + "1 was not pasted." << 1;
+        QTest::newRow("subject-fits")
+            << "subject"
+            << "ctrl-v" << 0 << QString(32, QLatin1Char('s')) << 32 << "" << 0;
+    }
+    void textBeyondTheLimitIsToldOnce()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, how);
+        QFETCH(int, before);
+        QFETCH(QString, offered);
+        QFETCH(int, after);
+        QFETCH(QString, message);
+        QFETCH(int, beeps);
+        if (how == QLatin1String("signature"))
+            config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature2"), offered);
+        frmReply* w = NewWriteWindow();
+        const bool body = field == QLatin1String("body");
+        QWidget* target = body ? static_cast<QWidget*>(w->txtMail) : w->txtSubject;
+        if (body) {
+            w->txtMail->setPlainText(QString(before, QLatin1Char('b')));
+            w->txtMail->moveCursor(QTextCursor::End);
+        } else {
+            w->txtSubject->setText(QString(before, QLatin1Char('b')));
+            w->txtSubject->end(false);
+        }
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QGuiApplication::clipboard()->setText(offered);
+        f->system.beeps = 0;
+        if (how == QLatin1String("ctrl-v")) {
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("menu")) {
+            w->mnuEditItem_Click(2);
+        } else if (how == QLatin1String("context")) {
+            QContextMenuEvent open(
+                QContextMenuEvent::Keyboard, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(target, &open);
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                    paste = action;
+            QVERIFY(paste);
+            paste->trigger();
+            menu->close();
+        } else if (how == QLatin1String("signature")) {
+            w->mnuEditAddSigItem[1]->trigger();
+        } else {
+            QTest::keyClicks(target, offered);
+        }
+        const int length = body ? w->txtMail->textLength() : int(w->txtSubject->text().size());
+        QCOMPARE(length, after);
+        QCOMPARE(f->boxes.texts(), message.isEmpty() ? QStringList() : QStringList { message });
+        if (!message.isEmpty()) {
+            QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
+            QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
+        }
+        QCOMPARE(f->system.beeps, beeps);
     }
 
     void doneWritingRefusesAnIncompleteLetter_data()

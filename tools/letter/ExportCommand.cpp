@@ -1,38 +1,50 @@
 #include "ExportCommand.h"
 
-#include "LetterDate.h"
-#include "LetterReading.h"
+#include "FileExport.h"
 #include "Mailboxes.h"
-#include "WholeFileReader.h"
-
-#include "archive/ArchiveEntries.h"
-#include "platform/ErrorNumbers.h"
-#include "platform/Files.h"
-#include "store/LetterText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <malloc.h>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <sys/resource.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace lettertool {
 
 const char ExportUsage[]
-    = "usage: postlyne-letter export --mbox [-o FILE] FILE...\n"
+    = "usage: postlyne-letter export --mbox [-o FILE [--append]] FILE...\n"
       "       postlyne-letter export --maildir DIR FILE...\n"
       "\n"
       "Exports letter files and archive files (inmail.txt, outmail.txt), every letter of\n"
-      "an archive as one message, read as Postlyne reads them. --mbox writes an mbox in\n"
-      "the mboxrd form to standard output, or replaces FILE once it is complete; --maildir\n"
-      "delivers into the Maildir DIR, made with its tmp/, new/ and cur/ where missing.\n"
+      "an archive as one message, read as Postlyne reads them; a letter's attached file\n"
+      "goes with it as a MIME part when it can be read.\n"
+      "\n"
+      "--mbox writes an mbox to standard output, or with -o into FILE: FILE is replaced\n"
+      "by the new mbox once it is complete (an export that fails leaves it as it was),\n"
+      "or with --append the messages are added at its end. Prefer -o to a redirection:\n"
+      "an export to standard output that is cut short cannot be told from a whole one.\n"
+      "--maildir delivers into the Maildir DIR, made with its parents and its tmp/, new/\n"
+      "and cur/ where missing. A letter whose message is in DIR already is not delivered\n"
+      "again, so that running an export again, also after a failed one, is safe.\n"
       "\n"
       "A file or archive entry that cannot be read is reported on standard error with its\n"
-      "error number (62: the letter ends inside its header lines) and its place in the\n"
-      "archive; the others are exported all the same.\n"
+      "error number (62: the letter ends inside its header lines, or the archive inside\n"
+      "the letter) and its place in the archive; the others are exported all the same.\n"
       "\n"
       "Exit status: 0 when every letter was exported, 1 when any was not, 2 for bad usage.\n";
 
@@ -42,28 +54,6 @@ namespace {
     {
         std::fprintf(stderr, "postlyne-letter: %s\n%s", why, ExportUsage);
         return 2;
-    }
-
-    const char* errorText(int err)
-    {
-        switch (err) {
-        case platform::ErrFileNotFound:
-            return "file not found";
-        case platform::ErrPathNotFound:
-            return "path not found";
-        case platform::ErrInputPastEndOfFile:
-            return "the letter ends inside its header lines";
-        case platform::ErrBadFileNameOrNumber:
-            return "not a file";
-        case platform::ErrPermissionDenied:
-            return "permission denied";
-        case platform::ErrDiskFull:
-            return "disk full";
-        case platform::ErrDiskNotReady:
-            return "disk not ready";
-        default:
-            return "file error";
-        }
     }
 
     // The count on standard error, for an export long enough to wait for: shown only on
@@ -109,112 +99,265 @@ namespace {
         bool m_onScreen = false;
     };
 
-    QString text(QByteArrayView bytes)
-    {
-        return store::letterString(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    }
-
-    // The fields as Postlyne shows them: text by the letter files' rule, and the letter
-    // text with the line breaks of the window.
-    store::LetterRecord shownLetter(const mailtext::LetterScan& scan)
-    {
-        store::LetterRecord letter;
-        letter.Date = text(scan.Date);
-        letter.To = text(scan.To);
-        letter.CC = text(scan.CC);
-        letter.Subject = text(scan.Subject);
-        letter.From = text(scan.From);
-        letter.AttachedFile = text(scan.AttachedFile);
-        letter.Body = store::windowLineEnds(text(scan.Body));
-        return letter;
-    }
-
-    class Export {
+    // The files are read and their messages built on a few threads, letter files in
+    // batches of about a megabyte and an archive's entries in parts of about as much,
+    // and delivered in the order of the files by this one: the digest of every letter's
+    // bytes alone costs about four times their reading.
+    class ParallelExport {
     public:
-        Export(platform::FileSystem& fs, MailboxWriter& mailbox)
-            : m_fs(fs)
+        ParallelExport(char* const* paths, int count, MailboxWriter& mailbox)
+            : m_paths(paths)
+            , m_count(count)
             , m_mailbox(mailbox)
         {
         }
 
-        // False once the mailbox can take no more.
-        bool exportFile(const char* path)
+        // Exports every file; false when the mailbox could take no more.
+        bool run()
         {
-            std::string_view bytes;
-            if (int err = m_reader.read(path, bytes)) {
-                report(path, err);
-                return true;
+            const unsigned threads
+                = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MostThreads);
+            std::vector<std::thread> workers;
+            for (unsigned i = 0; i < threads; ++i) {
+                try {
+                    workers.emplace_back(&ParallelExport::work, this);
+                } catch (const std::system_error&) {
+                    break; // those that started do the work
+                }
             }
-            platform::FileInfo info;
-            m_fs.info(QFile::decodeName(path), info);
-            if (!archive::isArchive(bytes)) {
-                scanLetterFile(path, bytes, m_scan);
-                return exportScan(path, nullptr, info.modified);
+            const bool delivered = workers.empty() ? deliverAlone() : deliverInOrder();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stopped = true;
             }
-            for (const archive::ArchiveEntry& entry : archive::splitArchive(bytes)) {
-                const bool incoming = entry.kind == archive::EntryKind::Incoming;
-                mailtext::scanLetter(
-                    std::string_view(entry.letter.data(), std::size_t(entry.letter.size())),
-                    mailtext::Extent::WholeFile,
-                    incoming ? mailtext::LetterSource::Received
-                             : mailtext::LetterSource::OwnQueueFile,
-                    m_scan);
-                const QDateTime archived
-                    = incoming ? parseLetterDate(text(entry.archived)) : QDateTime();
-                if (!exportScan(path, &entry, archived.isValid() ? archived : info.modified))
+            m_workChanged.notify_all();
+            for (std::thread& worker : workers)
+                worker.join();
+            m_progress.finish();
+            return delivered;
+        }
+
+        bool failed() const { return m_failed; }
+        long long exported() const { return m_exported; }
+
+    private:
+        static constexpr unsigned MostThreads = 6;
+        // Bytes of files read whose messages may wait to be delivered.
+        static constexpr qint64 AheadBytes = qint64(48) << 20;
+        static constexpr qint64 PartBytes = qint64(1) << 20;
+        static constexpr int MostFilesInABatch = 256;
+        static constexpr qsizetype MostEntriesInAPart = 256;
+
+        // Entries of an archive that one thread exports.
+        struct Part {
+            int file = 0;
+            int number = 0;
+            std::shared_ptr<const ArchiveFile> archive;
+            qsizetype first = 0;
+            qsizetype count = 0;
+        };
+
+        // A file or a part too large for the memory there is is reported like a file that
+        // cannot be read.
+        template <typename Export> static FileMessages orReport(const char* path, Export run)
+        {
+            try {
+                return run();
+            } catch (const std::bad_alloc&) {
+                FileMessages messages;
+                messages.notes = QByteArray("postlyne-letter: ") + path + ": out of memory\n";
+                messages.failed = true;
+                return messages;
+            }
+        }
+
+        void work()
+        {
+            FileExporter exporter;
+            for (;;) {
+                std::optional<Part> part;
+                int first = 0;
+                int files = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    // Parts first: the delivery waits for them.
+                    m_workChanged.wait(lock, [&] {
+                        return m_stopped || !m_parts.empty() || m_nextFile == m_count
+                            || m_bytesAhead < AheadBytes;
+                    });
+                    if (m_stopped || (m_parts.empty() && m_nextFile == m_count))
+                        return;
+                    if (!m_parts.empty()) {
+                        part = std::move(m_parts.front());
+                        m_parts.pop_front();
+                    } else {
+                        const qint64 perFile = m_filesRead > 0
+                            ? std::max<qint64>(1, m_bytesRead / m_filesRead)
+                            : PartBytes;
+                        first = m_nextFile;
+                        files = int(std::min<qint64>(m_count - first,
+                            std::clamp<qint64>(PartBytes / perFile, 1, MostFilesInABatch)));
+                        m_nextFile += files;
+                    }
+                }
+                if (part) {
+                    const char* path = m_paths[part->file];
+                    publish(part->file, part->number, orReport(path, [&] {
+                        return exporter.exportEntries(
+                            path, *part->archive, part->first, part->count);
+                    }));
+                    continue;
+                }
+                for (int file = first; file < first + files; ++file)
+                    exportFile(exporter, file);
+            }
+        }
+
+        // A letter file's messages, or an archive's entries in parts, the first of them
+        // exported here and the others left to whichever thread takes them.
+        void exportFile(FileExporter& exporter, int file)
+        {
+            const char* path = m_paths[file];
+            FileRead read;
+            read.messages = orReport(path, [&] {
+                read = exporter.readFile(path);
+                return read.messages;
+            });
+            std::vector<Part> parts;
+            if (read.archive) {
+                const QList<archive::ArchiveEntry>& entries = read.archive->entries;
+                for (qsizetype i = 0; i < entries.size() || parts.empty();) {
+                    Part part { file, int(parts.size()), read.archive, i, 0 };
+                    for (qint64 bytes = 0;
+                         i < entries.size() && bytes < PartBytes && part.count < MostEntriesInAPart;
+                         ++i, ++part.count)
+                        bytes += entries[i].letter.size();
+                    parts.push_back(std::move(part));
+                }
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_partCount.emplace(file, std::max<int>(1, int(parts.size())));
+                m_fileBytes.emplace(file, read.messages.bytesRead);
+                m_bytesAhead += read.messages.bytesRead;
+                m_bytesRead += read.messages.bytesRead;
+                ++m_filesRead;
+                for (std::size_t i = 1; i < parts.size(); ++i)
+                    m_parts.push_back(std::move(parts[i]));
+            }
+            m_workChanged.notify_all();
+            if (parts.empty()) {
+                publish(file, 0, std::move(read.messages));
+                return;
+            }
+            publish(file, 0, orReport(path, [&] {
+                return exporter.exportEntries(path, *parts[0].archive, 0, parts[0].count);
+            }));
+        }
+
+        void publish(int file, int part, FileMessages messages)
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done.emplace(std::pair { file, part }, std::move(messages));
+            }
+            m_partDone.notify_one();
+        }
+
+        // The messages of the part of `file`, once a thread has them; nothing past the
+        // file's last part.
+        std::optional<FileMessages> takeExported(int file, int part)
+        {
+            std::unique_lock lock(m_mutex);
+            m_partDone.wait(lock, [&] {
+                const auto parts = m_partCount.find(file);
+                return parts != m_partCount.end()
+                    && (part >= parts->second || m_done.count({ file, part }) > 0);
+            });
+            if (part >= m_partCount[file]) {
+                m_bytesAhead -= m_fileBytes[file];
+                m_partCount.erase(file);
+                m_fileBytes.erase(file);
+                lock.unlock();
+                m_workChanged.notify_all();
+                return std::nullopt;
+            }
+            const auto done = m_done.find({ file, part });
+            FileMessages messages = std::move(done->second);
+            m_done.erase(done);
+            return messages;
+        }
+
+        bool deliverInOrder()
+        {
+            for (int file = 0; file < m_count; ++file) {
+                for (int part = 0;; ++part) {
+                    const std::optional<FileMessages> messages = takeExported(file, part);
+                    if (!messages)
+                        break;
+                    if (!deliver(*messages))
+                        return false;
+                }
+            }
+            return true;
+        }
+
+        // When no thread could be started: each file exported and delivered in turn.
+        bool deliverAlone()
+        {
+            FileExporter exporter;
+            for (int file = 0; file < m_count; ++file) {
+                const char* path = m_paths[file];
+                if (!deliver(orReport(path, [&] { return exporter.exportFile(path); })))
                     return false;
             }
             return true;
         }
 
-        int status() const { return m_status; }
-        long long exported() const { return m_exported; }
-        void finish() { m_progress.finish(); }
-
-    private:
-        bool exportScan(const char* path, const archive::ArchiveEntry* entry, const QDateTime& time)
+        bool deliver(const FileMessages& messages)
         {
-            if (m_scan.outcome != mailtext::LetterScan::Outcome::Letter) {
-                report(path, platform::ErrInputPastEndOfFile, entry);
-                return true;
+            if (!messages.notes.isEmpty()) {
+                m_progress.breakLine();
+                std::fputs(messages.notes.constData(), stderr);
             }
-            // The mailbox keeps its error for finish(), which reports it.
-            if (m_mailbox.deliver(buildMailMessage(shownLetter(m_scan), time))) {
-                m_status = 1;
-                return false;
+            m_failed = m_failed || messages.failed;
+            for (const MailMessage& message : messages.messages) {
+                // The mailbox keeps its error for finish(), which reports it.
+                if (m_mailbox.deliver(message))
+                    return false;
+                ++m_exported;
+                m_progress.exported();
             }
-            ++m_exported;
-            m_progress.exported();
             return true;
         }
 
-        void report(const char* path, int err, const archive::ArchiveEntry* entry = nullptr)
-        {
-            m_progress.breakLine();
-            if (entry)
-                std::fprintf(stderr,
-                    "postlyne-letter: %s: entry at line %lld (byte %lld): error %d (%s)\n", path,
-                    static_cast<long long>(entry->line), static_cast<long long>(entry->offset), err,
-                    errorText(err));
-            else
-                std::fprintf(
-                    stderr, "postlyne-letter: %s: error %d (%s)\n", path, err, errorText(err));
-            m_status = 1;
-        }
-
-        platform::FileSystem& m_fs;
+        char* const* m_paths;
+        const int m_count;
         MailboxWriter& m_mailbox;
-        WholeFileReader m_reader;
-        mailtext::LetterScan m_scan;
         Progress m_progress;
-        int m_status = 0;
+        bool m_failed = false;
         long long m_exported = 0;
+
+        std::mutex m_mutex;
+        // A part to take, a file to read, or the end.
+        std::condition_variable m_workChanged;
+        std::condition_variable m_partDone;
+        std::deque<Part> m_parts;
+        std::map<std::pair<int, int>, FileMessages> m_done;
+        std::map<int, int> m_partCount; // of the files read and not yet delivered
+        std::map<int, qint64> m_fileBytes;
+        int m_nextFile = 0;
+        qint64 m_bytesAhead = 0;
+        qint64 m_bytesRead = 0;
+        int m_filesRead = 0;
+        bool m_stopped = false;
     };
 
     struct Options {
         enum class Target { None, Mbox, Maildir } target = Target::None;
         const char* output = nullptr;
         const char* maildir = nullptr;
+        bool append = false;
         // The first letter file's index.
         int first = 0;
     };
@@ -251,6 +394,10 @@ namespace {
                 options.output = argv[first];
                 continue;
             }
+            if (std::strcmp(arg, "--append") == 0) {
+                options.append = true;
+                continue;
+            }
             if (arg[0] == '-' && arg[1] != '\0')
                 return badUsage("unknown option");
             break;
@@ -259,6 +406,8 @@ namespace {
             return badUsage("give --mbox or --maildir");
         if (options.output && options.target != Target::Mbox)
             return badUsage("-o goes with --mbox");
+        if (options.append && !options.output)
+            return badUsage("--append goes with --mbox -o FILE");
         if (first >= argc)
             return badUsage("no letter file given");
         return -1;
@@ -278,18 +427,39 @@ namespace {
     }
 
     // The mailbox that `options` name, or nullptr after the error has been reported.
-    std::unique_ptr<MailboxWriter> openMailbox(platform::FileSystem& fs, const Options& options)
+    std::unique_ptr<MailboxWriter> openMailbox(const Options& options)
     {
-        if (options.target == Options::Target::Mbox) {
-            return options.output ? mboxToFile(fs, QFile::decodeName(options.output))
-                                  : mboxToDescriptor(STDOUT_FILENO);
-        }
         std::unique_ptr<MailboxWriter> mailbox;
-        if (int err = openMaildir(fs, QFile::decodeName(options.maildir), mailbox)) {
-            std::fprintf(stderr, "postlyne-letter: %s: error %d (%s)\n", options.maildir, err,
-                errorText(err));
-        }
+        if (options.target == Options::Target::Mbox && !options.output)
+            return mboxToDescriptor(STDOUT_FILENO);
+        const char* target = options.output ? options.output : options.maildir;
+        const int err = options.output ? openMboxFile(QFile::decodeName(options.output),
+                            options.append ? MboxFile::Append : MboxFile::Replace, mailbox)
+                                       : openMaildir(QFile::decodeName(options.maildir), mailbox);
+        if (err)
+            std::fprintf(
+                stderr, "postlyne-letter: %s: error %d (%s)\n", target, err, exportErrorText(err));
         return mailbox;
+    }
+
+    // What a failed write left, and whether to run again.
+    void reportWriteFailure(int err, const Options& options, const MailboxWriter& mailbox)
+    {
+        std::fprintf(stderr, "postlyne-letter: writing the export: error %d (%s); ", err,
+            exportErrorText(err));
+        if (options.maildir) {
+            std::fprintf(stderr,
+                "%lld letters were delivered into %s before it. Running the export again is "
+                "safe: it delivers only the letters that are missing.\n",
+                mailbox.delivered(), options.maildir);
+        } else if (options.output) {
+            std::fprintf(stderr, "%s is left as it was.\n", options.output);
+        } else {
+            std::fprintf(stderr,
+                "the mbox on standard output is incomplete after %lld whole letters. Export "
+                "with -o FILE for an mbox that is whole or not written at all.\n",
+                mailbox.delivered());
+        }
     }
 
 } // namespace
@@ -305,10 +475,7 @@ int exportCommand(int argc, char** argv)
     if (options.output && isAnInput(options.output, inputs, count))
         return badUsage("-o names one of the files to export");
 
-    // The file layer of its own, not platform::files(): that one brings the program's
-    // window backends along, which would cost the letter tool a slower start.
-    const std::unique_ptr<platform::FileSystem> fs = platform::createPosixFileSystem();
-    const std::unique_ptr<MailboxWriter> mailbox = openMailbox(*fs, options);
+    const std::unique_ptr<MailboxWriter> mailbox = openMailbox(options);
     if (!mailbox)
         return 1;
 
@@ -316,20 +483,27 @@ int exportCommand(int argc, char** argv)
     // conversion, a dozen times a letter; naming the same file once spares that.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
-    Export run(*fs, *mailbox);
-    for (int i = 0; i < count && run.exportFile(inputs[i]); ++i) { }
-    run.finish();
-    int status = run.status();
+    // Letters of megabytes come and go by the thousand: their memory is kept for the next
+    // ones instead of being handed back to the system and faulted in again each time.
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    ParallelExport run(inputs, count, *mailbox);
+    const bool delivered = run.run();
+    int status = run.failed() || !delivered ? 1 : 0;
     // A run in which every file failed (a mistyped name, say) leaves the mbox file as it was.
-    if (options.output && run.exported() == 0 && status != 0) {
+    if (options.output && delivered && run.exported() == 0 && status != 0) {
         std::fprintf(
             stderr, "postlyne-letter: nothing exported; %s is left as it was\n", options.output);
         return status;
     }
     if (int err = mailbox->finish()) {
-        std::fprintf(
-            stderr, "postlyne-letter: writing the export: error %d (%s)\n", err, errorText(err));
-        status = 1;
+        reportWriteFailure(err, options, *mailbox);
+        return 1;
+    }
+    if (mailbox->alreadyThere() > 0) {
+        std::fprintf(stderr,
+            "postlyne-letter: %lld letters were in %s already and were not delivered again\n",
+            mailbox->alreadyThere(), options.maildir);
     }
     return status;
 }

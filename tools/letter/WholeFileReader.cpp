@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lettertool {
@@ -67,7 +68,17 @@ int appendWholeFile(const char* path, ByteBuffer& buffer)
         }
         if (n == 0)
             break;
+        const bool filled = std::size_t(n) == buffer.room();
         buffer.setSize(buffer.size() + std::size_t(n));
+        // A file larger than the room: the rest of it at once, rather than the buffer
+        // doubled again and again (a copy and fresh pages every time).
+        struct stat st;
+        if (filled && ::fstat(file.fd(), &st) == 0 && st.st_size > 0
+            && std::size_t(st.st_size) + 1 > buffer.size() - start
+            && !buffer.reserve(std::size_t(st.st_size) + 1 - (buffer.size() - start))) {
+            buffer.setSize(start);
+            return platform::ErrOutOfStringSpace;
+        }
     }
     return file.close(path);
 }

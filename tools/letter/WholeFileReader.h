@@ -3,6 +3,7 @@
 #include "ByteBuffer.h"
 
 #include <string_view>
+#include <utility>
 
 // Reading whole files into buffers that are kept from file to file.
 namespace lettertool {
@@ -19,6 +20,9 @@ public:
     // Reads the file at `path` and points `bytes` at its contents, valid until the
     // next read; as appendWholeFile, with `bytes` empty after a failed open or read.
     int read(const char* path, std::string_view& bytes);
+    // The buffer of the last read, for bytes that must outlive the next one; the next
+    // read starts a new buffer.
+    ByteBuffer takeBuffer() { return std::move(m_buffer); }
 
 private:
     ByteBuffer m_buffer;

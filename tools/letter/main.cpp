@@ -14,7 +14,7 @@ namespace {
 const char Usage[]
     = "usage: postlyne-letter read [--bytes] FILE...\n"
 #ifdef POSTLYNE_LETTER_EXPORT
-      "       postlyne-letter export (--mbox [-o FILE] | --maildir DIR) FILE...\n"
+      "       postlyne-letter export (--mbox [-o FILE [--append]] | --maildir DIR) FILE...\n"
       "         (see postlyne-letter export --help)\n"
 #endif
       "\n"

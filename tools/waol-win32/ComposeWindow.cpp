@@ -84,6 +84,10 @@ void ComposeWindow::layout(int width, int height)
     place(m_attach, right - 90, buttonsTop, 90, buttonHeight);
     right -= 90 + gap;
     place(m_attachment, left, buttonsTop + 5, right - left, buttonHeight - 5);
+    // A move keeps the label's old picture and paints only the part it gained; its
+    // text is right-aligned, so it moves with the right edge, and the old copy would
+    // stay beside the new one. The whole label is painted again.
+    InvalidateRect(m_attachment, nullptr, TRUE);
 }
 
 void ComposeWindow::command(HWND control, WORD code)

@@ -51,6 +51,7 @@ Settings loadSettings()
     s.serviceDir = iniValue(ini, L"ServiceDir", dir);
     s.eventLog = iniValue(ini, L"EventLog", L"");
     s.screenName = iniValue(ini, L"ScreenName", s.screenName);
+    std::wstring comFirst = iniValue(ini, L"ComFirst", L"0");
     std::wstring value;
     if (environmentVariable(L"WAOL_VERSION", value))
         version = value;
@@ -58,6 +59,9 @@ Settings loadSettings()
         s.serviceDir = value;
     if (environmentVariable(L"WAOL_EVENT_LOG", value))
         s.eventLog = value;
+    if (environmentVariable(L"WAOL_COM_FIRST", value))
+        comFirst = value;
+    s.comFirst = comFirst == L"1";
     s.version2 = startsWithTwo(version);
     s.serviceDir = absoluteFrom(dir, windowsPathOf(s.serviceDir));
     if (!s.eventLog.empty())

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <ole2.h>
 
 namespace {
 
@@ -41,6 +42,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     waol::setEventLog(settings.eventLog);
     waol::Service service(settings);
     waol::setService(&service);
+    // As a program built on OLE does it, before anything else; under a cold Wine
+    // server this waits for Wine's RPC service.
+    if (settings.comFirst)
+        OleInitialize(nullptr);
     if (handedOver())
         return 0;
 

@@ -75,7 +75,20 @@ void ClientWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window
 
 int ClientWindowSystem::startProgram(const QString& path) { return client().startProgram(path); }
 
-KeysResult ClientWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
+QString ClientWindowSystem::startProblem() { return client().startProblem(); }
+
+StartedProgram ClientWindowSystem::startedProgram() { return client().startedProgram(); }
+
+int ClientWindowSystem::startLimitMs() { return client().startLimitMs(); }
+
+bool ClientWindowSystem::prepareClient() { return client().prepareClient(); }
+
+KeysResult ClientWindowSystem::sendKeys(const QString& keys)
+{
+    client();
+    m_x11.setOnePingProvesKeys(m_useWine);
+    return m_x11.sendKeys(keys);
+}
 
 void ClientWindowSystem::clearClipboard() { client().clearClipboard(); }
 

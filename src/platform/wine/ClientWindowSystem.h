@@ -27,6 +27,10 @@ public:
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override;
+    StartedProgram startedProgram() override;
+    int startLimitMs() override;
+    bool prepareClient() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;

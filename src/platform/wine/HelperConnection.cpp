@@ -84,6 +84,7 @@ HelperConnection::~HelperConnection() { stop(); }
 
 void HelperConnection::stop()
 {
+    m_ready = false;
     if (!m_process)
         return;
     // Closing its input ends the helper; a helper that hangs is killed.
@@ -124,9 +125,43 @@ bool HelperConnection::writeAll()
     return true;
 }
 
-bool HelperConnection::start()
+void HelperConnection::launch()
 {
     stop();
+    m_ready = false;
+    // A helper that has gone must not take Postlyne with it when the next
+    // question is written to its closed input: the write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    const QString exe = helperExecutable(m_setup.helperArch);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(m_setup.wine);
+    m_process->setArguments({ exe });
+    m_process->setWorkingDirectory(QFileInfo(exe).absolutePath());
+    m_process->setProcessEnvironment(m_setup.environment(QProcessEnvironment::systemEnvironment()));
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->start();
+}
+
+bool HelperConnection::awaitReady(int timeoutMs)
+{
+    QByteArray line;
+    if (!m_process->waitForStarted(timeoutMs) || !readLine(line, timeoutMs)
+        || !line.startsWith("ready")) {
+        m_problem = helperStartProblem(m_setup);
+        m_process->kill();
+        m_process->waitForFinished(500);
+        m_process.reset();
+        return false;
+    }
+    // The prefix exists now, whoever made it.
+    m_setup.prefixExists = true;
+    m_problem.clear();
+    m_ready = true;
+    return true;
+}
+
+bool HelperConnection::start()
+{
     const QString exe = helperExecutable(m_setup.helperArch);
     if (exe.isEmpty()) {
         m_problem = QStringLiteral("Postlyne's Windows helper \"postlyne-winhelper.exe\" for ")
@@ -139,35 +174,36 @@ bool HelperConnection::start()
         m_problem = m_setup.problem;
         return false;
     }
-    // A helper that has gone must not take Postlyne with it when the next
-    // question is written to its closed input: the write fails instead.
-    std::signal(SIGPIPE, SIG_IGN);
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(m_setup.wine);
-    m_process->setArguments({ exe });
-    m_process->setWorkingDirectory(QFileInfo(exe).absolutePath());
-    m_process->setProcessEnvironment(m_setup.environment(QProcessEnvironment::systemEnvironment()));
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->start();
-    QByteArray line;
-    const int timeout = m_setup.prefixExists ? StartTimeoutMs : NewPrefixTimeoutMs;
-    if (!m_process->waitForStarted(timeout) || !readLine(line, timeout)
-        || !line.startsWith("ready")) {
-        m_problem = helperStartProblem(m_setup);
-        m_process->kill();
-        m_process->waitForFinished(500);
-        m_process.reset();
+    // A helper started in the background is waited for, not started again.
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        launch();
+    return awaitReady(m_setup.prefixExists ? StartTimeoutMs : NewPrefixTimeoutMs);
+}
+
+bool HelperConnection::stillStarting()
+{
+    if (m_startFailed || helperExecutable(m_setup.helperArch).isEmpty() || !m_setup.ok())
         return false;
+    const bool gone = !m_process || m_process->state() == QProcess::NotRunning;
+    if (m_ready && !gone)
+        return false;
+    // Never started, or gone since it was ready (Wine's server ended, say): again.
+    if (!m_process || (gone && m_ready)) {
+        launch();
+        return true;
     }
-    // The prefix exists now, whoever made it.
-    m_setup.prefixExists = true;
-    m_problem.clear();
-    return true;
+    // One that has ended while starting is left to ensureRunning(), which says why.
+    if (gone)
+        return false;
+    if (!m_process->canReadLine())
+        return true;
+    ensureRunning();
+    return false;
 }
 
 bool HelperConnection::ensureRunning()
 {
-    if (m_process && m_process->state() == QProcess::Running)
+    if (m_ready && m_process && m_process->state() == QProcess::Running)
         return true;
     // A helper that would not start is not waited for again at every question:
     // each would block for the whole start time.

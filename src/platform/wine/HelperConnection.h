@@ -37,6 +37,10 @@ public:
     // A prefix that does not exist yet is made by Wine first, which takes a while.
     // After a start that failed, questions fail at once until retryStart().
     bool ensureRunning();
+    // Starts the helper in the background when it has not been started; true
+    // while it is coming up, false once it is ready (or cannot start: then
+    // ensureRunning() says why). ensureRunning() waits for the rest of a start.
+    bool stillStarting();
     // The next question may try to start the helper again (a new log-on).
     void retryStart() { m_startFailed = false; }
 
@@ -56,6 +60,8 @@ public:
 
 private:
     bool start();
+    void launch();
+    bool awaitReady(int timeoutMs);
     void stop();
     bool writeAll();
     bool readLine(QByteArray& line, int timeoutMs);
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QString m_problem;
     bool m_startFailed = false;
+    bool m_ready = false;
 };
 
 // The line protocol's escapes: backslash, tab, CR and LF as \\, \t, \r, \n.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace platform::wine {
 
 namespace {
@@ -51,6 +53,25 @@ namespace {
     }
 
     QString programName(const QString& programPath) { return QFileInfo(programPath).fileName(); }
+
+    bool mayRun(const QString& path)
+    {
+        // access() answers for this user, root included, and for a read-only mount.
+        return ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+    }
+
+    // The interpreter a "#!" line names, without its arguments.
+    QString interpreterOf(const QString& script)
+    {
+        QFile file(script);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray line = file.readLine(4096).mid(2).trimmed();
+        qsizetype end = 0;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        return QFile::decodeName(line.left(end));
+    }
 
 } // namespace
 
@@ -176,6 +197,32 @@ WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& e
             + QStringLiteral("\" runs only 32-bit programs. Install the client in a 64-bit "
                              "prefix.");
     return s;
+}
+
+QString startProblem(const QString& programFile, const QProcessEnvironment& env)
+{
+    const ExecutableKind kind = executableKind(programFile);
+    if (isWindowsProgram(kind))
+        return planWineSetup(programFile, env).problem;
+    const QString name = QLatin1Char('"') + programName(programFile) + QLatin1Char('"');
+    if (kind == ExecutableKind::Missing)
+        return name + QStringLiteral(" cannot be read: check its permissions.");
+    if (kind == ExecutableKind::Other)
+        return name
+            + QStringLiteral(" is not a program: it is neither a Windows program nor a program of "
+                             "this system.");
+    if (kind == ExecutableKind::Script) {
+        const QString interpreter = interpreterOf(programFile);
+        if (!QFileInfo(interpreter).isFile() || !mayRun(interpreter))
+            return name + QStringLiteral(" is a script for \"") + interpreter
+                + QStringLiteral("\", which is not installed here.");
+    }
+    if (!mayRun(programFile))
+        return name
+            + QStringLiteral(" is not marked as executable, so it cannot be started. Mark it "
+                             "executable (chmod +x \"")
+            + QFileInfo(programFile).absoluteFilePath() + QStringLiteral("\").");
+    return QString();
 }
 
 QString helperStartProblem(const WineSetup& setup)

@@ -61,6 +61,12 @@ struct WineSetup {
 
 WineSetup planWineSetup(const QString& programPath, const QProcessEnvironment& env);
 
+// Why the client program file cannot be started, for the user; empty when it can, as far as can
+// be told before it runs. A program of this system must be one the system starts (ELF, or a
+// "#!" script whose interpreter is there) and be marked executable; a Windows program needs
+// what planWineSetup asks for.
+QString startProblem(const QString& programFile, const QProcessEnvironment& env);
+
 // What the user is told when the helper cannot be started in the prefix.
 QString helperStartProblem(const WineSetup& setup);
 

@@ -17,17 +17,6 @@ namespace {
 
     WindowHandle handleOf(const QString& text) { return text.toULongLong(); }
 
-    // Whether the process runs (a finished one that nobody has reaped yet does not).
-    bool processRuns(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        const qsizetype afterName = line.lastIndexOf(')');
-        return afterName > 0 && line.mid(afterName + 2, 1) != "Z";
-    }
-
 } // namespace
 
 WineWindowSystem::WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup)
@@ -35,11 +24,6 @@ WineWindowSystem::WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup)
     , m_setup(setup)
     , m_helper(setup)
 {
-}
-
-void WineWindowSystem::report(const QString& problem)
-{
-    message(problem, ProblemTitle, Icon::Warning);
 }
 
 WindowHandle WineWindowSystem::findWindow(const QString& windowClass)
@@ -78,9 +62,8 @@ WindowHandle WineWindowSystem::waitForWindow(const QString& windowClass, int tim
 
 void WineWindowSystem::awaitStartedProgram(const QElapsedTimer& clock, int timeoutMs)
 {
-    while (m_startedProgram > 0 && processRuns(m_startedProgram) && clock.elapsed() < timeoutMs)
+    while (m_started && m_started->running() && clock.elapsed() < timeoutMs)
         QThread::msleep(20);
-    m_startedProgram = 0;
 }
 
 QString WineWindowSystem::windowText(WindowHandle window, int limit)
@@ -170,34 +153,43 @@ void WineWindowSystem::makeTopmost(QWidget* window) { m_x11.makeTopmost(window);
 int WineWindowSystem::startProgram(const QString& path)
 {
     QFileInfo program(path);
-    if (!program.exists())
-        return ErrFileNotFound;
-    if (program.isDir())
-        return ErrPermissionDenied;
-    if (!m_setup.ok()) {
-        report(m_setup.problem);
-        return ErrPathFileAccess;
+    ProgramRun::Failure failure;
+    if (!program.exists() || program.isDir()) {
+        failure = ProgramRun::checkProgramFile(path);
+    } else if (!m_setup.ok()) {
+        failure = { ErrPathFileAccess, m_setup.problem };
+    } else {
+        // The helper first: it finds the client's window once it is up, and Wine
+        // makes a prefix that does not exist yet while starting it.
+        system().setBusyCursor(true);
+        m_helper.retryStart();
+        const bool helperRuns = m_helper.ensureRunning();
+        system().setBusyCursor(false);
+        if (!helperRuns) {
+            failure = { ErrPathFileAccess, m_helper.problem() };
+        } else {
+            // `wine` runs as long as the client does (its start.exe waits for it), so
+            // its end is the client's, and its error output is Wine's about the client.
+            std::unique_ptr<ProgramRun> run = ProgramRun::start(m_setup.wine,
+                { program.absoluteFilePath() }, program.absolutePath(),
+                m_setup.environment(QProcessEnvironment::systemEnvironment()), path, failure);
+            if (run)
+                m_started = std::move(run);
+        }
     }
-    // The helper first: it finds the client's window once it is up, and Wine
-    // makes a prefix that does not exist yet while starting it.
-    system().setBusyCursor(true);
-    m_helper.retryStart();
-    const bool helperRuns = m_helper.ensureRunning();
-    system().setBusyCursor(false);
-    if (!helperRuns) {
-        report(m_helper.problem());
-        return ErrPathFileAccess;
-    }
-    QProcess client;
-    client.setProgram(m_setup.wine);
-    client.setArguments({ program.absoluteFilePath() });
-    client.setWorkingDirectory(program.absolutePath());
-    client.setProcessEnvironment(m_setup.environment(QProcessEnvironment::systemEnvironment()));
-    client.setStandardInputFile(QProcess::nullDevice());
-    if (!client.startDetached(&m_startedProgram))
-        return ErrPathFileAccess;
-    return ErrNone;
+    m_startProblem = failure.problem;
+    return failure.error;
 }
+
+StartedProgram WineWindowSystem::startedProgram() { return stateOf(m_started.get()); }
+
+int WineWindowSystem::startLimitMs()
+{
+    // A prefix that Wine still has to make takes as long as the helper may take.
+    return m_setup.prefixExists ? ColdStartLimitMs : HelperConnection::NewPrefixTimeoutMs;
+}
+
+bool WineWindowSystem::prepareClient() { return !m_setup.ok() || !m_helper.stillStarting(); }
 
 KeysResult WineWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
 

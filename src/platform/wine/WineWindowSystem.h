@@ -1,10 +1,12 @@
 #pragma once
 
 #include "HelperConnection.h"
+#include "platform/ProgramRun.h"
 #include "platform/WindowSystem.h"
 
 #include <QElapsedTimer>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -23,6 +25,11 @@ class WineWindowSystem : public WindowSystem {
 public:
     WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup);
 
+    // How long a client started under Wine may take to show its window: under a
+    // cold Wine server a program that initialises COM first waits for Wine's RPC
+    // service, about 11 s on a quiet machine.
+    static constexpr int ColdStartLimitMs = 90000;
+
     const WineSetup& setup() const { return m_setup; }
 
     WindowHandle findWindow(const QString& windowClass) override;
@@ -34,6 +41,10 @@ public:
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override { return m_startProblem; }
+    StartedProgram startedProgram() override;
+    int startLimitMs() override;
+    bool prepareClient() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;
@@ -51,15 +62,14 @@ public:
 private:
     // activate(), also giving the X11 window it activated.
     Activation activate(const QString& caption, WindowHandle& x11Window);
-    // Tells the user why the client cannot be started under Wine.
-    void report(const QString& problem);
     // Waits until the program startProgram started last has ended, within the timeout.
     void awaitStartedProgram(const QElapsedTimer& clock, int timeoutMs);
 
     X11WindowSystem& m_x11;
     WineSetup m_setup;
     HelperConnection m_helper;
-    qint64 m_startedProgram = 0; // the process of the last start, while it may run
+    std::unique_ptr<ProgramRun> m_started; // the last start, `wine` and the client's life
+    QString m_startProblem;
     // The window the last activation by a caption reached, and the desktop's
     // count of changes then: while it keeps the focus and nothing changes, the
     // same caption names the same window, which needs no activating.

@@ -93,6 +93,8 @@ struct X11WindowSystem::Impl {
     std::optional<WindowRect> clip;
     QSet<Window> ownTopmost;
     long pingSerial = 0;
+    // Whether a key needs the second ping (see settle()).
+    bool secondPing = true;
 
     // ---- What the desktop shows
     //

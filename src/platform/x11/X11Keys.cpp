@@ -356,6 +356,8 @@ X11WindowSystem::Impl::PingResult X11WindowSystem::Impl::settle(
         return r;
     if (grabbedElsewhere(grabTest))
         awaitWindowManagerAction();
+    if (!secondPing)
+        return r;
     QThread::usleep(SecondPingPauseUs);
     return ping(target);
 }

@@ -4,7 +4,6 @@
 #include "platform/ErrorNumbers.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,22 +19,29 @@ void X11WindowSystem::makeTopmost(QWidget* window)
     if (QWindow* handle = window->windowHandle())
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
     window->raise();
-    if (window->testAttribute(Qt::WA_WState_Created))
-        raiseOwnWindow(WindowHandle(window->winId()));
+    // The native window's own id: QWidget::winId() can still give the one it had
+    // before Qt re-created it.
+    if (QWindow* handle = window->windowHandle();
+        handle && window->testAttribute(Qt::WA_WState_Created))
+        raiseOwnWindow(WindowHandle(handle->winId()));
 }
 
 int X11WindowSystem::startProgram(const QString& path)
 {
-    QFileInfo program(path);
-    if (!program.exists())
-        return ErrFileNotFound;
-    if (program.isDir() || !program.isExecutable())
-        return ErrPermissionDenied;
-    // Started directly, not through a shell, in the program's own directory, as
-    // the client expects to find its files beside it.
-    if (!QProcess::startDetached(program.absoluteFilePath(), {}, program.absolutePath()))
-        return ErrPathFileAccess;
-    return ErrNone;
+    ProgramRun::Failure failure = ProgramRun::checkProgramFile(path);
+    if (failure.error == ErrNone) {
+        // Started directly, not through a shell, in the program's own directory,
+        // as the client expects to find its files beside it.
+        const QFileInfo program(path);
+        std::unique_ptr<ProgramRun> run = ProgramRun::start(program.absoluteFilePath(), {},
+            program.absolutePath(), QProcessEnvironment::systemEnvironment(), path, failure);
+        if (run)
+            m_started = std::move(run);
+    }
+    m_startProblem = failure.problem;
+    return failure.error;
 }
+
+StartedProgram X11WindowSystem::startedProgram() { return stateOf(m_started.get()); }
 
 } // namespace platform

@@ -57,6 +57,8 @@ QString X11WindowSystem::windowText(WindowHandle window, int limit)
 
 Activation X11WindowSystem::activate(const QString& caption) { return d->activate(caption); }
 
+void X11WindowSystem::setOnePingProvesKeys(bool yes) { d->secondPing = !yes; }
+
 Activation X11WindowSystem::activateWindow(WindowHandle window)
 {
     if (!window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramRun.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ public:
     bool windowRect(WindowHandle window, WindowRect& rect) override;
     void makeTopmost(QWidget* window) override;
     int startProgram(const QString& path) override;
+    QString startProblem() override { return m_startProblem; }
+    StartedProgram startedProgram() override;
     KeysResult sendKeys(const QString& keys) override;
     void clearClipboard() override;
     bool setClipboardText(const QString& text) override;
@@ -58,6 +61,10 @@ public:
     // watchActivated() gave `since`: then activating it again changes nothing,
     // and it still has the caption it was found by. One round trip.
     bool stillActive(WindowHandle window, quint64 since);
+    // A Qt program reads a key before its widgets handle it, so a key is proved
+    // handled by a second ping after the first; a Wine program handles what it
+    // has read before it answers a ping, and one ping does.
+    void setOnePingProvesKeys(bool yes);
     // Raises one of our own windows on a desktop without a window manager, where
     // nothing keeps a window on top by itself.
     void raiseOwnWindow(WindowHandle window);
@@ -66,6 +73,8 @@ public:
 
 private:
     std::unique_ptr<Impl> d;
+    std::unique_ptr<ProgramRun> m_started;
+    QString m_startProblem;
 };
 
 } // namespace platform

@@ -1,0 +1,236 @@
+// The Outbox over a real queue directory: one row per queued, held-back, kept or typed
+// letter, read from the queue files; the rows follow every change of the queue; a row
+// opens its letter's window, and a discard asks the letter's own question.
+#include "Fixture.h"
+
+#include "client/ClientState.h"
+#include "client/SessionWindows.h"
+#include "windows/Commands.h"
+#include "windows/FRMNOTDO.h"
+#include "windows/FRMONLIN.h"
+#include "windows/LimitedLineEdit.h"
+#include "windows/LimitedTextEdit.h"
+#include "windows/Outbox.h"
+#include "windows/Settling.h"
+
+#include "store/Queue.h"
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+using namespace windows;
+using platform::Answer;
+
+class OutboxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WriteFixture> f;
+
+    frmReply* letter(const QString& to, const QString& subject, const QString& body)
+    {
+        frmReply* w = NewWriteWindow();
+        w->txtTo->setText(to);
+        w->txtSubject->setText(subject);
+        w->txtMail->setPlainText(body);
+        return w;
+    }
+
+    frmReply* queued(const QString& to, const QString& subject, const QString& body)
+    {
+        frmReply* w = letter(to, subject, body);
+        f->boxes.script({ Answer::Ok });
+        w->cmdAddtoQueue->click();
+        return w;
+    }
+
+    // The rows as the Outbox shows them, sorted as it is: "state|to|subject" each.
+    static QStringList shown(frmOutbox* box)
+    {
+        QStringList rows;
+        QAbstractItemModel* m = box->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows << m->index(r, OutboxModel::StateColumn).data().toString() + '|'
+                    + m->index(r, OutboxModel::ToColumn).data().toString() + '|'
+                    + m->index(r, OutboxModel::SubjectColumn).data().toString();
+        return rows;
+    }
+
+    static int rowOf(frmOutbox* box, const QString& subject)
+    {
+        QAbstractItemModel* m = box->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->index(r, OutboxModel::SubjectColumn).data().toString() == subject)
+                return r;
+        }
+        return -1;
+    }
+
+    frmOutbox* openOutbox()
+    {
+        showOutbox();
+        frmOutbox* box = outboxWindow();
+        if (box)
+            box->view()->sortByColumn(OutboxModel::SubjectColumn, Qt::AscendingOrder);
+        return box;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<WriteFixture>();
+        client::resetClientState();
+        installSessionWindows();
+    }
+    void cleanup()
+    {
+        client::resetClientState();
+        f.reset();
+    }
+
+    // Every kind of waiting letter gets its row and its state; a letter still being
+    // written gets none. A queued letter's row is its queue file's.
+    void rowsAndStates()
+    {
+        frmReply* plain = queued("ann@example.com", "A queued letter", "Hello Ann");
+        queued("bob@example.com", "B typed letter", "Hello Bob");
+        client::TypedQueueFiles << store::WriteInfo[1].QueueFile;
+        // Changed after queueing: the row still shows what the queue file holds.
+        plain->txtSubject->setText("A changed in the window");
+
+        frmReply* heldBack = letter("cy@example.com", "C held back", "Hello Cy");
+        store::WriteInfo[heldBack->index()].AttachedFile = f->path("photo.jpg");
+        DialogScript dialogs;
+        dialogs.on(
+            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+        dialogs.install();
+        QCOMPARE(DirtyMail(heldBack), store::QueueOutcome::HeldBack);
+
+        store::LetterRecord kept;
+        kept.To = "dee@example.com";
+        kept.Subject = "D kept";
+        kept.Body = "Hello Dee";
+        client::sessionWindows().openKeptLetter(kept);
+        letter("eve@example.com", "E still being written", "Hello Eve");
+
+        frmOutbox* box = openOutbox();
+        QVERIFY(box);
+        QTRY_COMPARE(shown(box),
+            QStringList({ "Queued|ann@example.com|A queued letter",
+                "Typed into the client this session|bob@example.com|B typed letter",
+                "Held back|cy@example.com|C held back",
+                "Kept for next session|dee@example.com|D kept" }));
+
+        QAbstractItemModel* m = box->view()->model();
+        const QString queueFile = store::WriteInfo[plain->index()].QueueFile;
+        QCOMPARE(m->index(0, OutboxModel::SizeColumn).data(OutboxModel::SortRole).toLongLong(),
+            qint64(f->contents(queueFile).size()));
+        QVERIFY(m->index(0, OutboxModel::QueuedColumn)
+                    .data(OutboxModel::SortRole)
+                    .toDateTime()
+                    .isValid());
+        QVERIFY(!m->index(2, OutboxModel::QueuedColumn)
+                     .data(OutboxModel::SortRole)
+                     .toDateTime()
+                     .isValid());
+        QCOMPARE(m->index(2, OutboxModel::AttachmentColumn).data().toString(), "photo.jpg");
+        QCOMPARE(m->index(2, OutboxModel::AttachmentColumn).data(Qt::ToolTipRole).toString(),
+            f->path("photo.jpg"));
+
+        // Sorted by size, the longest letter last.
+        queued("zed@example.com", "F long", QString(3000, 'x'));
+        QTRY_COMPARE(m->rowCount(), 5);
+        box->view()->sortByColumn(OutboxModel::SizeColumn, Qt::AscendingOrder);
+        QCOMPARE(m->index(4, OutboxModel::SubjectColumn).data().toString(), "F long");
+    }
+
+    // The rows follow the queue: a letter queued, queued again with a new subject, held
+    // back and then queued, discarded, and sent at a session's end.
+    void followsEveryChange()
+    {
+        frmOutbox* box = openOutbox();
+        QVERIFY(box);
+        QCOMPARE(shown(box), QStringList());
+
+        frmReply* a = queued("ann@example.com", "First", "text");
+        QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|First" }));
+
+        a->txtSubject->setText("First, again");
+        f->boxes.script({ Answer::Ok });
+        a->cmdAddtoQueue->click();
+        QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|First, again" }));
+
+        frmReply* b = letter("bob@example.com", "Second", "text");
+        DialogScript dialogs;
+        dialogs.on(
+            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+        dialogs.install();
+        DirtyMail(b);
+        QTRY_COMPARE(shown(box),
+            QStringList(
+                { "Queued|ann@example.com|First, again", "Held back|bob@example.com|Second" }));
+        b->txtTo->setText("bobby@example.com");
+        QTRY_COMPARE(shown(box).last(), QStringLiteral("Held back|bobby@example.com|Second"));
+        f->boxes.script({ Answer::Ok });
+        b->cmdAddtoQueue->click();
+        QTRY_COMPARE(shown(box).last(), QStringLiteral("Queued|bobby@example.com|Second"));
+
+        // Typed at a log-on, then sent: the session's end closes the window.
+        client::TypedQueueFiles << store::WriteInfo[a->index()].QueueFile;
+        outboxChanged();
+        QTRY_COMPARE(shown(box).first(),
+            QStringLiteral("Typed into the client this session|ann@example.com|First, again"));
+        client::sessionWindows().closeWriteWindow(a->index());
+        QTRY_COMPARE(shown(box), QStringList({ "Queued|bobby@example.com|Second" }));
+    }
+
+    // Discarding from the Outbox asks the letter's own question: No keeps everything,
+    // Yes deletes the queue file and closes the window.
+    void discardAsksTheQuestion()
+    {
+        frmReply* a = queued("ann@example.com", "Keep me", "text");
+        queued("bob@example.com", "Drop me", "text");
+        const QString dropped = store::WriteInfo[1].QueueFile;
+        frmOutbox* box = openOutbox();
+        QTRY_COMPARE(box->view()->model()->rowCount(), 2);
+
+        f->boxes.clear();
+        f->boxes.script({ Answer::No });
+        box->discardLetter(rowOf(box, "Drop me"));
+        QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
+        QVERIFY(QFile::exists(dropped));
+        QCOMPARE(box->view()->model()->rowCount(), 2);
+
+        f->boxes.script({ Answer::Yes });
+        box->discardLetter(rowOf(box, "Drop me"));
+        QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|Keep me" }));
+        QVERIFY(!QFile::exists(dropped));
+        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(writeWindowAt(0), a);
+    }
+
+    // Opening a row brings its letter's window back from its icon, active.
+    void openRestoresTheWindow()
+    {
+        frmReply* a = queued("ann@example.com", "Open me", "text");
+        QVERIFY(a->isMinimisedWindow());
+        frmOutbox* box = openOutbox();
+        QTRY_COMPARE(box->view()->model()->rowCount(), 1);
+        box->openLetter(0);
+        QVERIFY(!a->isMinimisedWindow());
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), a->subWindow());
+        // The menu item brings the one Outbox forward again.
+        showOutbox();
+        QCOMPARE(outboxWindow(), box);
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), box->subWindow());
+    }
+};
+
+int runOutboxTests(int argc, char** argv)
+{
+    OutboxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_outbox.moc"
