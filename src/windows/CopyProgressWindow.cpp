@@ -22,6 +22,10 @@ namespace {
     // The window's width; its height follows from its lines.
     constexpr int WindowWidth = 330;
 
+    // The window's paints and the press of its button, not the sockets: the client's
+    // helper and the programs Postlyne watches are read by the copying itself.
+    constexpr QEventLoop::ProcessEventsFlags OwnEventsOnly = QEventLoop::ExcludeSocketNotifiers;
+
     // How long the window manager may take to put the window on the screen.
     constexpr int ShowWaitMs = 500;
 
@@ -36,13 +40,13 @@ namespace {
         wake.start(10);
         while (!(window->windowHandle() && window->windowHandle()->isExposed())
             && clock.elapsed() < ShowWaitMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | OwnEventsOnly);
     }
 
     // The window shows what it was told at once, before the next keys go to the client.
     void paintNow(QWidget* window)
     {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(OwnEventsOnly);
         if (window->windowHandle() && window->windowHandle()->isExposed())
             window->repaint();
     }
@@ -212,7 +216,7 @@ void WindowsCopyProgress::stepReached(client::CopyStep step, const QString& atta
 
 bool WindowsCopyProgress::stopRequested()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(OwnEventsOnly);
     return m_window && m_window->stopAsked();
 }
 

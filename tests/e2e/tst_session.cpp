@@ -825,7 +825,9 @@ private slots:
         QVERIFY(watcher.waitForStarted());
 
         windows::AolLogon();
-        QVERIFY(watcher.waitForFinished(10000));
+        // The copying lets events run for its progress window: the watcher's end may
+        // have been seen already.
+        QVERIFY(watcher.state() == QProcess::NotRunning || watcher.waitForFinished(10000));
         const int killedAt = QString::fromLatin1(watcher.readAllStandardOutput()).trimmed().toInt();
         QVERIFY(killedAt > 0);
 
