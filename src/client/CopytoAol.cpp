@@ -1,8 +1,10 @@
 #include "CopytoAol.h"
 
 #include "ClientDriver.h"
+#include "CopyProgress.h"
 #include "DriverSteps.h"
 #include "GetMail.h"
+#include "SentLetters.h"
 #include "SessionWindows.h"
 
 #include "archive/Archive.h"
@@ -14,10 +16,14 @@
 #include "platform/WindowSystem.h"
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 
+#include <QFileInfo>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 using platform::Answer;
 using platform::Buttons;
@@ -37,13 +43,39 @@ namespace {
         return { (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top };
     }
 
+    // Shows the copying's progress and ends it once, on every way out of the copying
+    // and before any message of the copying: the progress holds the user's input.
+    class ProgressShown {
+    public:
+        ProgressShown()
+            : m_progress(copyProgress())
+        {
+        }
+        ProgressShown(const ProgressShown&) = delete;
+        ProgressShown& operator=(const ProgressShown&) = delete;
+        ~ProgressShown() { end(); }
+
+        CopyProgress* operator->() { return &m_progress; }
+        void end()
+        {
+            if (m_shown) {
+                m_shown = false;
+                m_progress.copyingEnds();
+            }
+        }
+
+    private:
+        CopyProgress& m_progress;
+        bool m_shown = true;
+    };
+
     // Reads the queue file of one letter into CurrentLetter. A file error goes to the
     // error prompts; their verdict either retries, or ends the program. A queue file
     // that has vanished is not worth ending the program over: the letter is still in
     // its window, so the slot is marked unqueued again (offered at the next log-on,
     // kept as a never-queued letter at the session's end) and the copying reports it.
     enum class ReadOutcome { Read, FileGone };
-    ReadOutcome readQueueFile(int index, PointerConfinement& pointer)
+    ReadOutcome readQueueFile(int index, PointerConfinement& pointer, ProgressShown& progress)
     {
         const QString path = store::WriteInfo[index].QueueFile;
         for (;;) {
@@ -51,6 +83,7 @@ namespace {
             if (error == 0)
                 return ReadOutcome::Read;
             pointer.release();
+            progress.end();
             if (error == platform::ErrFileNotFound) {
                 store::WriteInfo[index].QueueFile.clear();
                 store::WriteInfo[index].Dirty = true;
@@ -65,29 +98,34 @@ namespace {
         }
     }
 
-    // Types CurrentLetter into a new composition window of the client.
-    void typeLetter(const store::LetterRecord& letter)
+    // Types the letter into a new composition window of the client.
+    void typeLetter(const store::LetterRecord& letter, ProgressShown& progress)
     {
+        progress->stepReached(CopyStep::Composition, QString());
         activateClient();
         sendToClient(QStringLiteral("(^M)"));
         // From here on the client holds (part of) a letter that the user may send, so
         // the session's end asks whether it went. A log-on that never reached the
         // client leaves the flag alone: its letters stay queued without a question.
         CopiedToClient = true;
-        const QString fields[] = { letter.To, letter.CC, letter.Subject };
-        for (const QString& field : fields) {
+        const std::pair<CopyStep, QString> fields[] = { { CopyStep::To, letter.To },
+            { CopyStep::CC, letter.CC }, { CopyStep::Subject, letter.Subject } };
+        for (const auto& [step, field] : fields) {
+            progress->stepReached(step, QString());
             putOnClipboard(field);
             activateClient();
             sendToClient(QStringLiteral("(^V)"));
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
+        progress->stepReached(CopyStep::Text, QString());
         putOnClipboard(letter.Body);
         activateClient();
         sendToClient(QStringLiteral("(^V)"));
 
         if (letter.AttachedFile.isEmpty())
             return;
+        progress->stepReached(CopyStep::AttachButton, letter.AttachedFile);
         // The attach button lies one field after the text, one more in the 2.x
         // client, and one more again when the client is already on line.
         activateClient();
@@ -100,6 +138,9 @@ namespace {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
+        // Told before the press: from the press to the path's Enter nothing may come
+        // between the keys for the client's file dialog.
+        progress->stepReached(CopyStep::FileDialog, letter.AttachedFile);
         activateClient();
         sendToClient(QStringLiteral("( )"));
         // The client's file dialog has the focus now; activating the main window
@@ -141,12 +182,18 @@ CopyResult CopytoAol()
     }
 
     TypedQueueFiles.clear();
+    const int count = int(std::count_if(store::WriteInfo.cbegin(),
+        store::WriteInfo.cbegin() + store::WriteWindowUpper + 1,
+        [](const store::WriteInfoRecord& info) { return !info.QueueFile.isEmpty(); }));
+    int number = 0;
+    ProgressShown progress;
     PointerConfinement pointer;
     std::optional<QPoint> lastCentre;
     try {
         for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-            if (!store::WriteInfo[i].QueueFile.isEmpty()) {
-                if (readQueueFile(i, pointer) == ReadOutcome::FileGone) {
+            const bool queued = !store::WriteInfo[i].QueueFile.isEmpty();
+            if (queued) {
+                if (readQueueFile(i, pointer, progress) == ReadOutcome::FileGone) {
                     reportCopyFailure();
                     return result;
                 }
@@ -163,18 +210,25 @@ CopyResult CopytoAol()
                     throw ClientUnreachable {};
                 lastCentre = centreOf(rect);
                 platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
-                pointer.confine(rect);
+                // The pointer stays on the client, and may go to the progress's button.
+                const std::optional<platform::WindowRect> shown
+                    = progress->letterStarts(++number, count, rect);
+                pointer.confine(shown ? unitedRect(rect, *shown) : rect);
 
-                typeLetter(letter);
+                typeLetter(letter, progress);
                 TypedQueueFiles << store::WriteInfo[i].QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
             if (lastCentre)
                 platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
+            // "Stop after this letter": the letters not typed yet stay queued.
+            if (queued && progress->stopRequested())
+                break;
         }
     } catch (const ClientNotUp& notUp) {
         pointer.release();
+        progress.end();
         switch (notUp.reach.outcome) {
         case ClientReach::Gone:
             result.outcome = CopyResult::ClientGone;
@@ -191,6 +245,7 @@ CopyResult CopytoAol()
         return result;
     } catch (const ClientUnreachable&) {
         pointer.release();
+        progress.end();
         // A client that has gone gets no more keys: none of what follows would
         // reach it, and a client started again would get them without its letter.
         if (clientGone()) {
@@ -215,30 +270,89 @@ bool sentMailConfirmed()
         == Answer::Yes;
 }
 
-void planOutgoingMail(store::SessionEnd& end)
+bool OutgoingEnd::changesAnything() const { return allWent || fates.contains(LetterFate::Sent); }
+
+OutgoingEnd whichMailWent()
 {
-    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        if (isArchivedWhenSent(i))
-            end.addArchiveEntry(archive::outgoingArchivePath(),
-                archive::outgoingEntry(sessionWindows().writeWindowLetter(i)));
+    OutgoingEnd outgoing;
+    outgoing.fates.fill(LetterFate::Stays, store::WriteWindowUpper + 1);
+    auto typed = [](int i) {
+        const QString& queueFile = store::WriteInfo[i].QueueFile;
+        return !queueFile.isEmpty() && TypedQueueFiles.contains(queueFile);
+    };
+    if (sentMailConfirmed()) {
+        outgoing.allWent = true;
+        for (int i = 0; i <= store::WriteWindowUpper; ++i) {
+            if (store::WriteInfo[i].QueueFile.isEmpty())
+                outgoing.fates[i] = LetterFate::Reopened;
+            else if (typed(i))
+                outgoing.fates[i] = LetterFate::Sent;
+        }
+        return outgoing;
     }
-    // Every queue file goes, stray ones that belong to no window too.
+    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+        return outgoing;
+    // No. With one letter in the client that says it all: it did not go.
+    QVector<int> typedSlots;
+    QVector<store::LetterRecord> letters;
+    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
+        if (typed(i)) {
+            typedSlots << i;
+            letters << sessionWindows().writeWindowLetter(i);
+        }
+    }
+    if (typedSlots.size() < 2)
+        return outgoing;
+    for (int position : sentLetterChoice().chooseSent(letters)) {
+        if (position >= 0 && position < typedSlots.size())
+            outgoing.fates[typedSlots[position]] = LetterFate::Sent;
+    }
+    return outgoing;
+}
+
+void planOutgoingMail(store::SessionEnd& end, const OutgoingEnd& outgoing)
+{
+    QStringList staying;
+    for (int i = 0; i < outgoing.fates.size(); ++i) {
+        if (outgoing.fates[i] == LetterFate::Sent) {
+            if (isArchivedWhenSent(i))
+                end.addArchiveEntry(archive::outgoingArchivePath(),
+                    archive::outgoingEntry(sessionWindows().writeWindowLetter(i)));
+            if (!outgoing.allWent)
+                end.queueFiles << store::WriteInfo[i].QueueFile;
+        } else if (!store::WriteInfo[i].QueueFile.isEmpty()) {
+            staying << QFileInfo(store::WriteInfo[i].QueueFile).fileName();
+        }
+    }
+    if (!outgoing.allWent)
+        return;
+    // After a Yes every queue file goes, stray ones that belong to no window too, but
+    // for the letters that never reached the client.
     QStringList names;
     if (platform::files().list(config::ArchivePath, store::QueuePattern, names) == 0) {
-        for (const QString& name : std::as_const(names))
-            end.queueFiles << platform::joinPath(config::ArchivePath, name);
+        for (const QString& name : std::as_const(names)) {
+            if (!staying.contains(name))
+                end.queueFiles << platform::joinPath(config::ArchivePath, name);
+        }
     }
 }
 
-void finishOutgoingMail(const store::SessionEnd& end)
+void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoing)
 {
     QVector<store::LetterRecord> KeptLetters;
     bool archiveWritten = false;
-    const int count = store::WriteWindowUpper + 1;
-    for (int n = 0; n < count && store::WriteWindowUpper >= 0; ++n) {
-        // Closing a window moves the later ones down, so the first one is always next.
-        const store::LetterRecord fields = sessionWindows().writeWindowLetter(0);
-        if (store::WriteInfo[0].QueueFile.isEmpty()) {
+    // Closing a window moves the later ones down: the slot advances only past a
+    // window that stays.
+    int slot = 0;
+    for (const LetterFate fate : outgoing.fates) {
+        if (slot > store::WriteWindowUpper)
+            break;
+        if (fate == LetterFate::Stays) {
+            ++slot;
+            continue;
+        }
+        const store::LetterRecord fields = sessionWindows().writeWindowLetter(slot);
+        if (fate == LetterFate::Reopened) {
             store::LetterRecord kept;
             kept.Subject = fields.Subject;
             kept.Date = fields.Date;
@@ -252,17 +366,25 @@ void finishOutgoingMail(const store::SessionEnd& end)
                 kept.AttachedFile = fields.AttachedFile;
             }
             KeptLetters.append(kept);
-        } else if (isArchivedWhenSent(0)) {
+        } else if (isArchivedWhenSent(slot)) {
             archive::ArchiveSave(fields);
             archiveWritten = true;
         }
-        sessionWindows().closeWriteWindow(0);
+        sessionWindows().closeWriteWindow(slot);
     }
 
     if (archiveWritten)
         archive::warnIfArchiveLarge(archive::ArchiveKind::Outgoing);
 
-    store::QueueCounter = -1;
+    if (outgoing.allWent) {
+        // The numbering starts again, after the letters that stay queued.
+        store::QueueCounter = -1;
+        for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
+            if (!info.QueueFile.isEmpty())
+                store::QueueCounter = std::max(store::QueueCounter,
+                    store::queueNumberOf(QFileInfo(info.QueueFile).fileName()));
+        }
+    }
 
     for (const store::LetterRecord& letter : KeptLetters)
         sessionWindows().openKeptLetter(letter);

@@ -5,6 +5,7 @@
 #include "store/SessionEnd.h"
 
 #include <QString>
+#include <QVector>
 
 // Copying the queued letters into the client at log-on, and the outgoing half of
 // the end of an on-line session.
@@ -35,20 +36,43 @@ struct CopyResult {
 };
 
 // Settles every write window (DirtyMail) and types each queued letter into a new
-// composition window of the client, starting the client for the first one when
-// it does not run.
+// composition window of the client, starting the client for the first one when it
+// does not run, and telling copyProgress() how far it is. When the user asks to stop
+// after the letter being typed, the copying ends there (Copied): the letters not typed
+// stay queued, and the log-on goes on.
 CopyResult CopytoAol();
 
 // The outgoing half of FinishSession, in three steps around the record of the end.
 // "Were you able to send all the mail that was copied to AOL?" (default No), asked
 // only when write windows are open and a letter reached the client; true on Yes.
 bool sentMailConfirmed();
-// Writes down what the half will change once the mail counts as sent: the outgoing
-// archive's entries of the queued letters whose windows ask for it, and every queue file.
-void planOutgoingMail(store::SessionEnd& end);
-// After the Yes, the record written: the copied letters count as sent (archived where
-// their window asks for it, windows closed), never-queued letters come back in fresh
-// minimised windows, and the queue files of `end` are deleted.
-void finishOutgoingMail(const store::SessionEnd& end);
+
+// What the end of the session does with the letter of one write window.
+enum class LetterFate {
+    Stays, // as it is: its window stays open, its queue file (if any) stays
+    Sent, // went: archived where its window asks for it, window closed, queue file deleted
+    Reopened, // never queued, after a Yes: back in a fresh minimised window
+};
+
+struct OutgoingEnd {
+    QVector<LetterFate> fates; // one for each write window, in window order
+    bool allWent = false; // the Yes: the queue numbering starts again
+    bool changesAnything() const;
+};
+
+// The question and its answer. Yes: the letters typed into the client count as sent,
+// never-queued letters come back in fresh windows, and queued letters that never reached
+// the client stay queued. No: the letters typed into the client are offered in a list
+// (sentLetterChoice()) to tick the ones that went; only those count as sent. With a
+// single letter in the client the No says that it did not go, and nothing is listed.
+OutgoingEnd whichMailWent();
+// Writes down what the half will change: the outgoing archive's entries of the sent
+// letters whose windows ask for it, and the queue files that go (after a Yes every one
+// but those of the letters that stay; else those of the sent letters).
+void planOutgoingMail(store::SessionEnd& end, const OutgoingEnd& outgoing);
+// After the record is written: the sent letters archived where their window asks for it
+// and their windows closed, never-queued letters reopened after a Yes, and the queue
+// files of `end` deleted.
+void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoing);
 
 } // namespace client

@@ -269,20 +269,20 @@ void FinishSession()
 {
     sessionWindows().showMainWindow();
     platform::windowSystem().clearClipboard();
-    const bool sent = sentMailConfirmed();
+    const OutgoingEnd outgoing = whichMailWent();
 
     // What the end changes on the disk is written down before the first change: a
     // crash in the middle then leaves a record that the next start carries out, so
     // that a sent letter is archived once and never comes back to be sent again.
     const QDateTime archived = archive::archiveTime();
     store::SessionEnd end;
-    if (sent)
-        planOutgoingMail(end);
+    if (outgoing.changesAnything())
+        planOutgoingMail(end, outgoing);
     planIncomingMail(end, archived);
     store::beginSessionEnd(end);
 
-    if (sent)
-        finishOutgoingMail(end);
+    if (outgoing.changesAnything())
+        finishOutgoingMail(end, outgoing);
     finishIncomingMail(archived);
     store::endSessionEnd(end);
     CopiedToClient = false;

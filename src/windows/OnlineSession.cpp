@@ -1,6 +1,7 @@
 // The windows' side of the on-line session (client/SessionWindows.h): the write
 // windows that are settled, copied and closed, the main window, the read window
 // and the on-line panel.
+#include "CopyProgressWindow.h"
 #include "DesignKit.h"
 #include "FRMMAIL.h"
 #include "FRMONLIN.h"
@@ -9,6 +10,7 @@
 #include "MDIWAOLM.h"
 #include "OutboxModel.h"
 #include "REPLY.h"
+#include "SentLettersDialog.h"
 #include "SessionNote.h"
 #include "Settling.h"
 #include "WriteDrafts.h"
@@ -276,6 +278,8 @@ void installSessionWindows()
 {
     static WindowsSession session;
     client::setSessionWindows(&session);
+    installCopyProgressWindow();
+    installSentLettersDialog();
 }
 
 } // namespace windows

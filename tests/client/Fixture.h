@@ -1,8 +1,10 @@
 #pragma once
 
 #include "client/ClientDriver.h"
+#include "client/CopyProgress.h"
 #include "client/CopytoAol.h"
 #include "client/GetMail.h"
+#include "client/SentLetters.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
 #include "platform/TestEnvironment.h"
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Postlyne's own windows as the session sees them: write windows with their fields,
 // and a record of every step the session asked of the main window, the read window
@@ -134,6 +137,17 @@ public:
         return index;
     }
 
+    // The client holds every queued letter, as a whole copying leaves it.
+    static void markAllCopied()
+    {
+        client::CopiedToClient = true;
+        client::TypedQueueFiles.clear();
+        for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
+            if (!info.QueueFile.isEmpty())
+                client::TypedQueueFiles << info.QueueFile;
+        }
+    }
+
     // Writes the window's fields as its queue file, as AddQueue would.
     void queue(int index)
     {
@@ -151,11 +165,55 @@ public:
     }
 };
 
+// The copying's progress as a record of what it was told, with the user's press of
+// "Stop after this letter" once letter `stopAfter` is typed (0: never).
+struct RecordingCopyProgress : client::CopyProgress {
+    QStringList log;
+    int stopAfter = 0;
+    int ends = 0;
+    std::optional<platform::WindowRect> place;
+    // Runs when the copying ends, to see what holds at that moment.
+    std::function<void()> onEnd;
+    int letter = 0;
+
+    std::optional<platform::WindowRect> letterStarts(
+        int number, int count, const platform::WindowRect&) override
+    {
+        letter = number;
+        log << QStringLiteral("letter %1 of %2").arg(number).arg(count);
+        return place;
+    }
+    void stepReached(client::CopyStep step, const QString& attachment) override
+    {
+        log << QStringLiteral("step %1 %2").arg(int(step)).arg(attachment).trimmed();
+    }
+    bool stopRequested() override { return stopAfter > 0 && letter >= stopAfter; }
+    void copyingEnds() override
+    {
+        ++ends;
+        if (onEnd)
+            onEnd();
+    }
+};
+
+// The list of the letters that went, ticked as scripted; it keeps what it was shown.
+struct ScriptedSentChoice : client::SentLetterChoice {
+    QVector<int> ticks;
+    QVector<QVector<store::LetterRecord>> shown;
+    QVector<int> chooseSent(const QVector<store::LetterRecord>& letters) override
+    {
+        shown << letters;
+        return ticks;
+    }
+};
+
 // A fresh archive directory, the program's state at its start values, the client
 // running as window 7 "America Online", and every double installed.
 struct ClientFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
     FakeSessionWindows windows;
+    RecordingCopyProgress progress;
+    ScriptedSentChoice sentChoice;
 
     static constexpr platform::WindowHandle ClientWindow = 7;
     static inline const platform::WindowRect ClientRect { 100, 50, 740, 530 };
@@ -173,10 +231,17 @@ struct ClientFixture : platform::TestEnvironment {
         config::OutArchiveName = QStringLiteral("out.arc");
         config::MaxArchiveSize = 1000000;
         client::setSessionWindows(&windows);
+        client::setCopyProgress(&progress);
+        client::setSentLetterChoice(&sentChoice);
         windowSystem.windows << platform::ScriptedWindow { ClientWindow,
             QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false, ClientRect };
     }
-    ~ClientFixture() { client::setSessionWindows(nullptr); }
+    ~ClientFixture()
+    {
+        client::setSentLetterChoice(nullptr);
+        client::setCopyProgress(nullptr);
+        client::setSessionWindows(nullptr);
+    }
 
     QString path(const QString& name) const { return dir->filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }

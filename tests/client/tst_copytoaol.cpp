@@ -11,6 +11,17 @@
 using platform::Answer;
 using platform::Icon;
 
+Q_DECLARE_METATYPE(platform::WindowRect)
+
+namespace platform {
+// For QCOMPARE's message.
+char* toString(const WindowRect& r)
+{
+    return QTest::toString(
+        QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom));
+}
+} // namespace platform
+
 namespace {
 
 QStringList fieldKeys(const QString& text)
@@ -349,6 +360,137 @@ private slots:
         QVERIFY(!f->windowSystem.clip);
     }
 
+    // Twelve letters, the third with an attachment, and "Stop after this letter" pressed
+    // while the third is typed: three letters reach the client and nothing after the third
+    // one's file dialog; the nine others stay queued, also through a Yes at the end.
+    void stopAfterTheThirdOfTwelve()
+    {
+        config::ArchiveOutgoing = true;
+        for (int n = 1; n <= 12; ++n)
+            f->windows.addWindow(
+                letter(QStringLiteral("to%1").arg(n), QStringLiteral("Letter %1").arg(n),
+                    QStringLiteral("Hi"), QString(),
+                    n == 3 ? QStringLiteral("/home/jo/plan.txt") : QString()),
+                true);
+        f->progress.stopAfter = 3;
+
+        QCOMPARE(client::CopytoAol().outcome, client::CopyResult::Copied);
+
+        QCOMPARE(f->typed().count(QStringLiteral("keys (^M)")), 3);
+        const QStringList pasted = f->windowSystem.clipboardTexts;
+        QCOMPARE((QStringList { pasted[2], pasted[6], pasted[10] }),
+            (QStringList { "Letter 1", "Letter 2", "Letter 3" }));
+        QCOMPARE(pasted.last(), QStringLiteral("/home/jo/plan.txt"));
+        const QStringList& calls = f->windowSystem.calls;
+        const qsizetype dialogClosed
+            = calls.lastIndexOf(QStringLiteral("after dialog America Online"));
+        QVERIFY(dialogClosed > 0);
+        for (const QString& call : calls.mid(dialogClosed + 1))
+            QVERIFY2(!call.startsWith(QLatin1String("keys "))
+                    && !call.startsWith(QLatin1String("clipboard "))
+                    && !call.startsWith(QLatin1String("activate ")),
+                qPrintable(call));
+        QVERIFY(!f->windowSystem.clip);
+
+        // The progress: three of twelve, and the file dialog step told before the press.
+        QCOMPARE(f->progress.log.filter(QStringLiteral("letter ")),
+            (QStringList { "letter 1 of 12", "letter 2 of 12", "letter 3 of 12" }));
+        QCOMPARE(f->progress.log.mid(f->progress.log.size() - 2),
+            (QStringList { "step 5 /home/jo/plan.txt", "step 6 /home/jo/plan.txt" }));
+        QCOMPARE(f->progress.ends, 1);
+        QCOMPARE(client::TypedQueueFiles,
+            (QStringList {
+                f->path("~o$t000.bby"), f->path("~o$t001.bby"), f->path("~o$t002.bby") }));
+        QCOMPARE(
+            QDir(f->dir->path()).entryList({ QStringLiteral("~o$t*") }, QDir::Files).size(), 12);
+
+        f->boxes.script({ Answer::Yes });
+        client::FinishSession();
+        QCOMPARE(store::WriteWindowUpper, 8);
+        QCOMPARE(f->windows.writeWindows.first().fields.Subject, QStringLiteral("Letter 4"));
+        QVERIFY(!f->exists("~o$t002.bby"));
+        for (int n = 3; n < 12; ++n)
+            QVERIFY(f->exists(store::queueFileName(n)));
+        QCOMPARE(store::QueueCounter, 11);
+        const QByteArray archive = f->contents("out.arc");
+        QCOMPARE(archive.count("Subj:  Letter 3"), 1);
+        QVERIFY(!archive.contains("Subj:  Letter 4"));
+        QVERIFY(f->windows.keptLetters.isEmpty());
+    }
+
+    void progressEndsBeforeAnyMessage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("whole-copying") << QString();
+        QTest::newRow("client-takes-no-keys") << QStringLiteral("keys");
+        QTest::newRow("queue-file-gone") << QStringLiteral("file");
+    }
+    // The progress holds the user's input while it is shown: it ends once, on every way
+    // out, before the copying's own message and with the pointer free.
+    void progressEndsBeforeAnyMessage()
+    {
+        QFETCH(QString, fault);
+        f->windows.addWindow(letter("ann", "One"), true);
+        if (fault == QLatin1String("keys"))
+            f->breakClient(0, QStringLiteral("{TAB}"));
+        if (fault == QLatin1String("file"))
+            QFile::remove(store::WriteInfo[0].QueueFile);
+        qsizetype boxesAtEnd = -1;
+        bool pointerHeldAtEnd = true;
+        f->progress.onEnd = [&] {
+            boxesAtEnd = f->boxes.shown().size();
+            pointerHeldAtEnd = f->windowSystem.clip.has_value();
+        };
+        client::CopytoAol();
+        QCOMPARE(f->progress.ends, 1);
+        QCOMPARE(boxesAtEnd, 0);
+        QVERIFY(!pointerHeldAtEnd);
+        QCOMPARE(f->boxes.texts().size(), fault.isEmpty() ? 0 : 1);
+    }
+
+    // The pointer, held on the client, can still reach the progress's stop button.
+    void pointerReachesTheProgress()
+    {
+        f->progress.place = platform::WindowRect { 744, 380, 1074, 530 };
+        f->windows.addWindow(letter("ann", "One"), true);
+        client::CopytoAol();
+        QVERIFY(f->windowSystem.pointerCalls.contains(QStringLiteral("clip 100,50,1074,530")));
+    }
+
+    void progressPlace_data()
+    {
+        using platform::WindowRect;
+        QTest::addColumn<WindowRect>("client");
+        QTest::addColumn<WindowRect>("panel"); // empty: not shown
+        QTest::addColumn<WindowRect>("place");
+        QTest::newRow("right-of-the-client") << WindowRect { 100, 50, 740, 530 } << WindowRect {}
+                                             << WindowRect { 744, 380, 1074, 530 };
+        QTest::newRow("client-at-the-right-edge-left-of-it") << WindowRect { 600, 50, 1280,
+            530 } << WindowRect {} << WindowRect { 266, 380, 596, 530 };
+        QTest::newRow("wide-client-below-it") << WindowRect { 0, 50, 1280, 530 } << WindowRect {}
+                                              << WindowRect { 950, 534, 1280, 684 };
+        QTest::newRow("wide-tall-client-above-it") << WindowRect { 0, 200, 1280,
+            1024 } << WindowRect {} << WindowRect { 950, 46, 1280, 196 };
+        QTest::newRow("client-beyond-the-screen-bottom-kept-inside") << WindowRect { 100, 600, 740,
+            1100 } << WindowRect {} << WindowRect { 744, 874, 1074, 1024 };
+        QTest::newRow("maximised-client-its-bottom-right-corner") << WindowRect { 0, 0, 1280,
+            1024 } << WindowRect {} << WindowRect { 942, 866, 1272, 1016 };
+        QTest::newRow("panel-beside-the-client-next-place") << WindowRect { 100, 50, 740,
+            530 } << WindowRect { 744, 400, 896, 464 } << WindowRect { 410, 534, 740, 684 };
+        QTest::newRow("maximised-client-above-the-panel") << WindowRect { 0, 0, 1280,
+            1024 } << WindowRect { 1100, 950, 1252, 1014 } << WindowRect { 942, 796, 1272, 946 };
+    }
+    void progressPlace()
+    {
+        QFETCH(platform::WindowRect, client);
+        QFETCH(platform::WindowRect, panel);
+        QFETCH(platform::WindowRect, place);
+        const std::optional<platform::WindowRect> shownPanel
+            = panel == platform::WindowRect {} ? std::nullopt : std::optional(panel);
+        QCOMPARE(
+            client::progressPlace(client, shownPanel, QSize(330, 150), QSize(1280, 1024)), place);
+    }
+
     // ---- the outgoing half of FinishSession
 
     void notAskedWithoutCopiedLetters()
@@ -363,7 +505,7 @@ private slots:
     void noKeepsEverything()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::No });
         client::FinishSession();
         QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
@@ -371,6 +513,47 @@ private slots:
         QCOMPARE(store::WriteWindowUpper, 0);
         QCOMPARE(store::QueueCounter, 0);
         QVERIFY(f->exists("~o$t000.bby"));
+        // One letter in the client: the No says that it did not go; nothing to tick.
+        QVERIFY(f->sentChoice.shown.isEmpty());
+    }
+
+    // No, and two of the three letters in the client ticked as sent: those two are
+    // archived where their window asks for it and leave the queue; the third stays
+    // queued, and the letter never queued stays as it was.
+    void partlySent()
+    {
+        config::ArchiveOutgoing = true;
+        f->windows.addWindow(letter("ann", "Went A"), true);
+        f->windows.addWindow(letter("kim", "Never queued"), false, true);
+        f->windows.addWindow(letter("bob", "Stayed B"), true);
+        config::ArchiveOutgoing = false;
+        f->windows.addWindow(letter("cy", "Went C"), true);
+        f->windows.markAllCopied();
+        f->boxes.script({ Answer::No });
+        f->sentChoice.ticks = { 0, 2 };
+
+        client::FinishSession();
+
+        QCOMPARE(f->sentChoice.shown.size(), 1);
+        QStringList listed;
+        for (const store::LetterRecord& shown : f->sentChoice.shown.first())
+            listed << shown.Subject;
+        QCOMPARE(listed, (QStringList { "Went A", "Stayed B", "Went C" }));
+        QCOMPARE(f->windows.log, (QStringList { "show main", "close 0 Went A", "close 2 Went C" }));
+        QCOMPARE(store::WriteWindowUpper, 1);
+        QCOMPARE(f->windows.writeWindows[1].fields.Subject, QStringLiteral("Stayed B"));
+        QVERIFY(store::WriteInfo[1].QueueFile.endsWith(QLatin1String("~o$t001.bby")));
+        QVERIFY(f->exists("~o$t001.bby"));
+        QVERIFY(!f->exists("~o$t000.bby"));
+        QVERIFY(!f->exists("~o$t002.bby"));
+        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+        QCOMPARE(store::QueueCounter, 2);
+        const QByteArray archive = f->contents("out.arc");
+        QCOMPARE(archive.count("Subj:  Went A"), 1);
+        QVERIFY(!archive.contains("Went C"));
+        QVERIFY(!archive.contains("Stayed B"));
+        QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
+        QVERIFY(f->windows.keptLetters.isEmpty());
     }
 
     // Yes: sent letters archived where their window asks for it and closed, the
@@ -385,7 +568,7 @@ private slots:
         config::ArchiveOutgoing = false;
         f->windows.addWindow(letter("bob", "Sent two", "Text two"), true);
         QVERIFY(f->put("~o$t042.bby", "stray"));
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::Yes });
 
         client::FinishSession();
@@ -417,7 +600,7 @@ private slots:
         config::ArchiveOutgoing = true;
         config::MaxArchiveSize = 10;
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(f->boxes.texts(),

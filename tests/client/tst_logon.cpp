@@ -415,7 +415,7 @@ private slots:
     void finishSessionOrder()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        client::CopiedToClient = true;
+        f->windows.markAllCopied();
         store::IncomingUpper = 0;
         f->put("~in000.bby", "x\r\n");
         f->boxes.script({ Answer::Yes });

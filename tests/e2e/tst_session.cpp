@@ -18,6 +18,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/wine/ClientWindowSystem.h"
 #include "store/MailState.h"
+#include "windows/CopyProgressWindow.h"
 #include "windows/DesignKit.h"
 #include "windows/FRMMAIL.h"
 #include "windows/FRMNOTDO.h"
@@ -26,6 +27,7 @@
 #include "windows/LimitedTextEdit.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/REPLY.h"
+#include "windows/SentLettersDialog.h"
 
 #include <QApplication>
 
@@ -42,6 +44,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using platform::Answer;
@@ -132,6 +135,7 @@ private:
     platform::RecordingProcess m_process;
     platform::RecordingNotifications m_notifications;
     std::unique_ptr<platform::ProfileStore> m_profile;
+    QVector<int> m_ticks; // the rows the user ticks in the list of the letters that went
 
     QStringList events() const
     {
@@ -501,9 +505,14 @@ private slots:
         platform::setProcess(&m_process);
         // The note after each log-off goes to a recorder, not to the desktop running the tests.
         platform::setNotifications(&m_notifications);
-        windows::setModalDriver([](QDialog& dialog) {
+        windows::setModalDriver([this](QDialog& dialog) {
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
                 notDone->cmdNoSave->click();
+            if (auto* sent = qobject_cast<windows::SentLettersDialog*>(&dialog)) {
+                for (int row : std::as_const(m_ticks))
+                    sent->lstLetters->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sent->cmdOK->click();
+            }
         });
         windows::mainFrame()->resize(700, 500);
         windows::mainFrame()->show();
@@ -665,6 +674,74 @@ private slots:
         checkQueueEmptied();
     }
 
+    // Twelve letters, "Stop after this letter" pressed while the third is typed: the
+    // client gets three and nothing of the others, which stay queued. Log-off with No,
+    // the first and the third ticked as sent: those are archived once, the rest stay.
+    void stopAfterTheThirdOfTwelve()
+    {
+        startService(QStringLiteral("1.x"));
+        for (int n = 1; n <= 12; ++n)
+            writeLetter(QStringLiteral("to%1@example.com").arg(n), QString(),
+                QStringLiteral("Stop %1").arg(n), QStringLiteral("Letter %1").arg(n))
+                ->cmdAddtoQueue_Click();
+        QCOMPARE(store::WriteWindowUpper, 12);
+        bool pressed = false;
+        QTimer presser;
+        connect(&presser, &QTimer::timeout, this, [&pressed] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<windows::CopyProgressWindow*>(w);
+                if (progress && !pressed
+                    && progress->lblCopying->text() == windows::copyingLetterText(3, 12)) {
+                    pressed = true;
+                    QTest::mouseClick(progress->cmdStop, Qt::LeftButton);
+                }
+            }
+        });
+        presser.start(5);
+        windows::AolLogon();
+        presser.stop();
+        QVERIFY(pressed);
+        QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
+
+        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 3);
+        const QStringList lines = events();
+        const qsizetype third = lines.indexOf(QStringLiteral("paste Text Letter 3\\r\\n"));
+        QVERIFY2(third > 0, qPrintable(lines.join('|')));
+        for (const QString& line : lines.mid(third + 1))
+            QVERIFY2(!line.startsWith(QLatin1String("paste "))
+                    && line != QLatin1String("open Compose Mail"),
+                qPrintable(line));
+        QCOMPARE(eventDetails(QStringLiteral("signed-on")).size(), 1);
+        QCOMPARE(
+            QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 12);
+
+        windows::frmOnLine* panel = windows::onlinePanel();
+        QVERIFY(panel);
+        m_ticks = { 0, 2 };
+        m_boxes.answers.insert(client::SentAllQuestion, Answer::No);
+        press(panel->cmdLogOff);
+        QVERIFY(waitFor(
+            [] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile out(m_archive + QStringLiteral("/out.arc"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray outgoing = out.readAll();
+        QCOMPARE(outgoing.count("Subj:  Stop 1\r\n"), 1);
+        QCOMPARE(outgoing.count("Subj:  Stop 3\r\n"), 1);
+        QCOMPARE(outgoing.count("Subj:  Stop 2\r\n"), 0);
+        QCOMPARE(
+            QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 10);
+        QCOMPARE(store::WriteWindowUpper, 10);
+
+        // The next log-on copies the ten letters still queued; a Yes empties the queue.
+        m_ticks.clear();
+        startService(QStringLiteral("1.x"));
+        windows::AolLogon();
+        QCOMPARE(eventDetails(QStringLiteral("open")).count(QStringLiteral("Compose Mail")), 10);
+        logOffWithYes();
+        checkQueueEmptied();
+    }
+
     // The client killed during a capture (kill -9, with nothing open to copy): the
     // capture ends within a second, the user is told, the panel closes and the
     // session ends; the client is not started again and gets no key; the letters
@@ -752,7 +829,9 @@ private slots:
         QVERIFY(watcher.waitForStarted());
 
         windows::AolLogon();
-        QVERIFY(watcher.waitForFinished(10000));
+        // The copying lets events run for its progress window: the watcher's end may
+        // have been seen already.
+        QVERIFY(watcher.state() == QProcess::NotRunning || watcher.waitForFinished(10000));
         const int killedAt = QString::fromLatin1(watcher.readAllStandardOutput()).trimmed().toInt();
         QVERIFY(killedAt > 0);
 

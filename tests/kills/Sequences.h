@@ -74,6 +74,7 @@ struct World : platform::TestEnvironment {
     std::unique_ptr<platform::FileSystem> posix = platform::createPosixFileSystem();
     platform::KillingFileSystem killing { *posix };
     FakeSessionWindows windows;
+    ScriptedSentChoice sentChoice;
     std::vector<std::unique_ptr<FakeWriteWindow>> queueWindows;
 
     explicit World(const QString& directory)
@@ -83,6 +84,7 @@ struct World : platform::TestEnvironment {
         platform::setFiles(&killing);
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         client::setSessionWindows(&windows);
+        client::setSentLetterChoice(&sentChoice);
         archive::setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
@@ -90,6 +92,7 @@ struct World : platform::TestEnvironment {
     ~World()
     {
         archive::setClock(nullptr);
+        client::setSentLetterChoice(nullptr);
         client::setSessionWindows(nullptr);
     }
 
@@ -232,6 +235,7 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         if (window.queueNumber >= 0) {
             info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
+            client::TypedQueueFiles << info.QueueFile;
             store::QueueCounter = window.queueNumber;
         }
     }
@@ -311,6 +315,14 @@ inline QVector<Sequence> fileSequences()
         { QStringLiteral("end-a-session-whose-mail-did-not-go"),
             [](World& w) { prepareSessionDisk(w, true); },
             [](World& w) { prepareSessionState(w, Answer::No); }, finishSession, {} },
+        // No, and of the three letters in the client "Sent A" and "Sent C" ticked as sent.
+        { QStringLiteral("end-a-session-partly-sent"),
+            [](World& w) { prepareSessionDisk(w, true); },
+            [](World& w) {
+                prepareSessionState(w, Answer::No);
+                w.sentChoice.ticks = { 0, 2 };
+            },
+            finishSession, {} },
         // The autosave writes over the letter's older recovery file.
         { QStringLiteral("autosave-a-letter-being-written"),
             [](World& w) {
@@ -374,14 +386,16 @@ inline QVector<Sequence> fileSequences()
     };
 }
 
-inline Sequence sessionEnd()
+inline Sequence sequenceNamed(const char* name)
 {
     for (const Sequence& sequence : fileSequences()) {
-        if (sequence.name == QLatin1String("end-a-session"))
+        if (sequence.name == QLatin1String(name))
             return sequence;
     }
-    qFatal("no session end among the sequences");
+    qFatal("no sequence %s", name);
 }
+
+inline Sequence sessionEnd() { return sequenceNamed("end-a-session"); }
 
 inline Disk copyFolder(const QString& from, const QString& to)
 {

@@ -165,6 +165,23 @@ private slots:
         QCOMPARE(in.count("Second captured letter"), 1);
     }
 
+    // A session's end after the No with two of the three copied letters ticked as sent:
+    // the ticked letter that asks for it archived once, both ticked queue files gone, the
+    // letter not ticked still queued, the captured letters archived once.
+    void partlySentDoneWholly()
+    {
+        const Disk disk = runKilled(sequenceNamed("end-a-session-partly-sent"), 0, 0).disk;
+        QCOMPARE(disk.keys(),
+            (QStringList {
+                "inmail.txt", "outmail.txt", "~in000.bby", "~in001.bby", "~o$t001.bby" }));
+        const QByteArray out = disk["outmail.txt"];
+        QCOMPARE(out.count("Subj:  Sent A"), 1);
+        QCOMPARE(out.count("Sent B"), 0);
+        QCOMPARE(out.count("Sent C"), 0);
+        QVERIFY(disk["~o$t001.bby"].startsWith("Subj:  Sent B\r\n"));
+        QCOMPARE(disk["inmail.txt"].count("Second captured letter"), 1);
+    }
+
     // A kill just after the record is on the disk: the next start does the whole end.
     void recordCarriedOutAtTheNextStart()
     {

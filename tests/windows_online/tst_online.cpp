@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "platform/TestEnvironment.h"
 #include "store/MailState.h"
+#include "windows/CopyProgressWindow.h"
 #include "windows/DesignKit.h"
 #include "windows/FRMNOTDO.h"
 #include "windows/FRMONLIN.h"
@@ -13,6 +14,7 @@
 #include "windows/LimitedTextEdit.h"
 #include "windows/MDIWAOLM.h"
 #include "windows/REPLY.h"
+#include "windows/SentLettersDialog.h"
 #include "windows/SessionNote.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using platform::Answer;
@@ -43,6 +46,15 @@ private:
     }
 
     QPoint panelPlace(windows::frmOnLine* panel) const { return panel->pos(); }
+
+    static windows::CopyProgressWindow* progressWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<windows::CopyProgressWindow*>(w))
+                return progress;
+        }
+        return nullptr;
+    }
 
 private slots:
     void init()
@@ -312,6 +324,7 @@ private slots:
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
+        client::TypedQueueFiles = { store::WriteInfo[1].QueueFile };
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
@@ -340,6 +353,101 @@ private slots:
         QVERIFY(!entry.contains("Kept"));
     }
 
+    // Twelve queued letters; while the third is typed the progress window says so beside
+    // the client, Postlyne's other windows take no input, and a click on "Stop after this
+    // letter" ends the copying after the third.
+    void copyingProgressAndStop()
+    {
+        config::ScreenPixelsX = 1280;
+        config::ScreenPixelsY = 1024;
+        for (int n = 1; n <= 12; ++n) {
+            windows::frmReply* w = windows::NewWriteWindow();
+            w->txtTo->setText(QStringLiteral("to%1@example.com").arg(n));
+            w->txtSubject->setText(QStringLiteral("Letter %1").arg(n));
+            w->txtMail->setPlainText(QStringLiteral("text"));
+            env->boxes.script({ Answer::Ok });
+            w->cmdAddtoQueue_Click();
+        }
+        QCOMPARE(store::WriteWindowUpper, 11);
+        windows::frmReply* first = windows::writeWindowAt(0);
+        first->restoreNormal();
+        int compositions = 0;
+        QString shownText;
+        QRect shownPlace;
+        bool closedMidway = true;
+        env->windowSystem.onKeys = [&](platform::RecordingWindowSystem&, const QString& keys) {
+            if (keys != QLatin1String("(^M)") || ++compositions != 3)
+                return;
+            windows::CopyProgressWindow* window = progressWindow();
+            QVERIFY(window && window->isVisible());
+            QVERIFY(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+            shownText = window->lblCopying->text();
+            shownPlace = window->geometry();
+            QTest::keyClicks(first->txtSubject, QStringLiteral("typed"));
+            closedMidway = windows::mainFrame()->close();
+            QTest::mouseClick(window->cmdStop, Qt::LeftButton);
+        };
+
+        QCOMPARE(client::CopytoAol().outcome, client::CopyResult::Copied);
+
+        QCOMPARE(shownText, QStringLiteral("Copying letter 3 of 12 to the client"));
+        // Beside the client (100, 50 to 740, 530), level with its bottom.
+        QCOMPARE(shownPlace.topLeft(), QPoint(744, 530 - shownPlace.height()));
+        QCOMPARE(first->txtSubject->text(), QStringLiteral("Letter 1"));
+        QVERIFY(!closedMidway);
+        QVERIFY(windows::mainFrame()->isVisible());
+        QCOMPARE(env->windowSystem.keys.count(QStringLiteral("(^M)")), 3);
+        QCOMPARE(store::WriteWindowUpper, 11);
+        QCOMPARE(client::TypedQueueFiles.size(), 3);
+        QCOMPARE(client::TypedQueueFiles.last(), store::WriteInfo[2].QueueFile);
+        QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost CopyProgressWindow")));
+        // Gone with the copying; the windows take input again.
+        QVERIFY(!progressWindow());
+        QTest::keyClicks(first->txtSubject, QStringLiteral("!"));
+        QCOMPARE(first->txtSubject->text(), QStringLiteral("Letter 1!"));
+    }
+
+    void sentLettersList_data()
+    {
+        QTest::addColumn<QVector<int>>("ticks");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QVector<int>>("chosen");
+        QTest::newRow("two-ticked-ok") << QVector<int> { 0, 2 } << true << QVector<int> { 0, 2 };
+        QTest::newRow("none-ticked-ok") << QVector<int> {} << true << QVector<int> {};
+        QTest::newRow("ticked-but-cancel") << QVector<int> { 1 } << false << QVector<int> {};
+    }
+    // The list of the letters in the client: none ticked at first, one row a letter with
+    // its To, subject and attachment; OK takes the ticked ones, Cancel none.
+    void sentLettersList()
+    {
+        QFETCH(QVector<int>, ticks);
+        QFETCH(bool, ok);
+        QFETCH(QVector<int>, chosen);
+        QVector<store::LetterRecord> letters(3);
+        for (int i = 0; i < 3; ++i) {
+            letters[i].To = QStringLiteral("to%1").arg(i);
+            letters[i].Subject = QStringLiteral("Letter %1").arg(i);
+        }
+        letters[1].AttachedFile = QStringLiteral("/home/jo/plan.txt");
+        QStringList rows;
+        windows::setModalDriver([&](QDialog& dialog) {
+            auto* list = qobject_cast<windows::SentLettersDialog*>(&dialog);
+            QVERIFY(list);
+            QCOMPARE(list->windowTitle(), windows::SentLettersCaption);
+            for (int i = 0; i < list->lstLetters->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->lstLetters->topLevelItem(i);
+                rows << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|')
+                        + row->text(2) + QLatin1Char('|') + QString::number(row->checkState(0));
+            }
+            for (int tick : ticks)
+                list->lstLetters->topLevelItem(tick)->setCheckState(0, Qt::Checked);
+            (ok ? list->cmdOK : list->cmdCancel)->click();
+        });
+        QCOMPARE(windows::chooseSentLetters(letters), chosen);
+        QCOMPARE(rows,
+            (QStringList { "to0|Letter 0||0", "to1|Letter 1|plan.txt|0", "to2|Letter 2||0" }));
+    }
+
     // After the session, a desktop note says what went and what came, only when no
     // window of Postlyne is active: the letters typed this session that the end took as
     // sent (a letter queued but not typed does not count), and the letters captured.
@@ -361,6 +469,11 @@ private slots:
         QFETCH(bool, postlyneActive);
         QFETCH(Answer, sentAll);
         QFETCH(QStringList, notes);
+        // After the No, none of the letters in the list is ticked.
+        windows::setModalDriver([](QDialog& dialog) {
+            if (auto* list = qobject_cast<windows::SentLettersDialog*>(&dialog))
+                list->cmdCancel->click();
+        });
         // The notes of the sessions that earlier tests ended are due first.
         QTest::qWait(windows::SessionNoteDelayMs + 50);
         env->notifications.notes.clear();

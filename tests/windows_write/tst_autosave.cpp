@@ -186,6 +186,7 @@ private slots:
         QVERIFY(!f->exists(store::draftFileName(0)));
 
         client::CopiedToClient = true;
+        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile };
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(store::WriteWindowUpper, 0);
