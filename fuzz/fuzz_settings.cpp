@@ -72,7 +72,10 @@ void setFileBytes(const QByteArray& bytes)
 QList<QByteArray> linesOf(const QByteArray& bytes)
 {
     const char separator = bytes.contains('\n') ? '\n' : '\r';
-    QList<QByteArray> lines = bytes.chopped(bytes.endsWith('\r') ? 1 : 0).split(separator);
+    // A CR at the very end right after a line end ends an empty last line ("a\r\n\r").
+    const QByteArray text = bytes.endsWith("\n\r") ? bytes.chopped(1) + '\n'
+                                                   : bytes.chopped(bytes.endsWith('\r') ? 1 : 0);
+    QList<QByteArray> lines = text.split(separator);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray& line : lines) {
@@ -135,8 +138,12 @@ QString nameFrom(const std::string& raw, const char* fallback)
 // an empty line and a section line when the section is new).
 bool linesKept(const QByteArray& before, const QByteArray& after, bool keyWasThere)
 {
-    const QList<QByteArray> old = linesOf(before);
-    const QList<QByteArray> now = linesOf(after);
+    // A byte-order mark is no part of the first line.
+    const auto withoutBom = [](const QByteArray& bytes) {
+        return bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+    };
+    const QList<QByteArray> old = linesOf(withoutBom(before));
+    const QList<QByteArray> now = linesOf(withoutBom(after));
     if (keyWasThere) {
         if (old.size() != now.size())
             return false;
