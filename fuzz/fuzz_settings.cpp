@@ -72,9 +72,17 @@ void setFileBytes(const QByteArray& bytes)
 QList<QByteArray> linesOf(const QByteArray& bytes)
 {
     const char separator = bytes.contains('\n') ? '\n' : '\r';
-    // A CR at the very end right after a line end ends an empty last line ("a\r\n\r").
-    const QByteArray text = bytes.endsWith("\n\r") ? bytes.chopped(1) + '\n'
-                                                   : bytes.chopped(bytes.endsWith('\r') ? 1 : 0);
+    // The CR at the very end ends the last line, an empty one too ("a\r\n\r"); in a
+    // file with LF line ends, CRs before it go with it.
+    QByteArray text = bytes;
+    if (separator == '\n' && text.endsWith('\r')) {
+        text.chop(1);
+        while (!bytes.contains("\r\n") && text.endsWith('\r'))
+            text.chop(1);
+        text += '\n';
+    } else if (text.endsWith('\r')) {
+        text.chop(1);
+    }
     QList<QByteArray> lines = text.split(separator);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -106,8 +106,14 @@ namespace {
         const char separator = parsed.eol == "\r" ? '\r' : '\n';
         // A CR at the very end is a line end whose LF was never written: the last line
         // ends there, and a write ends it with the file's own line end.
-        if (separator == '\n' && text.endsWith('\r'))
-            text.back() = '\n';
+        // In a file with LF line ends, CRs left before it would make a CR LF of it, and
+        // every line end would turn into CR LF at the next write: they go with it.
+        if (separator == '\n' && text.endsWith('\r')) {
+            text.chop(1);
+            while (parsed.eol == "\n" && text.endsWith('\r'))
+                text.chop(1);
+            text += '\n';
+        }
         parsed.endsWithEol = text.isEmpty() || text.endsWith(separator);
         const QList<QByteArray> rawLines = text.split(separator);
         for (qsizetype i = 0; i < rawLines.size(); ++i) {

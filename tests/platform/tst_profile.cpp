@@ -281,6 +281,10 @@ private slots:
         // turn every line end of the file into CR LF at the next write.
         QTest::newRow("lf-then-two-crs")
             << QByteArray("[Guest]\nTop=1\n\r\r") << QByteArray("[Guest]\nTop=2\n\n");
+        // Left as they were, the CRs would end the line in CR LF, and each write would take
+        // one more of them.
+        QTest::newRow("lf-then-text-and-three-crs")
+            << QByteArray("[Guest]\nTop=1\n; note\r\r\r") << QByteArray("[Guest]\nTop=2\n; note\n");
     }
     void lastCarriageReturnEndsTheLastLine()
     {
