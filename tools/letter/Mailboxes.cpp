@@ -40,22 +40,6 @@ namespace {
 
     int systemError() { return platform::errorNumberFromErrno(errno); }
 
-    int writeAll(int fd, const char* data, qsizetype size)
-    {
-        qsizetype done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd, data + done, size_t(size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return systemError();
-            if (n == 0)
-                return platform::ErrDiskFull;
-            done += n;
-        }
-        return 0;
-    }
-
     // The pieces one after the other, in as few calls as the system takes them.
     int writeAll(int fd, std::initializer_list<QByteArrayView> pieces)
     {
@@ -82,6 +66,11 @@ namespace {
             }
         }
         return 0;
+    }
+
+    int writeAll(int fd, const char* data, qsizetype size)
+    {
+        return writeAll(fd, { QByteArrayView(data, size) });
     }
 
     // fsync, where a file system that cannot (EINVAL) has nothing to flush.
