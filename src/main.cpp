@@ -4,14 +4,14 @@
 #include "platform/HelpViewer.h"
 #include "platform/InstanceClaim.h"
 #include "platform/x11/X11Session.h"
-#include "windows/AltKeys.h"
-#include "windows/ENTERSCR.h"
-#include "windows/FRMSETUP.h"
-#include "windows/IdleProbe.h"
-#include "windows/MDIWAOLM.h"
-#include "windows/ProgramIcon.h"
-#include "windows/ProgramStyle.h"
-#include "windows/SingleInstance.h"
+#include "windows/dialogs/ENTERSCR.h"
+#include "windows/frame/IdleProbe.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/SingleInstance.h"
+#include "windows/kit/AltKeys.h"
+#include "windows/kit/ProgramIcon.h"
+#include "windows/kit/ProgramStyle.h"
+#include "windows/setup/FRMSETUP.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -2,13 +2,13 @@
 // would: typing, clicking entries and buttons, answering the message boxes.
 #include "Fixture.h"
 
-#include "windows/ADDRESSB.h"
-#include "windows/ADDRESSE.h"
-#include "windows/Commands.h"
-#include "windows/DesignKit.h"
-#include "windows/FRMMAIL.h"
-#include "windows/HelpContext.h"
-#include "windows/MDIWAOLM.h"
+#include "windows/dialogs/ADDRESSB.h"
+#include "windows/dialogs/ADDRESSE.h"
+#include "windows/frame/Commands.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/kit/DesignKit.h"
+#include "windows/kit/HelpContext.h"
+#include "windows/read/FRMMAIL.h"
 
 #include "store/Incoming.h"
 #include "store/Queue.h"

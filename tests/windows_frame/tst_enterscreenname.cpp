@@ -1,5 +1,5 @@
-#include "windows/ENTERSCR.h"
-#include "windows/MDIWAOLM.h"
+#include "windows/dialogs/ENTERSCR.h"
+#include "windows/frame/MDIWAOLM.h"
 
 #include "addresses/AddressLists.h"
 #include "client/ClientState.h"

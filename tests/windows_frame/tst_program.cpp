@@ -1,5 +1,5 @@
 #include "platform/InstanceClaim.h"
-#include "windows/SingleInstance.h"
+#include "windows/frame/SingleInstance.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,14 +1,14 @@
 // The read window through a batch of letters: captions and enabled states, the
 // mark, the archive, the read-only keys, the Edit menu, Save As, the reply, and
 // the two ways of closing.
-#include "windows/Commands.h"
-#include "windows/DesignKit.h"
-#include "windows/FRMMAIL.h"
-#include "windows/LimitedLineEdit.h"
-#include "windows/LimitedTextEdit.h"
-#include "windows/MDIWAOLM.h"
-#include "windows/REPLY.h"
-#include "windows/SAVOPEN.h"
+#include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/Commands.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/kit/DesignKit.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
+#include "windows/read/FRMMAIL.h"
+#include "windows/write/REPLY.h"
 
 #include "archive/Archive.h"
 #include "config/Settings.h"

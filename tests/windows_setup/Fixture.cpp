@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "config/Settings.h"
-#include "windows/FRMSETUP.h"
+#include "windows/setup/FRMSETUP.h"
 
 #include <QApplication>
 #include <QDialog>

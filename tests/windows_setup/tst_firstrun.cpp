@@ -9,10 +9,10 @@
 #include "mailtext/ReadLetter.h"
 #include "platform/FaultyFiles.h"
 #include "store/MailState.h"
-#include "windows/Commands.h"
-#include "windows/FRMSETUP.h"
-#include "windows/FRMUSRST.h"
-#include "windows/SetupBoxes.h"
+#include "windows/frame/Commands.h"
+#include "windows/setup/FRMSETUP.h"
+#include "windows/setup/FRMUSRST.h"
+#include "windows/setup/SetupBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

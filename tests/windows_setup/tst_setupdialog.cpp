@@ -7,10 +7,10 @@
 #include "config/Settings.h"
 #include "config/Signatures.h"
 #include "platform/FaultyFiles.h"
-#include "windows/FRMSETUP.h"
-#include "windows/FRMUSRST.h"
-#include "windows/SetupBoxes.h"
-#include "windows/SetupSignatures.h"
+#include "windows/setup/FRMSETUP.h"
+#include "windows/setup/FRMUSRST.h"
+#include "windows/setup/SetupBoxes.h"
+#include "windows/setup/SetupSignatures.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Bytes of a text file to the window's text and back.
-#include "windows/TextFileContent.h"
+#include "windows/text/TextFileContent.h"
 
 #include "platform/ErrorNumbers.h"
 

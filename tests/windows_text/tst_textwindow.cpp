@@ -1,15 +1,15 @@
 // The plain-text window in the frame: numbering, slots, opening, saving, the
 // closing decision, the typing limit and a 20 MB archive.
-#include "windows/FRMOLDMA.h"
+#include "windows/text/FRMOLDMA.h"
 
-#include "windows/HelpContext.h"
+#include "windows/kit/HelpContext.h"
 
-#include "windows/APPEND.h"
-#include "windows/Commands.h"
-#include "windows/DesignKit.h"
-#include "windows/LimitedTextEdit.h"
-#include "windows/MDIWAOLM.h"
-#include "windows/SAVOPEN.h"
+#include "windows/dialogs/APPEND.h"
+#include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/Commands.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/kit/DesignKit.h"
+#include "windows/kit/LimitedTextEdit.h"
 
 #include "config/Settings.h"
 #include "platform/ErrorNumbers.h"

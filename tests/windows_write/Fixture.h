@@ -1,10 +1,10 @@
 #pragma once
 
-#include "windows/DesignKit.h"
-#include "windows/MDIWAOLM.h"
-#include "windows/MdiChild.h"
-#include "windows/REPLY.h"
-#include "windows/SAVOPEN.h"
+#include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/MdiChild.h"
+#include "windows/kit/DesignKit.h"
+#include "windows/write/REPLY.h"
 
 #include "config/Settings.h"
 #include "platform/Platform.h"

@@ -2,12 +2,12 @@
 // keys still act, and characters typed without Alt (AltGr's among them) still type.
 #include "Fixture.h"
 
-#include "windows/AltKeys.h"
-#include "windows/Commands.h"
-#include "windows/FRMOLDMA.h"
-#include "windows/FRMSETUP.h"
-#include "windows/LimitedLineEdit.h"
-#include "windows/LimitedTextEdit.h"
+#include "windows/frame/Commands.h"
+#include "windows/kit/AltKeys.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
+#include "windows/setup/FRMSETUP.h"
+#include "windows/text/FRMOLDMA.h"
 
 #include <QComboBox>
 #include <QLineEdit>

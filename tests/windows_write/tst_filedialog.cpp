@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "config/ErrorPrompts.h"
-#include "windows/APPEND.h"
+#include "windows/dialogs/APPEND.h"
 
 #include "../common/ChildRun.h"
 

@@ -5,13 +5,13 @@
 
 #include "client/ClientState.h"
 #include "client/SessionWindows.h"
-#include "windows/Commands.h"
-#include "windows/FRMNOTDO.h"
-#include "windows/FRMONLIN.h"
-#include "windows/LimitedLineEdit.h"
-#include "windows/LimitedTextEdit.h"
-#include "windows/Outbox.h"
-#include "windows/Settling.h"
+#include "windows/dialogs/FRMNOTDO.h"
+#include "windows/frame/Commands.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
+#include "windows/online/FRMONLIN.h"
+#include "windows/write/Outbox.h"
+#include "windows/write/Settling.h"
 
 #include "store/Queue.h"
 

@@ -2,12 +2,12 @@
 
 #include "config/ErrorPrompts.h"
 #include "store/Incoming.h"
-#include "windows/Commands.h"
-#include "windows/FRMNOTDO.h"
-#include "windows/LimitedLineEdit.h"
-#include "windows/LimitedTextEdit.h"
-#include "windows/OldMail.h"
-#include "windows/Settling.h"
+#include "windows/dialogs/FRMNOTDO.h"
+#include "windows/frame/Commands.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
+#include "windows/write/OldMail.h"
+#include "windows/write/Settling.h"
 
 #include "platform/FaultyFiles.h"
 #include "store/Queue.h"

@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
-#include "windows/APPEND.h"
-#include "windows/DesignKit.h"
-#include "windows/LimitedLineEdit.h"
-#include "windows/LimitedTextEdit.h"
+#include "windows/dialogs/APPEND.h"
+#include "windows/kit/DesignKit.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
 
 #include "archive/Archive.h"
 #include "config/Ini.h"

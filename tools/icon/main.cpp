@@ -1,7 +1,7 @@
 // postlyne-icon: writes the program's icon into an icon theme folder, as the desktop
 // expects it: PNG pictures of the usual sizes and one SVG drawing, each painted by the
 // same routine that paints the windows' icon at run time.
-#include "windows/ProgramIcon.h"
+#include "windows/kit/ProgramIcon.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,0 +1,244 @@
+// The read window's way through the batch: loading a letter, the document state,
+// the deletion mark, Next and Previous, and the reply.
+#include "windows/read/FRMMAIL.h"
+
+#include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/Commands.h"
+#include "windows/frame/MDIWAOLM.h"
+#include "windows/kit/LimitedLineEdit.h"
+#include "windows/kit/LimitedTextEdit.h"
+#include "windows/write/REPLY.h"
+
+#include "config/Settings.h"
+#include "mailtext/IncomingLetter.h"
+#include "mailtext/Reply.h"
+#include "store/Incoming.h"
+#include "store/LetterText.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace windows {
+
+namespace {
+
+    // The letter text with '\n' line breaks for the body field, in one pass: a
+    // captured letter can be very large, and repeated replacing took seconds there.
+    QString bodyText(const QString& letterText)
+    {
+        QString text;
+        text.reserve(letterText.size());
+        const QChar* p = letterText.constData();
+        const QChar* end = p + letterText.size();
+        for (; p != end; ++p) {
+            if (*p == QLatin1Char('\r')) {
+                text += QLatin1Char('\n');
+                if (p + 1 != end && p[1] == QLatin1Char('\n'))
+                    ++p;
+            } else {
+                text += *p;
+            }
+        }
+        return text;
+    }
+
+} // namespace
+
+void frmMail::Form_Load()
+{
+    // The blank panel covers the window while it is filled.
+    PicHideMe->setGeometry(rect());
+    PicHideMe->show();
+    PicHideMe->raise();
+
+    // The window opens on the first letter of the batch.
+    stepTo(0);
+
+    // The first-run letter is addressed to the user's own screen name.
+    if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
+        SaveShownLetter();
+    }
+
+    // The first run is over once its letter has been shown.
+    config::FirstRun = false;
+    PicHideMe->hide();
+}
+
+void frmMail::stepTo(int number)
+{
+    cmdPrevious->setEnabled(false);
+    cmdNext->setEnabled(false);
+    store::CurrentIncoming = number;
+    StepThroughMail();
+    SetDocumentState();
+}
+
+bool frmMail::StepThroughMail()
+{
+    // The letter comes from its file; a disk the user gave up on leaves the window as it was.
+    const mailtext::LoadOutcome outcome = mailtext::loadIncomingLetter(store::CurrentIncoming);
+    if (outcome == mailtext::LoadOutcome::GaveUp)
+        return false;
+
+    // A letter that was archived (or cannot be read) cannot be archived again.
+    const bool archived = store::isIncomingArchived(store::CurrentIncoming);
+    cmdSaveArchive->setEnabled(!archived);
+    mnuFileSaveArchive->setEnabled(!archived);
+
+    // The fields show the letter, each from its start.
+    const store::LetterRecord& letter = store::CurrentLetter;
+    txtDate->setText(letter.Date);
+    txtFrom->setText(letter.From);
+    txtMail->setPlainText(outcome == mailtext::LoadOutcome::Corrupted ? store::CorruptedLetterText
+                                                                      : bodyText(letter.Body));
+    txtTo->setText(letter.To);
+    txtCC->setText(letter.CC);
+    txtSubject->setText(letter.Subject);
+    for (QLineEdit* f : { txtDate, txtFrom, txtTo, txtCC, txtSubject })
+        f->setCursorPosition(0);
+
+    // The deletion mark shows in the caption and in the Delete item's text.
+    if (store::isIncomingDeleted(store::CurrentIncoming)) {
+        mnuMailDelete->setText(store::RestoreToNextSessionCaption);
+        setWindowTitle(store::MarkedForDeletionCaption);
+    } else {
+        mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
+        setWindowTitle(store::letterCaption(
+            txtFrom->text(), txtSubject->text(), txtTo->text(), txtCC->text()));
+    }
+    return true;
+}
+
+void frmMail::SetDocumentState()
+{
+    if (txtFrom->text().isEmpty()) {
+        cmdReply->setEnabled(false);
+        setWindowTitle(store::isIncomingDeleted(store::CurrentIncoming)
+                ? store::DocumentMarkedCaption
+                : store::DocumentCaption);
+    } else {
+        cmdReply->setEnabled(true);
+    }
+}
+
+void frmMail::ToggleDeletionMark()
+{
+    const int n = store::CurrentIncoming;
+    if (n >= store::IncomingDeleted.size())
+        store::enlargeIncomingFlags();
+    if (n < 0 || n >= store::IncomingDeleted.size())
+        return;
+    if (mnuMailDelete->text() == store::RestoreToNextSessionCaption) {
+        store::IncomingDeleted[n] = false;
+        mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
+        setWindowTitle(store::restoredLetterCaption(txtFrom->text(), txtSubject->text()));
+    } else {
+        store::IncomingDeleted[n] = true;
+        mnuMailDelete->setText(store::RestoreToNextSessionCaption);
+        setWindowTitle(store::MarkedForDeletionCaption);
+    }
+}
+
+void frmMail::SaveShownLetter()
+{
+    txtTo->setText(config::CurrentScreenName);
+    store::SaveShownLetter(shownLetter(*this));
+}
+
+namespace {
+
+    // Shows the letter that CurrentIncoming names after a step from `shown`. When the user
+    // gives up at a disk prompt the window still shows the letter it showed, and the number
+    // and the buttons go back to it.
+    void showSteppedLetter(frmMail& window, int shown)
+    {
+        // The focus never rests on a button that is about to be disabled.
+        if (window.cmdSaveArchive->isEnabled())
+            window.cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+        if (!window.StepThroughMail()) {
+            store::CurrentIncoming = shown;
+            window.cmdPrevious->setEnabled(shown > 0);
+            window.cmdNext->setEnabled(shown < store::IncomingProcessed);
+        }
+        window.SetDocumentState();
+    }
+
+} // namespace
+
+void frmMail::cmdNext_Click()
+{
+    const int shown = store::CurrentIncoming;
+    cmdPrevious->setEnabled(true);
+    ++store::CurrentIncoming;
+    if (store::CurrentIncoming >= store::IncomingProcessed)
+        cmdNext->setEnabled(false);
+    showSteppedLetter(*this, shown);
+}
+
+void frmMail::cmdPrevious_Click()
+{
+    const int shown = store::CurrentIncoming;
+    cmdNext->setEnabled(true);
+    --store::CurrentIncoming;
+    if (store::CurrentIncoming <= 0)
+        cmdPrevious->setEnabled(false);
+    showSteppedLetter(*this, shown);
+}
+
+void frmMail::cmdReply_Click() { ReplyToMail(); }
+
+void ReplyToMail()
+{
+    frmMail* read = readWindow();
+    if (!read)
+        return;
+
+    // The write window opened below places itself in the lower four sevenths.
+    ReplyPlacement = true;
+
+    // The read window takes the upper three sevenths of the frame's client area.
+    if (QMdiSubWindow* sub = read->subWindow(); sub && sub->mdiArea()) {
+        if (sub->isMinimized() || sub->isMaximized())
+            sub->showNormal();
+        const QSize client = sub->mdiArea()->viewport()->size();
+        PlacingWindow = true;
+        sub->move(0, 0);
+        sub->resize(client.width(), sub->height());
+        PlacingWindow = false;
+        sub->resize(client.width(), (client.height() / 7) * 3);
+        if (!read->layoutIsCurrent())
+            read->Form_Resize();
+    }
+
+    // The new letter keeps the subject unchanged.
+    mailtext::loadServiceMailSuffix(config::CurrentScreenName);
+    frmReply* reply = NewWriteWindow();
+    if (!reply) {
+        ReplyPlacement = false;
+        return;
+    }
+    const QString subject = read->txtSubject->text();
+    reply->txtSubject->setText(subject);
+
+    // The recipients follow the reply rules, each field shown from its start.
+    const mailtext::ReplyRecipients to
+        = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
+            read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
+    reply->txtTo->setText(to.To);
+    reply->txtCC->setText(to.CC);
+    for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),
+             static_cast<QLineEdit*>(reply->txtTo), static_cast<QLineEdit*>(reply->txtCC) })
+        f->setCursorPosition(0);
+
+    // The letter text is where the user starts.
+    reply->txtMail->setFocus(Qt::OtherFocusReason);
+
+    // The caption names the recipient and the subject, as every write window's does.
+    reply->setWindowTitle(mailtext::replyCaption(to.To, subject));
+}
+
+} // namespace windows
