@@ -53,7 +53,10 @@ QString nextSessionNumberPattern(int number)
     return numberedName(QStringLiteral("~in$?"), number, QStringLiteral(".bby"));
 }
 
-QString archiveFile(const QString& name) { return platform::joinPath(config::ArchivePath, name); }
+QString archiveFile(const QString& name)
+{
+    return platform::joinPath(config::User.ArchivePath, name);
+}
 
 QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout)
 {

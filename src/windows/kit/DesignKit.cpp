@@ -20,10 +20,16 @@ namespace {
     int perPixel(int factor) { return factor > 0 ? factor : 15; }
 }
 
-int twipsToPixelsX(int twips) { return qRound(double(twips) / perPixel(config::TwipsPerPixelX)); }
-int twipsToPixelsY(int twips) { return qRound(double(twips) / perPixel(config::TwipsPerPixelY)); }
-int pixelsToTwipsX(int pixels) { return pixels * perPixel(config::TwipsPerPixelX); }
-int pixelsToTwipsY(int pixels) { return pixels * perPixel(config::TwipsPerPixelY); }
+int twipsToPixelsX(int twips)
+{
+    return qRound(double(twips) / perPixel(config::Screen.TwipsPerPixelX));
+}
+int twipsToPixelsY(int twips)
+{
+    return qRound(double(twips) / perPixel(config::Screen.TwipsPerPixelY));
+}
+int pixelsToTwipsX(int pixels) { return pixels * perPixel(config::Screen.TwipsPerPixelX); }
+int pixelsToTwipsY(int pixels) { return pixels * perPixel(config::Screen.TwipsPerPixelY); }
 
 QRect twipsRect(int left, int top, int width, int height)
 {
