@@ -29,7 +29,7 @@ fi
 # The program-wide mutable state stays small: .clang-tidy rejects every non-const global,
 # and each one that is allowed to stay says so where it is defined. Their number may not grow.
 MaxGlobals=30
-globals=$(git grep -c 'NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)' -- src \
+globals=$(git grep -c -E 'NOLINT[A-Z]*\([^)]*cppcoreguidelines-avoid-non-const-global-variables' -- src \
     | awk -F: '{ n += $2 } END { print n + 0 }')
 echo "Program-wide mutable variables allowed in src/: $globals (at most $MaxGlobals)"
 if [ "$globals" -gt "$MaxGlobals" ]; then
