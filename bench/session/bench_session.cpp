@@ -36,6 +36,7 @@
 #include "store/Incoming.h"
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,31 +294,16 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The session's window side without windows: the status the capture shows.
-class StatusOnly : public client::SessionWindows {
+// The session's window side without windows: the queued letters' windows as records, and
+// the status the capture shows.
+class StatusOnly : public client::WindowlessSession {
 public:
     QString status;
-    store::QueueOutcome dirtyMail(int) override { return store::QueueOutcome::GoOn; }
-    store::LetterRecord writeWindowLetter(int) override { return {}; }
-    void closeWriteWindow(int) override { }
-    void openKeptLetter(const store::LetterRecord&) override { }
-    void showMainWindow() override { }
-    void hideMainWindow() override { }
-    void closeReadWindow() override { }
-    void enableReadWindowNext() override { }
-    void showReadWindow() override { }
-    void showPanel() override { }
-    void closePanel() override { }
-    bool panelIsOpen() override { return true; }
-    bool panelIsMinimised() override { return false; }
+    QVector<client::OpenLetter> letters;
+    QVector<client::OpenLetter> writeWindows() override { return letters; }
     QSize panelSizeTwips() override { return { 2280, 960 }; }
-    void movePanelTwips(int, int) override { }
-    bool panelRect(platform::WindowRect&) override { return false; }
     void setPanelStatus(const QString& text) override { status = text; }
     QString panelStatus() override { return status; }
-    void setPanelCapturing(bool) override { }
-    void showClientStarting(std::function<void()>) override { }
-    void hideClientStarting() override { }
 };
 
 struct Figures {
@@ -352,7 +338,8 @@ Mailbox prepareService(const QTemporaryDir& dir)
 }
 
 // Writes the queue and gives back the letters as the copying reads them.
-QVector<store::LetterRecord> queueLetters(int letters, const QString& attachment)
+QVector<store::LetterRecord> queueLetters(
+    StatusOnly& windows, int letters, const QString& attachment)
 {
     QVector<store::LetterRecord> typed;
     for (int i = 0; i < letters; ++i) {
@@ -373,12 +360,11 @@ QVector<store::LetterRecord> queueLetters(int letters, const QString& attachment
         file.open(QIODevice::WriteOnly);
         file.write(store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
         file.close();
-        store::WriteInfo << info;
-        mailtext::readLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
-        typed << store::CurrentLetter;
+        windows.letters << client::OpenLetter { client::LetterHandle(i + 1), info };
+        typed << mailtext::readLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile)
+                     .letter;
     }
-    store::WriteWindowUpper = letters - 1;
-    store::QueueCounter = letters - 1;
+    store::OutgoingQueue.QueueCounter = letters - 1;
     return typed;
 }
 
@@ -440,7 +426,8 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     config::User.ProgramPath = program.programPath;
     platform::setClientProgramLocator(
         [] { return config::User.ProgramPath + client::ClientProgramName; });
-    const QVector<store::LetterRecord> letters = queueLetters(letterCount, mailbox.attachment);
+    const QVector<store::LetterRecord> letters
+        = queueLetters(windows, letterCount, mailbox.attachment);
 
     auto finish = [&](bool ok) {
         platform::setWindowSystem(nullptr);

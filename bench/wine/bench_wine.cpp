@@ -16,6 +16,7 @@
 
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
+#include "client/SessionWindows.h"
 #include "config/Settings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
@@ -23,6 +24,7 @@
 #include "platform/wine/HelperConnection.h"
 #include "store/LetterFiles.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 
 #include <X11/keysym.h>
 
@@ -146,10 +148,24 @@ void endClient(platform::wine::ClientWindowSystem& ws)
         QThread::msleep(20);
 }
 
-// Queues `count` plain letters as write windows 0.. of the mail state.
+// The queued letters' windows as the session sees them.
+class QueuedLetters : public client::WindowlessSession {
+public:
+    QVector<client::OpenLetter> letters;
+    QVector<client::OpenLetter> writeWindows() override { return letters; }
+};
+
+QueuedLetters& queuedLetters()
+{
+    static QueuedLetters windows;
+    return windows;
+}
+
+// Queues `count` plain letters as the session's write windows.
 QVector<store::LetterRecord> queueLetters(int count, int first)
 {
-    store::WriteInfo.clear();
+    queuedLetters().letters.clear();
+    client::setSessionWindows(&queuedLetters());
     QVector<store::LetterRecord> letters;
     for (int i = 0; i < count; ++i) {
         store::LetterRecord letter;
@@ -165,11 +181,10 @@ QVector<store::LetterRecord> queueLetters(int count, int first)
         QFile file(info.QueueFile);
         file.open(QIODevice::WriteOnly);
         file.write(store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
-        store::WriteInfo << info;
+        queuedLetters().letters << client::OpenLetter { client::LetterHandle(i + 1), info };
         letters << letter;
     }
-    store::WriteWindowUpper = count - 1;
-    store::QueueCounter = count - 1;
+    store::OutgoingQueue.QueueCounter = count - 1;
     return letters;
 }
 

@@ -69,25 +69,26 @@ namespace {
         bool m_shown = true;
     };
 
-    // Reads the queue file of one letter into CurrentLetter. A file error goes to the
-    // error prompts; their verdict either retries, or ends the program. A queue file
-    // that has vanished is not worth ending the program over: the letter is still in
-    // its window, so the slot is marked unqueued again (offered at the next log-on,
-    // kept as a never-queued letter at the session's end) and the copying reports it.
-    enum class ReadOutcome { Read, FileGone };
-    ReadOutcome readQueueFile(int index, PointerConfinement& pointer, ProgressShown& progress)
+    // Reads the queue file of one letter. A file error goes to the error prompts; their
+    // verdict either retries, or ends the program. A queue file that has vanished is not
+    // worth ending the program over: the letter is still in its window, so the window
+    // is marked unqueued again (offered at the next log-on, kept as a never-queued
+    // letter at the session's end), and the copying reports it (nullopt).
+    std::optional<store::LetterRecord> readQueueFile(
+        const OpenLetter& window, PointerConfinement& pointer, ProgressShown& progress)
     {
-        const QString path = store::WriteInfo[index].QueueFile;
+        const QString& path = window.queue.QueueFile;
         for (;;) {
-            const int error = mailtext::readLetterFile(path, mailtext::LetterSource::OwnQueueFile);
-            if (error == 0)
-                return ReadOutcome::Read;
+            mailtext::LetterRead read
+                = mailtext::readLetterFile(path, mailtext::LetterSource::OwnQueueFile);
+            if (read.ok())
+                return std::move(read.letter);
+            const int error = read.error;
             pointer.release();
             progress.end();
             if (error == platform::ErrFileNotFound) {
-                store::WriteInfo[index].QueueFile.clear();
-                store::WriteInfo[index].Dirty = true;
-                return ReadOutcome::FileGone;
+                sessionWindows().letterUnqueued(window.handle);
+                return std::nullopt;
             }
             const config::FileAction action = config::FileErrorAction(error);
             if (action == config::FileAction::Retry)
@@ -157,11 +158,12 @@ namespace {
 
     // A queued letter counts as sent at the session's end; it goes to the outgoing
     // archive when its window asks for it.
-    bool isArchivedWhenSent(int index)
+    bool isArchivedWhenSent(const OpenLetter& window)
     {
-        return !store::WriteInfo[index].QueueFile.isEmpty()
-            && store::WriteInfo[index].ArchiveWhenSent;
+        return !window.queue.QueueFile.isEmpty() && window.queue.ArchiveWhenSent;
     }
+
+    bool isQueued(const OpenLetter& window) { return !window.queue.QueueFile.isEmpty(); }
 
     void reportCopyFailure()
     {
@@ -174,30 +176,31 @@ namespace {
 CopyResult CopytoAol()
 {
     CopyResult result;
-    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        if (sessionWindows().dirtyMail(i) == store::QueueOutcome::Cancelled) {
+    for (const OpenLetter& window : sessionWindows().writeWindows()) {
+        if (sessionWindows().dirtyMail(window.handle) == store::QueueOutcome::Cancelled) {
             result.outcome = CopyResult::KeptBack;
             return result;
         }
     }
 
     TypedQueueFiles.clear();
-    const int count = int(std::count_if(store::WriteInfo.cbegin(),
-        store::WriteInfo.cbegin() + store::WriteWindowUpper + 1,
-        [](const store::WriteInfoRecord& info) { return !info.QueueFile.isEmpty(); }));
+    // The windows as the settling left them.
+    const QVector<OpenLetter> windows = sessionWindows().writeWindows();
+    const int count = int(std::count_if(windows.cbegin(), windows.cend(), isQueued));
     int number = 0;
     ProgressShown progress;
     PointerConfinement pointer;
     std::optional<QPoint> lastCentre;
     try {
-        for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-            const bool queued = !store::WriteInfo[i].QueueFile.isEmpty();
+        for (const OpenLetter& window : windows) {
+            const bool queued = isQueued(window);
             if (queued) {
-                if (readQueueFile(i, pointer, progress) == ReadOutcome::FileGone) {
+                const std::optional<store::LetterRecord> letter
+                    = readQueueFile(window, pointer, progress);
+                if (!letter) {
                     reportCopyFailure();
                     return result;
                 }
-                const store::LetterRecord letter = store::CurrentLetter;
 
                 // Only the first letter may start the client; once it has come up,
                 // the letters go to that client and no other.
@@ -215,8 +218,8 @@ CopyResult CopytoAol()
                     = progress->letterStarts(++number, count, rect);
                 pointer.confine(shown ? unitedRect(rect, *shown) : rect);
 
-                typeLetter(letter, progress);
-                TypedQueueFiles << store::WriteInfo[i].QueueFile;
+                typeLetter(*letter, progress);
+                TypedQueueFiles << window.queue.QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
@@ -261,7 +264,7 @@ CopyResult CopytoAol()
 
 bool sentMailConfirmed()
 {
-    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+    if (!CopiedToClient || sessionWindows().writeWindows().isEmpty())
         return false;
     // No is the default: an Enter pressed in haste keeps the letters queued, which
     // costs a second copy at worst, where Yes would drop letters that never went.
@@ -270,42 +273,47 @@ bool sentMailConfirmed()
         == Answer::Yes;
 }
 
-bool OutgoingEnd::changesAnything() const { return allWent || fates.contains(LetterFate::Sent); }
+bool OutgoingEnd::changesAnything() const
+{
+    return allWent || std::any_of(letters.cbegin(), letters.cend(), [](const LetterEnd& end) {
+        return end.fate == LetterFate::Sent;
+    });
+}
 
 OutgoingEnd whichMailWent()
 {
     OutgoingEnd outgoing;
-    outgoing.fates.fill(LetterFate::Stays, store::WriteWindowUpper + 1);
-    auto typed = [](int i) {
-        const QString& queueFile = store::WriteInfo[i].QueueFile;
-        return !queueFile.isEmpty() && TypedQueueFiles.contains(queueFile);
+    for (const OpenLetter& window : sessionWindows().writeWindows())
+        outgoing.letters << LetterEnd { window, LetterFate::Stays };
+    auto typed = [](const OpenLetter& window) {
+        return isQueued(window) && TypedQueueFiles.contains(window.queue.QueueFile);
     };
     if (sentMailConfirmed()) {
         outgoing.allWent = true;
-        for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-            if (store::WriteInfo[i].QueueFile.isEmpty())
-                outgoing.fates[i] = LetterFate::Reopened;
-            else if (typed(i))
-                outgoing.fates[i] = LetterFate::Sent;
+        for (LetterEnd& end : outgoing.letters) {
+            if (!isQueued(end.window))
+                end.fate = LetterFate::Reopened;
+            else if (typed(end.window))
+                end.fate = LetterFate::Sent;
         }
         return outgoing;
     }
-    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+    if (outgoing.letters.isEmpty() || !CopiedToClient)
         return outgoing;
     // No. With one letter in the client that says it all: it did not go.
-    QVector<int> typedSlots;
+    QVector<LetterEnd*> typedLetters;
     QVector<store::LetterRecord> letters;
-    for (int i = 0; i <= store::WriteWindowUpper; ++i) {
-        if (typed(i)) {
-            typedSlots << i;
-            letters << sessionWindows().writeWindowLetter(i);
+    for (LetterEnd& end : outgoing.letters) {
+        if (typed(end.window)) {
+            typedLetters << &end;
+            letters << sessionWindows().writeWindowLetter(end.window.handle);
         }
     }
-    if (typedSlots.size() < 2)
+    if (typedLetters.size() < 2)
         return outgoing;
     for (int position : sentLetterChoice().chooseSent(letters)) {
-        if (position >= 0 && position < typedSlots.size())
-            outgoing.fates[typedSlots[position]] = LetterFate::Sent;
+        if (position >= 0 && position < typedLetters.size())
+            typedLetters[position]->fate = LetterFate::Sent;
     }
     return outgoing;
 }
@@ -313,15 +321,16 @@ OutgoingEnd whichMailWent()
 void planOutgoingMail(store::SessionEnd& end, const OutgoingEnd& outgoing)
 {
     QStringList staying;
-    for (int i = 0; i < outgoing.fates.size(); ++i) {
-        if (outgoing.fates[i] == LetterFate::Sent) {
-            if (isArchivedWhenSent(i))
+    for (const LetterEnd& letter : outgoing.letters) {
+        const OpenLetter& window = letter.window;
+        if (letter.fate == LetterFate::Sent) {
+            if (isArchivedWhenSent(window))
                 end.addArchiveEntry(archive::outgoingArchivePath(),
-                    archive::outgoingEntry(sessionWindows().writeWindowLetter(i)));
+                    archive::outgoingEntry(sessionWindows().writeWindowLetter(window.handle)));
             if (!outgoing.allWent)
-                end.queueFiles << store::WriteInfo[i].QueueFile;
-        } else if (!store::WriteInfo[i].QueueFile.isEmpty()) {
-            staying << QFileInfo(store::WriteInfo[i].QueueFile).fileName();
+                end.queueFiles << window.queue.QueueFile;
+        } else if (isQueued(window)) {
+            staying << QFileInfo(window.queue.QueueFile).fileName();
         }
     }
     if (!outgoing.allWent)
@@ -341,18 +350,16 @@ void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoin
 {
     QVector<store::LetterRecord> KeptLetters;
     bool archiveWritten = false;
-    // Closing a window moves the later ones down: the slot advances only past a
-    // window that stays.
-    int slot = 0;
-    for (const LetterFate fate : outgoing.fates) {
-        if (slot > store::WriteWindowUpper)
-            break;
-        if (fate == LetterFate::Stays) {
-            ++slot;
+    QStringList staying;
+    for (const LetterEnd& letter : outgoing.letters) {
+        const OpenLetter& window = letter.window;
+        if (letter.fate == LetterFate::Stays) {
+            if (isQueued(window))
+                staying << window.queue.QueueFile;
             continue;
         }
-        const store::LetterRecord fields = sessionWindows().writeWindowLetter(slot);
-        if (fate == LetterFate::Reopened) {
+        const store::LetterRecord fields = sessionWindows().writeWindowLetter(window.handle);
+        if (letter.fate == LetterFate::Reopened) {
             store::LetterRecord kept;
             kept.Subject = fields.Subject;
             kept.Date = fields.Date;
@@ -366,25 +373,19 @@ void finishOutgoingMail(const store::SessionEnd& end, const OutgoingEnd& outgoin
                 kept.AttachedFile = fields.AttachedFile;
             }
             KeptLetters.append(kept);
-        } else if (isArchivedWhenSent(slot)) {
+        } else if (isArchivedWhenSent(window)) {
             archive::ArchiveSave(fields);
             archiveWritten = true;
         }
-        sessionWindows().closeWriteWindow(slot);
+        sessionWindows().closeWriteWindow(window.handle);
     }
 
     if (archiveWritten)
         archive::warnIfArchiveLarge(archive::ArchiveKind::Outgoing);
 
-    if (outgoing.allWent) {
-        // The numbering starts again, after the letters that stay queued.
-        store::QueueCounter = -1;
-        for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
-            if (!info.QueueFile.isEmpty())
-                store::QueueCounter = std::max(store::QueueCounter,
-                    store::queueNumberOf(QFileInfo(info.QueueFile).fileName()));
-        }
-    }
+    // The numbering starts again, after the letters that stay queued.
+    if (outgoing.allWent)
+        store::restartQueueNumbering(staying);
 
     for (const store::LetterRecord& letter : KeptLetters)
         sessionWindows().openKeptLetter(letter);

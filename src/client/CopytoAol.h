@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientState.h"
+#include "SessionWindows.h"
 #include "store/Queue.h"
 #include "store/SessionEnd.h"
 
@@ -54,8 +55,13 @@ enum class LetterFate {
     Reopened, // never queued, after a Yes: back in a fresh minimised window
 };
 
+struct LetterEnd {
+    OpenLetter window;
+    LetterFate fate = LetterFate::Stays;
+};
+
 struct OutgoingEnd {
-    QVector<LetterFate> fates; // one for each write window, in window order
+    QVector<LetterEnd> letters; // one for each write window, in window order
     bool allWent = false; // the Yes: the queue numbering starts again
     bool changesAnything() const;
 };

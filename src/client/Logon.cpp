@@ -94,7 +94,7 @@ namespace {
             ? ProblemWithClientText
             : ProblemWithClientText + QStringLiteral("\n\n") + problem;
         platform::message(text, config::ProgramTitle, Icon::Warning, Buttons::Ok);
-        if (store::WriteWindowUpper >= 0)
+        if (!sessionWindows().writeWindows().isEmpty())
             FinishSession();
     }
 
@@ -102,7 +102,7 @@ namespace {
     {
         activateClient();
         if (!AlreadyOnline) {
-            if (store::WriteWindowUpper >= 0)
+            if (!sessionWindows().writeWindows().isEmpty())
                 sendToClient(QStringLiteral("(%WC)"));
             sendToClient(QStringLiteral("(%G{ENTER})"));
             if (config::User.AutoLogon)
@@ -135,7 +135,7 @@ void AolLogon()
 
     store::IncomingProcessed = store::IncomingUpper;
     bool clientUp = false;
-    if (store::WriteWindowUpper >= 0) {
+    if (!sessionWindows().writeWindows().isEmpty()) {
         const CopyResult copy = CopytoAol();
         switch (copy.outcome) {
         case CopyResult::KeptBack:

@@ -2,45 +2,42 @@
 
 namespace client {
 
+QVector<OpenLetter> WindowlessSession::writeWindows() { return {}; }
+store::QueueOutcome WindowlessSession::dirtyMail(LetterHandle) { return store::QueueOutcome::GoOn; }
+void WindowlessSession::letterUnqueued(LetterHandle) { }
+store::LetterRecord WindowlessSession::writeWindowLetter(LetterHandle) { return {}; }
+void WindowlessSession::closeWriteWindow(LetterHandle) { }
+void WindowlessSession::openKeptLetter(const store::LetterRecord&) { }
+void WindowlessSession::showMainWindow() { }
+void WindowlessSession::hideMainWindow() { }
+void WindowlessSession::closeReadWindow() { }
+void WindowlessSession::enableReadWindowNext() { }
+void WindowlessSession::showReadWindow() { }
+void WindowlessSession::showPanel() { }
+void WindowlessSession::closePanel() { }
+bool WindowlessSession::panelIsOpen() { return true; }
+bool WindowlessSession::panelIsMinimised() { return false; }
+QSize WindowlessSession::panelSizeTwips() { return {}; }
+void WindowlessSession::movePanelTwips(int, int) { }
+bool WindowlessSession::panelRect(platform::WindowRect&) { return false; }
+void WindowlessSession::setPanelStatus(const QString& text) { m_status = text; }
+QString WindowlessSession::panelStatus() { return m_status; }
+void WindowlessSession::setPanelCapturing(bool) { }
+void WindowlessSession::showClientStarting(std::function<void()>) { }
+void WindowlessSession::hideClientStarting() { }
+
 namespace {
 
-    // Used until the windows layer installs its own: a session with no window of
-    // Postlyne's to show, as in a tool that only drives the client.
-    class NoSessionWindows : public SessionWindows {
-    public:
-        store::QueueOutcome dirtyMail(int) override { return store::QueueOutcome::GoOn; }
-        store::LetterRecord writeWindowLetter(int) override { return {}; }
-        void closeWriteWindow(int) override { }
-        void openKeptLetter(const store::LetterRecord&) override { }
-        void showMainWindow() override { }
-        void hideMainWindow() override { }
-        void closeReadWindow() override { }
-        void enableReadWindowNext() override { }
-        void showReadWindow() override { }
-        void showPanel() override { }
-        void closePanel() override { }
-        bool panelIsOpen() override { return true; }
-        bool panelIsMinimised() override { return false; }
-        QSize panelSizeTwips() override { return {}; }
-        void movePanelTwips(int, int) override { }
-        bool panelRect(platform::WindowRect&) override { return false; }
-        void setPanelStatus(const QString& text) override { m_status = text; }
-        QString panelStatus() override { return m_status; }
-        void setPanelCapturing(bool) override { }
-        void showClientStarting(std::function<void()>) override { }
-        void hideClientStarting() override { }
-
-    private:
-        QString m_status;
-    };
-
+    // The installed implementation; written by setSessionWindows only (the windows
+    // layer at its start, and the tests).
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
     SessionWindows* g_current = nullptr;
 
 } // namespace
 
 SessionWindows& sessionWindows()
 {
-    static NoSessionWindows none;
+    static WindowlessSession none;
     return g_current ? *g_current : none;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -16,18 +17,33 @@
 // without a single widget.
 namespace client {
 
+// One write window as the session knows it. A handle names one window for as long as it
+// is open; a closed window's handle names none, and is never given to another.
+enum class LetterHandle : quint64 {};
+
+// An open write window and its queue state as it was when it was listed.
+struct OpenLetter {
+    LetterHandle handle {};
+    store::WriteInfoRecord queue;
+};
+
 class SessionWindows {
 public:
     virtual ~SessionWindows() = default;
 
-    // ---- write windows (indexes into windows::WriteWindows / store::WriteInfo)
-    // Settles the letter of slot `index` with the user (DirtyMail).
-    virtual store::QueueOutcome dirtyMail(int index) = 0;
-    // The fields of the window in slot `index` as the window holds them: Subject,
-    // Date, To, CC, From, Body, and in AttachedFile the attachment label's path.
-    virtual store::LetterRecord writeWindowLetter(int index) = 0;
-    // Closes the window in slot `index` without asking; the later windows move down.
-    virtual void closeWriteWindow(int index) = 0;
+    // ---- write windows
+    // The open write windows in their order, each with its queue state.
+    virtual QVector<OpenLetter> writeWindows() = 0;
+    // Settles the letter of `window` with the user (DirtyMail).
+    virtual store::QueueOutcome dirtyMail(LetterHandle window) = 0;
+    // The queue file of `window` has gone: the letter, still in its window, is no
+    // longer queued (QueueFile empty, Dirty set).
+    virtual void letterUnqueued(LetterHandle window) = 0;
+    // The fields of `window` as the window holds them: Subject, Date, To, CC, From,
+    // Body, and in AttachedFile the attachment's path.
+    virtual store::LetterRecord writeWindowLetter(LetterHandle window) = 0;
+    // Closes `window` without asking.
+    virtual void closeWriteWindow(LetterHandle window) = 0;
     // A new write window with the record's Subject, Date, To, CC and text, the
     // attachment shown when `letter.AttachedFile` is not empty, minimised.
     virtual void openKeptLetter(const store::LetterRecord& letter) = 0;
@@ -67,6 +83,39 @@ public:
     // comes up; its Cancel button calls `cancel`.
     virtual void showClientStarting(std::function<void()> cancel) = 0;
     virtual void hideClientStarting() = 0;
+};
+
+// A session with no window of Postlyne's to show, as in a tool that only drives the
+// client: no write windows, a panel that is always open and keeps only its status.
+// Used until the windows layer installs its own.
+class WindowlessSession : public SessionWindows {
+public:
+    QVector<OpenLetter> writeWindows() override;
+    store::QueueOutcome dirtyMail(LetterHandle) override;
+    void letterUnqueued(LetterHandle) override;
+    store::LetterRecord writeWindowLetter(LetterHandle) override;
+    void closeWriteWindow(LetterHandle) override;
+    void openKeptLetter(const store::LetterRecord&) override;
+    void showMainWindow() override;
+    void hideMainWindow() override;
+    void closeReadWindow() override;
+    void enableReadWindowNext() override;
+    void showReadWindow() override;
+    void showPanel() override;
+    void closePanel() override;
+    bool panelIsOpen() override;
+    bool panelIsMinimised() override;
+    QSize panelSizeTwips() override;
+    void movePanelTwips(int, int) override;
+    bool panelRect(platform::WindowRect&) override;
+    void setPanelStatus(const QString& text) override;
+    QString panelStatus() override;
+    void setPanelCapturing(bool) override;
+    void showClientStarting(std::function<void()>) override;
+    void hideClientStarting() override;
+
+private:
+    QString m_status;
 };
 
 SessionWindows& sessionWindows();

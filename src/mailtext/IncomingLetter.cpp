@@ -10,30 +10,33 @@
 
 namespace mailtext {
 
-LoadOutcome loadIncomingLetter(int number)
+IncomingLoad loadIncomingLetter(int number)
 {
     const QString path = store::incomingPath(number);
     for (;;) {
         std::unique_ptr<platform::File> file;
         int err = platform::files().open(path, platform::OpenMode::Input, file);
+        store::LetterRecord letter;
         if (!err) {
-            err = ReadLetter(*file, LetterSource::Received);
-            if (!err)
-                return LoadOutcome::Loaded;
+            LetterRead read = ReadLetter(*file, LetterSource::Received);
+            if (read.ok())
+                return { LoadOutcome::Loaded, std::move(read.letter) };
+            err = read.error;
+            letter = std::move(read.letter);
             file->close();
         }
         switch (config::FileErrorAction(err)) {
         case config::FileAction::Retry:
             continue; // the open and the reading again
         case config::FileAction::QuitNoDisk:
-            return LoadOutcome::GaveUp;
+            return { LoadOutcome::GaveUp, {} };
         case config::FileAction::Unreadable:
             platform::system().beep();
             store::enlargeIncomingFlags();
             if (number >= store::IncomingArchived.size())
                 store::IncomingArchived.resize(number + 1, false);
             store::IncomingArchived[number] = true;
-            return LoadOutcome::Corrupted;
+            return { LoadOutcome::Corrupted, letter };
         default:
             config::unexpectedError(err, QStringLiteral("StepThroughMail"));
         }

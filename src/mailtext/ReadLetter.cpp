@@ -82,20 +82,18 @@ store::LetterRecord letterRecordOf(const RawLetter& letter)
     return record;
 }
 
-int ReadLetter(platform::File& file, LetterSource source)
+LetterRead ReadLetter(platform::File& file, LetterSource source)
 {
     RawLetter letter;
     const int err = readLetterBytes(file, letter, source);
-    store::CurrentLetter = letterRecordOf(letter);
-    return err;
+    return { err, letterRecordOf(letter) };
 }
 
-int readLetterFile(const QString& path, LetterSource source)
+LetterRead readLetterFile(const QString& path, LetterSource source)
 {
-    store::CurrentLetter = store::LetterRecord {};
     std::unique_ptr<platform::File> file;
     if (int err = platform::files().open(path, platform::OpenMode::Input, file))
-        return err;
+        return { err, {} };
     return ReadLetter(*file, source);
 }
 

@@ -33,12 +33,20 @@ struct RawLetter {
 int readLetterBytes(
     platform::File& file, RawLetter& letter, LetterSource source = LetterSource::Received);
 
-// The same into store::CurrentLetter, each field made text by store::letterString.
-int ReadLetter(platform::File& file, LetterSource source = LetterSource::Received);
+// A letter read from a file as text, or the error that stopped the reading.
+struct LetterRead {
+    int error = 0; // 0, or the error number of the open or of the reading
+    // The letter; after an error of the reading, what was read so far.
+    store::LetterRecord letter;
+    bool ok() const { return error == 0; }
+};
+
+// The same as readLetterBytes, each field made text by store::letterString.
+LetterRead ReadLetter(platform::File& file, LetterSource source = LetterSource::Received);
 
 // Opens `path` for input and reads it with ReadLetter; the file is closed on every
-// path. Returns the error number of the open or of the reading.
-int readLetterFile(const QString& path, LetterSource source = LetterSource::Received);
+// path.
+LetterRead readLetterFile(const QString& path, LetterSource source = LetterSource::Received);
 
 // The record of a raw letter, each field made text by store::letterString.
 store::LetterRecord letterRecordOf(const RawLetter& letter);

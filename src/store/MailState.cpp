@@ -1,14 +1,12 @@
 #include "MailState.h"
 
+#include "Queue.h"
+
 namespace store {
 
 void resetMailState()
 {
-    CurrentLetter = LetterRecord {};
-    WriteInfo.clear();
-    WriteWindowUpper = -1;
-    QueueCounter = -1;
-    SaveUnsent = true;
+    resetQueueCounters();
     IncomingUpper = -1;
     IncomingProcessed = -1;
     CurrentIncoming = 0;

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QVector>
 
-// The mail store's program-wide state: the letter record, the queue state of the
-// write windows, and the counters and flags of incoming mail.
+// The mail store's program-wide state: the letter record, and the counters and flags of
+// incoming mail. The queue's counters are in Queue.h; each write window holds its own
+// queue state.
 namespace store {
 
 // One letter as seven text fields, in this order. Window fields hold Unicode;
@@ -18,24 +19,6 @@ struct LetterRecord {
     QString AttachedFile;
     QString Body;
 };
-
-// The one record that ReadLetter fills; callers copy from it at once.
-inline LetterRecord CurrentLetter;
-
-// The queue state of one open write window.
-struct WriteInfoRecord {
-    bool Dirty = true;
-    QString QueueFile; // full path; empty while never queued
-    bool ArchiveWhenSent = false;
-    QString AttachedFile;
-};
-
-// Parallel to the windows layer's WriteWindows; indexed 0 to WriteWindowUpper.
-inline QVector<WriteInfoRecord> WriteInfo;
-inline int WriteWindowUpper = -1;
-
-inline int QueueCounter = -1;
-inline bool SaveUnsent = true;
 
 inline int IncomingUpper = -1;
 inline int IncomingProcessed = -1;

@@ -22,13 +22,22 @@ namespace {
     const QString QueuePrefix = QStringLiteral("~o$t");
     const QString QueueExtension = QStringLiteral(".bby");
 
-    bool isHeldByWriteWindow(const QString& path)
+    // The highest number among the names of `paths` (full paths or bare names), or `floor`.
+    int highestQueueNumber(const QStringList& paths, int floor)
     {
-        return std::any_of(WriteInfo.cbegin(), WriteInfo.cend(),
-            [&](const WriteInfoRecord& record) { return record.QueueFile == path; });
+        int highest = floor;
+        for (const QString& path : paths) {
+            if (!path.isEmpty())
+                highest = std::max(highest, queueNumberOf(QFileInfo(path).fileName()));
+        }
+        return highest;
     }
 
 } // namespace
+
+void resetQueueCounters() { OutgoingQueue = QueueCounters {}; }
+
+void setSaveUnsent(bool save) { OutgoingQueue.SaveUnsent = save; }
 
 SplitResult splitAddressText(const QString& to, const QString& cc)
 {
@@ -73,9 +82,7 @@ LetterRecord letterOf(const QueueTarget& window)
     letter.CC = window.cc();
     letter.Subject = window.subject();
     letter.From = config::CurrentScreenName;
-    const int index = window.writeInfoIndex();
-    if (index >= 0 && index < WriteInfo.size())
-        letter.AttachedFile = WriteInfo[index].AttachedFile;
+    letter.AttachedFile = window.writeInfo().AttachedFile;
     letter.Body = letterLineEnds(window.body());
     return letter;
 }
@@ -99,17 +106,18 @@ int queueNumberOf(const QString& fileName)
     return ok ? number : std::numeric_limits<int>::max();
 }
 
-int takeQueueNumber()
+int takeQueueNumber(const QStringList& queueFilesInUse)
 {
-    if (QueueCounter < HighestLetterNumber) {
-        QueueCounter = std::max(QueueCounter, -1) + 1;
-        return QueueCounter;
+    int& counter = OutgoingQueue.QueueCounter;
+    if (counter < HighestLetterNumber) {
+        counter = std::max(counter, -1) + 1;
+        return counter;
     }
     // The counter has run out of three-digit numbers: take the lowest one that
     // neither an open letter nor a file on the disk holds.
     for (int number = 0; number <= HighestLetterNumber; ++number) {
         const QString path = archiveFile(queueFileName(number));
-        if (isHeldByWriteWindow(path))
+        if (queueFilesInUse.contains(path))
             continue;
         bool found = true;
         if (platform::files().exists(path, found) != 0 || found)
@@ -119,19 +127,20 @@ int takeQueueNumber()
     return -1;
 }
 
-void continueQueueNumbering()
+void countRestoredQueueFile() { ++OutgoingQueue.QueueCounter; }
+
+void continueQueueNumbering(const QStringList& queueFilesInUse)
 {
-    int highest = QueueCounter;
+    int highest = OutgoingQueue.QueueCounter;
     QStringList names;
-    if (platform::files().list(config::User.ArchivePath, QueuePattern, names) == 0) {
-        for (const QString& name : std::as_const(names))
-            highest = std::max(highest, queueNumberOf(name));
-    }
-    for (const WriteInfoRecord& record : std::as_const(WriteInfo)) {
-        if (!record.QueueFile.isEmpty())
-            highest = std::max(highest, queueNumberOf(QFileInfo(record.QueueFile).fileName()));
-    }
-    QueueCounter = highest;
+    if (platform::files().list(config::User.ArchivePath, QueuePattern, names) == 0)
+        highest = highestQueueNumber(names, highest);
+    OutgoingQueue.QueueCounter = highestQueueNumber(queueFilesInUse, highest);
+}
+
+void restartQueueNumbering(const QStringList& queueFilesStaying)
+{
+    OutgoingQueue.QueueCounter = highestQueueNumber(queueFilesStaying, -1);
 }
 
 void runFileStep(const QString& routine, const std::function<int()>& step)
@@ -156,12 +165,7 @@ void runFileStep(const QString& routine, const std::function<int()>& step)
 
 QueueOutcome AddQueue(QueueTarget& window)
 {
-    const int index = window.writeInfoIndex();
-    Q_ASSERT(index >= 0 && index < WriteInfo.size());
-    if (index < 0 || index >= WriteInfo.size()) {
-        return QueueOutcome::Cancelled;
-    }
-
+    WriteInfoRecord& info = window.writeInfo();
     if (window.subject().isEmpty() || window.to().size() < 3) {
         platform::message(RequiresSubjectAndTo, config::MsgTitle, platform::Icon::Information);
         if (window.subject().isEmpty())
@@ -173,13 +177,13 @@ QueueOutcome AddQueue(QueueTarget& window)
 
     // A name is found before anything changes, so that a refusal leaves the
     // letter exactly as the user wrote it.
-    if (WriteInfo[index].QueueFile.isEmpty()) {
-        const int number = takeQueueNumber();
+    if (info.QueueFile.isEmpty()) {
+        const int number = takeQueueNumber(window.queueFilesInUse());
         if (number < 0) {
             platform::message(QueueIsFull, config::MsgTitle, platform::Icon::Warning);
             return QueueOutcome::Cancelled;
         }
-        WriteInfo[index].QueueFile = archiveFile(queueFileName(number));
+        info.QueueFile = archiveFile(queueFileName(number));
     }
 
     if (window.to().size() > LongestToField)
@@ -189,8 +193,8 @@ QueueOutcome AddQueue(QueueTarget& window)
     // full disk in between leaves one of the two letters, never a truncated file.
     const QByteArray bytes = letterFileBytes(letterOf(window), LetterLayout::WriteWindow);
     runFileStep(QStringLiteral("AddQueue"),
-        [&] { return platform::files().writeAtomic(WriteInfo[index].QueueFile, bytes); });
-    WriteInfo[index].Dirty = false;
+        [&] { return platform::files().writeAtomic(info.QueueFile, bytes); });
+    info.Dirty = false;
     return QueueOutcome::GoOn;
 }
 

@@ -12,6 +12,24 @@
 // splitter, and the numbering of queue file names.
 namespace store {
 
+// The outgoing queue's program-wide values.
+struct QueueCounters {
+    // The number of the queue file named last in this run; -1 before the first.
+    int QueueCounter = -1;
+    // The answer to the frame's "Save the unsent mail?" as the program closes: whether the
+    // write windows leave their letters queued for the next start.
+    bool SaveUnsent = true;
+};
+// Written only by the routines of Queue.cpp: the numbering below, setSaveUnsent and
+// resetQueueCounters.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+inline QueueCounters OutgoingQueue;
+
+// Gives OutgoingQueue its start values (resetMailState calls it).
+void resetQueueCounters();
+// The frame's closing records the user's answer to "Save the unsent mail?".
+void setSaveUnsent(bool save);
+
 // Whether the log-on or the quit that settles the letters goes on. Cancelled (the
 // design's QueueCancelled): a letter was refused, or the user kept it back for editing.
 // HeldBack (the design's SavedForLater): the user put the letter aside unqueued, and
@@ -20,7 +38,7 @@ enum class QueueOutcome { GoOn, HeldBack, Cancelled };
 
 // Validates the letter of `window` and writes it to the window's queue file
 // (ArchivePath + "~o$t" + number + ".bby"), replacing the file atomically; Cancelled
-// when the letter is refused. Clears the slot's Dirty after a successful write. A
+// when the letter is refused. Clears the window's Dirty after a successful write. A
 // file error that no prompt resolves ends the program (platform::process().endAtOnce)
 // after its message.
 QueueOutcome AddQueue(QueueTarget& window);
@@ -41,26 +59,33 @@ struct SplitResult {
 SplitResult splitAddressText(const QString& to, const QString& cc);
 
 // The record that AddQueue and Save As write for a window: its fields, the sender
-// CurrentScreenName, the slot's AttachedFile, and the text with CR LF line breaks.
+// CurrentScreenName, the window's AttachedFile, and the text with CR LF line breaks.
 LetterRecord letterOf(const QueueTarget& window);
 
 // The number a new queue file gets: QueueCounter + 1, or, once that would pass
-// 999, the lowest number that no write window holds and no file on the disk has.
-// Returns -1 when every number from 000 to 999 is taken. Advances QueueCounter
-// only in the first case.
-int takeQueueNumber();
+// 999, the lowest number that none of `queueFilesInUse` (the write windows' queue files)
+// names and no file on the disk has. Returns -1 when every number from 000 to 999 is
+// taken. Advances QueueCounter only in the first case.
+int takeQueueNumber(const QStringList& queueFilesInUse);
 
 // The number in a queue file name such as "~o$t012.bby", or -1 when the part
 // between "~o$t" and ".bby" is not all digits.
 int queueNumberOf(const QString& fileName);
 
+// The queue restore counts each file it brought back as a write window.
+void countRestoredQueueFile();
+
 // Start-up (OldMail), after the leftover queue files have been restored: raises
 // QueueCounter to the highest number among the queue files now in the archive
-// directory and the QueueFile names of the open write windows, so that a new name
-// never names a queue file in use (the restored files keep their own names, which
-// need not run 000, 001, 002 ...). A failed look at the directory leaves the
-// write windows' names to decide.
-void continueQueueNumbering();
+// directory and `queueFilesInUse` (the QueueFile names of the open write windows), so
+// that a new name never names a queue file in use (the restored files keep their own
+// names, which need not run 000, 001, 002 ...). A failed look at the directory leaves
+// the write windows' names to decide.
+void continueQueueNumbering(const QStringList& queueFilesInUse);
+
+// After a session in which every letter went: the numbering starts again, after the
+// numbers of `queueFilesStaying` (the letters that stay queued).
+void restartQueueNumbering(const QStringList& queueFilesStaying);
 
 // Runs one file step on the program's own mail files until it succeeds, under
 // FileErrorAction: Retry tries the step again; a full disk and the user's choice to quit

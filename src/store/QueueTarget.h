@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the queue needs of a write window. The windows layer's frmReply implements
 // these; the store never sees a widget, so the queue's rules can be tested with a
@@ -19,6 +20,14 @@ public:
     virtual void setCC(const QString& text) = 0;
 };
 
+// The queue state of one write window, which the window holds as its own.
+struct WriteInfoRecord {
+    bool Dirty = true; // changed since it was last queued (a new letter counts as changed)
+    QString QueueFile; // full path; empty while never queued
+    bool ArchiveWhenSent = false;
+    QString AttachedFile; // full path; empty for a letter without an attachment
+};
+
 // One write window as the outgoing queue sees it.
 class QueueTarget : public AddressFields {
 public:
@@ -28,8 +37,12 @@ public:
     // the store turns them into the files' CR LF (LetterText.h).
     virtual QString body() const = 0; // txtMail
 
-    // The window's slot in WriteInfo: the numeric value of its tag.
-    virtual int writeInfoIndex() const = 0;
+    // The window's own queue state, which AddQueue reads and updates.
+    virtual WriteInfoRecord& writeInfo() = 0;
+    virtual const WriteInfoRecord& writeInfo() const = 0;
+    // The queue files of every open write window, this one's included: a new name never
+    // names one of them.
+    virtual QStringList queueFilesInUse() const = 0;
 
     // A refused letter puts the focus where the user must type.
     virtual void focusSubject() = 0;

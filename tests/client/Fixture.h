@@ -27,11 +27,14 @@
 class FakeSessionWindows : public client::SessionWindows {
 public:
     struct WriteWindow {
+        client::LetterHandle handle {};
         store::LetterRecord fields;
-        // What DirtyMail does for this window; nothing by default (an unchanged letter).
+        store::WriteInfoRecord info;
+        // What DirtyMail does for this window (given its place among the windows);
+        // nothing by default (an unchanged letter).
         std::function<store::QueueOutcome(int index)> settle;
     };
-    QVector<WriteWindow> writeWindows;
+    QVector<WriteWindow> opened; // the open write windows, in order
     QStringList log;
     QVector<store::LetterRecord> keptLetters;
     QString status = QStringLiteral("Logging On...");
@@ -46,19 +49,45 @@ public:
     // Runs when the note is shown, to play the user (a press of its Cancel, say).
     std::function<void()> onNote;
 
-    store::QueueOutcome dirtyMail(int index) override
+    // The place of the window among the open ones, or -1.
+    int indexOf(client::LetterHandle handle) const
     {
-        log << QStringLiteral("dirty %1").arg(index);
-        return writeWindows[index].settle ? writeWindows[index].settle(index)
-                                          : store::QueueOutcome::GoOn;
+        for (int i = 0; i < opened.size(); ++i) {
+            if (opened[i].handle == handle)
+                return i;
+        }
+        return -1;
     }
-    store::LetterRecord writeWindowLetter(int index) override { return writeWindows[index].fields; }
-    void closeWriteWindow(int index) override
+    store::WriteInfoRecord& info(int index) { return opened[index].info; }
+
+    QVector<client::OpenLetter> writeWindows() override
     {
-        log << QStringLiteral("close %1 %2").arg(index).arg(writeWindows[index].fields.Subject);
-        writeWindows.remove(index);
-        store::WriteInfo.remove(index);
-        --store::WriteWindowUpper;
+        QVector<client::OpenLetter> letters;
+        for (const WriteWindow& w : std::as_const(opened))
+            letters << client::OpenLetter { w.handle, w.info };
+        return letters;
+    }
+    store::QueueOutcome dirtyMail(client::LetterHandle handle) override
+    {
+        const int index = indexOf(handle);
+        log << QStringLiteral("dirty %1").arg(index);
+        return opened[index].settle ? opened[index].settle(index) : store::QueueOutcome::GoOn;
+    }
+    void letterUnqueued(client::LetterHandle handle) override
+    {
+        store::WriteInfoRecord& record = info(indexOf(handle));
+        record.QueueFile.clear();
+        record.Dirty = true;
+    }
+    store::LetterRecord writeWindowLetter(client::LetterHandle handle) override
+    {
+        return opened[indexOf(handle)].fields;
+    }
+    void closeWriteWindow(client::LetterHandle handle) override
+    {
+        const int index = indexOf(handle);
+        log << QStringLiteral("close %1 %2").arg(index).arg(opened[index].fields.Subject);
+        opened.remove(index);
     }
     void openKeptLetter(const store::LetterRecord& letter) override
     {
@@ -119,50 +148,51 @@ public:
         cancelStart = nullptr;
     }
 
-    // Adds a write window with its WriteInfo slot; `queued` writes its queue file.
+    // Adds a write window with its queue state; `queued` writes its queue file.
     int addWindow(const store::LetterRecord& fields, bool queued, bool dirty = false)
     {
         WriteWindow w;
+        w.handle = client::LetterHandle { ++m_lastHandle };
         w.fields = fields;
-        writeWindows << w;
-        store::WriteInfoRecord info;
-        info.Dirty = dirty;
-        info.AttachedFile = fields.AttachedFile;
-        info.ArchiveWhenSent = config::User.ArchiveOutgoing;
-        store::WriteInfo << info;
-        ++store::WriteWindowUpper;
-        const int index = store::WriteWindowUpper;
+        w.info.Dirty = dirty;
+        w.info.AttachedFile = fields.AttachedFile;
+        w.info.ArchiveWhenSent = config::User.ArchiveOutgoing;
+        opened << w;
+        const int index = int(opened.size()) - 1;
         if (queued)
             queue(index);
         return index;
     }
 
     // The client holds every queued letter, as a whole copying leaves it.
-    static void markAllCopied()
+    void markAllCopied() const
     {
         client::CopiedToClient = true;
         client::TypedQueueFiles.clear();
-        for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
-            if (!info.QueueFile.isEmpty())
-                client::TypedQueueFiles << info.QueueFile;
+        for (const WriteWindow& w : opened) {
+            if (!w.info.QueueFile.isEmpty())
+                client::TypedQueueFiles << w.info.QueueFile;
         }
     }
 
     // Writes the window's fields as its queue file, as AddQueue would.
     void queue(int index)
     {
-        store::WriteInfoRecord& info = store::WriteInfo[index];
+        store::WriteInfoRecord& info = opened[index].info;
         if (info.QueueFile.isEmpty()) {
-            ++store::QueueCounter;
-            info.QueueFile = store::archiveFile(store::queueFileName(store::QueueCounter));
+            const int number = ++store::OutgoingQueue.QueueCounter;
+            info.QueueFile = store::archiveFile(store::queueFileName(number));
         }
-        store::LetterRecord letter = writeWindows[index].fields;
+        store::LetterRecord letter = opened[index].fields;
         letter.Body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         QFile file(info.QueueFile);
         file.open(QIODevice::WriteOnly);
         file.write(store::letterFileBytes(letter, store::LetterLayout::WriteWindow));
         info.Dirty = false;
     }
+
+private:
+    quint64 m_lastHandle = 0;
 };
 
 // The copying's progress as a record of what it was told, with the user's press of

@@ -197,14 +197,14 @@ private slots:
         f->windows.addWindow(letter("never", "Not queued"), false, true);
         f->windows.addWindow(letter("ann", "Queued"), true);
         const int changed = f->windows.addWindow(letter("bob", "Old subject"), true);
-        f->windows.writeWindows[changed].fields.Subject = QStringLiteral("New subject");
-        store::WriteInfo[changed].Dirty = true;
-        f->windows.writeWindows[0].settle = [this](int) {
+        f->windows.opened[changed].fields.Subject = QStringLiteral("New subject");
+        f->windows.info(changed).Dirty = true;
+        f->windows.opened[0].settle = [this](int) {
             f->windows.log << QStringLiteral("held back 0");
             return store::QueueOutcome::GoOn;
         };
         QStringList typedBeforeQueuing { QStringLiteral("<not settled>") };
-        f->windows.writeWindows[changed].settle = [this, &typedBeforeQueuing](int i) {
+        f->windows.opened[changed].settle = [this, &typedBeforeQueuing](int i) {
             typedBeforeQueuing = f->typed();
             f->windows.queue(i);
             return store::QueueOutcome::GoOn;
@@ -228,7 +228,7 @@ private slots:
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.addWindow(letter("bob", "Two"), false, true);
         f->windows.addWindow(letter("cy", "Three"), false, true);
-        f->windows.writeWindows[1].settle = [](int) { return store::QueueOutcome::Cancelled; };
+        f->windows.opened[1].settle = [](int) { return store::QueueOutcome::Cancelled; };
         const client::CopyResult result = client::CopytoAol();
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
         QVERIFY(f->typed().isEmpty());
@@ -333,12 +333,12 @@ private slots:
     void queueFileGone()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        QVERIFY(QFile::remove(store::WriteInfo[0].QueueFile));
+        QVERIFY(QFile::remove(f->windows.info(0).QueueFile));
         client::CopytoAol();
         QCOMPARE(f->boxes.texts(), QStringList { client::UnableToCopyText });
         QCOMPARE(f->process.endCount, 0);
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
-        QVERIFY(store::WriteInfo[0].Dirty);
+        QVERIFY(f->windows.info(0).QueueFile.isEmpty());
+        QVERIFY(f->windows.info(0).Dirty);
     }
 
     // A queue file that cannot be read: the file error prompts decide, and their
@@ -346,7 +346,7 @@ private slots:
     void unreadableQueueFile()
     {
         f->windows.addWindow(letter("ann", "One"), true);
-        const QString queueFile = store::WriteInfo[0].QueueFile;
+        const QString queueFile = f->windows.info(0).QueueFile;
         QFile::remove(queueFile);
         QVERIFY(QDir().mkdir(queueFile)); // a directory where the file should be
         bool ended = false;
@@ -406,12 +406,12 @@ private slots:
 
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
-        QCOMPARE(store::WriteWindowUpper, 8);
-        QCOMPARE(f->windows.writeWindows.first().fields.Subject, QStringLiteral("Letter 4"));
+        QCOMPARE(f->windows.opened.size(), 9);
+        QCOMPARE(f->windows.opened.first().fields.Subject, QStringLiteral("Letter 4"));
         QVERIFY(!f->exists("~o$t002.bby"));
         for (int n = 3; n < 12; ++n)
             QVERIFY(f->exists(store::queueFileName(n)));
-        QCOMPARE(store::QueueCounter, 11);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, 11);
         const QByteArray archive = f->contents("out.arc");
         QCOMPARE(archive.count("Subj:  Letter 3"), 1);
         QVERIFY(!archive.contains("Subj:  Letter 4"));
@@ -434,7 +434,7 @@ private slots:
         if (fault == QLatin1String("keys"))
             f->breakClient(0, QStringLiteral("{TAB}"));
         if (fault == QLatin1String("file"))
-            QFile::remove(store::WriteInfo[0].QueueFile);
+            QFile::remove(f->windows.info(0).QueueFile);
         qsizetype boxesAtEnd = -1;
         bool pointerHeldAtEnd = true;
         f->progress.onEnd = [&] {
@@ -498,7 +498,7 @@ private slots:
         f->windows.addWindow(letter("ann", "One"), true);
         client::FinishSession();
         QVERIFY(f->boxes.shown().isEmpty());
-        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(f->windows.opened.size(), 1);
         QVERIFY(f->exists("~o$t000.bby"));
     }
 
@@ -510,8 +510,8 @@ private slots:
         client::FinishSession();
         QCOMPARE(f->boxes.texts(), QStringList { client::SentAllQuestion });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QCOMPARE(store::QueueCounter, 0);
+        QCOMPARE(f->windows.opened.size(), 1);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, 0);
         QVERIFY(f->exists("~o$t000.bby"));
         // One letter in the client: the No says that it did not go; nothing to tick.
         QVERIFY(f->sentChoice.shown.isEmpty());
@@ -540,14 +540,14 @@ private slots:
             listed << shown.Subject;
         QCOMPARE(listed, (QStringList { "Went A", "Stayed B", "Went C" }));
         QCOMPARE(f->windows.log, (QStringList { "show main", "close 0 Went A", "close 2 Went C" }));
-        QCOMPARE(store::WriteWindowUpper, 1);
-        QCOMPARE(f->windows.writeWindows[1].fields.Subject, QStringLiteral("Stayed B"));
-        QVERIFY(store::WriteInfo[1].QueueFile.endsWith(QLatin1String("~o$t001.bby")));
+        QCOMPARE(f->windows.opened.size(), 2);
+        QCOMPARE(f->windows.opened[1].fields.Subject, QStringLiteral("Stayed B"));
+        QVERIFY(f->windows.info(1).QueueFile.endsWith(QLatin1String("~o$t001.bby")));
         QVERIFY(f->exists("~o$t001.bby"));
         QVERIFY(!f->exists("~o$t000.bby"));
         QVERIFY(!f->exists("~o$t002.bby"));
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
-        QCOMPARE(store::QueueCounter, 2);
+        QVERIFY(f->windows.info(0).QueueFile.isEmpty());
+        QCOMPARE(store::OutgoingQueue.QueueCounter, 2);
         const QByteArray archive = f->contents("out.arc");
         QCOMPARE(archive.count("Subj:  Went A"), 1);
         QVERIFY(!archive.contains("Went C"));
@@ -585,8 +585,8 @@ private slots:
         QCOMPARE(kept.Date, QStringLiteral("12/22/2026 9:30:00 AM"));
         QCOMPARE(kept.From, client::AttachedFileMarker);
         QCOMPARE(kept.AttachedFile, QStringLiteral("/home/jo/plan.txt"));
-        QCOMPARE(store::QueueCounter, -1);
-        QCOMPARE(store::WriteWindowUpper, -1);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, -1);
+        QCOMPARE(f->windows.opened.size(), 0);
         QVERIFY(QDir(f->dir->path()).entryList({ QStringLiteral("~o$t*") }, QDir::Files).isEmpty());
         const QByteArray archive = f->contents("out.arc");
         QVERIFY(archive.contains("Sent one"));

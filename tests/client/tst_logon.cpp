@@ -105,7 +105,7 @@ private slots:
     void cancelledLetterStopsTheLogon()
     {
         f->windows.addWindow(letter("ann", "One"), false, true);
-        f->windows.writeWindows[0].settle = [](int) { return store::QueueOutcome::Cancelled; };
+        f->windows.opened[0].settle = [](int) { return store::QueueOutcome::Cancelled; };
         client::AolLogon();
         QVERIFY(f->windowSystem.keys.isEmpty());
         QVERIFY(!f->windows.panelShown);
@@ -188,7 +188,7 @@ private slots:
             }
         }
         // The boxes answered with their default buttons: the letter is still queued.
-        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(f->windows.opened.size(), 1);
         QVERIFY(f->exists("~o$t000.bby"));
         QVERIFY(!f->exists("out.arc"));
         QVERIFY(!client::CopiedToClient);

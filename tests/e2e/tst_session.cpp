@@ -3,6 +3,7 @@
 // one, log-off with Yes, and then the archives, the letter files and the windows.
 // The client is the Qt stand-in, or with --client=win64 or --client=win32 the
 // Win32 stand-in under Wine, installed in a 64-bit or a 32-bit prefix.
+#include "../common/WriteWindowControls.h"
 #include "WinePrefix.h"
 #include "XServer.h"
 
@@ -48,6 +49,7 @@
 #include <QtTest>
 
 using platform::Answer;
+using namespace writeControls;
 
 namespace {
 
@@ -184,10 +186,10 @@ private:
         const QString& to, const QString& cc, const QString& subject, const QString& text)
     {
         windows::frmReply* w = windows::NewWriteWindow();
-        w->txtTo->setText(to);
-        w->txtCC->setText(cc);
-        w->txtSubject->setText(subject);
-        w->txtMail->setPlainText(text);
+        txtTo(w)->setText(to);
+        txtCC(w)->setText(cc);
+        txtSubject(w)->setText(subject);
+        txtMail(w)->setPlainText(text);
         return w;
     }
 
@@ -195,7 +197,7 @@ private:
     // an attachment. The never-queued one is already there after the first session.
     void writeTheLetters()
     {
-        if (store::WriteWindowUpper < 0)
+        if (writeWindowCount() == 0)
             writeLetter(QStringLiteral("dee@example.com"), QString(), QStringLiteral("Not yet"),
                 QStringLiteral("A draft"));
         // The letter with the attachment goes first, so that the next letter has to
@@ -204,7 +206,6 @@ private:
             = writeLetter(QStringLiteral("bob@example.com"), QStringLiteral("cy@example.com"),
                 QString::fromUtf8("Pläne für 1996 ✓"), QString::fromUtf8("See the plan — Grüße."));
         attached->showAttachment(m_attachment);
-        store::WriteInfo[attached->index()].AttachedFile = m_attachment;
         attached->cmdAddtoQueue_Click();
         windows::frmReply* queued = writeLetter(QStringLiteral("ann@example.com"), QString(),
             QStringLiteral("Lunch on Friday"), QStringLiteral("Hi Ann,\nlunch at noon?\nJo"));
@@ -214,7 +215,7 @@ private:
             QString::fromUtf8("Ölpreis & Co. (1/2)"),
             QString::fromUtf8("Zeile eins\n\n  eingerückt {+^%~()}\nletzte Zeile ✓"));
         third->cmdAddtoQueue_Click();
-        QCOMPARE(store::WriteWindowUpper, 3);
+        QCOMPARE(writeWindowCount(), 4);
     }
 
     // POSTLYNE_E2E_EVENTS names a file that collects the client's event logs of
@@ -412,10 +413,10 @@ private:
     void checkQueueEmptied()
     {
         QVERIFY(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).isEmpty());
-        QCOMPARE(store::WriteWindowUpper, 0);
-        windows::frmReply* back = windows::writeWindowAt(0);
+        QCOMPARE(writeWindowCount(), 1);
+        windows::frmReply* back = writeWindowAt(0);
         QVERIFY(back);
-        QCOMPARE(back->txtSubject->text(), QStringLiteral("Not yet"));
+        QCOMPARE(txtSubject(back)->text(), QStringLiteral("Not yet"));
         QVERIFY(back->isMinimisedWindow());
     }
 
@@ -684,7 +685,7 @@ private slots:
             writeLetter(QStringLiteral("to%1@example.com").arg(n), QString(),
                 QStringLiteral("Stop %1").arg(n), QStringLiteral("Letter %1").arg(n))
                 ->cmdAddtoQueue_Click();
-        QCOMPARE(store::WriteWindowUpper, 12);
+        QCOMPARE(writeWindowCount(), 13);
         bool pressed = false;
         QTimer presser;
         connect(&presser, &QTimer::timeout, this, [&pressed] {
@@ -731,7 +732,7 @@ private slots:
         QCOMPARE(outgoing.count("Subj:  Stop 2\r\n"), 0);
         QCOMPARE(
             QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 10);
-        QCOMPARE(store::WriteWindowUpper, 10);
+        QCOMPARE(writeWindowCount(), 11);
 
         // The next log-on copies the ten letters still queued; a Yes empties the queue.
         m_ticks.clear();
@@ -779,7 +780,7 @@ private slots:
             platform::WindowHandle(0));
         // The letters were typed: the question came, and its default No kept them.
         QVERIFY(m_boxes.shown.contains(client::SentAllQuestion));
-        QCOMPARE(store::WriteWindowUpper, 3);
+        QCOMPARE(writeWindowCount(), 4);
         QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
 
@@ -847,7 +848,7 @@ private slots:
         QVERIFY(eventDetails(QStringLiteral("second-start")).size() <= 1);
         QCOMPARE(platform::windowSystem().findWindow(client::ClientWindowClass),
             platform::WindowHandle(0));
-        QCOMPARE(store::WriteWindowUpper, 3);
+        QCOMPARE(writeWindowCount(), 4);
         QCOMPARE(QDir(m_archive).entryList({ QStringLiteral("~o$t*.bby") }, QDir::Files).size(), 3);
     }
 

@@ -102,7 +102,7 @@ struct World : platform::TestEnvironment {
         store::resetMailState();
         config::resetSettingsState();
         client::resetClientState();
-        windows.writeWindows.clear();
+        windows.opened.clear();
         windows.keptLetters.clear();
         queueWindows.clear();
         config::User.ArchivePath = dir + QLatin1Char('/');
@@ -230,13 +230,13 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         const int index = w.windows.addWindow(
             windowLetter(QString::fromLatin1(window.to), QString::fromLatin1(window.subject)),
             false, window.queueNumber < 0);
-        store::WriteInfoRecord& info = store::WriteInfo[index];
+        store::WriteInfoRecord& info = w.windows.info(index);
         info.ArchiveWhenSent = window.archiveWhenSent;
         if (window.queueNumber >= 0) {
             info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
             client::TypedQueueFiles << info.QueueFile;
-            store::QueueCounter = window.queueNumber;
+            store::OutgoingQueue.QueueCounter = window.queueNumber;
         }
     }
     config::User.ArchiveIncoming = true;
@@ -270,7 +270,7 @@ inline QVector<Sequence> fileSequences()
             [](World& w) {
                 auto& window = *w.queueWindows.emplace_back(std::make_unique<FakeWriteWindow>());
                 window.info().QueueFile = config::User.ArchivePath + QStringLiteral("~o$t000.bby");
-                store::QueueCounter = 0;
+                store::OutgoingQueue.QueueCounter = 0;
                 window.subjectText = QStringLiteral("new");
                 window.toText = QStringLiteral("ann@example.com");
                 window.bodyText = QStringLiteral("the new text");

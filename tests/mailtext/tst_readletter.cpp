@@ -432,18 +432,19 @@ private slots:
         const QString path = writeFile(QStringLiteral("text.bby"),
             QByteArray("Subj: Gr\xc3\xbc\xc3\x9f"
                        "e \xe2\x98\x83\r\nFrom: caf\xe9\r\n\r\n\xff ok\r\n"));
-        QCOMPARE(readLetterFile(path), 0);
-        QCOMPARE(store::CurrentLetter.Subject, QString::fromUtf8("Grüße ☃"));
-        QCOMPARE(store::CurrentLetter.From, QStringLiteral("caf") + QChar(0xe9));
-        QCOMPARE(store::CurrentLetter.Body, QString(QChar(0xff)) + QStringLiteral(" ok\r\n"));
+        const mailtext::LetterRead got = readLetterFile(path);
+        QCOMPARE(got.error, 0);
+        QCOMPARE(got.letter.Subject, QString::fromUtf8("Grüße ☃"));
+        QCOMPARE(got.letter.From, QStringLiteral("caf") + QChar(0xe9));
+        QCOMPARE(got.letter.Body, QString(QChar(0xff)) + QStringLiteral(" ok\r\n"));
     }
 
     void readLetterFileReportsOpenErrors()
     {
-        store::CurrentLetter.Subject = QStringLiteral("left over");
-        QCOMPARE(readLetterFile(m_dir->filePath(QStringLiteral("missing.bby"))), 53);
-        QCOMPARE(store::CurrentLetter.Subject, QString());
-        QCOMPARE(readLetterFile(m_dir->path()), 52);
+        const LetterRead missing = readLetterFile(m_dir->filePath(QStringLiteral("missing.bby")));
+        QCOMPARE(missing.error, 53);
+        QVERIFY(missing.letter.Subject.isEmpty() && missing.letter.Body.isEmpty());
+        QCOMPARE(readLetterFile(m_dir->path()).error, 52);
     }
 
     void sourceOfFileName_data()
@@ -558,8 +559,9 @@ private slots:
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
         QCOMPARE(store::WriteLetter(*out, written), 0);
 
-        QCOMPARE(readLetterFile(path, LetterSource::OwnQueueFile), 0);
-        const store::LetterRecord& read = store::CurrentLetter;
+        const mailtext::LetterRead got = readLetterFile(path, LetterSource::OwnQueueFile);
+        QCOMPARE(got.error, 0);
+        const store::LetterRecord& read = got.letter;
         QCOMPARE(read.Subject, subject);
         QCOMPARE(read.Date, date);
         QCOMPARE(read.From, config::CurrentScreenName);
@@ -578,12 +580,13 @@ private slots:
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
         QCOMPARE(store::WriteIncomingLetter(*out, shown), 0);
-        QCOMPARE(readLetterFile(path), 0);
-        QCOMPARE(store::CurrentLetter.From, QString());
-        QCOMPARE(store::CurrentLetter.AttachedFile, QString());
-        QCOMPARE(store::CurrentLetter.To, QStringLiteral("Jo Writer"));
-        QCOMPARE(store::CurrentLetter.Subject, QStringLiteral("Welcome"));
-        QCOMPARE(store::CurrentLetter.Body, QStringLiteral("Hi\r\n"));
+        const mailtext::LetterRead got = readLetterFile(path);
+        QCOMPARE(got.error, 0);
+        QCOMPARE(got.letter.From, QString());
+        QCOMPARE(got.letter.AttachedFile, QString());
+        QCOMPARE(got.letter.To, QStringLiteral("Jo Writer"));
+        QCOMPARE(got.letter.Subject, QStringLiteral("Welcome"));
+        QCOMPARE(got.letter.Body, QStringLiteral("Hi\r\n"));
     }
 };
 

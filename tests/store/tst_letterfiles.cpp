@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "store/LetterFiles.h"
 #include "store/LetterText.h"
+#include "store/Queue.h"
 
 #include <QFile>
 #include <QTest>
@@ -284,26 +285,20 @@ private slots:
 
     void resetMailStateGivesStartValues()
     {
-        QueueCounter = 7;
-        SaveUnsent = false;
-        WriteInfo.append(WriteInfoRecord {});
-        WriteWindowUpper = 0;
+        OutgoingQueue.QueueCounter = 7;
+        OutgoingQueue.SaveUnsent = false;
         IncomingUpper = 3;
         IncomingProcessed = 2;
         CurrentIncoming = 1;
         IncomingArchived = { true };
         IncomingDeleted = { true };
-        CurrentLetter.Body = QStringLiteral("x");
         resetMailState();
-        QCOMPARE(QueueCounter, -1);
-        QCOMPARE(SaveUnsent, true);
-        QVERIFY(WriteInfo.isEmpty());
-        QCOMPARE(WriteWindowUpper, -1);
+        QCOMPARE(OutgoingQueue.QueueCounter, -1);
+        QCOMPARE(OutgoingQueue.SaveUnsent, true);
         QCOMPARE(IncomingUpper, -1);
         QCOMPARE(IncomingProcessed, -1);
         QCOMPARE(CurrentIncoming, 0);
         QVERIFY(IncomingArchived.isEmpty() && IncomingDeleted.isEmpty());
-        QVERIFY(CurrentLetter.Body.isEmpty());
         QVERIFY(WriteInfoRecord {}.Dirty);
     }
 };

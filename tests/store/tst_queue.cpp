@@ -172,7 +172,7 @@ private slots:
         FakeWriteWindow window;
         window.subjectText = subject;
         window.toText = to;
-        QueueCounter = 4;
+        OutgoingQueue.QueueCounter = 4;
         QVERIFY(AddQueue(window) == QueueOutcome::Cancelled);
         QTEST(window.focused, "focus");
         QCOMPARE(f->boxes.texts(),
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::Ok);
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
-        QCOMPARE(QueueCounter, 4);
+        QCOMPARE(OutgoingQueue.QueueCounter, 4);
         QVERIFY(window.info().QueueFile.isEmpty());
         QVERIFY(window.info().Dirty);
         QVERIFY(QDir(f->dir->path()).isEmpty());
@@ -195,7 +195,7 @@ private slots:
         window.info().AttachedFile = QStringLiteral("/home/jo/menu.txt");
         QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
         QVERIFY(f->boxes.shown().isEmpty());
-        QCOMPARE(QueueCounter, 0);
+        QCOMPARE(OutgoingQueue.QueueCounter, 0);
         QCOMPARE(window.info().QueueFile, config::User.ArchivePath + QStringLiteral("~o$t000.bby"));
         QVERIFY(!window.info().Dirty);
         QVERIFY(!window.minimised); // the callers minimise
@@ -217,11 +217,11 @@ private slots:
         fillLetter(second);
         AddQueue(first);
         AddQueue(second);
-        QCOMPARE(QueueCounter, 1);
+        QCOMPARE(OutgoingQueue.QueueCounter, 1);
         second.bodyText = QStringLiteral("changed");
         second.info().Dirty = true;
         QVERIFY(AddQueue(second) == QueueOutcome::GoOn);
-        QCOMPARE(QueueCounter, 1);
+        QCOMPARE(OutgoingQueue.QueueCounter, 1);
         QCOMPARE(second.info().QueueFile, config::User.ArchivePath + QStringLiteral("~o$t001.bby"));
         QVERIFY(!second.info().Dirty);
         QVERIFY(f->contents("~o$t001.bby").endsWith("\r\n\r\nchanged\r\n"));
@@ -234,13 +234,13 @@ private slots:
         fillLetter(window);
         window.bodyText.clear(); // a letter without text must survive the queue
         AddQueue(window);
-        QCOMPARE(
-            mailtext::readLetterFile(window.info().QueueFile, mailtext::LetterSource::OwnQueueFile),
-            0);
-        QCOMPARE(CurrentLetter.Subject, QStringLiteral("Lunch"));
-        QCOMPARE(CurrentLetter.To, QStringLiteral("ann,bob"));
-        QCOMPARE(CurrentLetter.From, QStringLiteral("Jo Writer"));
-        QCOMPARE(CurrentLetter.Body, QStringLiteral("\r\n"));
+        const mailtext::LetterRead read = mailtext::readLetterFile(
+            window.info().QueueFile, mailtext::LetterSource::OwnQueueFile);
+        QCOMPARE(read.error, 0);
+        QCOMPARE(read.letter.Subject, QStringLiteral("Lunch"));
+        QCOMPARE(read.letter.To, QStringLiteral("ann,bob"));
+        QCOMPARE(read.letter.From, QStringLiteral("Jo Writer"));
+        QCOMPARE(read.letter.Body, QStringLiteral("\r\n"));
     }
 
     void longToIsSplitBeforeWriting()
@@ -264,12 +264,12 @@ private slots:
         FakeWriteWindow held;
         held.info().QueueFile = archiveFile(queueFileName(0)); // queued, its file not written yet
         QVERIFY(f->put(queueFileName(1), "a letter"));
-        QueueCounter = 999;
+        OutgoingQueue.QueueCounter = 999;
         FakeWriteWindow window;
         fillLetter(window);
         QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
         QCOMPARE(window.info().QueueFile, archiveFile(QStringLiteral("~o$t002.bby")));
-        QCOMPARE(QueueCounter, 999);
+        QCOMPARE(OutgoingQueue.QueueCounter, 999);
         QCOMPARE(f->contents("~o$t001.bby"), QByteArray("a letter"));
     }
 
@@ -277,7 +277,7 @@ private slots:
     {
         for (int n = 0; n <= 999; ++n)
             QVERIFY(f->put(queueFileName(n), QByteArray::number(n)));
-        QueueCounter = 999;
+        OutgoingQueue.QueueCounter = 999;
         FakeWriteWindow window;
         fillLetter(window);
         window.toText = addresses(28);
@@ -320,14 +320,14 @@ private slots:
         FakeWriteWindow restoredB;
         restoredB.info().QueueFile
             = archiveFile(QStringLiteral("~o$t007.bby")); // its file is gone meanwhile
-        QueueCounter = 2; // one step per restored file, as the restore counts
-        continueQueueNumbering();
-        QCOMPARE(QueueCounter, 7);
-        QCOMPARE(takeQueueNumber(), 8);
+        OutgoingQueue.QueueCounter = 2; // one step per restored file, as the restore counts
+        continueQueueNumbering(restoredA.queueFilesInUse());
+        QCOMPARE(OutgoingQueue.QueueCounter, 7);
+        QCOMPARE(takeQueueNumber(restoredA.queueFilesInUse()), 8);
 
         resetMailState();
-        continueQueueNumbering();
-        QCOMPARE(QueueCounter, 5);
+        continueQueueNumbering({});
+        QCOMPARE(OutgoingQueue.QueueCounter, 5);
     }
 
     // What an interrupted atomic write left goes at start-up, however young: the single
@@ -489,12 +489,11 @@ private slots:
             QSKIP("strace cannot trace here");
         QVERIFY2(child.readAllStandardOutput().isEmpty(), "the child was not killed");
 
-        QCOMPARE(
-            mailtext::readLetterFile(f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile),
-            0);
-        QCOMPARE(
-            CurrentLetter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));
-        QCOMPARE(CurrentLetter.Body,
+        const mailtext::LetterRead read = mailtext::readLetterFile(
+            f->path("~o$t000.bby"), mailtext::LetterSource::OwnQueueFile);
+        QCOMPARE(read.error, 0);
+        QCOMPARE(read.letter.Subject, newLetter ? QStringLiteral("Lunch") : QStringLiteral("old"));
+        QCOMPARE(read.letter.Body,
             newLetter ? QString(20000, QLatin1Char('n')) + QStringLiteral("\r\n")
                       : QStringLiteral("old text\r\n"));
         for (const QString& name : QDir(f->dir->path()).entryList(QDir::Files | QDir::Hidden)) {

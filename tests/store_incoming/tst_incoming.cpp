@@ -201,7 +201,8 @@ private slots:
         fx.write(QStringLiteral("~in002.bby"), content);
         store::IncomingUpper = store::IncomingProcessed = 2;
         store::enlargeIncomingFlags();
-        mailtext::LoadOutcome got = mailtext::loadIncomingLetter(2);
+        const mailtext::IncomingLoad loaded = mailtext::loadIncomingLetter(2);
+        const mailtext::LoadOutcome got = loaded.outcome;
         QVERIFY(fx.boxes.shown().isEmpty());
         if (outcome < 0) {
             // The reading's own business; never a crash, and a corrupted letter stays unarchivable.
@@ -212,8 +213,8 @@ private slots:
         QFETCH(QString, subject);
         QCOMPARE(int(got), outcome);
         // A corrupted letter shows what was read so far, beeps, and can no longer be archived.
-        QCOMPARE(store::CurrentLetter.From.trimmed(), from);
-        QCOMPARE(store::CurrentLetter.Subject.trimmed(), subject);
+        QCOMPARE(loaded.letter.From.trimmed(), from);
+        QCOMPARE(loaded.letter.Subject.trimmed(), subject);
         const bool corrupted = got == mailtext::LoadOutcome::Corrupted;
         QCOMPARE(store::isIncomingArchived(2), corrupted);
         QCOMPARE(fx.system.beeps, corrupted ? 1 : 0);
@@ -227,14 +228,15 @@ private slots:
         store::enlargeIncomingFlags();
         fx.faulty.fail(Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in000"), 1, false);
         fx.boxes.script({ Answer::Retry });
-        QCOMPARE(mailtext::loadIncomingLetter(0), mailtext::LoadOutcome::Loaded);
-        QCOMPARE(store::CurrentLetter.Body, QStringLiteral("Hello\r\n"));
+        const mailtext::IncomingLoad loaded = mailtext::loadIncomingLetter(0);
+        QCOMPARE(loaded.outcome, mailtext::LoadOutcome::Loaded);
+        QCOMPARE(loaded.letter.Body, QStringLiteral("Hello\r\n"));
 
         fx.faulty.clearRules();
         fx.boxes.clear();
         fx.faulty.fail(Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in000"));
         fx.boxes.script({ Answer::Cancel, Answer::Yes });
-        QCOMPARE(mailtext::loadIncomingLetter(0), mailtext::LoadOutcome::GaveUp);
+        QCOMPARE(mailtext::loadIncomingLetter(0).outcome, mailtext::LoadOutcome::GaveUp);
         QVERIFY(!store::isIncomingArchived(0));
 
         fx.faulty.clearRules();

@@ -1,3 +1,4 @@
+#include "../common/WriteWindowControls.h"
 #include "windows/dialogs/ABOUTBOX.h"
 #include "windows/frame/CommonMenus.h"
 #include "windows/frame/MDIWAOLM.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 using namespace windows;
+using namespace writeControls;
 using platform::Answer;
 using Arrangement = MDIWaolMail::Arrangement;
 
@@ -54,7 +56,9 @@ public:
             *m_log << windowTitle() + (reason == CloseReason::ProgramQuit ? " quit" : " close");
         return allowClose;
     }
+    bool holdsUnsentLetter() const override { return unsentLetter; }
     bool allowClose = true;
+    bool unsentLetter = false; // stands for a write window
 
 private:
     QStringList* m_log;
@@ -112,8 +116,7 @@ private slots:
     void init()
     {
         config::resetSettingsState();
-        store::WriteWindowUpper = -1;
-        store::SaveUnsent = true;
+        store::OutgoingQueue.SaveUnsent = true;
         m_dir = std::make_unique<QTemporaryDir>();
         m_env = std::make_unique<platform::TestEnvironment>();
         m_env->useProfileFile(m_dir->filePath("postlyne.ini"));
@@ -322,8 +325,8 @@ private slots:
         b->allowClose = secondAllows;
         m_frame->addChild(a)->show();
         m_frame->addChild(b)->show();
-        store::WriteWindowUpper = writeWindowOpen ? 0 : -1;
-        store::SaveUnsent = true;
+        a->unsentLetter = writeWindowOpen;
+        store::OutgoingQueue.SaveUnsent = true;
         for (Answer ans : answers)
             m_env->boxes.script({ ans });
         for (const char* name : { "~in000.bby", "~in$n000.bby" })
@@ -340,7 +343,7 @@ private slots:
             QCOMPARE(m_env->boxes.shown().first().title, QStringLiteral("Postlyne! Message"));
         }
         QCOMPARE(log, decisions);
-        QCOMPARE(store::SaveUnsent, saveUnsent);
+        QCOMPARE(store::OutgoingQueue.SaveUnsent, saveUnsent);
         QCOMPARE(ended.count(), closes ? 1 : 0);
         QCOMPARE(m_env->help.calls.contains("quit"), closes);
         if (closes) {
@@ -390,7 +393,7 @@ private slots:
     {
         QVERIFY(writeSettingsWithGeometry(
             QStringLiteral("Left= 1500\nTop= 750\nWidth= 7500\nHeight= 6000\nState=2\n")));
-        store::QueueCounter = 5;
+        store::OutgoingQueue.QueueCounter = 5;
         bool unloaded = false;
         m_frame->MDIForm_Load([&] { unloaded = true; });
         QVERIFY(unloaded);
@@ -398,7 +401,7 @@ private slots:
         QTRY_VERIFY(m_frame->isMaximized());
         QCOMPARE(m_frame->normalGeometry().topLeft().x() >= 100 - 10, true);
         QCOMPARE(m_env->boxes.texts(), QStringList {});
-        QCOMPARE(store::QueueCounter, -1);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, -1);
         QCOMPARE(config::User.OnlineButtons, qint16(2));
         QCOMPARE(config::User.ArchivePath, m_dir->path() + '/');
         QCOMPARE(config::Screen.TwipsPerPixelX, 15);
@@ -409,21 +412,13 @@ private slots:
     void loadGivesTheMailAndWindowsStateTheirStartValues()
     {
         QVERIFY(writeSettingsWithGeometry(QString()));
-        store::SaveUnsent = false;
-        store::WriteInfo.append(store::WriteInfoRecord {});
-        store::CurrentLetter.Subject = QStringLiteral("left over");
+        store::OutgoingQueue.SaveUnsent = false;
         UntitledCounter = 4;
-        QueueRestoreStop = true;
-        ReplyPlacement = true;
         EditScreenName = QStringLiteral("Amy");
         PendingUserSettings.Waol20 = true;
         m_frame->MDIForm_Load();
-        QVERIFY(store::SaveUnsent);
-        QVERIFY(store::WriteInfo.isEmpty());
-        QVERIFY(store::CurrentLetter.Subject.isEmpty());
+        QVERIFY(store::OutgoingQueue.SaveUnsent);
         QCOMPARE(UntitledCounter, 1);
-        QVERIFY(!QueueRestoreStop);
-        QVERIFY(!ReplyPlacement);
         QVERIFY(EditScreenName.isEmpty());
         QVERIFY(!PendingUserSettings.Waol20);
     }

@@ -1,3 +1,4 @@
+#include "../common/WriteWindowControls.h"
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
 #include "client/GetMail.h"
@@ -29,6 +30,7 @@
 #include <QtTest>
 
 using platform::Answer;
+using namespace writeControls;
 
 class OnlinePanelTest : public QObject {
     Q_OBJECT
@@ -307,43 +309,43 @@ private slots:
         config::User.OutArchiveName = QStringLiteral("out.arc");
         config::User.MaxArchiveSize = 1000000;
         windows::frmReply* kept = windows::NewWriteWindow();
-        kept->txtTo->setText(QStringLiteral("ann"));
-        kept->txtCC->setText(QStringLiteral("bob"));
-        kept->txtSubject->setText(QStringLiteral("Kept"));
-        kept->txtMail->setPlainText(QStringLiteral("line one\nline two"));
+        txtTo(kept)->setText(QStringLiteral("ann"));
+        txtCC(kept)->setText(QStringLiteral("bob"));
+        txtSubject(kept)->setText(QStringLiteral("Kept"));
+        txtMail(kept)->setPlainText(QStringLiteral("line one\nline two"));
         kept->showAttachment(QStringLiteral("/home/jo/plan.txt"));
-        store::WriteInfo[0].AttachedFile = QStringLiteral("/home/jo/plan.txt");
-        const QString date = kept->txtDate->text();
+        writeInfoAt(0).AttachedFile = QStringLiteral("/home/jo/plan.txt");
+        const QString date = txtDate(kept)->text();
         windows::frmReply* sent = windows::NewWriteWindow();
-        sent->txtTo->setText(QStringLiteral("cyd@example.com"));
-        sent->txtSubject->setText(QStringLiteral("Sent"));
-        sent->txtMail->setPlainText(QStringLiteral("sent text"));
+        txtTo(sent)->setText(QStringLiteral("cyd@example.com"));
+        txtSubject(sent)->setText(QStringLiteral("Sent"));
+        txtMail(sent)->setPlainText(QStringLiteral("sent text"));
         env->boxes.script({ Answer::Ok });
         sent->cmdAddtoQueue_Click();
         QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))),
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
         client::CopiedToClient = true;
-        client::TypedQueueFiles = { store::WriteInfo[1].QueueFile };
+        client::TypedQueueFiles = { writeInfoAt(1).QueueFile };
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
 
         QCOMPARE(env->boxes.texts(), QStringList { client::SentAllQuestion });
-        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(writeWindowCount(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows::frmReply* back = windows::writeWindowAt(0);
+        windows::frmReply* back = writeWindowAt(0);
         QVERIFY(back);
         QVERIFY(back->isMinimisedWindow());
-        QCOMPARE(back->txtSubject->text(), QStringLiteral("Kept"));
-        QCOMPARE(back->txtTo->text(), QStringLiteral("ann"));
-        QCOMPARE(back->txtCC->text(), QStringLiteral("bob"));
-        QCOMPARE(back->txtDate->text(), date);
-        QCOMPARE(back->txtMail->toPlainText(), QStringLiteral("line one\nline two"));
-        QCOMPARE(back->cmdAttachFile->text(), QStringLiteral("De&tach File"));
-        QCOMPARE(store::WriteInfo[0].AttachedFile, QStringLiteral("/home/jo/plan.txt"));
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
-        QVERIFY(store::WriteInfo[0].Dirty);
+        QCOMPARE(txtSubject(back)->text(), QStringLiteral("Kept"));
+        QCOMPARE(txtTo(back)->text(), QStringLiteral("ann"));
+        QCOMPARE(txtCC(back)->text(), QStringLiteral("bob"));
+        QCOMPARE(txtDate(back)->text(), date);
+        QCOMPARE(txtMail(back)->toPlainText(), QStringLiteral("line one\nline two"));
+        QCOMPARE(cmdAttachFile(back)->text(), QStringLiteral("De&tach File"));
+        QCOMPARE(writeInfoAt(0).AttachedFile, QStringLiteral("/home/jo/plan.txt"));
+        QVERIFY(writeInfoAt(0).QueueFile.isEmpty());
+        QVERIFY(writeInfoAt(0).Dirty);
         QVERIFY(QDir(dir->path()).entryList({ QStringLiteral("~o$t*") }, QDir::Files).isEmpty());
         QFile archive(dir->filePath(QStringLiteral("out.arc")));
         QVERIFY(archive.open(QIODevice::ReadOnly));
@@ -362,14 +364,14 @@ private slots:
         config::Screen.ScreenPixelsY = 1024;
         for (int n = 1; n <= 12; ++n) {
             windows::frmReply* w = windows::NewWriteWindow();
-            w->txtTo->setText(QStringLiteral("to%1@example.com").arg(n));
-            w->txtSubject->setText(QStringLiteral("Letter %1").arg(n));
-            w->txtMail->setPlainText(QStringLiteral("text"));
+            txtTo(w)->setText(QStringLiteral("to%1@example.com").arg(n));
+            txtSubject(w)->setText(QStringLiteral("Letter %1").arg(n));
+            txtMail(w)->setPlainText(QStringLiteral("text"));
             env->boxes.script({ Answer::Ok });
             w->cmdAddtoQueue_Click();
         }
-        QCOMPARE(store::WriteWindowUpper, 11);
-        windows::frmReply* first = windows::writeWindowAt(0);
+        QCOMPARE(writeWindowCount(), 12);
+        windows::frmReply* first = writeWindowAt(0);
         first->restoreNormal();
         int compositions = 0;
         QString shownText;
@@ -383,7 +385,7 @@ private slots:
             QVERIFY(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
             shownText = window->lblCopying->text();
             shownPlace = window->geometry();
-            QTest::keyClicks(first->txtSubject, QStringLiteral("typed"));
+            QTest::keyClicks(txtSubject(first), QStringLiteral("typed"));
             closedMidway = windows::mainFrame()->close();
             QTest::mouseClick(window->cmdStop, Qt::LeftButton);
         };
@@ -393,18 +395,18 @@ private slots:
         QCOMPARE(shownText, QStringLiteral("Copying letter 3 of 12 to the client"));
         // Beside the client (100, 50 to 740, 530), level with its bottom.
         QCOMPARE(shownPlace.topLeft(), QPoint(744, 530 - shownPlace.height()));
-        QCOMPARE(first->txtSubject->text(), QStringLiteral("Letter 1"));
+        QCOMPARE(txtSubject(first)->text(), QStringLiteral("Letter 1"));
         QVERIFY(!closedMidway);
         QVERIFY(windows::mainFrame()->isVisible());
         QCOMPARE(env->windowSystem.keys.count(QStringLiteral("(^M)")), 3);
-        QCOMPARE(store::WriteWindowUpper, 11);
+        QCOMPARE(writeWindowCount(), 12);
         QCOMPARE(client::TypedQueueFiles.size(), 3);
-        QCOMPARE(client::TypedQueueFiles.last(), store::WriteInfo[2].QueueFile);
+        QCOMPARE(client::TypedQueueFiles.last(), writeInfoAt(2).QueueFile);
         QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost CopyProgressWindow")));
         // Gone with the copying; the windows take input again.
         QVERIFY(!progressWindow());
-        QTest::keyClicks(first->txtSubject, QStringLiteral("!"));
-        QCOMPARE(first->txtSubject->text(), QStringLiteral("Letter 1!"));
+        QTest::keyClicks(txtSubject(first), QStringLiteral("!"));
+        QCOMPARE(txtSubject(first)->text(), QStringLiteral("Letter 1!"));
     }
 
     void sentLettersList_data()
@@ -479,12 +481,12 @@ private slots:
         env->notifications.notes.clear();
         for (const char* subject : { "Typed A", "Typed B", "Not typed" }) {
             windows::frmReply* w = windows::NewWriteWindow();
-            w->txtTo->setText(QStringLiteral("ann@example.com"));
-            w->txtSubject->setText(QString::fromLatin1(subject));
+            txtTo(w)->setText(QStringLiteral("ann@example.com"));
+            txtSubject(w)->setText(QString::fromLatin1(subject));
             env->boxes.script({ Answer::Ok });
             w->cmdAddtoQueue_Click();
         }
-        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile, store::WriteInfo[1].QueueFile };
+        client::TypedQueueFiles = { writeInfoAt(0).QueueFile, writeInfoAt(1).QueueFile };
         client::CopiedToClient = true;
         QFile captured(dir->filePath(QStringLiteral("~in000.bby")));
         QVERIFY(captured.open(QIODevice::WriteOnly));

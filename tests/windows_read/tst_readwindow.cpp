@@ -1,6 +1,7 @@
 // The read window through a batch of letters: captions and enabled states, the
 // mark, the archive, the read-only keys, the Edit menu, Save As, the reply, and
 // the two ways of closing.
+#include "../common/WriteWindowControls.h"
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/MDIWAOLM.h"
@@ -433,13 +434,14 @@ private slots:
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
         ReplyToMail();
-        QCOMPARE(WriteWindows.size(), 1);
-        frmReply* r = WriteWindows.at(0);
-        QCOMPARE(r->txtTo->text(), QStringLiteral("Annabelle Lee"));
-        QCOMPARE(r->txtCC->text(), QStringLiteral("cy"));
-        QCOMPARE(r->txtSubject->text(), QStringLiteral("Lunch on Friday at noon, if you can"));
+        QCOMPARE(writeWindows().size(), 1);
+        frmReply* r = writeWindows().at(0);
+        QCOMPARE(writeControls::txtTo(r)->text(), QStringLiteral("Annabelle Lee"));
+        QCOMPARE(writeControls::txtCC(r)->text(), QStringLiteral("cy"));
+        QCOMPARE(writeControls::txtSubject(r)->text(),
+            QStringLiteral("Lunch on Friday at noon, if you can"));
         QCOMPARE(r->windowTitle(), QStringLiteral("Reply to: Annabelle  Re: Lunch on Friday at "));
-        QVERIFY(r->txtMail->hasFocus() || !QApplication::activeWindow());
+        QVERIFY(writeControls::txtMail(r)->hasFocus() || !QApplication::activeWindow());
         // The read window holds the upper three sevenths, the reply the lower four.
         const QSize client = mainFrame()->mdiArea()->viewport()->size();
         QCOMPARE(

@@ -134,12 +134,12 @@ private slots:
         // The letter that lies beside the program: a received letter addressed to the
         // program's title, which the read window replaces with the user's screen name.
         const QString shipped = QStringLiteral(POSTLYNE_SOURCE_DIR "/data/readme.txt");
-        store::CurrentLetter = {};
-        QCOMPARE(mailtext::readLetterFile(shipped), 0);
-        QCOMPARE(store::CurrentLetter.To, config::ProgramTitle);
-        QCOMPARE(store::CurrentLetter.Subject, QStringLiteral("Welcome to Postlyne!"));
-        QVERIFY(store::CurrentLetter.Body.contains(QStringLiteral("Write A Letter")));
-        QVERIFY(store::CurrentLetter.Body.endsWith(QStringLiteral("\r\n")));
+        const mailtext::LetterRead got = mailtext::readLetterFile(shipped);
+        QCOMPARE(got.error, 0);
+        QCOMPARE(got.letter.To, config::ProgramTitle);
+        QCOMPARE(got.letter.Subject, QStringLiteral("Welcome to Postlyne!"));
+        QVERIFY(got.letter.Body.contains(QStringLiteral("Write A Letter")));
+        QVERIFY(got.letter.Body.endsWith(QStringLiteral("\r\n")));
     }
 
     void firstRunThroughBothDialogs()

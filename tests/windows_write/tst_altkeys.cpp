@@ -1,5 +1,6 @@
 // Alt with a key that is no access key types nothing into any text field and beeps; access
 // keys still act, and characters typed without Alt (AltGr's among them) still type.
+#include "../common/WriteWindowControls.h"
 #include "Fixture.h"
 
 #include "windows/frame/Commands.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 
 using namespace windows;
+using namespace writeControls;
 
 namespace {
 
@@ -84,12 +86,12 @@ private slots:
     void accessKeysStillAct()
     {
         frmReply* w = NewWriteWindow();
-        w->txtMail->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtMail));
+        txtMail(w)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtMail(w)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
-        QCOMPARE(w->txtSubject->text(), QString());
-        QCOMPARE(w->txtMail->toPlainText(), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtSubject(w)));
+        QCOMPARE(txtSubject(w)->text(), QString());
+        QCOMPARE(txtMail(w)->toPlainText(), QString());
         QCOMPARE(f->system.beeps, 0);
     }
 

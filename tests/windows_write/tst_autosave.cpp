@@ -1,6 +1,7 @@
 // The autosave of the write windows on the real disk: a letter with changes that are not
 // queued is in its recovery file soon after typing stops; the file goes when the letter
 // is queued or discarded; the next start offers the letters back as they were.
+#include "../common/WriteWindowControls.h"
 #include "Fixture.h"
 
 #include "client/ClientState.h"
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 
 using namespace windows;
+using namespace writeControls;
 using platform::Answer;
 
 class AutosaveTest : public QObject {
@@ -35,12 +37,15 @@ class AutosaveTest : public QObject {
         return store::draftOf(f->contents(name));
     }
 
-    frmReply* typed(const QString& subject)
+    // A new letter typed, its window saving after a pause of `pauseMs` (20 ms: soon) and
+    // at least every `longestMs` while typing goes on.
+    frmReply* typed(const QString& subject, int pauseMs = 20, int longestMs = 60000)
     {
         frmReply* w = NewWriteWindow();
-        w->txtTo->setText("ann@example.com");
-        w->txtSubject->setText(subject);
-        w->txtMail->setPlainText("Dear Ann,\nthe text.");
+        w->draftKeeper()->setDelays(pauseMs, longestMs);
+        txtTo(w)->setText("ann@example.com");
+        txtSubject(w)->setText(subject);
+        txtMail(w)->setPlainText("Dear Ann,\nthe text.");
         return w;
     }
 
@@ -59,16 +64,8 @@ class AutosaveTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<WriteFixture>();
-        setDraftDelays(20, 60000);
-    }
-    void cleanup()
-    {
-        f.reset();
-        setDraftDelays(3000, 60000);
-    }
+    void init() { f = std::make_unique<WriteFixture>(); }
+    void cleanup() { f.reset(); }
 
     // Saved once typing pauses, private to its owner, with every field and the caption;
     // queuing the letter removes the file.
@@ -86,11 +83,11 @@ private slots:
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
 
         f->boxes.script({ Answer::Ok });
-        w->cmdAddtoQueue->click();
+        cmdAddtoQueue(w)->click();
         QVERIFY(!f->exists(firstDraft));
         QVERIFY(f->exists(store::queueFileName(0)));
         // Changed after queueing: saved again, now naming its queue file.
-        w->txtMail->setPlainText("A new text");
+        txtMail(w)->setPlainText("A new text");
         QTRY_COMPARE(
             draftOnDisk(firstDraft).value_or(store::Draft()).queueFile, store::queueFileName(0));
     }
@@ -99,8 +96,7 @@ private slots:
     // interval.
     void savedWhileTypingGoesOn()
     {
-        setDraftDelays(60000, 50);
-        typed("Busy");
+        typed("Busy", 60000, 50);
         QTRY_VERIFY(f->exists(firstDraft));
     }
 
@@ -114,7 +110,7 @@ private slots:
         QVERIFY(f->exists(firstDraft));
         f->boxes.script({ Answer::Yes });
         w->mnuFileClose_Click();
-        QTRY_COMPARE(store::WriteWindowUpper, -1);
+        QTRY_COMPARE(writeWindowCount(), 0);
         QVERIFY(!f->exists(firstDraft));
     }
 
@@ -137,30 +133,30 @@ private slots:
         QVERIFY(f->put(store::draftFileName(1), store::draftBytes(changed)));
         QVERIFY(f->put(store::draftFileName(2), store::draftBytes(fresh)));
         restoreQueueFile(store::queueFileName(4));
-        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(writeWindowCount(), 1);
 
         f->boxes.script({ Answer::Yes });
         restoreLeftoverDrafts();
         QCOMPARE(f->boxes.texts(),
             QStringList({ "2 letters were being written when Postlyne stopped. Restore them?" }));
-        QCOMPARE(store::WriteWindowUpper, 1);
+        QCOMPARE(writeWindowCount(), 2);
 
         frmReply* queuedWindow = writeWindowAt(0);
-        QCOMPARE(queuedWindow->txtSubject->text(), QStringLiteral("Queued before, changed"));
-        QCOMPARE(store::WriteInfo[0].QueueFile, f->path(store::queueFileName(4)));
-        QVERIFY(store::WriteInfo[0].Dirty);
+        QCOMPARE(txtSubject(queuedWindow)->text(), QStringLiteral("Queued before, changed"));
+        QCOMPARE(writeInfoAt(0).QueueFile, f->path(store::queueFileName(4)));
+        QVERIFY(writeInfoAt(0).Dirty);
 
         frmReply* freshWindow = writeWindowAt(1);
-        QCOMPARE(freshWindow->txtSubject->text(), QStringLiteral("Never queued"));
-        QCOMPARE(freshWindow->txtCC->text(), QStringLiteral("lee@example.com"));
-        QCOMPARE(freshWindow->txtMail->toPlainText(), QStringLiteral("Line one\nline two"));
-        QCOMPARE(freshWindow->txtDate->text(), QStringLiteral("12/24/2026 9:30:00 AM"));
-        QCOMPARE(freshWindow->attachmentLabel(), f->path("photo.jpg"));
-        QCOMPARE(freshWindow->cmdAttachFile->text(), DetachCaption);
+        QCOMPARE(txtSubject(freshWindow)->text(), QStringLiteral("Never queued"));
+        QCOMPARE(txtCC(freshWindow)->text(), QStringLiteral("lee@example.com"));
+        QCOMPARE(txtMail(freshWindow)->toPlainText(), QStringLiteral("Line one\nline two"));
+        QCOMPARE(txtDate(freshWindow)->text(), QStringLiteral("12/24/2026 9:30:00 AM"));
+        QCOMPARE(freshWindow->writeInfo().AttachedFile, f->path("photo.jpg"));
+        QCOMPARE(cmdAttachFile(freshWindow)->text(), DetachCaption);
         QCOMPARE(freshWindow->windowTitle(), fresh.caption);
-        QVERIFY(!freshWindow->cmdSaveArchive->isEnabled());
-        QVERIFY(store::WriteInfo[1].QueueFile.isEmpty());
-        QVERIFY(store::WriteInfo[1].Dirty);
+        QVERIFY(!cmdSaveArchive(freshWindow)->isEnabled());
+        QVERIFY(writeInfoAt(1).QueueFile.isEmpty());
+        QVERIFY(writeInfoAt(1).Dirty);
 
         // The copy is gone; the others stay until their letters are queued or discarded.
         QVERIFY(!f->exists(store::draftFileName(0)));
@@ -176,8 +172,8 @@ private slots:
         installSessionWindows();
         frmReply* sent = typed("Sent");
         f->boxes.script({ Answer::Ok });
-        sent->cmdAddtoQueue->click();
-        sent->txtMail->setPlainText("changed after queuing");
+        cmdAddtoQueue(sent)->click();
+        txtMail(sent)->setPlainText("changed after queuing");
         typed("Kept");
         QTRY_VERIFY(f->exists(store::draftFileName(0)) && f->exists(store::draftFileName(1)));
         // The sent letter's change was queued again before the log-on.
@@ -186,11 +182,11 @@ private slots:
         QVERIFY(!f->exists(store::draftFileName(0)));
 
         client::CopiedToClient = true;
-        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile };
+        client::TypedQueueFiles = { writeInfoAt(0).QueueFile };
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QCOMPARE(writeWindowAt(0)->txtSubject->text(), QStringLiteral("Kept"));
+        QCOMPARE(writeWindowCount(), 1);
+        QCOMPARE(txtSubject(writeWindowAt(0))->text(), QStringLiteral("Kept"));
         QCOMPARE(writeWindowAt(0)->draftKeeper()->file(), f->path(store::draftFileName(1)));
         QCOMPARE(draftOnDisk(store::draftFileName(1)).value_or(store::Draft()).letter.Subject,
             QStringLiteral("Kept"));
@@ -207,7 +203,7 @@ private slots:
         restoreLeftoverDrafts();
         QCOMPARE(f->boxes.texts(),
             QStringList({ "1 letter was being written when Postlyne stopped. Restore it?" }));
-        QCOMPARE(store::WriteWindowUpper, -1);
+        QCOMPARE(writeWindowCount(), 0);
         QVERIFY(!f->exists(store::draftFileName(3)));
         // A file that is no recovery file of ours is left alone.
         QVERIFY(f->exists(store::draftFileName(5)));

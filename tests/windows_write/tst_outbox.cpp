@@ -1,6 +1,7 @@
 // The Outbox over a real queue directory: one row per queued, held-back, kept or typed
 // letter, read from the queue files; the rows follow every change of the queue; a row
 // opens its letter's window, and a discard asks the letter's own question.
+#include "../common/WriteWindowControls.h"
 #include "Fixture.h"
 
 #include "client/ClientState.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 
 using namespace windows;
+using namespace writeControls;
 using platform::Answer;
 
 class OutboxTest : public QObject {
@@ -31,9 +33,9 @@ class OutboxTest : public QObject {
     frmReply* letter(const QString& to, const QString& subject, const QString& body)
     {
         frmReply* w = NewWriteWindow();
-        w->txtTo->setText(to);
-        w->txtSubject->setText(subject);
-        w->txtMail->setPlainText(body);
+        txtTo(w)->setText(to);
+        txtSubject(w)->setText(subject);
+        txtMail(w)->setPlainText(body);
         return w;
     }
 
@@ -41,7 +43,7 @@ class OutboxTest : public QObject {
     {
         frmReply* w = letter(to, subject, body);
         f->boxes.script({ Answer::Ok });
-        w->cmdAddtoQueue->click();
+        cmdAddtoQueue(w)->click();
         return w;
     }
 
@@ -95,12 +97,12 @@ private slots:
     {
         frmReply* plain = queued("ann@example.com", "A queued letter", "Hello Ann");
         queued("bob@example.com", "B typed letter", "Hello Bob");
-        client::TypedQueueFiles << store::WriteInfo[1].QueueFile;
+        client::TypedQueueFiles << writeInfoAt(1).QueueFile;
         // Changed after queueing: the row still shows what the queue file holds.
-        plain->txtSubject->setText("A changed in the window");
+        txtSubject(plain)->setText("A changed in the window");
 
         frmReply* heldBack = letter("cy@example.com", "C held back", "Hello Cy");
-        store::WriteInfo[heldBack->index()].AttachedFile = f->path("photo.jpg");
+        heldBack->writeInfo().AttachedFile = f->path("photo.jpg");
         DialogScript dialogs;
         dialogs.on(
             "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
@@ -123,7 +125,7 @@ private slots:
                 "Kept for next session|dee@example.com|D kept" }));
 
         QAbstractItemModel* m = box->view()->model();
-        const QString queueFile = store::WriteInfo[plain->index()].QueueFile;
+        const QString queueFile = plain->writeInfo().QueueFile;
         QCOMPARE(m->index(0, OutboxModel::SizeColumn).data(OutboxModel::SortRole).toLongLong(),
             qint64(f->contents(queueFile).size()));
         QVERIFY(m->index(0, OutboxModel::QueuedColumn)
@@ -156,9 +158,9 @@ private slots:
         frmReply* a = queued("ann@example.com", "First", "text");
         QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|First" }));
 
-        a->txtSubject->setText("First, again");
+        txtSubject(a)->setText("First, again");
         f->boxes.script({ Answer::Ok });
-        a->cmdAddtoQueue->click();
+        cmdAddtoQueue(a)->click();
         QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|First, again" }));
 
         frmReply* b = letter("bob@example.com", "Second", "text");
@@ -170,18 +172,18 @@ private slots:
         QTRY_COMPARE(shown(box),
             QStringList(
                 { "Queued|ann@example.com|First, again", "Held back|bob@example.com|Second" }));
-        b->txtTo->setText("bobby@example.com");
+        txtTo(b)->setText("bobby@example.com");
         QTRY_COMPARE(shown(box).last(), QStringLiteral("Held back|bobby@example.com|Second"));
         f->boxes.script({ Answer::Ok });
-        b->cmdAddtoQueue->click();
+        cmdAddtoQueue(b)->click();
         QTRY_COMPARE(shown(box).last(), QStringLiteral("Queued|bobby@example.com|Second"));
 
         // Typed at a log-on, then sent: the session's end closes the window.
-        client::TypedQueueFiles << store::WriteInfo[a->index()].QueueFile;
+        client::TypedQueueFiles << a->writeInfo().QueueFile;
         outboxChanged();
         QTRY_COMPARE(shown(box).first(),
             QStringLiteral("Typed into the client this session|ann@example.com|First, again"));
-        client::sessionWindows().closeWriteWindow(a->index());
+        client::sessionWindows().closeWriteWindow(client::LetterHandle { a->serialNumber() });
         QTRY_COMPARE(shown(box), QStringList({ "Queued|bobby@example.com|Second" }));
     }
 
@@ -191,7 +193,7 @@ private slots:
     {
         frmReply* a = queued("ann@example.com", "Keep me", "text");
         queued("bob@example.com", "Drop me", "text");
-        const QString dropped = store::WriteInfo[1].QueueFile;
+        const QString dropped = writeInfoAt(1).QueueFile;
         frmOutbox* box = openOutbox();
         QTRY_COMPARE(box->view()->model()->rowCount(), 2);
 
@@ -206,7 +208,7 @@ private slots:
         box->discardLetter(rowOf(box, "Drop me"));
         QTRY_COMPARE(shown(box), QStringList({ "Queued|ann@example.com|Keep me" }));
         QVERIFY(!QFile::exists(dropped));
-        QCOMPARE(store::WriteWindowUpper, 0);
+        QCOMPARE(writeWindowCount(), 1);
         QCOMPARE(writeWindowAt(0), a);
     }
 

@@ -1,3 +1,4 @@
+#include "../common/WriteWindowControls.h"
 #include "Fixture.h"
 
 #include "config/ErrorPrompts.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 
 using namespace windows;
+using namespace writeControls;
 
 namespace {
 
@@ -49,9 +51,9 @@ private:
     frmReply* letter(const QString& subject, const QString& body)
     {
         frmReply* w = NewWriteWindow();
-        w->txtSubject->setText(subject);
-        w->txtTo->setText(QStringLiteral("al@example.com"));
-        w->txtMail->setPlainText(body);
+        txtSubject(w)->setText(subject);
+        txtTo(w)->setText(QStringLiteral("al@example.com"));
+        txtMail(w)->setPlainText(body);
         return w;
     }
 
@@ -62,8 +64,8 @@ private:
             return;
         QVERIFY(store::AddQueue(*w) == store::QueueOutcome::GoOn);
         if (state == QLatin1String("queued-changed"))
-            w->txtMail->setPlainText(QStringLiteral("new text"));
-        QCOMPARE(store::WriteInfo[w->index()].Dirty, state == QLatin1String("queued-changed"));
+            txtMail(w)->setPlainText(QStringLiteral("new text"));
+        QCOMPARE(w->writeInfo().Dirty, state == QLatin1String("queued-changed"));
     }
 
     // Answers frmNotDone with one of its buttons, or a message box, as `answer` says.
@@ -141,7 +143,7 @@ private slots:
         // Letters wait minimised: settling shows each one it asks about.
         w->minimise();
         if (dropSubject)
-            w->txtSubject->clear();
+            txtSubject(w)->clear();
         DialogScript dialogs;
         script(answer, dialogs);
 
@@ -162,15 +164,15 @@ private slots:
                 QStringLiteral("About to log on! Are you done with this letter?"));
         if (dropSubject) {
             QVERIFY(f->boxes.texts().contains(store::RequiresSubjectAndTo));
-            QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtSubject));
+            QCOMPARE(w->focusWidget(), static_cast<QWidget*>(txtSubject(w)));
         }
         QCOMPARE(outcome == store::QueueOutcome::Cancelled, cancelled);
         QCOMPARE(outcome == store::QueueOutcome::HeldBack, savedForLater);
         QCOMPARE(w->isMinimisedWindow(), minimised);
-        const store::WriteInfoRecord& info = store::WriteInfo[w->index()];
+        const store::WriteInfoRecord& info = w->writeInfo();
         QCOMPARE(!info.QueueFile.isEmpty(), queued);
         QCOMPARE(info.Dirty, dirty);
-        QCOMPARE(w->txtMail->text(), windowBody);
+        QCOMPARE(txtMail(w)->text(), windowBody);
         const QByteArray file = f->contents(QStringLiteral("~o$t000.bby"));
         if (fileBody.isEmpty())
             QCOMPARE(file, QByteArray("<missing>"));
@@ -181,19 +183,19 @@ private slots:
     void takingBackChangesRestoresTheQueuedAttachment()
     {
         frmReply* w = letter(QStringLiteral("Pics"), QStringLiteral("see"));
-        store::WriteInfo[0].AttachedFile = QStringLiteral("/home/jo/a.gif");
+        writeInfoAt(0).AttachedFile = QStringLiteral("/home/jo/a.gif");
         w->showAttachment(QStringLiteral("/home/jo/a.gif"));
         makeState(w, QStringLiteral("queued"));
         // Changed: detached, and the subject edited.
         ToggleAttachment(w);
-        w->txtSubject->setText(QStringLiteral("Pictures"));
+        txtSubject(w)->setText(QStringLiteral("Pictures"));
         f->boxes.script({ platform::Answer::No });
         DirtyMail(w);
-        QCOMPARE(w->txtSubject->text(), QStringLiteral("Pics"));
-        QCOMPARE(store::WriteInfo[0].AttachedFile, QStringLiteral("/home/jo/a.gif"));
-        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("De&tach File"));
-        QCOMPARE(w->attachmentLabel(), QStringLiteral("/home/jo/a.gif"));
-        QVERIFY(!store::WriteInfo[0].Dirty);
+        QCOMPARE(txtSubject(w)->text(), QStringLiteral("Pics"));
+        QCOMPARE(writeInfoAt(0).AttachedFile, QStringLiteral("/home/jo/a.gif"));
+        QCOMPARE(cmdAttachFile(w)->text(), QStringLiteral("De&tach File"));
+        QCOMPARE(w->writeInfo().AttachedFile, QStringLiteral("/home/jo/a.gif"));
+        QVERIFY(!writeInfoAt(0).Dirty);
         QVERIFY(w->isMinimisedWindow());
     }
 
@@ -205,9 +207,9 @@ private slots:
         f->boxes.script({ platform::Answer::No });
         const store::QueueOutcome outcome = DirtyMail(w);
         QCOMPARE(f->process.endCount, 0);
-        QCOMPARE(w->txtMail->text(), QStringLiteral("new text"));
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
-        QVERIFY(store::WriteInfo[0].Dirty);
+        QCOMPARE(txtMail(w)->text(), QStringLiteral("new text"));
+        QVERIFY(writeInfoAt(0).QueueFile.isEmpty());
+        QVERIFY(writeInfoAt(0).Dirty);
         QVERIFY(outcome == store::QueueOutcome::Cancelled);
         QVERIFY(!w->isMinimisedWindow());
         QCOMPARE(f->boxes.texts().last(), store::CorruptedLetterText);
@@ -266,7 +268,7 @@ private slots:
         QFETCH(bool, fileAfter);
         frmReply* w = letter(QStringLiteral("Plans"), QStringLiteral("old text"));
         makeState(w, state);
-        store::SaveUnsent = saveUnsent;
+        store::OutgoingQueue.SaveUnsent = saveUnsent;
         DialogScript dialogs;
         script(answer, dialogs);
         const bool allowed
@@ -326,7 +328,7 @@ private slots:
         QVERIFY(!mainFrame()->closingDecisions());
         QCOMPARE(f->boxes.texts(), QStringList({ "Save the unsent mail?" }));
         QCOMPARE(dialogs.seen, QStringList({ "frmNotDone" }));
-        QCOMPARE(store::WriteWindowUpper, 1);
+        QCOMPARE(writeWindowCount(), 2);
     }
 
     void quitCancelledByALaterWindowLeavesNoDeadQueueFile()
@@ -341,68 +343,45 @@ private slots:
         QCOMPARE(refusing->asked, 1);
         // The write window stays open, its queue file is gone: it is not queued any more.
         QVERIFY(!f->exists(QStringLiteral("~o$t000.bby")));
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
-        QVERIFY(store::WriteInfo[0].Dirty);
+        QVERIFY(writeInfoAt(0).QueueFile.isEmpty());
+        QVERIFY(writeInfoAt(0).Dirty);
         // The next log-on offers it again instead of failing on a missing file.
         DialogScript dialogs;
         script(QStringLiteral("copy"), dialogs);
         QVERIFY(DirtyMail(w) == store::QueueOutcome::GoOn);
         QCOMPARE(dialogs.seen, QStringList({ "frmNotDone" }));
-        QVERIFY(f->exists(QFileInfo(store::WriteInfo[0].QueueFile).fileName()));
+        QVERIFY(f->exists(QFileInfo(writeInfoAt(0).QueueFile).fileName()));
         refusing->closeDecided();
     }
 
-    void closingTheSecondOfThreeRenumbersTheTags()
+    void closingTheSecondOfThreeKeepsTheOthersInOrder()
     {
         frmReply* first = letter(QStringLiteral("A"), QStringLiteral("a"));
         frmReply* second = letter(QStringLiteral("B"), QStringLiteral("b"));
         frmReply* third = letter(QStringLiteral("C"), QStringLiteral("c"));
         makeState(third, QStringLiteral("queued-unchanged"));
-        const store::WriteInfoRecord thirdInfo = store::WriteInfo[2];
+        const store::WriteInfoRecord thirdInfo = writeInfoAt(2);
         f->boxes.script({ platform::Answer::Yes });
         second->mnuFileClose_Click();
         QCOMPARE(f->boxes.texts(), QStringList({ DiscardLetterQuestion }));
-        QCOMPARE(store::WriteWindowUpper, 1);
-        QCOMPARE(WriteWindows, QVector<frmReply*>({ first, third }));
-        QCOMPARE(first->Tag, QStringLiteral("0"));
-        QCOMPARE(third->Tag, QStringLiteral("1"));
-        QCOMPARE(store::WriteInfo[1].QueueFile, thirdInfo.QueueFile);
+        QCOMPARE(writeWindowCount(), 2);
+        QCOMPARE(writeWindows(), QList<frmReply*>({ first, third }));
+        QCOMPARE(writeInfoAt(1).QueueFile, thirdInfo.QueueFile);
         // No to the question keeps the window.
         f->boxes.script({ platform::Answer::No });
         third->mnuFileClose_Click();
-        QCOMPARE(store::WriteWindowUpper, 1);
+        QCOMPARE(writeWindowCount(), 2);
         // The control menu's close asks the same and removes the slot.
         f->boxes.script({ platform::Answer::Yes });
         QVERIFY(first->subWindow()->close());
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QCOMPARE(third->Tag, QStringLiteral("0"));
+        QCOMPARE(writeWindowCount(), 1);
+        QCOMPARE(writeWindows(), QList<frmReply*>({ third }));
         QVERIFY(!f->exists(QStringLiteral("~o$t000.bby"))
-            || store::WriteInfo[0].QueueFile.endsWith("~o$t000.bby"));
+            || writeInfoAt(0).QueueFile.endsWith("~o$t000.bby"));
         f->boxes.script({ platform::Answer::Yes });
         QVERIFY(third->subWindow()->close());
-        QCOMPARE(store::WriteWindowUpper, -1);
-        QVERIFY(WriteWindows.isEmpty());
-        QVERIFY(store::WriteInfo.isEmpty());
-    }
-
-    void removeWriteWindowMovesRecords()
-    {
-        store::WriteWindowUpper = 2;
-        store::WriteInfo.resize(3);
-        WriteWindows = { nullptr, nullptr, nullptr };
-        for (int i = 0; i < 3; ++i)
-            store::WriteInfo[i].QueueFile = QString::number(i);
-        RemoveWriteWindow(0);
-        QCOMPARE(store::WriteWindowUpper, 1);
-        QCOMPARE(store::WriteInfo[0].QueueFile, QStringLiteral("1"));
-        QCOMPARE(store::WriteInfo[1].QueueFile, QStringLiteral("2"));
-        RemoveWriteWindow(1);
-        RemoveWriteWindow(0);
-        QCOMPARE(store::WriteWindowUpper, -1);
-        QVERIFY(store::WriteInfo.isEmpty());
-        RemoveWriteWindow(0); // nothing left: no harm
-        QCOMPARE(store::WriteWindowUpper, -1);
-        WriteWindows.clear();
+        QCOMPARE(writeWindowCount(), 0);
+        QVERIFY(writeWindows().isEmpty());
     }
 
     // ---- OldMail ----
@@ -442,33 +421,33 @@ private slots:
             QVERIFY(f->put(QStringLiteral("~o$t%1.bby").arg(number), content));
         }
         OldMail();
-        QCOMPARE(store::WriteWindowUpper, windows - 1);
-        QCOMPARE(store::QueueCounter, queueCounter);
+        QCOMPARE(writeWindowCount(), windows);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, queueCounter);
         for (const QString& name : gone)
             QVERIFY(!f->exists(name));
         for (int i = 0; i < windows; ++i) {
-            frmReply* w = WriteWindows[i];
+            frmReply* w = writeWindowAt(i);
             QVERIFY(w->isMinimisedWindow());
-            QVERIFY(!store::WriteInfo[i].Dirty);
-            const QString name = QFileInfo(store::WriteInfo[i].QueueFile).fileName();
+            QVERIFY(!writeInfoAt(i).Dirty);
+            const QString name = QFileInfo(writeInfoAt(i).QueueFile).fileName();
             const QString number = name.mid(4, 3);
-            QCOMPARE(store::WriteInfo[i].QueueFile, f->path(name));
-            QCOMPARE(w->txtSubject->text(), QStringLiteral("Hello ") + number);
-            QCOMPARE(w->txtTo->text(), QStringLiteral("al,bo"));
-            QCOMPARE(w->txtMail->text(), QStringLiteral("Text ") + number);
+            QCOMPARE(writeInfoAt(i).QueueFile, f->path(name));
+            QCOMPARE(txtSubject(w)->text(), QStringLiteral("Hello ") + number);
+            QCOMPARE(txtTo(w)->text(), QStringLiteral("al,bo"));
+            QCOMPARE(txtMail(w)->text(), QStringLiteral("Text ") + number);
             QCOMPARE(w->windowTitle(), QStringLiteral("Mail to: al,bo  Re: Hello ") + number);
             // The icon shows the same caption, though the window had none on its way there.
             if (w->subWindow())
                 QCOMPARE(w->subWindow()->windowTitle(), w->windowTitle());
             // The window keeps a new window's date and sender.
-            QCOMPARE(w->txtFrom->text(), QStringLiteral("Jo Writer"));
-            QVERIFY(w->txtDate->text() != QLatin1String("1/2/2026"));
+            QCOMPARE(txtFrom(w)->text(), QStringLiteral("Jo Writer"));
+            QVERIFY(txtDate(w)->text() != QLatin1String("1/2/2026"));
         }
         QVERIFY(f->boxes.shown().isEmpty());
         // A new letter never takes a name in use.
         frmReply* fresh = letter(QStringLiteral("New"), QStringLiteral("n"));
         store::AddQueue(*fresh);
-        QCOMPARE(QFileInfo(store::WriteInfo[fresh->index()].QueueFile).fileName(),
+        QCOMPARE(QFileInfo(fresh->writeInfo().QueueFile).fileName(),
             QStringLiteral("~o$t%1.bby").arg(queueCounter + 1, 3, 10, QLatin1Char('0')));
     }
 
@@ -486,13 +465,14 @@ private slots:
         OldMail();
         platform::setFiles(nullptr);
         QCOMPARE(f->process.endCount, 0);
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QVERIFY(QueueRestoreStop);
+        QCOMPARE(writeWindowCount(), 1);
+        // The restore stopped at the file it gave up on.
+        QCOMPARE(QFileInfo(writeInfoAt(0).QueueFile).fileName(), QStringLiteral("~o$t000.bby"));
         // Nothing is deleted: the files wait for the next start.
         for (const char* name : { "~o$t000.bby", "~o$t001.bby", "~o$t002.bby" })
             QVERIFY(f->exists(QLatin1String(name)));
         // The number of a file not restored is not handed out again.
-        QCOMPARE(store::QueueCounter, 2);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, 2);
     }
 
     void oldMailWithAMissingArchiveDirectoryAsksForTheFloppy()
@@ -512,14 +492,14 @@ private slots:
         QVERIFY(f->put(
             QStringLiteral("~o$t001.bby"), "Subj:  Empty\r\nFrom: Jo\r\nTo: bo\r\n\r\n\r\n"));
         OldMail();
-        QCOMPARE(store::WriteWindowUpper, 1);
-        QCOMPARE(store::WriteInfo[0].AttachedFile, QStringLiteral("/home/jo/a.gif"));
-        QCOMPARE(WriteWindows[0]->cmdAttachFile->text(), QStringLiteral("De&tach File"));
-        QCOMPARE(WriteWindows[0]->attachmentLabel(), QStringLiteral("/home/jo/a.gif"));
-        QCOMPARE(WriteWindows[0]->txtMail->text(), QString());
+        QCOMPARE(writeWindowCount(), 2);
+        QCOMPARE(writeInfoAt(0).AttachedFile, QStringLiteral("/home/jo/a.gif"));
+        QCOMPARE(cmdAttachFile(writeWindowAt(0))->text(), QStringLiteral("De&tach File"));
+        QCOMPARE(writeWindowAt(0)->writeInfo().AttachedFile, QStringLiteral("/home/jo/a.gif"));
+        QCOMPARE(txtMail(writeWindowAt(0))->text(), QString());
         // A queued letter without text is a letter, not a corrupt file.
-        QCOMPARE(WriteWindows[1]->txtSubject->text(), QStringLiteral("Empty"));
-        QCOMPARE(WriteWindows[1]->txtMail->text(), QString());
+        QCOMPARE(txtSubject(writeWindowAt(1))->text(), QStringLiteral("Empty"));
+        QCOMPARE(txtMail(writeWindowAt(1))->text(), QString());
         QVERIFY(f->exists(QStringLiteral("~o$t001.bby")));
     }
 
@@ -532,29 +512,29 @@ private slots:
             QVERIFY(f->put(QLatin1String(name), "Subj:  S\r\nTo: someone\r\n\r\nT\r\n"));
         QSignalSpy activations(mainFrame()->mdiArea(), &QMdiArea::subWindowActivated);
         OldMail();
-        QCOMPARE(store::WriteWindowUpper, 2);
+        QCOMPARE(writeWindowCount(), 3);
         QCOMPARE(activations.size(), 1);
-        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), WriteWindows[2]->subWindow());
-        QCOMPARE(mainFrame()->menuBar()->actions(), WriteWindows[2]->childMenuBar()->actions());
-        for (frmReply* w : std::as_const(WriteWindows)) {
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), writeWindowAt(2)->subWindow());
+        QCOMPARE(mainFrame()->menuBar()->actions(), writeWindowAt(2)->childMenuBar()->actions());
+        for (frmReply* w : writeWindows()) {
             QVERIFY(w->isMinimisedWindow());
             QVERIFY(w->subWindow()->isVisible());
             QVERIFY(!w->isVisible());
         }
 
-        frmReply* first = WriteWindows[0];
+        frmReply* first = writeWindowAt(0);
         first->restoreNormal();
         QVERIFY(!first->isMinimisedWindow());
-        QVERIFY(first->txtMail->isVisible());
+        QVERIFY(txtMail(first)->isVisible());
         QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), first->subWindow());
-        QTRY_COMPARE(QApplication::focusWidget(), first->txtMail);
-        QVERIFY(!store::WriteInfo[0].Dirty);
+        QTRY_COMPARE(QApplication::focusWidget(), txtMail(first));
+        QVERIFY(!writeInfoAt(0).Dirty);
         // Laid out as a window opened at once is.
         frmReply* opened = NewWriteWindow();
         QCOMPARE(first->size(), opened->size());
-        QCOMPARE(first->txtMail->geometry(), opened->txtMail->geometry());
-        QCOMPARE(first->cmdAddtoQueue->geometry(), opened->cmdAddtoQueue->geometry());
-        QCOMPARE(first->txtTo->geometry(), opened->txtTo->geometry());
+        QCOMPARE(txtMail(first)->geometry(), txtMail(opened)->geometry());
+        QCOMPARE(cmdAddtoQueue(first)->geometry(), cmdAddtoQueue(opened)->geometry());
+        QCOMPARE(txtTo(first)->geometry(), txtTo(opened)->geometry());
     }
 
     // The frame's start-up lists the queue at once but builds its windows only once the
@@ -569,28 +549,27 @@ private slots:
         QStringList steps;
         const auto finish = qScopeGuard([] { finishQueueRestore(); });
         oldMailWhenIdle();
-        afterQueueRestore(
-            [&] { steps << QStringLiteral("after %1").arg(store::WriteWindowUpper); });
+        afterQueueRestore([&] { steps << QStringLiteral("after %1").arg(writeWindowCount() - 1); });
         restoreQueueWhenIdle();
         QTest::qWait(0);
-        QCOMPARE(store::WriteWindowUpper, -1);
+        QCOMPARE(writeWindowCount(), 0);
         QVERIFY(steps.isEmpty());
         // The event loop of a test never blocks; the frame's does once it is idle.
         emit QAbstractEventDispatcher::instance()->aboutToBlock();
-        QCOMPARE(store::WriteWindowUpper, -1);
+        QCOMPARE(writeWindowCount(), 0);
         // On a real display the area makes the first icon active as it is shown.
-        QTRY_VERIFY(store::WriteWindowUpper >= 0);
-        QVERIFY(store::WriteWindowUpper < files - 1);
-        mainFrame()->mdiArea()->setActiveSubWindow(WriteWindows[0]->subWindow());
+        QTRY_VERIFY(writeWindowCount() > 0);
+        QVERIFY(writeWindowCount() < files);
+        mainFrame()->mdiArea()->setActiveSubWindow(writeWindowAt(0)->subWindow());
         QTRY_COMPARE(steps, QStringList { "after 9" });
         for (int n = 0; n < files; ++n) {
-            QCOMPARE(WriteWindows[n]->txtSubject->text(), QStringLiteral("S%1").arg(n));
-            QCOMPARE(WriteWindows[n]->subWindow()->windowTitle(),
+            QCOMPARE(txtSubject(writeWindowAt(n))->text(), QStringLiteral("S%1").arg(n));
+            QCOMPARE(writeWindowAt(n)->subWindow()->windowTitle(),
                 QStringLiteral("Mail to: someone  Re: S%1").arg(n));
-            QVERIFY(WriteWindows[n]->isMinimisedWindow());
+            QVERIFY(writeWindowAt(n)->isMinimisedWindow());
         }
-        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), WriteWindows[files - 1]->subWindow());
-        QCOMPARE(store::QueueCounter, files - 1);
+        QCOMPARE(mainFrame()->mdiArea()->activeSubWindow(), writeWindowAt(files - 1)->subWindow());
+        QCOMPARE(store::OutgoingQueue.QueueCounter, files - 1);
         // Once done, a step runs at once.
         afterQueueRestore([&] { steps << QStringLiteral("later"); });
         QCOMPARE(steps.size(), 2);
@@ -609,17 +588,15 @@ private slots:
         restoreQueueWhenIdle();
         frmReply* fresh = letter(QStringLiteral("New"), QStringLiteral("n"));
         QVERIFY(after);
-        QCOMPARE(store::WriteWindowUpper, 2);
-        QCOMPARE(fresh->index(), 2);
-        QCOMPARE(
-            QFileInfo(store::WriteInfo[1].QueueFile).fileName(), QStringLiteral("~o$t004.bby"));
+        QCOMPARE(writeWindowCount(), 3);
+        QCOMPARE(writeWindows().indexOf(fresh), 2);
+        QCOMPARE(QFileInfo(writeInfoAt(1).QueueFile).fileName(), QStringLiteral("~o$t004.bby"));
         store::AddQueue(*fresh);
-        QCOMPARE(
-            QFileInfo(store::WriteInfo[2].QueueFile).fileName(), QStringLiteral("~o$t005.bby"));
+        QCOMPARE(QFileInfo(writeInfoAt(2).QueueFile).fileName(), QStringLiteral("~o$t005.bby"));
         // The turns that were to come find nothing left.
         emit QAbstractEventDispatcher::instance()->aboutToBlock();
         QTest::qWait(0);
-        QCOMPARE(store::WriteWindowUpper, 2);
+        QCOMPARE(writeWindowCount(), 3);
     }
 
     // Arranging the windows (Ctrl+H tiles without opening the menu) takes the queue's
@@ -631,26 +608,26 @@ private slots:
         const auto finish = qScopeGuard([] { finishQueueRestore(); });
         oldMailWhenIdle();
         restoreQueueWhenIdle();
-        QCOMPARE(store::WriteWindowUpper, -1);
+        QCOMPARE(writeWindowCount(), 0);
         mainFrame()->arrange(MDIWaolMail::Arrangement::TileHorizontal);
-        QCOMPARE(store::WriteWindowUpper, 2);
+        QCOMPARE(writeWindowCount(), 3);
     }
 
     void queueRestoreRoundTripKeepsTheText()
     {
         frmReply* w = letter(QStringLiteral("Trip"), QStringLiteral("line one\n\nline three\n"));
-        w->cmdAddtoQueue->click();
+        cmdAddtoQueue(w)->click();
         const QByteArray first = f->contents(QStringLiteral("~o$t000.bby"));
         // Quit keeping the letter, start again, queue again: the file stays the same.
-        store::SaveUnsent = true;
+        store::OutgoingQueue.SaveUnsent = true;
         QVERIFY(w->closingDecision(CloseReason::ProgramQuit));
         WriteFixture::closeAllChildren();
-        QCOMPARE(store::WriteWindowUpper, -1);
-        store::QueueCounter = -1;
+        QCOMPARE(writeWindowCount(), 0);
+        store::OutgoingQueue.QueueCounter = -1;
         OldMail();
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QCOMPARE(WriteWindows[0]->txtMail->text(), QStringLiteral("line one\n\nline three\n"));
-        store::AddQueue(*WriteWindows[0]);
+        QCOMPARE(writeWindowCount(), 1);
+        QCOMPARE(txtMail(writeWindowAt(0))->text(), QStringLiteral("line one\n\nline three\n"));
+        store::AddQueue(*writeWindowAt(0));
         const QByteArray second = f->contents(QStringLiteral("~o$t000.bby"));
         QCOMPARE(second.left(second.indexOf("Date:")), first.left(first.indexOf("Date:")));
         QCOMPARE(second.mid(second.indexOf("From:")), first.mid(first.indexOf("From:")));

@@ -1,3 +1,4 @@
+#include "../common/WriteWindowControls.h"
 #include "Fixture.h"
 
 #include "windows/dialogs/APPEND.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 
 using namespace windows;
+using namespace writeControls;
 
 class WriteWindowTest : public QObject {
     Q_OBJECT
@@ -44,20 +46,19 @@ private slots:
     {
         frmReply* w = NewWriteWindow();
         QVERIFY(w);
-        QCOMPARE(store::WriteWindowUpper, 0);
-        QCOMPARE(WriteWindows.value(0), w);
-        QCOMPARE(w->Tag, QStringLiteral("0"));
+        QCOMPARE(writeWindowCount(), 1);
+        QCOMPARE(writeWindowAt(0), w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Postlyne! Letter"));
-        QCOMPARE(w->txtFrom->text(), QStringLiteral("Jo Writer"));
-        QVERIFY(!w->txtDate->text().isEmpty());
-        QVERIFY(store::WriteInfo[0].Dirty);
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+        QCOMPARE(txtFrom(w)->text(), QStringLiteral("Jo Writer"));
+        QVERIFY(!txtDate(w)->text().isEmpty());
+        QVERIFY(writeInfoAt(0).Dirty);
+        QVERIFY(writeInfoAt(0).QueueFile.isEmpty());
         // Date and From are filled without marking anything.
         QCOMPARE(w->windowTitle(), WriteWindowCaption);
-        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("&Attach File"));
-        QVERIFY(w->lblAttachFile->text().isEmpty());
+        QCOMPARE(cmdAttachFile(w)->text(), QStringLiteral("&Attach File"));
+        QVERIFY(lblAttachFile(w)->text().isEmpty());
         // The empty Subject takes the focus.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtSubject(w)));
     }
 
     // Each new letter opens wholly inside the frame, its buttons in sight, however many are open.
@@ -83,8 +84,8 @@ private slots:
         frmReply* w = NewWriteWindow();
         w->subWindow()->showMaximized();
         QTRY_VERIFY(w->subWindow()->isMaximized());
-        QTRY_COMPARE(w->cmdAddtoQueue->x() + w->cmdAddtoQueue->width() + 20, w->width());
-        QCOMPARE(w->txtMail->x() + w->txtMail->width() + w->txtMail->x(), w->width());
+        QTRY_COMPARE(cmdAddtoQueue(w)->x() + cmdAddtoQueue(w)->width() + 20, w->width());
+        QCOMPARE(txtMail(w)->x() + txtMail(w)->width() + txtMail(w)->x(), w->width());
     }
 
     void archiveSettingDecidesSaveToArchive_data()
@@ -98,17 +99,17 @@ private slots:
         QFETCH(bool, archiveOutgoing);
         config::User.ArchiveOutgoing = archiveOutgoing;
         frmReply* w = NewWriteWindow();
-        QCOMPARE(store::WriteInfo[0].ArchiveWhenSent, archiveOutgoing);
-        QCOMPARE(w->cmdSaveArchive->isEnabled(), !archiveOutgoing);
-        QCOMPARE(w->mnuFileSaveArchive->isEnabled(), !archiveOutgoing);
+        QCOMPARE(writeInfoAt(0).ArchiveWhenSent, archiveOutgoing);
+        QCOMPARE(cmdSaveArchive(w)->isEnabled(), !archiveOutgoing);
+        QCOMPARE(mnuFileSaveArchive(w)->isEnabled(), !archiveOutgoing);
         if (!archiveOutgoing) {
-            w->cmdSaveArchive->click();
-            QVERIFY(store::WriteInfo[0].ArchiveWhenSent);
-            QVERIFY(!w->cmdSaveArchive->isEnabled());
-            QVERIFY(!w->mnuFileSaveArchive->isEnabled());
+            cmdSaveArchive(w)->click();
+            QVERIFY(writeInfoAt(0).ArchiveWhenSent);
+            QVERIFY(!cmdSaveArchive(w)->isEnabled());
+            QVERIFY(!mnuFileSaveArchive(w)->isEnabled());
             // A resize does not enable it again once the letter is marked.
             w->subWindow()->resize(w->subWindow()->size() + QSize(10, 10));
-            QVERIFY(!w->cmdSaveArchive->isEnabled());
+            QVERIFY(!cmdSaveArchive(w)->isEnabled());
         }
     }
 
@@ -134,9 +135,9 @@ private slots:
         QFETCH(QString, caption);
         frmReply* w = NewWriteWindow();
         if (!to.isEmpty())
-            typeInto(w->txtTo, to);
+            typeInto(txtTo(w), to);
         if (!subject.isEmpty())
-            typeInto(w->txtSubject, subject);
+            typeInto(txtSubject(w), subject);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->subWindow()->windowTitle(), caption);
     }
@@ -144,98 +145,98 @@ private slots:
     void focusFrameFollowsTheHeaderField()
     {
         frmReply* w = NewWriteWindow();
-        w->txtTo->setFocus();
-        QVERIFY(w->focusFrame.linControlTop->isVisible());
-        QVERIFY(w->txtTo->font().bold());
-        QCOMPARE(w->focusFrame.linControlTop->geometry().top(), w->txtTo->y() - 1);
-        QCOMPARE(w->focusFrame.linControlLeft->x(), w->txtTo->x() - 1);
-        QCOMPARE(w->focusFrame.linControlRight->x(), w->txtTo->x() + w->txtTo->width());
-        w->txtMail->setFocus();
-        QVERIFY(!w->focusFrame.linControlTop->isVisible());
-        QVERIFY(!w->txtTo->font().bold());
+        txtTo(w)->setFocus();
+        QVERIFY(focusLine(w, "linControlTop")->isVisible());
+        QVERIFY(txtTo(w)->font().bold());
+        QCOMPARE(focusLine(w, "linControlTop")->geometry().top(), txtTo(w)->y() - 1);
+        QCOMPARE(focusLine(w, "linControlLeft")->x(), txtTo(w)->x() - 1);
+        QCOMPARE(focusLine(w, "linControlRight")->x(), txtTo(w)->x() + txtTo(w)->width());
+        txtMail(w)->setFocus();
+        QVERIFY(!focusLine(w, "linControlTop")->isVisible());
+        QVERIFY(!txtTo(w)->font().bold());
         // A menu opening takes nothing away.
-        w->txtCC->setFocus();
+        txtCC(w)->setFocus();
         QFocusEvent menuOut(QEvent::FocusOut, Qt::PopupFocusReason);
-        QCoreApplication::sendEvent(w->txtCC, &menuOut);
-        QVERIFY(w->txtCC->font().bold());
+        QCoreApplication::sendEvent(txtCC(w), &menuOut);
+        QVERIFY(txtCC(w)->font().bold());
     }
 
     void restoredFromItsIconTheBodyTakesTheFocus()
     {
         frmReply* w = NewWriteWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
-        w->txtSubject->setText(QStringLiteral("Filled"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtSubject(w)));
+        txtSubject(w)->setText(QStringLiteral("Filled"));
         w->minimise();
         w->restoreNormal();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtMail));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtMail(w)));
     }
 
     void fromAndDateChangesDoNotMarkTheLetter()
     {
         frmReply* w = NewWriteWindow();
-        store::WriteInfo[0].Dirty = false;
-        typeInto(w->txtFrom, QStringLiteral("x"));
-        typeInto(w->txtDate, QStringLiteral("y"));
-        QVERIFY(!store::WriteInfo[0].Dirty);
+        writeInfoAt(0).Dirty = false;
+        typeInto(txtFrom(w), QStringLiteral("x"));
+        typeInto(txtDate(w), QStringLiteral("y"));
+        QVERIFY(!writeInfoAt(0).Dirty);
         QCOMPARE(w->windowTitle(), WriteWindowCaption);
-        typeInto(w->txtCC, QStringLiteral("z"));
-        QVERIFY(store::WriteInfo[0].Dirty);
+        typeInto(txtCC(w), QStringLiteral("z"));
+        QVERIFY(writeInfoAt(0).Dirty);
     }
 
     void designTable()
     {
         frmReply* w = NewWriteWindow();
         // Sizes from twips at 15 per pixel.
-        QCOMPARE(w->txtSubject->y(), 9);
-        QCOMPARE(w->txtSubject->x(), 40);
-        QCOMPARE(w->txtTo->y(), 40);
-        QCOMPARE(w->txtCC->y(), 56);
-        QCOMPARE(w->txtMail->y(), 77);
-        QCOMPARE(w->cmdAddtoQueue->size(), QSize(121, 20));
-        QCOMPARE(w->lblSubj->text(), QStringLiteral("S&ubj:"));
-        QCOMPARE(w->lblTo->text(), QStringLiteral("&To:  "));
-        QCOMPARE(w->lblCC->text(), QStringLiteral("&cc:  "));
-        QCOMPARE(w->cmdAddtoQueue->text(), QStringLiteral("&Done Writing"));
-        QCOMPARE(w->cmdSaveArchive->text(), QStringLiteral("&Save to Archive"));
-        QCOMPARE(w->txtSubject->characterLimit(), 32);
-        QCOMPARE(w->txtMail->maxLength(), 32768);
-        QVERIFY(!(w->txtFrom->focusPolicy() & Qt::TabFocus));
-        QVERIFY(!(w->txtDate->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(txtSubject(w)->y(), 9);
+        QCOMPARE(txtSubject(w)->x(), 40);
+        QCOMPARE(txtTo(w)->y(), 40);
+        QCOMPARE(txtCC(w)->y(), 56);
+        QCOMPARE(txtMail(w)->y(), 77);
+        QCOMPARE(cmdAddtoQueue(w)->size(), QSize(121, 20));
+        QCOMPARE(control<QLabel>(w, "lblSubj")->text(), QStringLiteral("S&ubj:"));
+        QCOMPARE(control<QLabel>(w, "lblTo")->text(), QStringLiteral("&To:  "));
+        QCOMPARE(lblCC(w)->text(), QStringLiteral("&cc:  "));
+        QCOMPARE(cmdAddtoQueue(w)->text(), QStringLiteral("&Done Writing"));
+        QCOMPARE(cmdSaveArchive(w)->text(), QStringLiteral("&Save to Archive"));
+        QCOMPARE(txtSubject(w)->characterLimit(), 32);
+        QCOMPARE(txtMail(w)->maxLength(), 32768);
+        QVERIFY(!(txtFrom(w)->focusPolicy() & Qt::TabFocus));
+        QVERIFY(!(txtDate(w)->focusPolicy() & Qt::TabFocus));
         QCOMPARE(w->helpContext(), 90);
         QCOMPARE(w->size(), QSize(606, 280));
         // The tab order of the design.
-        QCOMPARE(w->txtSubject->nextInFocusChain(), static_cast<QWidget*>(w->txtTo));
-        QCOMPARE(w->txtTo->nextInFocusChain(), static_cast<QWidget*>(w->txtCC));
-        QCOMPARE(w->txtCC->nextInFocusChain(), static_cast<QWidget*>(w->txtMail));
+        QCOMPARE(txtSubject(w)->nextInFocusChain(), static_cast<QWidget*>(txtTo(w)));
+        QCOMPARE(txtTo(w)->nextInFocusChain(), static_cast<QWidget*>(txtCC(w)));
+        QCOMPARE(txtCC(w)->nextInFocusChain(), static_cast<QWidget*>(txtMail(w)));
         // The body's Tab moves on instead of typing a tab.
-        w->txtMail->setFocus();
-        QTest::keyClick(w->txtMail, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdSaveArchive));
-        QVERIFY(w->txtMail->text().isEmpty());
-        QCOMPARE(w->cmdSaveArchive->nextInFocusChain(), static_cast<QWidget*>(w->cmdAddtoQueue));
-        QCOMPARE(w->cmdAddtoQueue->nextInFocusChain(), static_cast<QWidget*>(w->cmdAttachFile));
+        txtMail(w)->setFocus();
+        QTest::keyClick(txtMail(w), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cmdSaveArchive(w)));
+        QVERIFY(txtMail(w)->text().isEmpty());
+        QCOMPARE(cmdSaveArchive(w)->nextInFocusChain(), static_cast<QWidget*>(cmdAddtoQueue(w)));
+        QCOMPARE(cmdAddtoQueue(w)->nextInFocusChain(), static_cast<QWidget*>(cmdAttachFile(w)));
         // The layout: the button column 20 pixels from the right edge, the body inside the frame.
-        QCOMPARE(w->cmdAddtoQueue->x(), w->width() - w->cmdAddtoQueue->width() - 20);
-        QCOMPARE(w->txtSubject->width(), w->cmdAddtoQueue->x() - w->txtSubject->x() - 20);
-        QCOMPARE(w->txtMail->x(), 7);
-        QCOMPARE(w->txtMail->width(), w->width() - 14);
-        QCOMPARE(w->txtMail->height(), w->height() - w->txtMail->y() - 6);
+        QCOMPARE(cmdAddtoQueue(w)->x(), w->width() - cmdAddtoQueue(w)->width() - 20);
+        QCOMPARE(txtSubject(w)->width(), cmdAddtoQueue(w)->x() - txtSubject(w)->x() - 20);
+        QCOMPARE(txtMail(w)->x(), 7);
+        QCOMPARE(txtMail(w)->width(), w->width() - 14);
+        QCOMPARE(txtMail(w)->height(), w->height() - txtMail(w)->y() - 6);
     }
 
     void menus()
     {
         frmReply* w = NewWriteWindow();
-        QCOMPARE(w->mnuFileSaveArchive->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        QCOMPARE(w->mnuFileSaveAs->text(), QStringLiteral("Save &As..."));
-        QCOMPARE(w->mnuFileSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-        QCOMPARE(w->mnuFileClose->text(), QStringLiteral("&Close Write Window"));
-        QCOMPARE(w->mnuEditAddTime->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(w->mnuEditTab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-        QCOMPARE(w->mnuEditTab->text(), QStringLiteral("Ta&b"));
-        QCOMPARE(w->mnuEditPQItem[0]->text(), QStringLiteral("\"...    ...\""));
-        QCOMPARE(w->mnuEditPQItem[3]->text(), QStringLiteral("&\"    \""));
-        QCOMPARE(w->mnuEditPQItem[4]->text(), QStringLiteral("&...    ..."));
-        QCOMPARE(w->mnuAddressUse->text(), QStringLiteral("&Use an Address List..."));
+        QCOMPARE(mnuFileSaveArchive(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(mnuFileSaveAs(w)->text(), QStringLiteral("Save &As..."));
+        QCOMPARE(mnuFileSaveAs(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QCOMPARE(mnuFileClose(w)->text(), QStringLiteral("&Close Write Window"));
+        QCOMPARE(mnuEditAddTime(w)->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(mnuEditTab(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        QCOMPARE(mnuEditTab(w)->text(), QStringLiteral("Ta&b"));
+        QCOMPARE(mnuEditPQItem(w)[0]->text(), QStringLiteral("\"...    ...\""));
+        QCOMPARE(mnuEditPQItem(w)[3]->text(), QStringLiteral("&\"    \""));
+        QCOMPARE(mnuEditPQItem(w)[4]->text(), QStringLiteral("&...    ..."));
+        QCOMPARE(mnuAddressUse(w)->text(), QStringLiteral("&Use an Address List..."));
         QStringList titles;
         for (QAction* a : w->childMenuBar()->actions())
             titles << a->text();
@@ -259,10 +260,10 @@ private slots:
     void ctrlWInAWriteWindowWritesAnotherLetter()
     {
         frmReply* w = NewWriteWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
-        QTest::keyClick(w->txtSubject, Qt::Key_W, Qt::ControlModifier);
-        QCOMPARE(store::WriteWindowUpper, 1);
-        QVERIFY(w->txtSubject->text().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtSubject(w)));
+        QTest::keyClick(txtSubject(w), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(writeWindowCount(), 2);
+        QVERIFY(txtSubject(w)->text().isEmpty());
     }
 
     void signatureItems_data()
@@ -286,13 +287,13 @@ private slots:
                 config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature%1").arg(n),
                     signatures.at(n - 1));
         frmReply* w = NewWriteWindow();
-        QCOMPARE(w->mnuEditHyphen2->isVisible(), visible.contains(true));
+        QCOMPARE(mnuEditHyphen2(w)->isVisible(), visible.contains(true));
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(w->mnuEditAddSigItem[i]->isVisible(), visible.at(i));
-            QCOMPARE(w->mnuEditAddSigItem[i]->shortcut(),
+            QCOMPARE(mnuEditAddSigItem(w)[i]->isVisible(), visible.at(i));
+            QCOMPARE(mnuEditAddSigItem(w)[i]->shortcut(),
                 QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i)));
             if (visible.at(i))
-                QCOMPARE(w->mnuEditAddSigItem[i]->text(),
+                QCOMPARE(mnuEditAddSigItem(w)[i]->text(),
                     QStringLiteral("&%1 ").arg(i + 1) + signatures.at(i).left(25)
                         + QStringLiteral(". . ."));
         }
@@ -303,16 +304,16 @@ private slots:
         config::WriteIni(
             config::CurrentScreenName, QStringLiteral("Signature2"), QStringLiteral("Jo"));
         frmReply* w = NewWriteWindow();
-        w->txtSubject->setFocus();
-        QVERIFY(!w->mnuEditAddSigItem[1]->isEnabled());
-        QVERIFY(!w->mnuEditTab->isVisible());
-        w->txtMail->setFocus();
-        QVERIFY(w->mnuEditAddSigItem[1]->isEnabled());
-        QVERIFY(w->mnuEditTab->isVisible());
-        w->cmdAttachFile->setFocus();
-        QVERIFY(!w->mnuEditAddSigItem[1]->isEnabled());
-        QVERIFY(!w->mnuEditTab->isVisible());
-        QVERIFY(!w->mnuEditAddSigItem[0]->isVisible());
+        txtSubject(w)->setFocus();
+        QVERIFY(!mnuEditAddSigItem(w)[1]->isEnabled());
+        QVERIFY(!mnuEditTab(w)->isVisible());
+        txtMail(w)->setFocus();
+        QVERIFY(mnuEditAddSigItem(w)[1]->isEnabled());
+        QVERIFY(mnuEditTab(w)->isVisible());
+        cmdAttachFile(w)->setFocus();
+        QVERIFY(!mnuEditAddSigItem(w)[1]->isEnabled());
+        QVERIFY(!mnuEditTab(w)->isVisible());
+        QVERIFY(!mnuEditAddSigItem(w)[0]->isVisible());
     }
 
     void signaturePlaysIntoTheBody_data()
@@ -346,9 +347,9 @@ private slots:
         QFETCH(QString, body);
         config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature1"), signature);
         frmReply* w = NewWriteWindow();
-        typeInto(w->txtMail, before);
-        w->mnuEditAddSigItem[0]->trigger();
-        QCOMPARE(w->txtMail->text(), body);
+        typeInto(txtMail(w), before);
+        mnuEditAddSigItem(w)[0]->trigger();
+        QCOMPARE(txtMail(w)->text(), body);
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
@@ -376,10 +377,10 @@ private slots:
         config::WriteIni(
             config::CurrentScreenName, QStringLiteral("Signature2"), config::signatureValue(text));
         frmReply* w = NewWriteWindow();
-        QVERIFY(w->mnuEditAddSigItem[1]->isVisible());
-        w->txtMail->setFocus();
-        w->mnuEditAddSigItem[1]->trigger();
-        QCOMPARE(w->txtMail->text(), text);
+        QVERIFY(mnuEditAddSigItem(w)[1]->isVisible());
+        txtMail(w)->setFocus();
+        mnuEditAddSigItem(w)[1]->trigger();
+        QCOMPARE(txtMail(w)->text(), text);
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
@@ -388,17 +389,17 @@ private slots:
         config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature4"),
             QStringLiteral("Jo{NOSUCHKEY}"));
         frmReply* w = NewWriteWindow();
-        QVERIFY(w->mnuEditAddSigItem[3]->isVisible());
-        typeInto(w->txtMail, QStringLiteral("text"));
-        w->mnuEditAddSigItem[3]->trigger();
+        QVERIFY(mnuEditAddSigItem(w)[3]->isVisible());
+        typeInto(txtMail(w), QStringLiteral("text"));
+        mnuEditAddSigItem(w)[3]->trigger();
         QCOMPARE(f->boxes.texts(),
             QStringList({ "Signature 4 contains illegal characters or invalid syntax. It will not "
                           "play as written." }));
         QCOMPARE(f->boxes.shown().first().title, QStringLiteral("Postlyne!"));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Warning);
-        QVERIFY(!w->mnuEditAddSigItem[3]->isVisible());
-        QCOMPARE(w->txtMail->text(), QStringLiteral("text"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtMail));
+        QVERIFY(!mnuEditAddSigItem(w)[3]->isVisible());
+        QCOMPARE(txtMail(w)->text(), QStringLiteral("text"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtMail(w)));
     }
 
     void editMenuStates_data()
@@ -428,21 +429,21 @@ private slots:
             QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
         else
             QGuiApplication::clipboard()->clear();
-        typeInto(w->txtSubject, QStringLiteral("Greetings"));
+        typeInto(txtSubject(w), QStringLiteral("Greetings"));
         if (focus == QLatin1String("button"))
-            w->cmdAddtoQueue->setFocus();
+            cmdAddtoQueue(w)->setFocus();
         else if (focus == QLatin1String("subject-selected"))
-            w->txtSubject->setSelection(0, 3);
+            txtSubject(w)->setSelection(0, 3);
         else if (focus == QLatin1String("empty-body"))
-            w->txtMail->setFocus();
+            txtMail(w)->setFocus();
         else if (focus == QLatin1String("minimised"))
             w->minimise();
         w->mnuEdit_Click();
-        const QList<bool> actual { w->mnuEditItem[EditItem::Cut]->isEnabled(),
-            w->mnuEditItem[EditItem::Copy]->isEnabled(),
-            w->mnuEditItem[EditItem::Paste]->isEnabled(),
-            w->mnuEditItem[EditItem::SelectAll]->isEnabled(), w->mnuEditPQ->isEnabled(),
-            w->mnuEditAddTime->isEnabled() };
+        const QList<bool> actual { mnuEditItem(w)[EditItem::Cut]->isEnabled(),
+            mnuEditItem(w)[EditItem::Copy]->isEnabled(),
+            mnuEditItem(w)[EditItem::Paste]->isEnabled(),
+            mnuEditItem(w)[EditItem::SelectAll]->isEnabled(), mnuEditPQ(w)->isEnabled(),
+            mnuEditAddTime(w)->isEnabled() };
         QCOMPARE(actual, enabled);
     }
 
@@ -451,46 +452,46 @@ private slots:
     void cutFromTheKeyboardMenuKeepsTheSelection()
     {
         frmReply* w = NewWriteWindow();
-        typeInto(w->txtSubject, QStringLiteral("Greetings"));
-        w->txtSubject->setSelection(0, 5);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtSubject));
+        typeInto(txtSubject(w), QStringLiteral("Greetings"));
+        txtSubject(w)->setSelection(0, 5);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(txtSubject(w)));
         windows::mainFrame()->menuBar()->setFocus(Qt::MenuBarFocusReason);
-        QTRY_VERIFY(!w->txtSubject->hasFocus());
-        QCOMPARE(w->txtSubject->selectedText(), QStringLiteral("Greet"));
-        w->txtSubject->setFocus(Qt::PopupFocusReason);
+        QTRY_VERIFY(!txtSubject(w)->hasFocus());
+        QCOMPARE(txtSubject(w)->selectedText(), QStringLiteral("Greet"));
+        txtSubject(w)->setFocus(Qt::PopupFocusReason);
         w->mnuEditItem_Click(EditItem::Cut); // cut
-        QCOMPARE(w->txtSubject->text(), QStringLiteral("ings"));
+        QCOMPARE(txtSubject(w)->text(), QStringLiteral("ings"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Greet"));
     }
 
     void editCommands()
     {
         frmReply* w = NewWriteWindow();
-        typeInto(w->txtTo, QStringLiteral("jo,al"));
-        w->txtTo->setSelection(0, 2);
+        typeInto(txtTo(w), QStringLiteral("jo,al"));
+        txtTo(w)->setSelection(0, 2);
         w->mnuEditItem_Click(EditItem::Cut); // cut
-        QCOMPARE(w->txtTo->text(), QStringLiteral(",al"));
+        QCOMPARE(txtTo(w)->text(), QStringLiteral(",al"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("jo"));
-        w->txtTo->setCursorPosition(3);
+        txtTo(w)->setCursorPosition(3);
         w->mnuEditItem_Click(EditItem::Paste); // paste
-        QCOMPARE(w->txtTo->text(), QStringLiteral(",aljo"));
+        QCOMPARE(txtTo(w)->text(), QStringLiteral(",aljo"));
         w->mnuEditItem_Click(EditItem::SelectAll); // select all
-        QCOMPARE(w->txtTo->selectedText(), QStringLiteral(",aljo"));
+        QCOMPARE(txtTo(w)->selectedText(), QStringLiteral(",aljo"));
         w->mnuEditItem_Click(EditItem::Copy); // copy
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(",aljo"));
         // Tab inserts a tab character in the body only.
-        w->txtMail->setFocus();
+        txtMail(w)->setFocus();
         w->mnuEditTab_Click();
-        QCOMPARE(w->txtMail->text(), QStringLiteral("\t"));
-        w->txtTo->setFocus();
+        QCOMPARE(txtMail(w)->text(), QStringLiteral("\t"));
+        txtTo(w)->setFocus();
         w->mnuEditTab_Click();
-        QCOMPARE(w->txtTo->text(), QStringLiteral(",aljo"));
+        QCOMPARE(txtTo(w)->text(), QStringLiteral(",aljo"));
         // Add Date/Time replaces the selection of the active field.
-        w->txtCC->setFocus();
+        txtCC(w)->setFocus();
         w->mnuEditAddTime_Click();
-        QCOMPARE(w->txtCC->text(),
-            archive::generalDateTime(QDateTime::currentDateTime()).left(w->txtCC->text().size()));
-        QVERIFY(!w->txtCC->text().isEmpty());
+        QCOMPARE(txtCC(w)->text(),
+            archive::generalDateTime(QDateTime::currentDateTime()).left(txtCC(w)->text().size()));
+        QVERIFY(!txtCC(w)->text().isEmpty());
     }
 
     void pasteQuote_data()
@@ -509,37 +510,37 @@ private slots:
         QFETCH(QString, inserted);
         frmReply* w = NewWriteWindow();
         QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
-        typeInto(w->txtMail, QStringLiteral("ab"));
-        w->txtMail->moveCursor(QTextCursor::Left);
+        typeInto(txtMail(w), QStringLiteral("ab"));
+        txtMail(w)->moveCursor(QTextCursor::Left);
         w->mnuEditPQItem_Click(item);
-        QCOMPARE(w->txtMail->text(), QStringLiteral("a") + inserted + QStringLiteral("b"));
+        QCOMPARE(txtMail(w)->text(), QStringLiteral("a") + inserted + QStringLiteral("b"));
     }
 
     void subjectLimitHoldsForTypingAndPastingOnly()
     {
         frmReply* w = NewWriteWindow();
         const QString thirty = QString(30, QLatin1Char('s'));
-        typeInto(w->txtSubject, thirty + QStringLiteral("abcdef"));
-        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("ab"));
+        typeInto(txtSubject(w), thirty + QStringLiteral("abcdef"));
+        QCOMPARE(txtSubject(w)->text(), thirty + QStringLiteral("ab"));
         // Pasting takes what fits.
-        w->txtSubject->setText(thirty);
-        w->txtSubject->setCursorPosition(30);
+        txtSubject(w)->setText(thirty);
+        txtSubject(w)->setCursorPosition(30);
         QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
-        QTest::keyClick(w->txtSubject, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
-        w->txtSubject->setCursorPosition(0);
+        QTest::keyClick(txtSubject(w), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(txtSubject(w)->text(), thirty + QStringLiteral("XY"));
+        txtSubject(w)->setCursorPosition(0);
         w->mnuEditItem_Click(EditItem::Paste);
-        QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
+        QCOMPARE(txtSubject(w)->text(), thirty + QStringLiteral("XY"));
         // Text the program puts in is not cut, and typing cannot make it longer.
         const QString forty = QString(40, QLatin1Char('p'));
-        w->txtSubject->setText(forty);
-        QCOMPARE(w->txtSubject->text(), forty);
-        QTest::keyClicks(w->txtSubject, QStringLiteral("q"));
-        QCOMPARE(w->txtSubject->text().size(), 40);
+        txtSubject(w)->setText(forty);
+        QCOMPARE(txtSubject(w)->text(), forty);
+        QTest::keyClicks(txtSubject(w), QStringLiteral("q"));
+        QCOMPARE(txtSubject(w)->text().size(), 40);
         // Replacing a selection by a shorter text still works.
-        w->txtSubject->setSelection(0, 10);
-        QTest::keyClicks(w->txtSubject, QStringLiteral("r"));
-        QCOMPARE(w->txtSubject->text(), QStringLiteral("r") + QString(30, QLatin1Char('p')));
+        txtSubject(w)->setSelection(0, 10);
+        QTest::keyClicks(txtSubject(w), QStringLiteral("r"));
+        QCOMPARE(txtSubject(w)->text(), QStringLiteral("r") + QString(30, QLatin1Char('p')));
     }
 
     // Text put in at once that passes a field's limit: what fits goes in, and the user
@@ -604,13 +605,13 @@ private slots:
             config::WriteIni(config::CurrentScreenName, QStringLiteral("Signature2"), offered);
         frmReply* w = NewWriteWindow();
         const bool body = field == QLatin1String("body");
-        QWidget* target = body ? static_cast<QWidget*>(w->txtMail) : w->txtSubject;
+        QWidget* target = body ? static_cast<QWidget*>(txtMail(w)) : txtSubject(w);
         if (body) {
-            w->txtMail->setPlainText(QString(before, QLatin1Char('b')));
-            w->txtMail->moveCursor(QTextCursor::End);
+            txtMail(w)->setPlainText(QString(before, QLatin1Char('b')));
+            txtMail(w)->moveCursor(QTextCursor::End);
         } else {
-            w->txtSubject->setText(QString(before, QLatin1Char('b')));
-            w->txtSubject->end(false);
+            txtSubject(w)->setText(QString(before, QLatin1Char('b')));
+            txtSubject(w)->end(false);
         }
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
@@ -634,11 +635,11 @@ private slots:
             paste->trigger();
             menu->close();
         } else if (how == QLatin1String("signature")) {
-            w->mnuEditAddSigItem[1]->trigger();
+            mnuEditAddSigItem(w)[1]->trigger();
         } else {
             QTest::keyClicks(target, offered);
         }
-        const int length = body ? w->txtMail->textLength() : int(w->txtSubject->text().size());
+        const int length = body ? txtMail(w)->textLength() : int(txtSubject(w)->text().size());
         QCOMPARE(length, after);
         QCOMPARE(f->boxes.texts(), message.isEmpty() ? QStringList() : QStringList { message });
         if (!message.isEmpty()) {
@@ -666,31 +667,31 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, focus);
         frmReply* w = NewWriteWindow();
-        w->txtSubject->setText(subject);
-        w->txtTo->setText(to);
-        w->cmdAddtoQueue->setFocus();
-        w->cmdAddtoQueue->click();
+        txtSubject(w)->setText(subject);
+        txtTo(w)->setText(to);
+        cmdAddtoQueue(w)->setFocus();
+        cmdAddtoQueue(w)->click();
         QCOMPARE(f->boxes.texts(), QStringList({ store::RequiresSubjectAndTo }));
         QVERIFY(!w->isMinimisedWindow());
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(!f->exists(QStringLiteral("~o$t000.bby")));
-        QCOMPARE(store::QueueCounter, -1);
+        QCOMPARE(store::OutgoingQueue.QueueCounter, -1);
     }
 
     void doneWritingQueuesTheLetter()
     {
         frmReply* w = NewWriteWindow();
-        w->txtSubject->setText(QStringLiteral("Lunch"));
-        w->txtTo->setText(QStringLiteral("al@example.com"));
-        w->txtMail->setPlainText(QStringLiteral("Noon?\nJo"));
-        w->txtDate->setText(QStringLiteral("12/22/2026 11:00:00 AM"));
-        w->cmdAddtoQueue->click();
+        txtSubject(w)->setText(QStringLiteral("Lunch"));
+        txtTo(w)->setText(QStringLiteral("al@example.com"));
+        txtMail(w)->setPlainText(QStringLiteral("Noon?\nJo"));
+        txtDate(w)->setText(QStringLiteral("12/22/2026 11:00:00 AM"));
+        cmdAddtoQueue(w)->click();
         QCOMPARE(f->boxes.texts(),
             QStringList({ "Your letter will be copied to AOL when you log on." }));
         QCOMPARE(f->boxes.shown().first().icon, platform::Icon::Information);
         QVERIFY(w->isMinimisedWindow());
-        QCOMPARE(store::WriteInfo[0].QueueFile, f->path(QStringLiteral("~o$t000.bby")));
-        QVERIFY(!store::WriteInfo[0].Dirty);
+        QCOMPARE(writeInfoAt(0).QueueFile, f->path(QStringLiteral("~o$t000.bby")));
+        QVERIFY(!writeInfoAt(0).Dirty);
         QCOMPARE(f->contents(QStringLiteral("~o$t000.bby")),
             QByteArray("Subj:  Lunch\r\nDate:  12/22/2026 11:00:00 AM\r\nFrom: Jo Writer\r\nTo: "
                        "al@example.com\r\n"
@@ -701,8 +702,8 @@ private slots:
     {
         f->put(QStringLiteral("photo.gif"), "GIF89a");
         frmReply* w = NewWriteWindow();
-        const int ccWidth = w->txtCC->width();
-        store::WriteInfo[0].Dirty = false;
+        const int ccWidth = txtCC(w)->width();
+        writeInfoAt(0).Dirty = false;
         DialogScript script;
         script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
             auto& dialog = static_cast<FileOpenSave&>(d);
@@ -713,25 +714,25 @@ private slots:
             dialog.cmdOkay_Click();
         });
         script.install();
-        w->cmdAttachFile->click();
+        cmdAttachFile(w)->click();
         QVERIFY(script.unexpected.isEmpty());
         QVERIFY(f->boxes.shown().isEmpty());
         const QString path = f->path(QStringLiteral("photo.gif"));
-        QCOMPARE(store::WriteInfo[0].AttachedFile, path);
-        QCOMPARE(w->lblAttachFile->text(), path);
-        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("De&tach File"));
-        QVERIFY(store::WriteInfo[0].Dirty);
-        QCOMPARE(w->lblAttachFile->x() + w->lblAttachFile->width(), w->cmdAttachFile->x() - 12);
-        QCOMPARE(w->txtCC->x() + w->txtCC->width(), w->lblAttachFile->x() - 12);
-        QVERIFY(w->txtCC->width() < ccWidth);
+        QCOMPARE(writeInfoAt(0).AttachedFile, path);
+        QCOMPARE(lblAttachFile(w)->text(), path);
+        QCOMPARE(cmdAttachFile(w)->text(), QStringLiteral("De&tach File"));
+        QVERIFY(writeInfoAt(0).Dirty);
+        QCOMPARE(lblAttachFile(w)->x() + lblAttachFile(w)->width(), cmdAttachFile(w)->x() - 12);
+        QCOMPARE(txtCC(w)->x() + txtCC(w)->width(), lblAttachFile(w)->x() - 12);
+        QVERIFY(txtCC(w)->width() < ccWidth);
 
-        store::WriteInfo[0].Dirty = false;
-        w->cmdAttachFile->click();
-        QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
-        QVERIFY(w->lblAttachFile->text().isEmpty());
-        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("A&ttach File"));
-        QCOMPARE(w->txtCC->width(), w->txtTo->width());
-        QVERIFY(store::WriteInfo[0].Dirty);
+        writeInfoAt(0).Dirty = false;
+        cmdAttachFile(w)->click();
+        QVERIFY(writeInfoAt(0).AttachedFile.isEmpty());
+        QVERIFY(lblAttachFile(w)->text().isEmpty());
+        QCOMPARE(cmdAttachFile(w)->text(), QStringLiteral("A&ttach File"));
+        QCOMPARE(txtCC(w)->width(), txtTo(w)->width());
+        QVERIFY(writeInfoAt(0).Dirty);
     }
 
     void attachCancelledChangesNothingButDirty()
@@ -741,19 +742,19 @@ private slots:
         script.on(QStringLiteral("FileOpenSave"),
             [](QDialog& d) { static_cast<FileOpenSave&>(d).cmdCancel_Click(); });
         script.install();
-        w->cmdAttachFile->click();
-        QVERIFY(store::WriteInfo[0].AttachedFile.isEmpty());
-        QCOMPARE(w->cmdAttachFile->text(), QStringLiteral("&Attach File"));
+        cmdAttachFile(w)->click();
+        QVERIFY(writeInfoAt(0).AttachedFile.isEmpty());
+        QCOMPARE(cmdAttachFile(w)->text(), QStringLiteral("&Attach File"));
     }
 
     void saveAsWritesTheLetterAndTakesTheName()
     {
         frmReply* w = NewWriteWindow();
-        w->txtSubject->setText(QStringLiteral("Notes"));
-        w->txtTo->setText(QStringLiteral("al"));
-        w->txtDate->setText(QString());
-        w->txtMail->setPlainText(QStringLiteral("one"));
-        store::WriteInfo[0].Dirty = true;
+        txtSubject(w)->setText(QStringLiteral("Notes"));
+        txtTo(w)->setText(QStringLiteral("al"));
+        txtDate(w)->setText(QString());
+        txtMail(w)->setPlainText(QStringLiteral("one"));
+        writeInfoAt(0).Dirty = true;
         DialogScript script;
         script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
             auto& dialog = static_cast<FileOpenSave&>(d);
@@ -764,14 +765,14 @@ private slots:
             dialog.cmdOkay_Click();
         });
         script.install();
-        w->mnuFileSaveAs->trigger();
+        mnuFileSaveAs(w)->trigger();
         const QString path = f->path(QStringLiteral("notes.txt"));
         QCOMPARE(f->contents(path),
             QByteArray("Subj:  Notes\r\nFrom: Jo Writer\r\nTo: al\r\n\r\none\r\n"));
         QCOMPARE(w->windowTitle(), path);
         // The queue state is not changed.
-        QVERIFY(store::WriteInfo[0].Dirty);
-        QVERIFY(store::WriteInfo[0].QueueFile.isEmpty());
+        QVERIFY(writeInfoAt(0).Dirty);
+        QVERIFY(writeInfoAt(0).QueueFile.isEmpty());
     }
 };
 

@@ -13,9 +13,13 @@ class frmReply;
 // named beside it.
 namespace windows {
 
-// A new empty write window (Date and From filled), active; returned for callers
-// that fill it further (reply composition, the queue restore).
-frmReply* NewWriteWindow(); // REPLY
+// Where a new write window goes: at its design size where the frame's area puts it, or,
+// for a reply, across the lower four sevenths of the area, below the read window.
+enum class WritePlacement { DesignSize, BelowReadWindow };
+// A new empty write window (Date and From filled, Dirty set, ArchiveWhenSent from the
+// settings), active; returned for callers that fill it further (reply composition, the
+// letters kept from a session).
+frmReply* NewWriteWindow(WritePlacement placement = WritePlacement::DesignSize); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
 void AolLogon(); // FRMONLIN

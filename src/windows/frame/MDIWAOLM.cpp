@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
 #include "store/MailState.h"
+#include "store/Queue.h"
 #include "store/SessionEnd.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace windows {
 
@@ -204,7 +207,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // The start values of the mail state and the window arrays.
+    // The start values of the mail state and the windows layer's.
     store::resetMailState();
     resetWindowsState();
 
@@ -383,15 +386,17 @@ bool MDIWaolMail::closingDecisions()
 {
     // The frame's own question, only when letters are open.
     finishQueueRestore();
-    if (store::WriteWindowUpper >= 0) {
+    const QList<MdiChild*> children = childWindows();
+    if (std::any_of(children.cbegin(), children.cend(),
+            [](const MdiChild* child) { return child->holdsUnsentLetter(); })) {
         switch (platform::message(QStringLiteral("Save the unsent mail?"), config::MsgTitle,
             platform::Icon::Question, platform::Buttons::YesNoCancel,
             platform::DefaultButton::First)) {
         case platform::Answer::Yes:
-            store::SaveUnsent = true;
+            store::setSaveUnsent(true);
             break;
         case platform::Answer::No:
-            store::SaveUnsent = false;
+            store::setSaveUnsent(false);
             break;
         default:
             return false;

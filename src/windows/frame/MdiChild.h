@@ -30,6 +30,9 @@ public:
     // The child's own closing decision: may ask the user, settle files, and
     // returns false to cancel the closing. Called once per close, before the close.
     virtual bool closingDecision(CloseReason reason) = 0;
+    // Whether the child holds a letter not sent yet (a write window does): the frame's
+    // closing then asks whether the unsent mail is kept.
+    virtual bool holdsUnsentLetter() const { return false; }
 
     // The menu bar the frame shows while this child is active (not itself displayed).
     QMenuBar* childMenuBar() const { return m_menuBar; }

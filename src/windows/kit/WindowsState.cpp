@@ -9,11 +9,6 @@ void resetWindowsState()
     TextWindowUpper = -1;
     UntitledCounter = 1;
 
-    WriteWindows.clear();
-    ReplyPlacement = false;
-    PlacingWindow = false;
-    QueueRestoreStop = false;
-
     FileDialogDirectoryChosen = false;
 
     EditScreenName.clear();

@@ -8,14 +8,13 @@
 #include <array>
 #include <optional>
 
-// The windows layer's program-wide state: the arrays of the open plain-text and write
-// windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
-// values. resetWindowsState gives every value its start value; the main
+// The windows layer's program-wide state: the arrays of the open plain-text windows and
+// the setup dialogs' values. (The write windows are the frame's children and hold their
+// own state.) resetWindowsState gives every value its start value; the main
 // window's load calls it, and so do the tests.
 namespace windows {
 
 class frmOldMail;
-class frmReply;
 
 // ---- The plain-text windows ----
 
@@ -35,21 +34,6 @@ inline QVector<TextInfoRecord> TextInfo;
 inline int TextWindowUpper = -1;
 // Number for the next "Untitled - " window; numbers are never given twice in a run.
 inline int UntitledCounter = 1;
-
-// ---- The write windows ----
-
-// The open write windows, parallel to store::WriteInfo and indexed 0 to
-// store::WriteWindowUpper; each window carries its index as decimal text in Tag.
-inline QVector<frmReply*> WriteWindows;
-
-// Set by reply composition before it creates a write window: the window places
-// itself in the lower four sevenths of the frame. Cleared by its first layout.
-inline bool ReplyPlacement = false;
-// True while a load sequence moves or sizes a window; the layout waits meanwhile.
-inline bool PlacingWindow = false;
-
-// Set while a queue file is restored to stop OldMail from restoring further files.
-inline bool QueueRestoreStop = false;
 
 // ---- The file dialog ----
 

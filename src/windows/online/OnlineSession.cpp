@@ -76,45 +76,71 @@ namespace {
         std::function<void()> m_cancel;
     };
 
+    // A write window's handle: its serial number, never given to another window.
+    client::LetterHandle handleOf(const frmReply* window)
+    {
+        return client::LetterHandle { window->serialNumber() };
+    }
+
+    frmReply* windowOf(client::LetterHandle handle)
+    {
+        for (frmReply* window : writeWindows()) {
+            if (handleOf(window) == handle)
+                return window;
+        }
+        return nullptr;
+    }
+
     class WindowsSession : public client::SessionWindows {
     public:
-        store::QueueOutcome dirtyMail(int index) override
+        QVector<client::OpenLetter> writeWindows() override
         {
-            frmReply* window = writeWindowAt(index);
+            QVector<client::OpenLetter> letters;
+            for (const frmReply* window : windows::writeWindows())
+                letters << client::OpenLetter { handleOf(window), window->writeInfo() };
+            return letters;
+        }
+
+        store::QueueOutcome dirtyMail(client::LetterHandle handle) override
+        {
+            frmReply* window = windowOf(handle);
             return window ? DirtyMail(window) : store::QueueOutcome::GoOn;
         }
 
-        store::LetterRecord writeWindowLetter(int index) override
+        void letterUnqueued(client::LetterHandle handle) override
+        {
+            if (frmReply* window = windowOf(handle)) {
+                window->writeInfo().QueueFile.clear();
+                window->writeInfo().Dirty = true;
+            }
+        }
+
+        store::LetterRecord writeWindowLetter(client::LetterHandle handle) override
         {
             store::LetterRecord letter;
-            frmReply* window = writeWindowAt(index);
+            frmReply* window = windowOf(handle);
             if (!window)
                 return letter;
             letter.Subject = window->subject();
             letter.Date = window->date();
             letter.To = window->to();
             letter.CC = window->cc();
-            letter.From = window->txtFrom->text();
-            letter.AttachedFile = window->attachmentLabel();
+            letter.From = window->from();
+            letter.AttachedFile = window->writeInfo().AttachedFile;
             letter.Body = store::letterLineEnds(window->body());
             return letter;
         }
 
-        void closeWriteWindow(int index) override
+        void closeWriteWindow(client::LetterHandle handle) override
         {
-            frmReply* window = writeWindowAt(index);
+            frmReply* window = windowOf(handle);
             if (!window)
                 return;
-            const int before = store::WriteWindowUpper;
             // A letter never queued comes back in a new window (openKeptLetter, in the
             // same order): its recovery file goes with it.
-            if (store::WriteInfo[index].QueueFile.isEmpty())
+            if (window->writeInfo().QueueFile.isEmpty())
                 m_keptDrafts << window->draftKeeper()->takeFile();
             window->closeDecided();
-            // The window gives its slot back in its close event; one that was never
-            // shown in the frame has none, so the slot is given back here.
-            if (store::WriteWindowUpper == before && writeWindowAt(index) == window)
-                RemoveWriteWindow(index);
         }
 
         void openKeptLetter(const store::LetterRecord& letter) override
@@ -122,19 +148,14 @@ namespace {
             frmReply* window = NewWriteWindow();
             if (!window)
                 return;
-            window->txtSubject->setText(letter.Subject);
-            window->txtDate->setText(letter.Date);
-            window->txtTo->setText(letter.To);
-            window->txtCC->setText(letter.CC);
-            window->txtMail->setPlainText(store::windowLineEnds(letter.Body));
-            if (letter.From == client::AttachedFileMarker) {
-                window->showAttachment(letter.AttachedFile);
-                // A kept letter whose path was not known still shows that it had one.
-                if (letter.AttachedFile.isEmpty())
-                    window->cmdAttachFile->setText(DetachCaption);
-                store::WriteInfo[window->index()].AttachedFile = letter.AttachedFile;
-            }
-            store::WriteInfo[window->index()].Dirty = true;
+            window->setSubject(letter.Subject);
+            window->setDate(letter.Date);
+            window->setTo(letter.To);
+            window->setCC(letter.CC);
+            window->setBodyText(store::windowLineEnds(letter.Body));
+            if (letter.From == client::AttachedFileMarker)
+                window->showKeptAttachment(letter.AttachedFile);
+            window->writeInfo().Dirty = true;
             if (!m_keptDrafts.isEmpty())
                 window->draftKeeper()->adoptFile(m_keptDrafts.takeFirst());
             window->setOutboxMark(OutboxMark::Kept);
@@ -147,9 +168,9 @@ namespace {
             // and the letters captured in it, which the end then counts as processed.
             m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
             m_typedStillQueued.clear();
-            for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
-                if (client::TypedQueueFiles.contains(info.QueueFile))
-                    m_typedStillQueued << info.QueueFile;
+            for (const QString& queueFile : writeWindowQueueFiles()) {
+                if (client::TypedQueueFiles.contains(queueFile))
+                    m_typedStillQueued << queueFile;
             }
             mainFrame()->show();
         }
@@ -161,11 +182,9 @@ namespace {
                 store::removeDraft(path);
             m_keptDrafts.clear();
             int sent = 0;
-            for (const QString& path : std::as_const(m_typedStillQueued)) {
-                const bool queued = std::any_of(store::WriteInfo.cbegin(), store::WriteInfo.cend(),
-                    [&](const store::WriteInfoRecord& info) { return info.QueueFile == path; });
-                sent += queued ? 0 : 1;
-            }
+            const QStringList stillQueued = writeWindowQueueFiles();
+            for (const QString& path : std::as_const(m_typedStillQueued))
+                sent += stillQueued.contains(path) ? 0 : 1;
             m_typedStillQueued.clear();
             outboxChanged();
             noteSessionEnd(sent, std::exchange(m_captured, 0));

@@ -315,7 +315,7 @@ void frmMail::Form_Resize()
         PicHideMe->show();
         PicHideMe->raise();
     }
-    if (isVisible() && !PlacingWindow) {
+    if (isVisible()) {
         LayoutReadWindow(this);
         PlaceBorderLines(this);
         m_laidOutSize = size();

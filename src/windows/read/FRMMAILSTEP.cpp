@@ -80,7 +80,8 @@ void frmMail::stepTo(int number)
 bool frmMail::StepThroughMail()
 {
     // The letter comes from its file; a disk the user gave up on leaves the window as it was.
-    const mailtext::LoadOutcome outcome = mailtext::loadIncomingLetter(store::CurrentIncoming);
+    const mailtext::IncomingLoad loaded = mailtext::loadIncomingLetter(store::CurrentIncoming);
+    const mailtext::LoadOutcome outcome = loaded.outcome;
     if (outcome == mailtext::LoadOutcome::GaveUp)
         return false;
 
@@ -90,7 +91,7 @@ bool frmMail::StepThroughMail()
     mnuFileSaveArchive->setEnabled(!archived);
 
     // The fields show the letter, each from its start.
-    const store::LetterRecord& letter = store::CurrentLetter;
+    const store::LetterRecord& letter = loaded.letter;
     txtDate->setText(letter.Date);
     txtFrom->setText(letter.From);
     txtMail->setPlainText(outcome == mailtext::LoadOutcome::Corrupted ? store::CorruptedLetterText
@@ -197,45 +198,30 @@ void ReplyToMail()
     if (!read)
         return;
 
-    // The write window opened below places itself in the lower four sevenths.
-    ReplyPlacement = true;
-
     // The read window takes the upper three sevenths of the frame's client area.
     if (QMdiSubWindow* sub = read->subWindow(); sub && sub->mdiArea()) {
         if (sub->isMinimized() || sub->isMaximized())
             sub->showNormal();
         const QSize client = sub->mdiArea()->viewport()->size();
-        PlacingWindow = true;
-        sub->move(0, 0);
-        sub->resize(client.width(), sub->height());
-        PlacingWindow = false;
-        sub->resize(client.width(), (client.height() / 7) * 3);
+        sub->setGeometry(0, 0, client.width(), (client.height() / 7) * 3);
         if (!read->layoutIsCurrent())
             read->Form_Resize();
     }
 
     // The new letter keeps the subject unchanged.
     mailtext::loadServiceMailSuffix(config::CurrentScreenName);
-    frmReply* reply = NewWriteWindow();
-    if (!reply) {
-        ReplyPlacement = false;
+    // The write window places itself in the lower four sevenths.
+    frmReply* reply = NewWriteWindow(WritePlacement::BelowReadWindow);
+    if (!reply)
         return;
-    }
     const QString subject = read->txtSubject->text();
-    reply->txtSubject->setText(subject);
 
-    // The recipients follow the reply rules, each field shown from its start.
+    // The recipients follow the reply rules, each field shown from its start; the letter
+    // text is where the user starts.
     const mailtext::ReplyRecipients to
         = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
             read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
-    reply->txtTo->setText(to.To);
-    reply->txtCC->setText(to.CC);
-    for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),
-             static_cast<QLineEdit*>(reply->txtTo), static_cast<QLineEdit*>(reply->txtCC) })
-        f->setCursorPosition(0);
-
-    // The letter text is where the user starts.
-    reply->txtMail->setFocus(Qt::OtherFocusReason);
+    reply->startReply(subject, to.To, to.CC);
 
     // The caption names the recipient and the subject, as every write window's does.
     reply->setWindowTitle(mailtext::replyCaption(to.To, subject));

@@ -22,12 +22,6 @@
 
 namespace windows {
 
-namespace {
-
-    QPointer<frmOutbox> g_outbox;
-
-} // namespace
-
 frmOutbox::frmOutbox(QWidget* parent)
     : MdiChild(parent)
     , m_model(new OutboxModel(this))
@@ -150,28 +144,42 @@ void frmOutbox::keyPressEvent(QKeyEvent* event)
     MdiChild::keyPressEvent(event);
 }
 
-frmOutbox* outboxWindow() { return g_outbox.data(); }
+frmOutbox* outboxWindow()
+{
+    // The frame's area holds the one Outbox among its children; one that has closed is
+    // gone from it once deleted, and is not counted meanwhile.
+    MDIWaolMail* frame = existingMainFrame();
+    if (!frame)
+        return nullptr;
+    for (MdiChild* child : frame->childWindows()) {
+        auto* outbox = qobject_cast<frmOutbox*>(child);
+        if (outbox && outbox->subWindow() && !outbox->subWindow()->isHidden())
+            return outbox;
+    }
+    return nullptr;
+}
 
 void showOutbox()
 {
     // Every letter of the queue is listed, also those whose windows the start-up has not
     // built yet.
     finishQueueRestore();
-    if (!g_outbox) {
-        g_outbox = new frmOutbox;
-        QMdiSubWindow* sub = mainFrame()->addChild(g_outbox);
+    frmOutbox* outbox = outboxWindow();
+    if (!outbox) {
+        outbox = new frmOutbox;
+        QMdiSubWindow* sub = mainFrame()->addChild(outbox);
         // Wide enough for every column, inside the frame's area, at its top left.
         const QSize room = mainFrame()->mdiArea()->viewport()->size();
         sub->setGeometry(0, 0, qMin(room.width(), twipsToPixelsX(13500)),
             qMin(room.height(), twipsToPixelsY(4200)));
         sub->show();
     }
-    if (QMdiSubWindow* sub = g_outbox->subWindow()) {
+    if (QMdiSubWindow* sub = outbox->subWindow()) {
         if (sub->isMinimized())
             sub->showNormal();
         mainFrame()->mdiArea()->setActiveSubWindow(sub);
     }
-    g_outbox->view()->setFocus();
+    outbox->view()->setFocus();
 }
 
 } // namespace windows

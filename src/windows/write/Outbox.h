@@ -35,9 +35,6 @@ public:
     // Asks "Discard this letter?" as the letter's own window does; Yes discards it.
     void discardLetter(int viewRow);
 
-    QPushButton* cmdOpen;
-    QPushButton* cmdDiscard;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -49,6 +46,8 @@ private:
     OutboxModel* m_model;
     QSortFilterProxyModel* m_sorted;
     QTableView* m_view;
+    QPushButton* cmdOpen;
+    QPushButton* cmdDiscard;
 };
 
 // "&Outbox..." of the Mail menu: the Outbox, opened or brought forward.

@@ -6,7 +6,6 @@
 #include "mailtext/ReadLetter.h"
 #include "platform/Platform.h"
 #include "store/LetterFiles.h"
-#include "store/MailState.h"
 #include "store/Queue.h"
 
 #include <QFileInfo>
@@ -139,11 +138,8 @@ bool OutboxModel::readQueueFile(const QString& path, OutboxRow& row)
 QVector<OutboxRow> OutboxModel::currentRows()
 {
     QVector<OutboxRow> rows;
-    for (int i = 0; i <= store::WriteWindowUpper && i < WriteWindows.size(); ++i) {
-        frmReply* window = WriteWindows[i];
-        const store::WriteInfoRecord& info = store::WriteInfo[i];
-        if (!window)
-            continue;
+    for (frmReply* window : writeWindows()) {
+        const store::WriteInfoRecord& info = window->writeInfo();
         OutboxRow row;
         row.window = window;
         if (!info.QueueFile.isEmpty()) {

@@ -36,10 +36,6 @@
 
 namespace windows {
 
-namespace {
-
-} // namespace
-
 QString writeCaption(const QString& to, const QString& subject)
 {
     return QStringLiteral("Mail to: ") + to.left(11) + QStringLiteral(" Re: ") + subject.left(19);
@@ -53,9 +49,28 @@ QString queuedBodyText(const QString& letterBody)
     return store::windowLineEnds(text);
 }
 
-frmReply* writeWindowAt(int index)
+QList<frmReply*> writeWindows()
 {
-    return index >= 0 && index < WriteWindows.size() ? WriteWindows.at(index) : nullptr;
+    QList<frmReply*> windows;
+    MDIWaolMail* frame = existingMainFrame();
+    if (!frame)
+        return windows;
+    for (MdiChild* child : frame->childWindows()) {
+        auto* window = qobject_cast<frmReply*>(child);
+        if (window && window->isOpen())
+            windows.append(window);
+    }
+    return windows;
+}
+
+QStringList writeWindowQueueFiles()
+{
+    QStringList files;
+    for (const frmReply* window : writeWindows()) {
+        if (!window->writeInfo().QueueFile.isEmpty())
+            files << window->writeInfo().QueueFile;
+    }
+    return files;
 }
 
 namespace {
@@ -77,48 +92,19 @@ namespace {
         sub->move(placed.topLeft());
     }
 
-    frmReply* createWriteWindow(WindowStart start, const QString& iconCaption = QString())
+    frmReply* createWriteWindow(
+        WindowStart start, WritePlacement placement, const QString& iconCaption = QString())
     {
-        // A new last slot in both arrays.
-        ++store::WriteWindowUpper;
-        const int slot = store::WriteWindowUpper;
-        store::WriteInfo.resize(slot + 1);
-        WriteWindows.resize(slot + 1);
-        store::WriteInfo[slot] = store::WriteInfoRecord();
-
-        // The window in the slot, its tag the slot number.
-        auto* window = new frmReply;
-        window->Tag = QString::number(slot);
+        auto* window = new frmReply(placement);
         // The sub-window measures its caption, elided, for each of its frame regions whenever
         // its size or state changes; a window on its way to an icon has no caption until it
         // gets there, so that it is measured once, not a hundred times.
         if (start == WindowStart::Minimised)
             window->setWindowTitle(QString());
-        WriteWindows[slot] = window;
-        outboxChanged();
+        // The window joins the list of write windows as the area takes it in.
         mainFrame()->addChild(window);
+        outboxChanged();
         window->Form_Load();
-
-        // A new letter counts as changed; archiving follows the setting.
-        store::WriteInfoRecord& info = store::WriteInfo[slot];
-        info.Dirty = true;
-        if (!config::User.ArchiveOutgoing) {
-            info.ArchiveWhenSent = false;
-        } else {
-            info.ArchiveWhenSent = true;
-            window->cmdSaveArchive->setEnabled(false);
-            window->mnuFileSaveArchive->setEnabled(false);
-        }
-
-        // Date and sender are filled in without counting as the user's changes.
-        {
-            const QSignalBlocker quietDate(window->txtDate);
-            const QSignalBlocker quietFrom(window->txtFrom);
-            window->txtDate->setText(archive::generalDateTime(QDateTime::currentDateTime()));
-            window->txtFrom->setText(config::CurrentScreenName);
-        }
-        window->txtDate->setCursorPosition(0);
-        window->txtFrom->setCursorPosition(0);
 
         QMdiSubWindow* sub = window->subWindow();
         if (!sub) {
@@ -171,9 +157,8 @@ namespace {
             window->setWindowTitle(iconCaption);
             return window;
         }
-        const bool placed = ReplyPlacement;
         sub->show();
-        if (!placed)
+        if (placement == WritePlacement::DesignSize)
             giveDesignSize(sub, window);
         mainFrame()->mdiArea()->setActiveSubWindow(sub);
         window->Form_Resize();
@@ -182,20 +167,32 @@ namespace {
 
 } // namespace
 
-frmReply* NewWriteWindow()
+frmReply* NewWriteWindow(WritePlacement placement)
 {
-    // A new letter takes the slot after those of the queue an earlier run left.
+    // A new letter comes after those of the queue an earlier run left.
     finishQueueRestore();
-    return createWriteWindow(WindowStart::Active);
+    return createWriteWindow(WindowStart::Active, placement);
 }
 
 frmReply* newMinimisedWriteWindow(const QString& caption)
 {
-    return createWriteWindow(WindowStart::Minimised, caption);
+    return createWriteWindow(WindowStart::Minimised, WritePlacement::DesignSize, caption);
 }
 
-frmReply::frmReply(QWidget* parent)
+namespace {
+
+    quint64 nextSerialNumber()
+    {
+        static quint64 last = 0;
+        return ++last;
+    }
+
+} // namespace
+
+frmReply::frmReply(WritePlacement placement, QWidget* parent)
     : MdiChild(parent)
+    , m_serialNumber(nextSerialNumber())
+    , m_replyPlacement(placement == WritePlacement::BelowReadWindow)
 {
     setObjectName(QStringLiteral("frmReply"));
     setWindowTitle(WriteWindowCaption);
@@ -207,13 +204,27 @@ frmReply::frmReply(QWidget* parent)
     m_draftKeeper = new DraftKeeper(this);
     buildControls();
     buildMenus();
+
+    // A new letter counts as changed; archiving follows the setting.
+    m_writeInfo.Dirty = true;
+    setArchiveWhenSent(config::User.ArchiveOutgoing);
+
+    // Date and sender are filled in without counting as the user's changes.
+    {
+        const QSignalBlocker quietDate(txtDate);
+        const QSignalBlocker quietFrom(txtFrom);
+        txtDate->setText(archive::generalDateTime(QDateTime::currentDateTime()));
+        txtFrom->setText(config::CurrentScreenName);
+    }
+    txtDate->setCursorPosition(0);
+    txtFrom->setCursorPosition(0);
 }
 
 frmReply::~frmReply()
 {
     // A window that went away without its close event (the frame torn down) still
-    // gives back its slot.
-    removeFromArrays();
+    // leaves the list.
+    leaveList();
 }
 
 void frmReply::buildControls()
@@ -303,7 +314,17 @@ void frmReply::buildControls()
 void frmReply::buildMenus()
 {
     QMenuBar* bar = m_menuBar;
-    addLetterFileMenu(bar, this, MenuOwner::WriteWindow);
+    const FileMenu file = addFileMenu(bar, this, MenuOwner::WriteWindow);
+    mnuFileNew = file.newItem;
+    mnuFileOpen = file.open;
+    mnuFileExit = file.exit;
+    const LetterFileItems fileItems = addLetterFileItems(file, MenuOwner::WriteWindow);
+    mnuFileSaveArchive = fileItems.saveArchive;
+    mnuFileSaveAs = fileItems.saveAs;
+    mnuFileClose = fileItems.close;
+    connect(mnuFileSaveArchive, &QAction::triggered, this, &frmReply::cmdSaveArchive_Click);
+    connect(mnuFileSaveAs, &QAction::triggered, this, &frmReply::mnuFileSaveAs_Click);
+    connect(mnuFileClose, &QAction::triggered, this, &frmReply::mnuFileClose_Click);
 
     // The Edit menu is the window's own.
     mnuEdit = addEditMenu(bar, mnuEditItem,
@@ -368,13 +389,9 @@ void frmReply::Form_Load()
 
     // A reply takes the lower four sevenths of the frame.
     QMdiSubWindow* sub = subWindow();
-    if (ReplyPlacement && sub && sub->mdiArea()) {
+    if (m_replyPlacement && sub && sub->mdiArea()) {
         const QSize client = sub->mdiArea()->viewport()->size();
-        PlacingWindow = true;
-        sub->move(0, (client.height() / 7) * 3);
-        sub->resize(client.width(), sub->height());
-        PlacingWindow = false;
-        sub->resize(client.width(), (client.height() / 7) * 4);
+        sub->setGeometry(0, (client.height() / 7) * 3, client.width(), (client.height() / 7) * 4);
     }
 
     // The signatures of the settings file, read only now, so that a changed setup counts.
@@ -392,9 +409,7 @@ void frmReply::Form_Load()
 
 void frmReply::headerField_Change(QWidget* field)
 {
-    const int slot = index();
-    if (slot >= 0 && slot < store::WriteInfo.size())
-        store::WriteInfo[slot].Dirty = true;
+    m_writeInfo.Dirty = true;
     if (field == txtTo || field == txtSubject)
         setWindowTitle(writeCaption(txtTo->text(), txtSubject->text()));
     letterEdited();
@@ -404,9 +419,7 @@ void frmReply::letterEdited()
 {
     m_draftKeeper->letterChanged();
     // The Outbox shows a queued letter from its queue file, the others from the window.
-    const int slot = index();
-    if (m_outboxMark != OutboxMark::None && slot >= 0 && slot < store::WriteInfo.size()
-        && store::WriteInfo[slot].QueueFile.isEmpty())
+    if (m_outboxMark != OutboxMark::None && m_writeInfo.QueueFile.isEmpty())
         outboxChanged();
 }
 
@@ -418,8 +431,7 @@ void frmReply::setOutboxMark(OutboxMark mark)
 
 void frmReply::queueStateChanged()
 {
-    const int slot = index();
-    if (slot >= 0 && slot < store::WriteInfo.size() && !store::WriteInfo[slot].QueueFile.isEmpty())
+    if (!m_writeInfo.QueueFile.isEmpty())
         m_outboxMark = OutboxMark::None;
     m_draftKeeper->settle();
     outboxChanged();
@@ -434,6 +446,49 @@ void frmReply::setCC(const QString& text) { txtCC->setText(text); }
 QString frmReply::subject() const { return txtSubject->text(); }
 QString frmReply::date() const { return txtDate->text(); }
 QString frmReply::body() const { return txtMail->text(); }
+QString frmReply::from() const { return txtFrom->text(); }
+void frmReply::setSubject(const QString& text) { txtSubject->setText(text); }
+void frmReply::setDate(const QString& text) { txtDate->setText(text); }
+void frmReply::setFrom(const QString& text) { txtFrom->setText(text); }
+void frmReply::setBodyText(const QString& text) { txtMail->setPlainText(text); }
+
+void frmReply::startReply(const QString& subject, const QString& to, const QString& cc)
+{
+    txtSubject->setText(subject);
+    txtTo->setText(to);
+    txtCC->setText(cc);
+    for (QLineEdit* f : { static_cast<QLineEdit*>(txtSubject), static_cast<QLineEdit*>(txtTo),
+             static_cast<QLineEdit*>(txtCC) })
+        f->setCursorPosition(0);
+    txtMail->setFocus(Qt::OtherFocusReason);
+}
+
+void frmReply::showQueuedLetter(const store::LetterRecord& letter, const QString& queueFile)
+{
+    {
+        // The fields' own change handlers would mark the letter changed and set a caption
+        // that the restore has given already.
+        const QSignalBlocker quietSubject(txtSubject);
+        const QSignalBlocker quietTo(txtTo);
+        const QSignalBlocker quietCC(txtCC);
+        const QSignalBlocker quietMail(txtMail);
+        txtSubject->setText(letter.Subject);
+        txtTo->setText(letter.To);
+        txtCC->setText(letter.CC);
+        txtMail->setPlainText(queuedBodyText(letter.Body));
+    }
+    if (!letter.AttachedFile.isEmpty())
+        showAttachment(letter.AttachedFile);
+    m_writeInfo.QueueFile = queueFile;
+    m_writeInfo.Dirty = false;
+}
+
+void frmReply::setArchiveWhenSent(bool archive)
+{
+    m_writeInfo.ArchiveWhenSent = archive;
+    cmdSaveArchive->setEnabled(!archive);
+    mnuFileSaveArchive->setEnabled(!archive);
+}
 
 void frmReply::focusSubject()
 {
@@ -496,12 +551,7 @@ void frmReply::cmdAddtoQueue_Click()
     platform::message(store::WillBeCopied, config::MsgTitle, platform::Icon::Information);
 }
 
-void frmReply::cmdSaveArchive_Click()
-{
-    store::WriteInfo[index()].ArchiveWhenSent = true;
-    cmdSaveArchive->setEnabled(false);
-    mnuFileSaveArchive->setEnabled(false);
-}
+void frmReply::cmdSaveArchive_Click() { setArchiveWhenSent(true); }
 
 void frmReply::cmdAttachFile_Click()
 {
@@ -520,7 +570,7 @@ void frmReply::mnuFileClose_Click()
 {
     if (!confirmDiscardLetter())
         return;
-    deleteQueueFile(index());
+    deleteQueueFile(this);
     closeDecided();
 }
 
@@ -559,18 +609,16 @@ void frmReply::closeEvent(QCloseEvent* event)
     if (event->isAccepted()) {
         // Closed as the design closes a letter: queued, discarded or settled at a quit.
         m_draftKeeper->discard();
-        removeFromArrays();
+        leaveList();
     }
 }
 
-void frmReply::removeFromArrays()
+void frmReply::leaveList()
 {
-    if (m_removed)
+    if (m_closed)
         return;
-    m_removed = true;
-    const int slot = WriteWindows.indexOf(this);
-    if (slot >= 0)
-        RemoveWriteWindow(slot);
+    m_closed = true;
+    outboxChanged();
 }
 
 } // namespace windows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/BodyFrame.h"
@@ -9,8 +10,9 @@
 #include "store/Queue.h"
 #include "store/QueueTarget.h"
 
+#include <QList>
 #include <QString>
-#include <QVector>
+#include <QStringList>
 
 class QAction;
 class QLabel;
@@ -18,7 +20,7 @@ class QMenu;
 class QPushButton;
 
 // The write windows, in which outgoing letters are composed before they are queued, and the
-// list of those that are open.
+// list of those that are open. Each window holds its letter's queue state.
 namespace windows {
 
 class DraftKeeper;
@@ -39,15 +41,15 @@ inline const QString AttachCaption = QStringLiteral("&Attach File"); // the desi
 inline const QString AttachAgainCaption = QStringLiteral("A&ttach File"); // after a detach
 inline const QString DetachCaption = QStringLiteral("De&tach File");
 
-// A new empty write window in a new last slot, shown in the frame: Date and From
-// filled, Dirty set, ArchiveWhenSent from the settings. (Declared in Commands.h too.)
-frmReply* NewWriteWindow();
-// The same window started as an icon, as the queue restore opens its letters: it is not
-// activated, and it is laid out only when it is first restored. `caption` is its title.
+// The same window as NewWriteWindow (Commands.h) started as an icon, as the queue restore
+// opens its letters: it is not activated, and it is laid out only when it is first
+// restored. `caption` is its title.
 frmReply* newMinimisedWriteWindow(const QString& caption);
 
-// The window of a slot, or nullptr.
-frmReply* writeWindowAt(int index);
+// The open write windows in the order they were opened, as the frame's area holds them.
+QList<frmReply*> writeWindows();
+// The queue files of the open write windows, in the same order (the unqueued left out).
+QStringList writeWindowQueueFiles();
 
 // Lays the header fields, the buttons and the body out by the window's size.
 void LayoutWriteWindow(frmReply* window);
@@ -78,16 +80,19 @@ QString writeCaption(const QString& to, const QString& subject);
 class frmReply : public MdiChild, public store::QueueTarget {
     Q_OBJECT
 public:
-    explicit frmReply(QWidget* parent = nullptr);
+    explicit frmReply(
+        WritePlacement placement = WritePlacement::DesignSize, QWidget* parent = nullptr);
     ~frmReply() override;
 
     int helpContext() const override { return HelpWriteWindow; }
     // The closing decision of Settling (CloseWriteWindowQuery); false keeps it open.
     bool closingDecision(CloseReason reason) override;
+    bool holdsUnsentLetter() const override { return isOpen(); }
 
-    // The slot index as decimal text.
-    QString Tag;
-    int index() const { return Tag.toInt(); }
+    // Tells this window from every other one opened in this run, also after it closed.
+    quint64 serialNumber() const { return m_serialNumber; }
+    // False once the window has closed (it may not be deleted yet).
+    bool isOpen() const { return !m_closed; }
 
     // ---- store::QueueTarget ----
     QString to() const override;
@@ -97,18 +102,90 @@ public:
     QString subject() const override;
     QString date() const override;
     QString body() const override;
-    int writeInfoIndex() const override { return index(); }
+    store::WriteInfoRecord& writeInfo() override { return m_writeInfo; }
+    const store::WriteInfoRecord& writeInfo() const override { return m_writeInfo; }
+    QStringList queueFilesInUse() const override { return writeWindowQueueFiles(); }
     void focusSubject() override;
     void focusTo() override;
     void minimise() override;
+
+    // The other fields, as typing into them would change them.
+    QString from() const;
+    void setSubject(const QString& text);
+    void setDate(const QString& text);
+    void setFrom(const QString& text);
+    // The letter text as the body field shows it ('\n' line breaks).
+    void setBodyText(const QString& text);
+    // A reply's start: its subject and recipients, each shown from its start, and the
+    // focus in the letter text.
+    void startReply(const QString& subject, const QString& to, const QString& cc);
+    // The letter of a queue file, restored into a window just opened for it: its fields
+    // and attachment, without counting as the user's changes, queued as `queueFile`.
+    void showQueuedLetter(const store::LetterRecord& letter, const QString& queueFile);
 
     // Normal state again after a minimise (DirtyMail shows the letter it asks about).
     void restoreNormal();
     bool isMinimisedWindow() const;
 
-    // Puts the attachment path into the label and the button caption, or takes
-    // them back for an empty path; the layout of CC follows.
+    // The attachment: its path in AttachedFile, the label and the button caption, or
+    // none for an empty path; the layout of CC follows.
     void showAttachment(const QString& path);
+    // A letter kept from a session that had an attachment: as showAttachment, and where
+    // its path was not known the button still says that it had one.
+    void showKeptAttachment(const QString& path);
+    // Marks the letter for the outgoing archive, or takes the mark back; "Save to
+    // Archive" is offered only while it is not marked.
+    void setArchiveWhenSent(bool archive);
+
+    // The letter's recovery file while it has changes that are not queued.
+    DraftKeeper* draftKeeper() const { return m_draftKeeper; }
+    OutboxMark outboxMark() const { return m_outboxMark; }
+    void setOutboxMark(OutboxMark mark);
+    // After the letter was queued, taken back to its queued version or taken off the
+    // queue: the recovery file and the Outbox follow.
+    void queueStateChanged();
+    // AddQueue for this window, with its recovery file and the Outbox following.
+    store::QueueOutcome queueLetter();
+
+    // ---- handlers ----
+    void Form_Load();
+    void cmdAddtoQueue_Click();
+    void cmdSaveArchive_Click();
+    void cmdAttachFile_Click();
+    void mnuEdit_Click(); // the Edit menu opens: enabled states
+    void mnuEditItem_Click(EditItem item);
+    void mnuEditPQItem_Click(int item);
+    void mnuEditAddTime_Click();
+    void mnuEditTab_Click();
+    void mnuEditAddSigItem_Click(int item);
+    void mnuFileSaveAs_Click();
+    void mnuFileClose_Click();
+    void mnuAddressUse_Click();
+    // The resize steps (also run on activation when a maximised window was resized unseen).
+    void Form_Resize();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend void LayoutWriteWindow(frmReply* window);
+    friend void ToggleAttachment(frmReply* window);
+
+    void buildControls();
+    void buildMenus();
+    void headerField_Change(QWidget* field);
+    void body_FocusChanged(bool hasFocus);
+    // The text field that has the focus in this window, or nullptr for a button.
+    QWidget* activeTextField() const;
+    // Replaces the active field's selection as typing would (the field's limit holds).
+    void replaceSelection(QWidget* field, const QString& text);
+    void placeAttachmentLabel();
+    // The window has closed or is going: it leaves the list of write windows.
+    void leaveList();
+    // Any change of the letter: saved for recovery soon, and shown in the Outbox.
+    void letterEdited();
 
     // The controls, in the order of the design.
     QLabel* lblSubj;
@@ -149,62 +226,15 @@ public:
     QAction* mnuMailWrite;
     QAction* mnuAddressUse;
 
-    // The letter's recovery file while it has changes that are not queued.
-    DraftKeeper* draftKeeper() const { return m_draftKeeper; }
-    OutboxMark outboxMark() const { return m_outboxMark; }
-    void setOutboxMark(OutboxMark mark);
-    // After the letter was queued, taken back to its queued version or taken off the
-    // queue: the recovery file and the Outbox follow.
-    void queueStateChanged();
-    // AddQueue for this window, with its recovery file and the Outbox following.
-    store::QueueOutcome queueLetter();
-
-    // The attachment label's whole path (the label may show it shortened).
-    QString attachmentLabel() const { return m_attachmentPath; }
-
-    // ---- handlers ----
-    void Form_Load();
-    void cmdAddtoQueue_Click();
-    void cmdSaveArchive_Click();
-    void cmdAttachFile_Click();
-    void mnuEdit_Click(); // the Edit menu opens: enabled states
-    void mnuEditItem_Click(EditItem item);
-    void mnuEditPQItem_Click(int item);
-    void mnuEditAddTime_Click();
-    void mnuEditTab_Click();
-    void mnuEditAddSigItem_Click(int item);
-    void mnuFileSaveAs_Click();
-    void mnuFileClose_Click();
-    void mnuAddressUse_Click();
-    // The resize steps (also run on activation when a maximised window was resized unseen).
-    void Form_Resize();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    friend void LayoutWriteWindow(frmReply* window);
-    friend void ToggleAttachment(frmReply* window);
-
-    void buildControls();
-    void buildMenus();
-    void headerField_Change(QWidget* field);
-    void body_FocusChanged(bool hasFocus);
-    // The text field that has the focus in this window, or nullptr for a button.
-    QWidget* activeTextField() const;
-    // Replaces the active field's selection as typing would (the field's limit holds).
-    void replaceSelection(QWidget* field, const QString& text);
-    void placeAttachmentLabel();
-    void removeFromArrays();
-    // Any change of the letter: saved for recovery soon, and shown in the Outbox.
-    void letterEdited();
-
-    QString m_attachmentPath;
+    // The letter's queue state: Dirty, QueueFile, ArchiveWhenSent and AttachedFile.
+    store::WriteInfoRecord m_writeInfo;
+    const quint64 m_serialNumber;
+    // A reply places itself below the read window; its first layout leaves the focus
+    // in the letter text, where the reply put it.
+    bool m_replyPlacement;
     DraftKeeper* m_draftKeeper;
     OutboxMark m_outboxMark = OutboxMark::None;
-    bool m_removed = false;
+    bool m_closed = false;
     bool m_loading = true;
 };
 

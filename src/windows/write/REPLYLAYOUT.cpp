@@ -10,11 +10,11 @@
 #include "windows/kit/LimitedTextEdit.h"
 
 #include "platform/Platform.h"
-#include "store/MailState.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 
 namespace windows {
@@ -45,7 +45,7 @@ void frmReply::Form_Resize()
     }
 
     // The layout, when the window can be seen and no load sequence is placing it.
-    if (isVisible() && !PlacingWindow && !m_loading) {
+    if (isVisible() && !m_loading) {
         LayoutWriteWindow(this);
         PlaceBorderLines(this);
         hideFocusLines(focusFrame);
@@ -57,14 +57,14 @@ void frmReply::Form_Resize()
         QMdiSubWindow* sub = subWindow();
         const bool active = !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
         if (active) {
-            if (txtSubject->text().isEmpty() && !ReplyPlacement) {
+            if (txtSubject->text().isEmpty() && !m_replyPlacement) {
                 txtSubject->setFocus(Qt::OtherFocusReason);
                 ShowFocusFrame(focusFrame, txtSubject);
             } else {
                 txtMail->setFocus(Qt::OtherFocusReason);
             }
         }
-        ReplyPlacement = false;
+        m_replyPlacement = false;
     }
 
     // The layout is done: the pointer and the window show again.
@@ -95,15 +95,14 @@ void LayoutWriteWindow(frmReply* window)
     window->txtTo->resize(fieldWidth, window->txtTo->height());
 
     // A letter not marked for the archive may be marked now.
-    const int slot = window->index();
-    if (slot >= 0 && slot < store::WriteInfo.size() && !store::WriteInfo.at(slot).ArchiveWhenSent)
+    if (!window->m_writeInfo.ArchiveWhenSent)
         window->cmdSaveArchive->setEnabled(true);
 }
 
 void frmReply::placeAttachmentLabel()
 {
     const int column = cmdAddtoQueue->x();
-    if (m_attachmentPath.isEmpty()) {
+    if (m_writeInfo.AttachedFile.isEmpty()) {
         // An empty label has no width.
         lblAttachFile->setText(QString());
         lblAttachFile->resize(0, lblAttachFile->height());
@@ -116,11 +115,11 @@ void frmReply::placeAttachmentLabel()
     // CC is shortened in its middle; the whole path is in the tool tip.
     const int room = qMax(0, column - 4 * Q - txtCC->x() - 4 * Q - 60);
     const QFontMetrics metrics(lblAttachFile->font());
-    const QString shown = metrics.horizontalAdvance(m_attachmentPath) <= room
-        ? m_attachmentPath
-        : metrics.elidedText(m_attachmentPath, Qt::ElideMiddle, room);
+    const QString shown = metrics.horizontalAdvance(m_writeInfo.AttachedFile) <= room
+        ? m_writeInfo.AttachedFile
+        : metrics.elidedText(m_writeInfo.AttachedFile, Qt::ElideMiddle, room);
     lblAttachFile->setText(shown);
-    lblAttachFile->setToolTip(m_attachmentPath);
+    lblAttachFile->setToolTip(m_writeInfo.AttachedFile);
     const int width = metrics.horizontalAdvance(shown) + 2;
     lblAttachFile->setGeometry(column - 4 * Q - width, txtCC->y(), width, txtCC->height());
     txtCC->resize(qMax(0, lblAttachFile->x() - 4 * Q - txtCC->x()), txtCC->height());
@@ -129,7 +128,7 @@ void frmReply::placeAttachmentLabel()
 
 void frmReply::showAttachment(const QString& path)
 {
-    m_attachmentPath = path;
+    m_writeInfo.AttachedFile = path;
     if (path.isEmpty()) {
         cmdAttachFile->setText(AttachAgainCaption);
         lblAttachFile->setText(QString());
@@ -142,29 +141,31 @@ void frmReply::showAttachment(const QString& path)
     placeAttachmentLabel();
 }
 
+void frmReply::showKeptAttachment(const QString& path)
+{
+    showAttachment(path);
+    if (path.isEmpty())
+        cmdAttachFile->setText(DetachCaption);
+}
+
 void ToggleAttachment(frmReply* window)
 {
-    const int slot = window->index();
-    if (slot < 0 || slot >= store::WriteInfo.size())
-        return;
     // Attaching or detaching changes the letter.
-    store::WriteInfo[slot].Dirty = true;
+    window->m_writeInfo.Dirty = true;
 
-    if (window->m_attachmentPath.isEmpty()) {
+    if (window->m_writeInfo.AttachedFile.isEmpty()) {
         // Attach: the file is chosen in the file dialog; only its path travels.
+        const QPointer<frmReply> guard(window);
         const FileDialogResult chosen = ChooseAttachment();
         if (chosen.cancelled)
             return;
-        const QString path = chosen.fileName;
-        // The dialog may have outlived a window closed meanwhile: look the slot up again.
-        if (slot >= store::WriteInfo.size() || writeWindowAt(slot) != window)
+        // The dialog may have outlived a window closed meanwhile.
+        if (!guard || !window->isOpen())
             return;
-        window->showAttachment(path);
-        store::WriteInfo[slot].AttachedFile = path;
+        window->showAttachment(chosen.fileName);
     } else {
         // Detach: the letter goes without a file.
         window->showAttachment(QString());
-        store::WriteInfo[slot].AttachedFile.clear();
     }
 }
 

@@ -1,8 +1,6 @@
 #include "windows/write/Settling.h"
 
 #include "windows/dialogs/FRMNOTDO.h"
-#include "windows/kit/LimitedLineEdit.h"
-#include "windows/kit/LimitedTextEdit.h"
 #include "windows/write/OutboxModel.h"
 #include "windows/write/REPLY.h"
 
@@ -20,23 +18,19 @@ namespace windows {
 
 namespace {
 
-    store::WriteInfoRecord* recordOf(frmReply* window)
-    {
-        const int slot = window ? window->index() : -1;
-        if (slot < 0 || slot >= store::WriteInfo.size())
-            return nullptr;
-        return &store::WriteInfo[slot];
-    }
-
     // "No" to "Save the changes?": the window shows its queued version again.
     store::QueueOutcome takeBackChanges(frmReply* window, store::WriteInfoRecord& info)
     {
         window->minimise();
+        store::LetterRecord letter;
         for (;;) {
-            const int error
+            mailtext::LetterRead read
                 = mailtext::readLetterFile(info.QueueFile, mailtext::LetterSource::OwnQueueFile);
-            if (error == 0)
+            const int error = read.error;
+            if (error == 0) {
+                letter = std::move(read.letter);
                 break;
+            }
             // A queued copy that has gone is treated as one that cannot be read.
             const config::FileAction action = error == platform::ErrFileNotFound
                 ? config::FileAction::Unreadable
@@ -59,14 +53,12 @@ namespace {
             config::unexpectedError(error, QStringLiteral("DirtyMail"));
         }
 
-        const store::LetterRecord& letter = store::CurrentLetter;
-        window->txtDate->setText(letter.Date);
-        window->txtFrom->setText(letter.From);
-        window->txtMail->setPlainText(queuedBodyText(letter.Body));
-        window->txtTo->setText(letter.To);
-        window->txtCC->setText(letter.CC);
-        window->txtSubject->setText(letter.Subject);
-        info.AttachedFile = letter.AttachedFile;
+        window->setDate(letter.Date);
+        window->setFrom(letter.From);
+        window->setBodyText(queuedBodyText(letter.Body));
+        window->setTo(letter.To);
+        window->setCC(letter.CC);
+        window->setSubject(letter.Subject);
         // The queued letter's attachment, or none: a file attached after queuing is
         // taken back with the other changes.
         window->showAttachment(letter.AttachedFile);
@@ -88,7 +80,7 @@ namespace {
 
 store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
 {
-    store::WriteInfoRecord* info = recordOf(window);
+    store::WriteInfoRecord* info = window ? &window->writeInfo() : nullptr;
     if (!info || !info->Dirty)
         return store::QueueOutcome::GoOn;
 
@@ -129,11 +121,9 @@ bool confirmDiscardLetter()
         == platform::Answer::Yes;
 }
 
-void deleteQueueFile(int index)
+void deleteQueueFile(frmReply* window)
 {
-    if (index < 0 || index >= store::WriteInfo.size())
-        return;
-    store::WriteInfoRecord& info = store::WriteInfo[index];
+    store::WriteInfoRecord& info = window->writeInfo();
     if (info.QueueFile.isEmpty())
         return;
     bool found = false;
@@ -146,15 +136,12 @@ void deleteQueueFile(int index)
 
 void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode)
 {
-    store::WriteInfoRecord* info = recordOf(window);
-    if (!info)
-        return;
-    const int slot = window->index();
+    const store::WriteInfoRecord& info = window->writeInfo();
 
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
         if (confirmDiscardLetter()) {
-            deleteQueueFile(slot);
+            deleteQueueFile(window);
         } else {
             cancel = true;
         }
@@ -167,11 +154,11 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
         return;
     }
 
-    if (!store::SaveUnsent) {
-        deleteQueueFile(slot);
+    if (!store::OutgoingQueue.SaveUnsent) {
+        deleteQueueFile(window);
         return;
     }
-    if (!info->Dirty && !info->QueueFile.isEmpty())
+    if (!info.Dirty && !info.QueueFile.isEmpty())
         return; // queued and unchanged: the queue file survives for the next start
 
     const store::QueueOutcome outcome = DirtyMail(window, NotDoneWording::Quit);
@@ -181,29 +168,8 @@ void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode
     }
     if (outcome == store::QueueOutcome::HeldBack) {
         // "&Discard Letter".
-        deleteQueueFile(slot);
+        deleteQueueFile(window);
     }
-}
-
-void RemoveWriteWindow(int index)
-{
-    if (index < 0 || index > store::WriteWindowUpper || index >= WriteWindows.size())
-        return;
-    for (int i = index; i < store::WriteWindowUpper; ++i) {
-        WriteWindows[i] = WriteWindows[i + 1];
-        store::WriteInfo[i] = store::WriteInfo[i + 1];
-        if (WriteWindows[i])
-            WriteWindows[i]->Tag = QString::number(i);
-    }
-    --store::WriteWindowUpper;
-    if (store::WriteWindowUpper < 0) {
-        WriteWindows.clear();
-        store::WriteInfo.clear();
-    } else {
-        WriteWindows.resize(store::WriteWindowUpper + 1);
-        store::WriteInfo.resize(store::WriteWindowUpper + 1);
-    }
-    outboxChanged();
 }
 
 } // namespace windows

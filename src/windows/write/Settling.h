@@ -1,7 +1,6 @@
 #pragma once
 
 #include "windows/dialogs/FRMNOTDO.h"
-#include "windows/kit/WindowsState.h"
 
 #include "store/Queue.h"
 
@@ -22,29 +21,25 @@ enum class UnloadMode {
     Program, // a close the program ordered itself, decided already
 };
 
-// Settles one changed letter with the user; nothing happens unless the slot's
+// Settles one changed letter with the user; nothing happens unless the window's
 // Dirty is set. The outcome: the result (Cancelled when the log-on or quit stops,
 // HeldBack when the user put the letter aside), the window's state (minimised
-// exactly when the letter is queued in its current form or held back) and the
-// slot's WriteInfo. Called for every write window in slot order before a log-on
+// exactly when the letter is queued in its current form or held back) and its
+// queue state. Called for every write window in their order before a log-on
 // (CopytoAol), and by the closing decision, which asks in the quit wording.
 store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording = NotDoneWording::Logon);
 
 // The closing decision of `window`; sets `cancel` to keep it open.
 void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode);
 
-// After a write window has closed: later slots move down one and get their new
-// index as tag; with no window left both arrays are emptied.
-void RemoveWriteWindow(int index);
-
 inline const QString DiscardLetterQuestion = QStringLiteral("Discard this letter?");
 // Asks DiscardLetterQuestion (Yes/No, No the default); true on Yes.
 bool confirmDiscardLetter();
 
-// Deletes the slot's queue file when one is named and exists (errors ignored).
+// Deletes the window's queue file when one is named and exists (errors ignored).
 // The letter is then no longer queued: QueueFile is cleared and Dirty set, so
 // that a window that stays open (a quit cancelled by a later window) is offered
 // again at the next log-on instead of naming a file that is gone.
-void deleteQueueFile(int index);
+void deleteQueueFile(frmReply* window);
 
 } // namespace windows

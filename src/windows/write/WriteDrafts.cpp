@@ -1,36 +1,27 @@
 #include "windows/write/WriteDrafts.h"
 
 #include "windows/frame/MDIWAOLM.h"
-#include "windows/kit/DesignKit.h"
-#include "windows/kit/LimitedLineEdit.h"
-#include "windows/kit/LimitedTextEdit.h"
 #include "windows/write/REPLY.h"
 
 #include "platform/Files.h"
 #include "store/Drafts.h"
 #include "store/LetterFiles.h"
 #include "store/LetterText.h"
-#include "store/MailState.h"
 #include "store/Queue.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 
 namespace windows {
 
 namespace {
 
-    int g_pauseMs = 3000;
-    int g_longestMs = 60000;
-
     QStringList filesInUse()
     {
         QStringList paths;
-        for (const frmReply* window : std::as_const(WriteWindows)) {
-            if (window && !window->draftKeeper()->file().isEmpty())
+        for (const frmReply* window : writeWindows()) {
+            if (!window->draftKeeper()->file().isEmpty())
                 paths << window->draftKeeper()->file();
         }
         return paths;
@@ -41,9 +32,9 @@ namespace {
         if (name.isEmpty())
             return nullptr;
         const QString path = store::archiveFile(name);
-        for (int i = 0; i <= store::WriteWindowUpper && i < WriteWindows.size(); ++i) {
-            if (store::WriteInfo[i].QueueFile == path)
-                return WriteWindows[i];
+        for (frmReply* window : writeWindows()) {
+            if (window->writeInfo().QueueFile == path)
+                return window;
         }
         return nullptr;
     }
@@ -51,28 +42,24 @@ namespace {
     void showDraft(frmReply* window, const store::Draft& draft)
     {
         const store::LetterRecord& letter = draft.letter;
-        window->txtDate->setText(letter.Date);
-        window->txtFrom->setText(letter.From);
-        window->txtSubject->setText(letter.Subject);
-        window->txtTo->setText(letter.To);
-        window->txtCC->setText(letter.CC);
-        window->txtMail->setPlainText(store::windowLineEnds(letter.Body));
+        window->setDate(letter.Date);
+        window->setFrom(letter.From);
+        window->setSubject(letter.Subject);
+        window->setTo(letter.To);
+        window->setCC(letter.CC);
+        window->setBodyText(store::windowLineEnds(letter.Body));
         window->showAttachment(letter.AttachedFile);
-        store::WriteInfoRecord& info = store::WriteInfo[window->index()];
-        info.AttachedFile = letter.AttachedFile;
-        info.ArchiveWhenSent = draft.archiveWhenSent;
-        window->cmdSaveArchive->setEnabled(!draft.archiveWhenSent);
-        window->mnuFileSaveArchive->setEnabled(!draft.archiveWhenSent);
-        info.Dirty = true;
+        window->setArchiveWhenSent(draft.archiveWhenSent);
+        window->writeInfo().Dirty = true;
         window->setWindowTitle(draft.caption);
     }
 
 } // namespace
 
-void setDraftDelays(int pauseMs, int longestMs)
+void DraftKeeper::setDelays(int pauseMs, int longestMs)
 {
-    g_pauseMs = pauseMs;
-    g_longestMs = longestMs;
+    m_pauseMs = pauseMs;
+    m_longestMs = longestMs;
 }
 
 DraftKeeper::DraftKeeper(frmReply* window)
@@ -88,9 +75,9 @@ DraftKeeper::DraftKeeper(frmReply* window)
 void DraftKeeper::letterChanged()
 {
     m_unsaved = true;
-    m_pause.start(g_pauseMs);
+    m_pause.start(m_pauseMs);
     if (!m_longest.isActive())
-        m_longest.start(g_longestMs);
+        m_longest.start(m_longestMs);
 }
 
 void DraftKeeper::saveIfChanged()
@@ -101,8 +88,7 @@ void DraftKeeper::saveIfChanged()
 
 void DraftKeeper::settle()
 {
-    const int slot = m_window->index();
-    if (slot >= 0 && slot < store::WriteInfo.size() && !store::WriteInfo[slot].Dirty)
+    if (!m_window->writeInfo().Dirty)
         save();
 }
 
@@ -128,13 +114,10 @@ void DraftKeeper::save()
     m_pause.stop();
     m_longest.stop();
     m_unsaved = false;
-    const int slot = m_window->index();
-    if (slot < 0 || slot >= store::WriteInfo.size())
-        return;
-    const store::WriteInfoRecord& info = store::WriteInfo[slot];
+    const store::WriteInfoRecord& info = m_window->writeInfo();
     store::Draft draft;
     draft.letter = store::letterOf(*m_window);
-    draft.letter.From = m_window->txtFrom->text();
+    draft.letter.From = m_window->from();
     const store::LetterRecord& l = draft.letter;
     const bool empty = l.To.isEmpty() && l.CC.isEmpty() && l.Subject.isEmpty() && l.Body.isEmpty()
         && l.AttachedFile.isEmpty();

@@ -35,19 +35,21 @@ public:
     void adoptFile(const QString& path) { m_path = path; }
     QString file() const { return m_path; }
 
+    // How long typing must pause before a save, and the longest time between saves while
+    // typing goes on; the tests shorten them.
+    void setDelays(int pauseMs, int longestMs);
+
 private:
     void save();
 
     frmReply* m_window;
+    int m_pauseMs = 3000;
+    int m_longestMs = 60000;
     QTimer m_pause;
     QTimer m_longest;
     QString m_path;
     bool m_unsaved = false;
 };
-
-// How long typing must pause before a save, and the longest time between saves while
-// typing goes on; the tests shorten them.
-void setDraftDelays(int pauseMs, int longestMs);
 
 // The start-up, once the queue's windows are restored: the letters of leftover recovery
 // files are offered back and, on Yes, opened as they were, a letter that was queued
