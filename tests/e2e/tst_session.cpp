@@ -24,6 +24,7 @@
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
+#include "windows/kit/WindowsState.h"
 #include "windows/online/CopyProgressWindow.h"
 #include "windows/online/FRMONLIN.h"
 #include "windows/online/SentLettersDialog.h"

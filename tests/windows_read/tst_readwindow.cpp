@@ -8,6 +8,7 @@
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
+#include "windows/kit/WindowsState.h"
 #include "windows/read/FRMMAIL.h"
 #include "windows/write/REPLY.h"
 

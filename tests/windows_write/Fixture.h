@@ -4,6 +4,7 @@
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/DesignKit.h"
+#include "windows/kit/WindowsState.h"
 #include "windows/write/REPLY.h"
 
 #include "config/Settings.h"

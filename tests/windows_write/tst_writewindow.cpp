@@ -512,7 +512,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
         typeInto(txtMail(w), QStringLiteral("ab"));
         txtMail(w)->moveCursor(QTextCursor::Left);
-        w->mnuEditPQItem_Click(item);
+        mnuEditPQItem(w)[item]->trigger();
         QCOMPARE(txtMail(w)->text(), QStringLiteral("a") + inserted + QStringLiteral("b"));
     }
 

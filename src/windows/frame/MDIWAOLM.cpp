@@ -35,6 +35,8 @@ namespace windows {
 
 namespace {
 
+    // The one frame of the run; written only by its own constructor and destructor.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
     MDIWaolMail* g_frame = nullptr;
 
     // The frame of a top-level window as the window manager drew it, or the estimate from the

@@ -344,7 +344,8 @@ void frmReply::buildMenus()
         mnuEditPQItem[i]
             = insertMenuItem(mnuEditPQMenu, nullptr, quoteCaptions[i], "mnuEditPQItem");
         mnuEditPQItem[i]->setProperty("index", i);
-        connect(mnuEditPQItem[i], &QAction::triggered, this, [this, i] { mnuEditPQItem_Click(i); });
+        connect(mnuEditPQItem[i], &QAction::triggered, this,
+            [this, i] { mnuEditPQItem_Click(QuoteStyles[i]); });
     }
     insertMenuSeparator(mnuEdit, nullptr, "mnuEditHyphen");
     mnuEditAddTime = insertMenuItem(mnuEdit, nullptr, QStringLiteral("Add &Date/Time"),

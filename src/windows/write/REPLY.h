@@ -5,7 +5,6 @@
 #include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/BodyFrame.h"
-#include "windows/kit/WindowsState.h"
 
 #include "store/Queue.h"
 #include "store/QueueTarget.h"
@@ -61,12 +60,16 @@ FileDialogResult ChooseAttachment();
 // the letter-file layout.
 FileDialogResult SaveMailAs(frmReply* window);
 
-// The mark pairs of "Paste &Quote" items 0 to 4.
+// The items of "Paste &Quote", in the menu's order.
+enum class QuoteStyle { DotsInQuotes, Angles, ReversedAngles, Quotes, Dots };
+inline constexpr QuoteStyle QuoteStyles[] = { QuoteStyle::DotsInQuotes, QuoteStyle::Angles,
+    QuoteStyle::ReversedAngles, QuoteStyle::Quotes, QuoteStyle::Dots };
+// The marks each of them puts around the clipboard's text.
 struct QuoteMarks {
     QString opening;
     QString closing;
 };
-QuoteMarks pasteQuoteMarks(int item);
+QuoteMarks pasteQuoteMarks(QuoteStyle style);
 
 // The text a body field shows for the Body of a letter read back from a queue
 // file: the CR LF that writing put after the text is taken off again, so that a
@@ -154,7 +157,7 @@ public:
     void cmdAttachFile_Click();
     void mnuEdit_Click(); // the Edit menu opens: enabled states
     void mnuEditItem_Click(EditItem item);
-    void mnuEditPQItem_Click(int item);
+    void mnuEditPQItem_Click(QuoteStyle style);
     void mnuEditAddTime_Click();
     void mnuEditTab_Click();
     void mnuEditAddSigItem_Click(int item);

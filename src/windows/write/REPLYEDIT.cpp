@@ -169,20 +169,21 @@ static void playKeys(QWidget* window, const QVector<platform::KeyEvent>& events)
     }
 }
 
-QuoteMarks pasteQuoteMarks(int item)
+QuoteMarks pasteQuoteMarks(QuoteStyle style)
 {
-    switch (item) {
-    case 0:
+    switch (style) {
+    case QuoteStyle::DotsInQuotes:
         return { QStringLiteral("\"..."), QStringLiteral("...\"") };
-    case 1:
+    case QuoteStyle::Angles:
         return { QStringLiteral("<<<"), QStringLiteral(">>>") };
-    case 2:
+    case QuoteStyle::ReversedAngles:
         return { QStringLiteral(">>>"), QStringLiteral("<<<") };
-    case 3:
+    case QuoteStyle::Quotes:
         return { QStringLiteral("\""), QStringLiteral("\"") };
-    default:
-        return { QStringLiteral("..."), QStringLiteral("...") };
+    case QuoteStyle::Dots:
+        break;
     }
+    return { QStringLiteral("..."), QStringLiteral("...") };
 }
 
 QWidget* frmReply::activeTextField() const
@@ -259,12 +260,12 @@ void frmReply::mnuEditItem_Click(EditItem item)
     }
 }
 
-void frmReply::mnuEditPQItem_Click(int item)
+void frmReply::mnuEditPQItem_Click(QuoteStyle style)
 {
     QWidget* field = activeTextField();
     if (!field)
         return;
-    const QuoteMarks marks = pasteQuoteMarks(item);
+    const QuoteMarks marks = pasteQuoteMarks(style);
     replaceSelection(field, marks.opening + clipboardText() + marks.closing);
 }
 
