@@ -187,6 +187,30 @@ private slots:
         QTRY_COMPARE(shown(box), QStringList({ "Queued|bobby@example.com|Second" }));
     }
 
+    // The session sees the letters the Outbox lists: the windows in their order with their
+    // queue state, each by a handle that names no other window, not even one opened after
+    // its own closed.
+    void sessionReachesEachWindowByItsHandle()
+    {
+        frmReply* a = queued("ann@example.com", "First", "text");
+        frmReply* b = letter("bob@example.com", "Second", "text");
+        client::SessionWindows& session = client::sessionWindows();
+        const QVector<client::OpenLetter> open = session.writeWindows();
+        QCOMPARE(open.size(), 2);
+        QCOMPARE(open[0].queue.QueueFile, a->writeInfo().QueueFile);
+        QVERIFY(!open[0].queue.Dirty);
+        QVERIFY(open[1].queue.QueueFile.isEmpty());
+        QCOMPARE(session.writeWindowLetter(open[1].handle).Subject, QStringLiteral("Second"));
+
+        session.closeWriteWindow(open[0].handle);
+        frmReply* c = letter("cy@example.com", "Third", "text");
+        QCOMPARE(writeWindows(), QList<frmReply*>({ b, c }));
+        session.closeWriteWindow(open[0].handle);
+        QCOMPARE(writeWindows(), QList<frmReply*>({ b, c }));
+        QVERIFY(session.writeWindowLetter(open[0].handle).Subject.isEmpty());
+        QVERIFY(session.writeWindows().at(1).handle != open[0].handle);
+    }
+
     // Discarding from the Outbox asks the letter's own question: No keeps everything,
     // Yes deletes the queue file and closes the window.
     void discardAsksTheQuestion()
