@@ -56,7 +56,7 @@ private:
 void oldMailWhenIdle();
 void restoreQueueWhenIdle();
 // Restores at once the queue files still waiting. Whatever works on every queued letter's
-// window calls it first: a new letter takes the slot after theirs, the log-on copies them
+// window calls it first: a new letter comes after theirs, the log-on copies them
 // all, the Window menu lists them and the frame's closing asks about them.
 void finishQueueRestore();
 // Runs `step` once every queue file is restored, at once when none is waiting.

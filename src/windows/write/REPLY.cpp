@@ -598,10 +598,9 @@ FileDialogResult SaveMailAs(frmReply* window)
 
 bool frmReply::closingDecision(CloseReason reason)
 {
-    bool cancel = false;
-    CloseWriteWindowQuery(this, cancel,
-        reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing);
-    return !cancel;
+    return CloseWriteWindowQuery(this,
+               reason == CloseReason::Window ? UnloadMode::ControlMenu : UnloadMode::FrameClosing)
+        == WindowClosing::GoesOn;
 }
 
 void frmReply::closeEvent(QCloseEvent* event)

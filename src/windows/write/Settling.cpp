@@ -134,42 +134,39 @@ void deleteQueueFile(frmReply* window)
     outboxChanged();
 }
 
-void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode)
+WindowClosing CloseWriteWindowQuery(frmReply* window, UnloadMode unloadMode)
 {
     const store::WriteInfoRecord& info = window->writeInfo();
 
     switch (unloadMode) {
     case UnloadMode::ControlMenu:
-        if (confirmDiscardLetter()) {
-            deleteQueueFile(window);
-        } else {
-            cancel = true;
-        }
-        return;
+        if (!confirmDiscardLetter())
+            return WindowClosing::Cancelled;
+        deleteQueueFile(window);
+        return WindowClosing::GoesOn;
     case UnloadMode::FrameClosing:
     case UnloadMode::WindowsEnding:
     case UnloadMode::TaskList:
         break;
     case UnloadMode::Program:
-        return;
+        return WindowClosing::GoesOn;
     }
 
     if (!store::OutgoingQueue.SaveUnsent) {
         deleteQueueFile(window);
-        return;
+        return WindowClosing::GoesOn;
     }
     if (!info.Dirty && !info.QueueFile.isEmpty())
-        return; // queued and unchanged: the queue file survives for the next start
+        return WindowClosing::GoesOn; // queued and unchanged: the file stays for the next start
 
     const store::QueueOutcome outcome = DirtyMail(window, NotDoneWording::Quit);
-    if (outcome == store::QueueOutcome::Cancelled) {
-        cancel = true;
-        return;
-    }
+    if (outcome == store::QueueOutcome::Cancelled)
+        return WindowClosing::Cancelled;
     if (outcome == store::QueueOutcome::HeldBack) {
         // "&Discard Letter".
         deleteQueueFile(window);
     }
+    return WindowClosing::GoesOn;
 }
 
 } // namespace windows

@@ -29,8 +29,10 @@ enum class UnloadMode {
 // (CopytoAol), and by the closing decision, which asks in the quit wording.
 store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording = NotDoneWording::Logon);
 
-// The closing decision of `window`; sets `cancel` to keep it open.
-void CloseWriteWindowQuery(frmReply* window, bool& cancel, UnloadMode unloadMode);
+// Whether a window closes after its closing decision.
+enum class WindowClosing { GoesOn, Cancelled };
+// The closing decision of `window`; Cancelled keeps it open.
+WindowClosing CloseWriteWindowQuery(frmReply* window, UnloadMode unloadMode);
 
 inline const QString DiscardLetterQuestion = QStringLiteral("Discard this letter?");
 // Asks DiscardLetterQuestion (Yes/No, No the default); true on Yes.
