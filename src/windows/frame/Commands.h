@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QAction;
 class QMdiSubWindow;
 class QRect;
@@ -23,6 +25,9 @@ namespace windows {
 QMdiSubWindow* addChildWindow(MdiChild* child);
 // Makes `child`, which is in the client area, its active window.
 void activateChildWindow(MdiChild* child);
+// The child windows in the client area in the order they were opened; none before the
+// frame exists.
+QList<MdiChild*> childWindows();
 // The visible part of the client area, in its own coordinates: the room child windows have.
 QRect childWindowRoom();
 // The frame, as the parent of dialogs; null before it exists.

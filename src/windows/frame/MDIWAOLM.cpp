@@ -72,6 +72,8 @@ void activateChildWindow(MdiChild* child)
         mainFrame()->mdiArea()->setActiveSubWindow(sub);
 }
 
+QList<MdiChild*> childWindows() { return g_frame ? g_frame->childWindows() : QList<MdiChild*> {}; }
+
 QRect childWindowRoom() { return mainFrame()->mdiArea()->viewport()->rect(); }
 
 QWidget* frameWindow() { return g_frame; }

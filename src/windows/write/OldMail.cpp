@@ -1,7 +1,6 @@
 #include "windows/write/OldMail.h"
 
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/write/REPLY.h"
 
 #include "config/ErrorPrompts.h"
@@ -14,7 +13,6 @@
 #include "store/Queue.h"
 
 #include <QAbstractEventDispatcher>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
@@ -62,11 +60,13 @@ QueueRestore::QueueRestore(QObject* frame)
     setObjectName(QStringLiteral("QueueRestore"));
 }
 
-QueueRestore& QueueRestore::of(QObject* frame)
+QueueRestore* QueueRestore::of(QObject* frame)
 {
     // The restore is part of the frame's start-up: the frame owns it.
+    if (!frame)
+        return nullptr;
     auto* restore = frame->findChild<QueueRestore*>(QString(), Qt::FindDirectChildrenOnly);
-    return restore ? *restore : *new QueueRestore(frame);
+    return restore ? restore : new QueueRestore(frame);
 }
 
 void QueueRestore::start(const QStringList& names)
@@ -100,11 +100,10 @@ void QueueRestore::end()
     // the active window, its icon holding the focus, as when each had been opened in
     // turn. The area may have made the first icon active by itself as it was shown, so
     // an active window says nothing about the user's choice.
-    QMdiArea* area = mainFrame()->mdiArea();
     const QList<frmReply*> windows = writeWindows();
     if (frmReply* last = windows.isEmpty() ? nullptr : windows.last();
         last && windows.size() > m_windowsBefore && last->subWindow()) {
-        area->setActiveSubWindow(last->subWindow());
+        activateChildWindow(last);
         last->subWindow()->setFocus();
     }
     // The restored files keep their names, which need not run 000, 001, ...: new
@@ -182,26 +181,40 @@ RestoreStep restoreQueueFile(const QString& name)
 
 void OldMail()
 {
-    QueueRestore& restore = QueueRestore::of(mainFrame());
-    restore.finish();
-    restore.start(findQueueFiles());
-    restore.finish();
+    oldMailWhenIdle();
+    finishQueueRestore();
 }
 
 void oldMailWhenIdle()
 {
-    QueueRestore& restore = QueueRestore::of(mainFrame());
-    restore.finish();
-    restore.start(findQueueFiles());
+    // The frame's load runs the restore: the frame is there to own it.
+    QueueRestore* restore = QueueRestore::of(frameWindow());
+    Q_ASSERT(restore);
+    if (!restore)
+        return;
+    restore->finish();
+    restore->start(findQueueFiles());
 }
 
-void restoreQueueWhenIdle() { QueueRestore::of(mainFrame()).whenIdle(); }
+void restoreQueueWhenIdle()
+{
+    if (QueueRestore* restore = QueueRestore::of(frameWindow()))
+        restore->whenIdle();
+}
 
-void finishQueueRestore() { QueueRestore::of(mainFrame()).finish(); }
+void finishQueueRestore()
+{
+    if (QueueRestore* restore = QueueRestore::of(frameWindow()))
+        restore->finish();
+}
 
 void afterQueueRestore(const std::function<void()>& step)
 {
-    QueueRestore::of(mainFrame()).after(step);
+    // Without a frame no restore is under way.
+    if (QueueRestore* restore = QueueRestore::of(frameWindow()))
+        restore->after(step);
+    else
+        step();
 }
 
 } // namespace windows

@@ -24,8 +24,8 @@ RestoreStep restoreQueueFile(const QString& name);
 class QueueRestore : public QObject {
     Q_OBJECT
 public:
-    // The restore of `frame`, made on first use.
-    static QueueRestore& of(QObject* frame);
+    // The restore of `frame`, made on first use; none without a frame.
+    static QueueRestore* of(QObject* frame);
 
     void start(const QStringList& names);
     // Restores up to `count` of the waiting files (all of them for a negative count).

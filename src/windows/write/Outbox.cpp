@@ -1,7 +1,7 @@
 #include "windows/write/Outbox.h"
 
+#include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
 #include "windows/write/OldMail.h"
@@ -121,8 +121,7 @@ void frmOutbox::openLetter(int viewRow)
     if (!window)
         return;
     window->restoreNormal();
-    if (QMdiSubWindow* sub = window->subWindow())
-        mainFrame()->mdiArea()->setActiveSubWindow(sub);
+    activateChildWindow(window);
     window->activateWindow();
 }
 
@@ -148,10 +147,7 @@ frmOutbox* outboxWindow()
 {
     // The frame's area holds the one Outbox among its children; one that has closed is
     // gone from it once deleted, and is not counted meanwhile.
-    MDIWaolMail* frame = existingMainFrame();
-    if (!frame)
-        return nullptr;
-    for (MdiChild* child : frame->childWindows()) {
+    for (MdiChild* child : childWindows()) {
         auto* outbox = qobject_cast<frmOutbox*>(child);
         if (outbox && outbox->subWindow() && !outbox->subWindow()->isHidden())
             return outbox;
@@ -167,9 +163,9 @@ void showOutbox()
     frmOutbox* outbox = outboxWindow();
     if (!outbox) {
         outbox = new frmOutbox;
-        QMdiSubWindow* sub = mainFrame()->addChild(outbox);
+        QMdiSubWindow* sub = addChildWindow(outbox);
         // Wide enough for every column, inside the frame's area, at its top left.
-        const QSize room = mainFrame()->mdiArea()->viewport()->size();
+        const QSize room = childWindowRoom().size();
         sub->setGeometry(0, 0, qMin(room.width(), twipsToPixelsX(13500)),
             qMin(room.height(), twipsToPixelsY(4200)));
         sub->show();
@@ -177,7 +173,7 @@ void showOutbox()
     if (QMdiSubWindow* sub = outbox->subWindow()) {
         if (sub->isMinimized())
             sub->showNormal();
-        mainFrame()->mdiArea()->setActiveSubWindow(sub);
+        activateChildWindow(outbox);
     }
     outbox->view()->setFocus();
 }

@@ -3,7 +3,6 @@
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -52,10 +51,7 @@ QString queuedBodyText(const QString& letterBody)
 QList<frmReply*> writeWindows()
 {
     QList<frmReply*> windows;
-    MDIWaolMail* frame = existingMainFrame();
-    if (!frame)
-        return windows;
-    for (MdiChild* child : frame->childWindows()) {
+    for (MdiChild* child : childWindows()) {
         auto* window = qobject_cast<frmReply*>(child);
         if (window && window->isOpen())
             windows.append(window);
@@ -85,7 +81,7 @@ namespace {
         const int caption = sub->height() - window->height() - frame.top() - frame.bottom();
         sub->resize(twipsToPixelsX(9090) + frame.left() + frame.right(),
             twipsToPixelsY(4200) + frame.top() + frame.bottom() + qMax(0, caption));
-        const QRect room = mainFrame()->mdiArea()->viewport()->rect();
+        const QRect room = childWindowRoom();
         QRect placed = sub->geometry();
         placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
         placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
@@ -102,7 +98,7 @@ namespace {
         if (start == WindowStart::Minimised)
             window->setWindowTitle(QString());
         // The window joins the list of write windows as the area takes it in.
-        mainFrame()->addChild(window);
+        addChildWindow(window);
         outboxChanged();
         window->Form_Load();
 
@@ -160,7 +156,7 @@ namespace {
         sub->show();
         if (placement == WritePlacement::DesignSize)
             giveDesignSize(sub, window);
-        mainFrame()->mdiArea()->setActiveSubWindow(sub);
+        activateChildWindow(window);
         window->Form_Resize();
         return window;
     }

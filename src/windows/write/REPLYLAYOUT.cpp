@@ -3,7 +3,6 @@
 #include "windows/write/REPLY.h"
 
 #include "windows/dialogs/SAVOPEN.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"

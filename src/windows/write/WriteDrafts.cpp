@@ -1,6 +1,6 @@
 #include "windows/write/WriteDrafts.h"
 
-#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/Commands.h"
 #include "windows/write/REPLY.h"
 
 #include "platform/Files.h"
@@ -154,8 +154,8 @@ void restoreLeftoverDrafts()
         window->draftKeeper()->adoptFile(leftover.path);
         last = window;
     }
-    if (last && last->subWindow())
-        mainFrame()->mdiArea()->setActiveSubWindow(last->subWindow());
+    if (last)
+        activateChildWindow(last);
 }
 
 } // namespace windows
