@@ -17,6 +17,7 @@
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
 #include "config/Settings.h"
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/wine/ClientWindowSystem.h"

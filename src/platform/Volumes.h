@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -29,21 +28,5 @@ void setVolumes(Volumes* volumes); // tests; ownership stays with the caller
 // The index in `list` of the volume that holds `path` (the longest root that is a
 // prefix of it), or -1 when none does.
 int volumeIndexOf(const QVector<Volume>& list, const QString& path);
-
-// Test double: a fixed list of volumes; roots in `unreadable` fail with `error`.
-class FakeVolumes : public Volumes {
-public:
-    QVector<Volume> mounted() override { return list; }
-    int check(const QString& rootPath) override
-    {
-        ++checks;
-        return unreadable.contains(rootPath) ? error : 0;
-    }
-
-    QVector<Volume> list { Volume { QStringLiteral("/"), QString() } };
-    QSet<QString> unreadable;
-    int error = 71;
-    int checks = 0;
-};
 
 } // namespace platform

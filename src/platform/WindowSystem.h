@@ -11,7 +11,7 @@ class QWidget;
 // The window system as the client driver needs it: other programs' top-level
 // windows, keystroke strings for the active window, the clipboard's plain text and
 // the mouse pointer. Logic reaches them only through platform::windowSystem();
-// tests install a RecordingWindowSystem (RecordingWindowSystem.h).
+// tests install a recording double (tests/doubles/RecordingWindowSystem.h).
 namespace platform {
 
 // A top-level window of another program; 0 means none.

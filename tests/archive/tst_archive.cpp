@@ -6,10 +6,10 @@
 
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 

@@ -1,8 +1,8 @@
 #include "client/ClientDriver.h"
 
 #include "config/Settings.h"
+#include "doubles/RecordingWindowSystem.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/RecordingWindowSystem.h"
 
 #include <QTest>
 

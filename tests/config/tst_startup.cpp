@@ -3,7 +3,7 @@
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/StartUp.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 
 using namespace config;
 using platform::Answer;

@@ -2,7 +2,8 @@
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/ScriptedMessageBoxes.h"
 
 using namespace config;
 

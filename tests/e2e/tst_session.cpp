@@ -11,6 +11,8 @@
 #include "client/GetMail.h"
 #include "client/Logon.h"
 #include "config/Settings.h"
+#include "doubles/RecordingNotifications.h"
+#include "doubles/RecordingProcess.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"

@@ -1,6 +1,7 @@
 // The rules that decide how a client program is started: which kind of program
 // the file holds, which Wine prefix holds it, and what the user is told when it
 // cannot run.
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/wine/HelperConnection.h"
 #include "platform/wine/WineLaunch.h"

@@ -4,9 +4,9 @@
 #include "addresses/AddressLists.h"
 #include "client/ClientState.h"
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "mailtext/MailTextState.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>

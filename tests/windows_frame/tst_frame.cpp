@@ -6,8 +6,8 @@
 #include "windows/kit/WindowsState.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>

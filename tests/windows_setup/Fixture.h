@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 
 #include <QDir>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/Signatures.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 #include "windows/setup/FRMSETUP.h"
 #include "windows/setup/FRMUSRST.h"
 #include "windows/setup/SetupBoxes.h"

@@ -12,10 +12,10 @@
 #include "windows/kit/LimitedTextEdit.h"
 
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QAction>

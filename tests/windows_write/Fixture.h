@@ -7,8 +7,8 @@
 #include "windows/write/REPLY.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>

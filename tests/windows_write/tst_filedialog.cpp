@@ -5,7 +5,7 @@
 
 #include "../common/ChildRun.h"
 
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 
 #include <QComboBox>
 #include <QDir>
