@@ -13,6 +13,10 @@
 #include "System.h"
 #include "WindowSystem.h"
 
+#include <functional>
+
+class QDialog;
+
 namespace platform {
 
 FileSystem& files();
@@ -28,6 +32,14 @@ void setMessageBoxes(MessageBoxes* boxes);
 void setProcess(Process* process);
 void setSystem(System* system);
 void setHelp(Help* help);
+
+// Every modal dialog of Postlyne's own runs through runModal. Without a driver it is
+// QDialog::exec(); a test installs a driver that is handed each dialog once its loop is
+// running, acts on it like a user (types, clicks) and so closes it; dialogs opened from
+// inside reach the driver in turn.
+using ModalDriver = std::function<void(QDialog& dialog)>;
+void setModalDriver(ModalDriver driver);
+int runModal(QDialog& dialog);
 
 // The settings file's name: the executable's base name + ".ini" ("postlyne.ini").
 QString settingsFileName();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 // The mounted volumes of this system, which the setup dialogs offer in their drive
 // boxes as the old system offered its drive letters.
 namespace platform {
@@ -21,6 +23,9 @@ public:
     // error number (71 for a medium that is gone or not ready).
     virtual int check(const QString& rootPath) = 0;
 };
+
+// The production backend: the volumes Qt finds mounted, without the system's own.
+std::unique_ptr<Volumes> createMountedVolumes();
 
 Volumes& volumes();
 void setVolumes(Volumes* volumes); // tests; ownership stays with the caller

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -146,6 +147,10 @@ QString cutCaption(QString caption, int limit);
 // a program of this desktop.
 void setClientProgramLocator(std::function<QString()> locator);
 QString clientProgram();
+
+// The production backend: the desktop's window system (X11, and Wine for a Windows client),
+// or one where every call fails when there is no display.
+std::unique_ptr<WindowSystem> createDesktopWindowSystem();
 
 WindowSystem& windowSystem();
 // Installs a backend (tests: a double); nullptr goes back to the real one.

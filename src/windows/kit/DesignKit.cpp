@@ -3,20 +3,15 @@
 #include "config/Settings.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace windows {
 
 namespace {
-    ModalDriver g_driver;
-
     int perPixel(int factor) { return factor > 0 ? factor : 15; }
 }
 
@@ -118,28 +113,6 @@ QWidget* addHidingPanel(QWidget* window)
     panel->setAutoFillBackground(true);
     panel->hide();
     return panel;
-}
-
-void setModalDriver(ModalDriver driver) { g_driver = std::move(driver); }
-
-int runModal(QDialog& dialog)
-{
-    if (g_driver) {
-        QPointer<QDialog> target(&dialog);
-        QTimer::singleShot(0, &dialog, [target] {
-            if (!target || !target->isVisible())
-                return;
-            ModalDriver driver = g_driver;
-            driver(*target);
-            // A driver that left its dialog open would hang the test: close it plainly.
-            if (target && target->isVisible()) {
-                qWarning(
-                    "runModal: the driver left \"%s\" open", qPrintable(target->windowTitle()));
-                target->done(QDialog::Rejected);
-            }
-        });
-    }
-    return dialog.exec();
 }
 
 } // namespace windows
