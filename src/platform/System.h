@@ -25,4 +25,21 @@ public:
 
 enum WinFlag : unsigned { WinFlagEnhancedMode = 32, WinFlagCoprocessor = 1024 };
 
+// Twips (1440 to the inch) are the unit of the window designs and of the stored window
+// places; a screen's factor in twips per pixel turns them into whole pixels. A factor
+// that is not positive (no screen known yet) counts as that of 96 dots per inch.
+inline constexpr int DefaultTwipsPerPixel = 15;
+inline int usableTwipsPerPixel(int twipsPerPixel)
+{
+    return twipsPerPixel > 0 ? twipsPerPixel : DefaultTwipsPerPixel;
+}
+inline int twipsToPixels(qint64 twips, int twipsPerPixel)
+{
+    return int(qRound64(double(twips) / usableTwipsPerPixel(twipsPerPixel)));
+}
+inline qint64 pixelsToTwips(qint64 pixels, int twipsPerPixel)
+{
+    return pixels * usableTwipsPerPixel(twipsPerPixel);
+}
+
 } // namespace platform

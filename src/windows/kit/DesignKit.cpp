@@ -1,6 +1,7 @@
 #include "windows/kit/DesignKit.h"
 
 #include "config/Settings.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,14 +12,16 @@
 
 namespace windows {
 
-namespace {
-    int perPixel(int factor) { return factor > 0 ? factor : 15; }
+int twipsToPixelsX(int twips) { return platform::twipsToPixels(twips, config::TwipsPerPixelX); }
+int twipsToPixelsY(int twips) { return platform::twipsToPixels(twips, config::TwipsPerPixelY); }
+int pixelsToTwipsX(int pixels)
+{
+    return int(platform::pixelsToTwips(pixels, config::TwipsPerPixelX));
 }
-
-int twipsToPixelsX(int twips) { return qRound(double(twips) / perPixel(config::TwipsPerPixelX)); }
-int twipsToPixelsY(int twips) { return qRound(double(twips) / perPixel(config::TwipsPerPixelY)); }
-int pixelsToTwipsX(int pixels) { return pixels * perPixel(config::TwipsPerPixelX); }
-int pixelsToTwipsY(int pixels) { return pixels * perPixel(config::TwipsPerPixelY); }
+int pixelsToTwipsY(int pixels)
+{
+    return int(platform::pixelsToTwips(pixels, config::TwipsPerPixelY));
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {
