@@ -276,7 +276,7 @@ private:
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask({ QStringLiteral("x11"), QString::number(client::ClientHwnd) })
+            ->ask(platform::wine::protocol::Command::X11, { QString::number(client::ClientHwnd) })
             .value()
             .toULongLong();
     }
