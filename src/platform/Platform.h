@@ -1,9 +1,10 @@
 #pragma once
 
 // The one seam between Postlyne's logic and the machine. Logic reaches files,
-// settings, message boxes, help, system facts and the window system (WindowSystem.h:
-// platform::windowSystem()) only through these accessors;
-// tests install doubles with the setters (ownership stays with the caller).
+// settings, message boxes, help, system facts, desktop notifications, the mounted volumes
+// (Volumes.h), the window system (WindowSystem.h: platform::windowSystem()) and the modal
+// loop of its own dialogs only through these accessors; tests install doubles
+// (tests/doubles) with the setters (ownership stays with the caller).
 #include "Files.h"
 #include "Help.h"
 #include "MessageBoxes.h"
