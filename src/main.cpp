@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     platform::installHelpViewer();
     // The window system drives a Windows client under Wine, any other directly.
     platform::setClientProgramLocator(
-        [] { return config::ProgramPath + client::ClientProgramName; });
+        [] { return config::User.ProgramPath + client::ClientProgramName; });
 
     // The platform's production backends are the accessors' defaults: the POSIX file layer,
     // the settings file in the configuration directory, Qt message boxes and system facts.

@@ -437,10 +437,10 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     store::resetMailState();
     client::resetClientState();
     config::CurrentScreenName = QStringLiteral("Jo Writer");
-    config::ArchivePath = dir.path() + QLatin1Char('/');
-    config::ProgramPath = program.programPath;
+    config::User.ArchivePath = dir.path() + QLatin1Char('/');
+    config::User.ProgramPath = program.programPath;
     platform::setClientProgramLocator(
-        [] { return config::ProgramPath + client::ClientProgramName; });
+        [] { return config::User.ProgramPath + client::ClientProgramName; });
     const QVector<store::LetterRecord> letters = queueLetters(letterCount, mailbox.attachment);
 
     auto finish = [&](bool ok) {

@@ -217,8 +217,8 @@ StartFigures sessionFigures(const QString& prefix, const QString& programDir, in
     const QString program = programDir + QStringLiteral("waol.exe");
     config::resetSettingsState();
     store::resetMailState();
-    config::ArchivePath = dir.path() + QLatin1Char('/');
-    config::ProgramPath = programDir;
+    config::User.ArchivePath = dir.path() + QLatin1Char('/');
+    config::User.ProgramPath = programDir;
     platform::setClientProgramLocator([program] { return program; });
     platform::ScriptedMessageBoxes boxes;
     platform::setMessageBoxes(&boxes);

@@ -22,7 +22,7 @@ void resetAddressState()
 
 QString addressListPath(const QString& listName)
 {
-    return platform::joinPath(config::ArchivePath, listName + QStringLiteral(".adr"));
+    return platform::joinPath(config::User.ArchivePath, listName + QStringLiteral(".adr"));
 }
 
 QString listNameOfFile(const QString& fileName)
@@ -33,7 +33,7 @@ QString listNameOfFile(const QString& fileName)
 int listAddressFiles(QStringList& fileNames)
 {
     fileNames.clear();
-    return platform::files().list(config::ArchivePath, AddressListPattern, fileNames);
+    return platform::files().list(config::User.ArchivePath, AddressListPattern, fileNames);
 }
 
 namespace {

@@ -111,8 +111,8 @@ namespace {
 
 } // namespace
 
-QString incomingArchivePath() { return config::ArchivePath + config::InArchiveName; }
-QString outgoingArchivePath() { return config::ArchivePath + config::OutArchiveName; }
+QString incomingArchivePath() { return config::User.ArchivePath + config::User.InArchiveName; }
+QString outgoingArchivePath() { return config::User.ArchivePath + config::User.OutArchiveName; }
 
 void setClock(Clock clock) { g_clock = clock; }
 
@@ -220,7 +220,7 @@ void ArchiveCurrentIncoming()
     store::IncomingArchived[store::CurrentIncoming] = true;
     if (archiveExceedsLimit(ArchiveKind::Incoming)) {
         platform::message(QStringLiteral("Your incoming archive file has exceeded ")
-                + QString::number(config::MaxArchiveSize) + QStringLiteral(" bytes."),
+                + QString::number(config::User.MaxArchiveSize) + QStringLiteral(" bytes."),
             config::MsgTitle, platform::Icon::Information);
     }
 }
@@ -232,7 +232,7 @@ bool archiveExceedsLimit(ArchiveKind kind)
         = kind == ArchiveKind::Incoming ? incomingArchivePath() : outgoingArchivePath();
     if (platform::files().info(path, info))
         return false;
-    return info.size > qint64(config::MaxArchiveSize);
+    return info.size > qint64(config::User.MaxArchiveSize);
 }
 
 void warnIfArchiveLarge(ArchiveKind kind)

@@ -58,7 +58,7 @@ namespace {
 
     ClientReach startClient()
     {
-        ClientStart start(config::ProgramPath + ClientProgramName, ClientStartedHere);
+        ClientStart start(config::User.ProgramPath + ClientProgramName, ClientStartedHere);
         switch (start.run()) {
         case ClientStart::State::Up:
             ClientHwnd = start.window();

@@ -130,7 +130,7 @@ namespace {
         // client, and one more again when the client is already on line.
         activateClient();
         sendToClient(QStringLiteral("{TAB}"));
-        if (config::Waol20) {
+        if (config::User.Waol20) {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
@@ -329,10 +329,10 @@ void planOutgoingMail(store::SessionEnd& end, const OutgoingEnd& outgoing)
     // After a Yes every queue file goes, stray ones that belong to no window too, but
     // for the letters that never reached the client.
     QStringList names;
-    if (platform::files().list(config::ArchivePath, store::QueuePattern, names) == 0) {
+    if (platform::files().list(config::User.ArchivePath, store::QueuePattern, names) == 0) {
         for (const QString& name : std::as_const(names)) {
             if (!staying.contains(name))
-                end.queueFiles << platform::joinPath(config::ArchivePath, name);
+                end.queueFiles << platform::joinPath(config::User.ArchivePath, name);
         }
     }
 }

@@ -74,7 +74,7 @@ namespace {
     // The session's end archives the letters captured in it when the settings ask for it.
     bool archivesCapturedLetters()
     {
-        return config::ArchiveIncoming && store::IncomingUpper > store::IncomingProcessed;
+        return config::User.ArchiveIncoming && store::IncomingUpper > store::IncomingProcessed;
     }
 
 } // namespace

@@ -29,8 +29,8 @@ namespace {
 
 QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwips)
 {
-    const double tx = config::TwipsPerPixelX;
-    const double ty = config::TwipsPerPixelY;
+    const double tx = config::Screen.TwipsPerPixelX;
+    const double ty = config::Screen.TwipsPerPixelY;
     const double W = panelTwips.width();
     const double H = panelTwips.height();
     const QSize screen = platform::system().screenPixels();
@@ -42,8 +42,8 @@ QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwi
     case TopRight:
     case MiddleRight:
     case BottomRight:
-        if (r.right <= config::ScreenPixelsX)
-            left = r.right * tx - W - config::FrameWidth * 2 * tx;
+        if (r.right <= config::Screen.ScreenPixelsX)
+            left = r.right * tx - W - config::Screen.FrameWidth * 2 * tx;
         else
             left = screenTwipsX - W - 4 * tx;
         break;
@@ -53,7 +53,7 @@ QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwi
         break;
     default: // BottomLeft, MiddleLeft, TopLeft
         if (r.left >= 0)
-            left = r.left * tx + config::FrameWidth * tx * 2;
+            left = r.left * tx + config::Screen.FrameWidth * tx * 2;
         else
             left = 4 * tx;
         break;
@@ -64,8 +64,8 @@ QPoint panelPosition(const platform::WindowRect& r, int location, QSize panelTwi
     case BottomRight:
     case BottomCentre:
     case BottomLeft:
-        if (r.bottom <= config::ScreenPixelsY)
-            top = r.bottom * ty - H - config::FrameHeight * 2 * ty;
+        if (r.bottom <= config::Screen.ScreenPixelsY)
+            top = r.bottom * ty - H - config::Screen.FrameHeight * 2 * ty;
         else
             top = screenTwipsY - H - 4 * ty;
         break;
@@ -105,7 +105,7 @@ namespace {
             if (store::WriteWindowUpper >= 0)
                 sendToClient(QStringLiteral("(%WC)"));
             sendToClient(QStringLiteral("(%G{ENTER})"));
-            if (config::AutoLogon)
+            if (config::User.AutoLogon)
                 sendToClient(QStringLiteral("{ENTER}"));
         }
     }
@@ -201,7 +201,8 @@ bool placePanel()
     }
 
     if (!panel.panelIsMinimised()) {
-        const QPoint place = panelPosition(rect, config::OnlineButtons, panel.panelSizeTwips());
+        const QPoint place
+            = panelPosition(rect, config::User.OnlineButtons, panel.panelSizeTwips());
         panel.movePanelTwips(place.x(), place.y());
     }
 
@@ -244,7 +245,8 @@ bool clientStillThere()
 
 void nextPanelLocation()
 {
-    config::OnlineButtons = config::OnlineButtons < 7 ? config::OnlineButtons + 1 : 0;
+    config::User.OnlineButtons
+        = config::User.OnlineButtons < 7 ? config::User.OnlineButtons + 1 : 0;
     placePanel();
 }
 

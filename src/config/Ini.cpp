@@ -316,14 +316,14 @@ void setRunSetupDialogHandler(RunUserSetupHandler handler)
 void VerifyIniInfo()
 {
     // The archive directory must exist: it holds the archives, address lists and letters.
-    ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
-    if (!directoryFound(ArchivePath).value_or(false)) {
-        if (ArchivePath == QLatin1String("?"))
+    User.ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
+    if (!directoryFound(User.ArchivePath).value_or(false)) {
+        if (User.ArchivePath == QLatin1String("?"))
             report(QStringLiteral("The Archive Path is unknown!"));
         else
-            report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(ArchivePath));
+            report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(User.ArchivePath));
         RunUserSetup();
-        const std::optional<bool> found = directoryFound(ArchivePath);
+        const std::optional<bool> found = directoryFound(User.ArchivePath);
         if (!found)
             shutDownWith(ShuttingDown);
         if (!*found)
@@ -331,22 +331,22 @@ void VerifyIniInfo()
     }
 
     // Letter and archive file names are appended to the directory, so it ends with a separator.
-    ArchivePath = platform::withTrailingSeparator(ArchivePath);
+    User.ArchivePath = platform::withTrailingSeparator(User.ArchivePath);
 
     // The archive file names must pass the archive-name rule.
-    InArchiveName = GetIni(CurrentScreenName, IncomingArchiveKey);
-    if (InArchiveName == QLatin1String("?") || !archiveNameIsValid(InArchiveName)) {
+    User.InArchiveName = GetIni(CurrentScreenName, IncomingArchiveKey);
+    if (User.InArchiveName == QLatin1String("?") || !archiveNameIsValid(User.InArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
-        if (InArchiveName == QLatin1String("?"))
-            InArchiveName = QStringLiteral("inmail.txt");
+        if (User.InArchiveName == QLatin1String("?"))
+            User.InArchiveName = QStringLiteral("inmail.txt");
     }
-    OutArchiveName = GetIni(CurrentScreenName, OutgoingArchiveKey);
-    if (OutArchiveName == QLatin1String("?") || !archiveNameIsValid(OutArchiveName)) {
+    User.OutArchiveName = GetIni(CurrentScreenName, OutgoingArchiveKey);
+    if (User.OutArchiveName == QLatin1String("?") || !archiveNameIsValid(User.OutArchiveName)) {
         reportAndRepair(
             QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
-        if (OutArchiveName == QLatin1String("?"))
-            OutArchiveName = QStringLiteral("outmail.txt");
+        if (User.OutArchiveName == QLatin1String("?"))
+            User.OutArchiveName = QStringLiteral("outmail.txt");
     }
 
     // Where the on-line panel sits. Text that is no number reads as 0; a number of any
@@ -362,35 +362,35 @@ void VerifyIniInfo()
             reportAndRepair(QStringLiteral(
                 "Your selection for the online buttons location is missing or invalid."));
         else
-            OnlineButtons = qint16(*location);
+            User.OnlineButtons = qint16(*location);
     }
     // The panel has eight places only; whatever the repair left outside them means the first.
-    if (OnlineButtons < 0 || OnlineButtons > 7)
-        OnlineButtons = 0;
+    if (User.OnlineButtons < 0 || User.OnlineButtons > 7)
+        User.OnlineButtons = 0;
 
     // The archive size limit. A negative limit is as useless as none.
     if (auto size = numericValue(GetIni(CurrentScreenName, MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
-        MaxArchiveSize = qint32(*size);
-    if (MaxArchiveSize <= 0) {
+        User.MaxArchiveSize = qint32(*size);
+    if (User.MaxArchiveSize <= 0) {
         reportAndRepair(QStringLiteral("The maximum archive filesize is missing or invalid"));
-        if (MaxArchiveSize <= 0)
-            MaxArchiveSize = 30000;
+        if (User.MaxArchiveSize <= 0)
+            User.MaxArchiveSize = 30000;
     }
 
     // The three preferences of archiving and log-on are booleans; a missing or unreadable one is
     // reported and repaired.
-    readBoolean(ArchiveIncomingKey, ArchiveIncoming,
+    readBoolean(ArchiveIncomingKey, User.ArchiveIncoming,
         QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
                        "File or invalid"));
-    readBoolean(ArchiveOutgoingKey, ArchiveOutgoing,
+    readBoolean(ArchiveOutgoingKey, User.ArchiveOutgoing,
         QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini "
                        "File or invalid"));
-    readBoolean(AutoLogonKey, AutoLogon,
+    readBoolean(AutoLogonKey, User.AutoLogon,
         QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
 
     // Anything but a true value means a 1.x client, without a word.
-    Waol20 = booleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
+    User.Waol20 = booleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
 }
 
 } // namespace config

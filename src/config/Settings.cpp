@@ -6,16 +6,7 @@ void resetSettingsState()
 {
     CurrentScreenName.clear();
     SettingsFileName.clear();
-    ProgramPath.clear();
-    ArchivePath.clear();
-    InArchiveName.clear();
-    OutArchiveName.clear();
-    MaxArchiveSize = 0;
-    OnlineButtons = 0;
-    ArchiveIncoming = false;
-    ArchiveOutgoing = false;
-    AutoLogon = false;
-    Waol20 = false;
+    User = {};
 
     UserList.clear();
     UserCount = 0;
@@ -26,13 +17,7 @@ void resetSettingsState()
     DialogCancelled = false;
     SettingsReadFailureReported = false;
 
-    TwipsPerPixelX = 15;
-    TwipsPerPixelY = 15;
-    FrameWidth = 4;
-    FrameHeight = 4;
-    CaptionHeight = 20;
-    ScreenPixelsX = 1024;
-    ScreenPixelsY = 768;
+    Screen = {};
 }
 
 } // namespace config

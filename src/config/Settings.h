@@ -15,16 +15,22 @@ inline constexpr int MaxScreenNameLength = 10;
 
 inline QString CurrentScreenName;
 inline QString SettingsFileName; // base name of the executable + ".ini"
-inline QString ProgramPath; // ends with '/'
-inline QString ArchivePath; // ends with '/'
-inline QString InArchiveName;
-inline QString OutArchiveName;
-inline qint32 MaxArchiveSize = 0;
-inline qint16 OnlineButtons = 0;
-inline bool ArchiveIncoming = false;
-inline bool ArchiveOutgoing = false;
-inline bool AutoLogon = false;
-inline bool Waol20 = false;
+// The settings of one screen name, as its section of the settings file gives them.
+struct UserSettings {
+    QString ProgramPath; // ends with '/'
+    QString ArchivePath; // ends with '/'
+    QString InArchiveName;
+    QString OutArchiveName;
+    qint32 MaxArchiveSize = 0;
+    qint16 OnlineButtons = 0;
+    bool ArchiveIncoming = false;
+    bool ArchiveOutgoing = false;
+    bool AutoLogon = false;
+    bool Waol20 = false;
+};
+
+// The settings of the screen name in use.
+inline UserSettings User;
 
 inline QStringList UserList; // filled by LoadUserList, emptied by its caller
 inline int UserCount = 0;
@@ -37,14 +43,17 @@ inline bool DialogCancelled = false;
 // The user has been told that the settings file cannot be read; cleared by a good read.
 inline bool SettingsReadFailureReported = false;
 
-// Screen measures recorded by the main window's load.
-inline int TwipsPerPixelX = 15;
-inline int TwipsPerPixelY = 15;
-inline int FrameWidth = 4;
-inline int FrameHeight = 4;
-inline int CaptionHeight = 20;
-inline int ScreenPixelsX = 1024;
-inline int ScreenPixelsY = 768;
+// The screen's measures, recorded by the main window's load.
+struct ScreenMeasures {
+    int TwipsPerPixelX = 15;
+    int TwipsPerPixelY = 15;
+    int FrameWidth = 4;
+    int FrameHeight = 4;
+    int CaptionHeight = 20;
+    int ScreenPixelsX = 1024;
+    int ScreenPixelsY = 768;
+};
+inline ScreenMeasures Screen;
 
 // Gives every value above its start value; the program's start calls it before the
 // name-entry dialog, and so do the tests.

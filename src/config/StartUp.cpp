@@ -40,7 +40,7 @@ namespace {
     {
         for (;;) {
             QStringList names;
-            const int error = platform::files().list(ArchivePath, pattern, names);
+            const int error = platform::files().list(User.ArchivePath, pattern, names);
             if (error == 0)
                 return names;
             const DriveAction action = DriveErrorAction(error);
@@ -156,8 +156,8 @@ LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
     }
 
     // The client program must be where the settings say, since every log-on starts it from there.
-    ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, ProgramPathKey));
-    if (!clientProgramFound(ProgramPath)) {
+    User.ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, ProgramPathKey));
+    if (!clientProgramFound(User.ProgramPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in the directory specified"),
             MsgTitle, Icon::Warning);
         SetupCancelled = false;
@@ -182,7 +182,7 @@ void lookForLeftoverMail(const LeftoverMailSteps& steps)
     // before anything else: the queue files it deletes belong to letters already sent.
     if (steps.completeSessionEnd && steps.completeSessionEnd())
         names = lookInArchivePath(QStringLiteral("*"));
-    removeTemporaryFilesAmong(ArchivePath, names);
+    removeTemporaryFilesAmong(User.ArchivePath, names);
     auto matching = [&names](const QString& pattern) {
         QStringList found;
         for (const QString& name : std::as_const(names)) {
@@ -204,7 +204,7 @@ void lookForLeftoverMail(const LeftoverMailSteps& steps)
         else {
             deleteSessionIncomingFiles();
             for (const QString& name : recoveryNames)
-                platform::files().remove(platform::joinPath(ArchivePath, name));
+                platform::files().remove(platform::joinPath(User.ArchivePath, name));
         }
     }
     // Neither way changes the next-session names.
@@ -239,11 +239,11 @@ void removeTemporaryFilesAmong(const QString& directory, const QStringList& name
 void deleteSessionIncomingFiles()
 {
     QStringList names;
-    if (ArchivePath.isEmpty()
-        || platform::files().list(ArchivePath, QStringLiteral("~in???.bby"), names) != 0)
+    if (User.ArchivePath.isEmpty()
+        || platform::files().list(User.ArchivePath, QStringLiteral("~in???.bby"), names) != 0)
         return;
     for (const QString& name : names)
-        platform::files().remove(platform::joinPath(ArchivePath, name));
+        platform::files().remove(platform::joinPath(User.ArchivePath, name));
 }
 
 } // namespace config

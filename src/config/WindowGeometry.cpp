@@ -78,7 +78,8 @@ MainWindowGeometry restoreMainWindowGeometry()
     stored.width = GetIni(CurrentScreenName, WindowWidthKey);
     stored.height = GetIni(CurrentScreenName, WindowHeightKey);
     stored.state = GetIni(CurrentScreenName, WindowStateKey);
-    return restoredGeometry(stored, ScreenPixelsX, ScreenPixelsY, TwipsPerPixelX, TwipsPerPixelY);
+    return restoredGeometry(stored, Screen.ScreenPixelsX, Screen.ScreenPixelsY,
+        Screen.TwipsPerPixelX, Screen.TwipsPerPixelY);
 }
 
 QRect fitOnScreen(const QRect& outer, const QRect& screen)
@@ -112,8 +113,8 @@ QList<QPair<QString, QString>> windowPositionValues(
 
 void memorizeWindowPosition(bool maximised, const QRect& outerPixels)
 {
-    for (const auto& [key, value] :
-        windowPositionValues(maximised, outerPixels, TwipsPerPixelX, TwipsPerPixelY)) {
+    for (const auto& [key, value] : windowPositionValues(
+             maximised, outerPixels, Screen.TwipsPerPixelX, Screen.TwipsPerPixelY)) {
         // The first failure has been reported; the rest would fail the same way.
         if (WriteIni(CurrentScreenName, key, value) != 0)
             return;

@@ -163,12 +163,12 @@ QVector<LeftoverDraft> offerLeftoverDrafts()
 {
     platform::FileSystem& files = platform::files();
     QStringList names;
-    if (files.list(config::ArchivePath, DraftPattern, names) != 0 || names.isEmpty())
+    if (files.list(config::User.ArchivePath, DraftPattern, names) != 0 || names.isEmpty())
         return {};
 
     // Every queue file's bytes once, for the drafts that were queued in the end.
     QStringList queueNames;
-    files.list(config::ArchivePath, QueuePattern, queueNames);
+    files.list(config::User.ArchivePath, QueuePattern, queueNames);
     QVector<QByteArray> queued;
     for (const QString& name : std::as_const(queueNames)) {
         QByteArray bytes;

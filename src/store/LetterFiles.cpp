@@ -48,7 +48,10 @@ QString recoveryFileName(int number)
     return numberedName(QStringLiteral("~in"), number, QStringLiteral(".byy"));
 }
 
-QString archiveFile(const QString& name) { return platform::joinPath(config::ArchivePath, name); }
+QString archiveFile(const QString& name)
+{
+    return platform::joinPath(config::User.ArchivePath, name);
+}
 
 QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout)
 {

@@ -123,7 +123,7 @@ void continueQueueNumbering()
 {
     int highest = QueueCounter;
     QStringList names;
-    if (platform::files().list(config::ArchivePath, QueuePattern, names) == 0) {
+    if (platform::files().list(config::User.ArchivePath, QueuePattern, names) == 0) {
         for (const QString& name : std::as_const(names))
             highest = std::max(highest, queueNumberOf(name));
     }

@@ -33,7 +33,7 @@ namespace {
     {
         for (;;) {
             QStringList names;
-            int err = platform::files().list(config::ArchivePath, pattern, names);
+            int err = platform::files().list(config::User.ArchivePath, pattern, names);
             if (!err)
                 return names;
             const config::DriveAction action = config::DriveErrorAction(err);
@@ -93,7 +93,7 @@ namespace {
         }
         void flush()
         {
-            platform::files().syncDirectory(config::ArchivePath);
+            platform::files().syncDirectory(config::User.ArchivePath);
             m_vacated.clear();
             m_made.clear();
         }
@@ -346,7 +346,7 @@ void OldInMail()
         NextSessionFile letter;
         if (platform::matchesDosPattern(name, LeftoverNextSessionPattern)
             && !parseNextSessionName(name, letter))
-            platform::files().remove(config::ArchivePath + name);
+            platform::files().remove(config::User.ArchivePath + name);
     }
 }
 

@@ -59,7 +59,7 @@ namespace {
         return err == platform::ErrFileNotFound ? 0 : err;
     }
 
-    QString archiveFolder() { return platform::withTrailingSeparator(config::ArchivePath); }
+    QString archiveFolder() { return platform::withTrailingSeparator(config::User.ArchivePath); }
 
     QString folderOf(const QString& path)
     {

@@ -21,7 +21,7 @@ struct AddressFixture : platform::TestEnvironment {
         config::resetSettingsState();
         store::resetMailState();
         addresses::resetAddressState();
-        config::ArchivePath = platform::withTrailingSeparator(dir.path());
+        config::User.ArchivePath = platform::withTrailingSeparator(dir.path());
         platform::setFiles(&faulty);
     }
 

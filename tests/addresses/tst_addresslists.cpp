@@ -164,7 +164,7 @@ void AddressListFilesTest::listsExist()
     QVERIFY(fx.boxes.shown().isEmpty());
 
     // A vanished archive directory holds no lists and ends nothing.
-    config::ArchivePath = fx.path("gone/");
+    config::User.ArchivePath = fx.path("gone/");
     QCOMPARE(addresses::addressListsExist(), false);
     QVERIFY(fx.boxes.shown().isEmpty());
     QCOMPARE(fx.process.endCount, 0);

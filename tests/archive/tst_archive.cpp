@@ -41,10 +41,10 @@ void useArchivesIn(const QString& dir)
 {
     config::resetSettingsState();
     store::resetMailState();
-    config::ArchivePath = dir + QLatin1Char('/');
-    config::InArchiveName = QStringLiteral("inmail.txt");
-    config::OutArchiveName = QStringLiteral("outmail.txt");
-    config::MaxArchiveSize = 1000000;
+    config::User.ArchivePath = dir + QLatin1Char('/');
+    config::User.InArchiveName = QStringLiteral("inmail.txt");
+    config::User.OutArchiveName = QStringLiteral("outmail.txt");
+    config::User.MaxArchiveSize = 1000000;
     setClock(fixedMoment);
 }
 
@@ -250,7 +250,7 @@ private slots:
         store::enlargeIncomingFlags();
         store::CurrentIncoming = 0;
         const qint32 size = qint32(heading().size() + 8 + 2);
-        config::MaxArchiveSize = size - limitBelowSize;
+        config::User.MaxArchiveSize = size - limitBelowSize;
         ArchiveCurrentIncoming();
         QVERIFY(store::IncomingArchived.at(0));
         QCOMPARE(readFile(QStringLiteral("inmail.txt")).size(), size);
@@ -267,7 +267,7 @@ private slots:
 
     void zeroLimitWarnsEveryTime()
     {
-        config::MaxArchiveSize = 0;
+        config::User.MaxArchiveSize = 0;
         writeFile(QStringLiteral("~in000.bby"), "a");
         writeFile(QStringLiteral("~in001.bby"), "b");
         store::IncomingUpper = 1;
@@ -285,7 +285,7 @@ private slots:
     {
         writeFile(QStringLiteral("inmail.txt"), QByteArray(10, 'i'));
         writeFile(QStringLiteral("outmail.txt"), QByteArray(11, 'o'));
-        config::MaxArchiveSize = 10;
+        config::User.MaxArchiveSize = 10;
         warnIfArchiveLarge(ArchiveKind::Incoming);
         warnIfArchiveLarge(ArchiveKind::Outgoing);
         QCOMPARE(m_env->boxes.texts(),

@@ -128,7 +128,7 @@ public:
         store::WriteInfoRecord info;
         info.Dirty = dirty;
         info.AttachedFile = fields.AttachedFile;
-        info.ArchiveWhenSent = config::ArchiveOutgoing;
+        info.ArchiveWhenSent = config::User.ArchiveOutgoing;
         store::WriteInfo << info;
         ++store::WriteWindowUpper;
         const int index = store::WriteWindowUpper;
@@ -224,12 +224,12 @@ struct ClientFixture : platform::TestEnvironment {
         store::resetMailState();
         config::resetSettingsState();
         client::resetClientState();
-        config::ArchivePath = dir->path() + QLatin1Char('/');
-        config::ProgramPath = QStringLiteral("/opt/aol/");
+        config::User.ArchivePath = dir->path() + QLatin1Char('/');
+        config::User.ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        config::InArchiveName = QStringLiteral("in.arc");
-        config::OutArchiveName = QStringLiteral("out.arc");
-        config::MaxArchiveSize = 1000000;
+        config::User.InArchiveName = QStringLiteral("in.arc");
+        config::User.OutArchiveName = QStringLiteral("out.arc");
+        config::User.MaxArchiveSize = 1000000;
         client::setSessionWindows(&windows);
         client::setCopyProgress(&progress);
         client::setSentLetterChoice(&sentChoice);

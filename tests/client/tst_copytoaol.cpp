@@ -138,7 +138,7 @@ private slots:
         QFETCH(bool, waol20);
         QFETCH(bool, alreadyOnline);
         QFETCH(int, tabs);
-        config::Waol20 = waol20;
+        config::User.Waol20 = waol20;
         client::AlreadyOnline = alreadyOnline;
         f->windows.addWindow(
             letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
@@ -365,7 +365,7 @@ private slots:
     // one's file dialog; the nine others stay queued, also through a Yes at the end.
     void stopAfterTheThirdOfTwelve()
     {
-        config::ArchiveOutgoing = true;
+        config::User.ArchiveOutgoing = true;
         for (int n = 1; n <= 12; ++n)
             f->windows.addWindow(
                 letter(QStringLiteral("to%1").arg(n), QStringLiteral("Letter %1").arg(n),
@@ -522,11 +522,11 @@ private slots:
     // queued, and the letter never queued stays as it was.
     void partlySent()
     {
-        config::ArchiveOutgoing = true;
+        config::User.ArchiveOutgoing = true;
         f->windows.addWindow(letter("ann", "Went A"), true);
         f->windows.addWindow(letter("kim", "Never queued"), false, true);
         f->windows.addWindow(letter("bob", "Stayed B"), true);
-        config::ArchiveOutgoing = false;
+        config::User.ArchiveOutgoing = false;
         f->windows.addWindow(letter("cy", "Went C"), true);
         f->windows.markAllCopied();
         f->boxes.script({ Answer::No });
@@ -561,11 +561,11 @@ private slots:
     // attachment, and every queue file gone, stray ones too.
     void yesEmptiesTheQueue()
     {
-        config::ArchiveOutgoing = true;
+        config::User.ArchiveOutgoing = true;
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
         f->windows.addWindow(
             letter("never", "Kept", "Kept text", "cc1", "/home/jo/plan.txt"), false, true);
-        config::ArchiveOutgoing = false;
+        config::User.ArchiveOutgoing = false;
         f->windows.addWindow(letter("bob", "Sent two", "Text two"), true);
         QVERIFY(f->put("~o$t042.bby", "stray"));
         f->windows.markAllCopied();
@@ -597,8 +597,8 @@ private slots:
 
     void largeOutgoingArchiveWarns()
     {
-        config::ArchiveOutgoing = true;
-        config::MaxArchiveSize = 10;
+        config::User.ArchiveOutgoing = true;
+        config::User.MaxArchiveSize = 10;
         f->windows.addWindow(letter("ann", "Sent one", "Text one"), true);
         f->windows.markAllCopied();
         f->boxes.script({ Answer::Yes });

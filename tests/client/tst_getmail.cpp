@@ -335,7 +335,7 @@ private slots:
         QFETCH(bool, archive);
         QFETCH(QStringList, log);
         QFETCH(QByteArray, archived);
-        config::ArchiveIncoming = archive;
+        config::User.ArchiveIncoming = archive;
         store::IncomingProcessed = processed;
         store::IncomingUpper = upper;
         store::enlargeIncomingFlags();
@@ -385,7 +385,7 @@ int runGetMailChild(const QByteArray& scenario)
         dir += QStringLiteral("/a");
         fixture.boxes.script({ Answer::Cancel });
     }
-    config::ArchivePath = dir + QLatin1Char('/');
+    config::User.ArchivePath = dir + QLatin1Char('/');
     clientCopies(fixture.windowSystem, QString(20000, QLatin1Char('m')));
     client::ClientHwnd = ClientFixture::ClientWindow;
     client::readClientTitle();

@@ -46,7 +46,7 @@ private slots:
         QFETCH(bool, writeWindow);
         QFETCH(bool, alreadyOnline);
         QFETCH(QStringList, keys);
-        config::AutoLogon = autoLogon;
+        config::User.AutoLogon = autoLogon;
         if (writeWindow)
             openHeldBackWindow();
         if (alreadyOnline)
@@ -234,7 +234,7 @@ private slots:
     // The placement moves the panel, reads the caption and brings the client forward.
     void placement()
     {
-        config::OnlineButtons = 0;
+        config::User.OnlineButtons = 0;
         client::placePanel();
         QCOMPARE(f->windows.panelTwipsPosition, QPoint(8700, 6870));
         QCOMPARE(client::clientTitleText(), QStringLiteral("America Online"));
@@ -375,7 +375,7 @@ private slots:
     // the settings file is not told.
     void doubleClickWalk()
     {
-        config::OnlineButtons = 5;
+        config::User.OnlineButtons = 5;
         client::placePanel();
         const QPoint first = f->windows.panelTwipsPosition;
         QSet<QPair<int, int>> places;
@@ -383,7 +383,7 @@ private slots:
             client::nextPanelLocation();
             places.insert({ f->windows.panelTwipsPosition.x(), f->windows.panelTwipsPosition.y() });
         }
-        QCOMPARE(config::OnlineButtons, 5);
+        QCOMPARE(config::User.OnlineButtons, 5);
         QCOMPARE(f->windows.panelTwipsPosition, first);
         QCOMPARE(places.size(), 8);
     }

@@ -37,7 +37,7 @@ private slots:
     void init()
     {
         config::resetSettingsState();
-        config::ProgramPath = QStringLiteral("/opt/aol/");
+        config::User.ProgramPath = QStringLiteral("/opt/aol/");
         resetClientState();
         m_ws = RecordingWindowSystem();
         platform::setWindowSystem(&m_ws);

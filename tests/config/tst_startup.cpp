@@ -26,7 +26,7 @@ void userSetup()
     ++g_userSetupRuns;
     SetupCancelled = g_setupCancels;
     if (!g_setupWritesProgramPath.isEmpty())
-        ProgramPath = g_setupWritesProgramPath;
+        User.ProgramPath = g_setupWritesProgramPath;
 }
 
 struct DialogLog {
@@ -101,7 +101,7 @@ private slots:
         DialogLog dialog;
         QCOMPARE(logIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, stored);
-        QCOMPARE(ProgramPath, client + '/');
+        QCOMPARE(User.ProgramPath, client + '/');
         QVERIFY(UserList.isEmpty());
         QVERIFY(fixture.boxes.shown().isEmpty());
         QVERIFY(!FirstRun);
@@ -199,10 +199,10 @@ private slots:
     void leftoverMail()
     {
         ConfigFixture fixture;
-        ArchivePath = fixture.makeDirectory("archive") + '/';
+        User.ArchivePath = fixture.makeDirectory("archive") + '/';
         for (const char* name : { "~o$t000.bby", "~in000.bby", "~IN001.BBY", "~in$n000.bby",
                  "~in$a001.bby", "inmail.txt" })
-            ConfigFixture::writeFile(ArchivePath + name, "x");
+            ConfigFixture::writeFile(User.ArchivePath + name, "x");
         QStringList calls;
         fixture.boxes.script({ Answer::No });
         lookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
@@ -211,12 +211,12 @@ private slots:
         QCOMPARE(fixture.boxes.texts(),
             QStringList { "Old incoming mail detected! Attempt to recover it?" });
         // No deleted this run's incoming files, and only those.
-        QCOMPARE(QDir(ArchivePath).entryList(QDir::Files, QDir::Name),
+        QCOMPARE(QDir(User.ArchivePath).entryList(QDir::Files, QDir::Name),
             QStringList({ "inmail.txt", "~in$a001.bby", "~in$n000.bby", "~o$t000.bby" }));
 
         calls.clear();
         fixture.boxes.clear();
-        ConfigFixture::writeFile(ArchivePath + "~in002.bby", "x");
+        ConfigFixture::writeFile(User.ArchivePath + "~in002.bby", "x");
         fixture.boxes.script({ Answer::Yes });
         lookForLeftoverMail({ [&] { calls << "OldMail"; }, [&] { calls << "RecoverMail"; },
             [&] { calls << "OldInMail"; } });
@@ -228,13 +228,13 @@ private slots:
     void cutShortSessionEndGoesFirst()
     {
         ConfigFixture fixture;
-        ArchivePath = fixture.makeDirectory("archive") + '/';
-        ConfigFixture::writeFile(ArchivePath + "~o$t000.bby", "sent");
+        User.ArchivePath = fixture.makeDirectory("archive") + '/';
+        ConfigFixture::writeFile(User.ArchivePath + "~o$t000.bby", "sent");
         QStringList calls;
         lookForLeftoverMail({ [&] { calls << "OldMail"; }, [] {}, [] {},
             [&] {
                 calls << "SessionEnd";
-                QFile::remove(ArchivePath + "~o$t000.bby");
+                QFile::remove(User.ArchivePath + "~o$t000.bby");
                 return true;
             } });
         QCOMPARE(calls, QStringList { "SessionEnd" });
@@ -253,16 +253,16 @@ private slots:
                                   .toUtf8());
         const QString temp = QLatin1String(platform::FileSystem::TempPrefix);
         ConfigFixture::writeFile(fixture.path(temp + "1f2e"), "half a settings file");
-        ArchivePath = fixture.makeDirectory("archive") + '/';
-        ConfigFixture::writeFile(ArchivePath + temp + "3d4c", "half a letter");
-        ConfigFixture::writeFile(ArchivePath + "friends.adr", "ann");
+        User.ArchivePath = fixture.makeDirectory("archive") + '/';
+        ConfigFixture::writeFile(User.ArchivePath + temp + "3d4c", "half a letter");
+        ConfigFixture::writeFile(User.ArchivePath + "friends.adr", "ann");
         DialogLog dialog;
         QCOMPARE(logIn("jo", dialog.steps_()), LogInResult::OpenMainWindow);
         QVERIFY(!QFile::exists(fixture.path(temp + "1f2e")));
         QVERIFY(QFile::exists(fixture.settingsPath()));
         lookForLeftoverMail({ [] {}, [] {}, [] {} });
-        QCOMPARE(
-            QDir(ArchivePath).entryList(QDir::Files | QDir::Hidden), QStringList { "friends.adr" });
+        QCOMPARE(QDir(User.ArchivePath).entryList(QDir::Files | QDir::Hidden),
+            QStringList { "friends.adr" });
     }
 
     void archiveDirectoryGone_data()
@@ -291,10 +291,10 @@ private slots:
         auto real = platform::createPosixFileSystem();
         platform::FaultyFileSystem faulty(*real);
         if (error) {
-            ArchivePath = fixture.makeDirectory("archive") + '/';
+            User.ArchivePath = fixture.makeDirectory("archive") + '/';
             faulty.fail(platform::FaultyFileSystem::Op::List, error, "archive", 1, false);
         } else {
-            ArchivePath = fixture.path("vanished/");
+            User.ArchivePath = fixture.path("vanished/");
         }
         platform::setFiles(&faulty);
         for (Answer a : answers)

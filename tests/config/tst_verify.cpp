@@ -16,7 +16,7 @@ void recordingSetup()
 {
     ++g_setupRuns;
     if (!g_repairedArchivePath.isEmpty())
-        ArchivePath = g_repairedArchivePath;
+        User.ArchivePath = g_repairedArchivePath;
 }
 
 const QStringList GoodSection {
@@ -198,16 +198,17 @@ private slots:
             QCOMPARE(box.buttons, platform::Buttons::Ok);
         }
         QCOMPARE(g_setupRuns, int(reports.size()));
-        const QString flags = QString::number(ArchiveIncoming) + QString::number(ArchiveOutgoing)
-            + QString::number(AutoLogon) + QString::number(Waol20);
-        QString inName = InArchiveName, outName = OutArchiveName;
+        const QString flags = QString::number(User.ArchiveIncoming)
+            + QString::number(User.ArchiveOutgoing) + QString::number(User.AutoLogon)
+            + QString::number(User.Waol20);
+        QString inName = User.InArchiveName, outName = User.OutArchiveName;
         QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(inName.replace(' ', '_'), outName.replace(' ', '_'))
-                     .arg(OnlineButtons)
-                     .arg(MaxArchiveSize)
+                     .arg(User.OnlineButtons)
+                     .arg(User.MaxArchiveSize)
                      .arg(flags),
             values);
-        QCOMPARE(ArchivePath, archive + '/');
+        QCOMPARE(User.ArchivePath, archive + '/');
     }
 
     void lineOfHundredThousandCharactersAndNoFinalNewline()
@@ -222,8 +223,8 @@ private slots:
         VerifyIniInfo();
         QCOMPARE(reportTexts(fixture.boxes),
             QStringList { "The Archive filename for your incoming mail is missing or invalid" });
-        QCOMPARE(InArchiveName.size(), 254); // what the old buffer let through
-        QCOMPARE(Waol20, true); // the last line, without its line end
+        QCOMPARE(User.InArchiveName.size(), 254); // what the old buffer let through
+        QCOMPARE(User.Waol20, true); // the last line, without its line end
     }
 
     void binaryJunkBeforeTheSections()
@@ -237,7 +238,7 @@ private slots:
         CurrentScreenName = QStringLiteral("Jo");
         VerifyIniInfo();
         QCOMPARE(reportTexts(fixture.boxes), QStringList {});
-        QCOMPARE(MaxArchiveSize, 45000);
+        QCOMPARE(User.MaxArchiveSize, 45000);
     }
 
     void archivePath_data()
@@ -280,7 +281,7 @@ private slots:
         g_repairedArchivePath = fixture.makeDirectory("repaired");
         VerifyIniInfo();
         QCOMPARE(reportTexts(fixture.boxes), QStringList { report });
-        QCOMPARE(ArchivePath, g_repairedArchivePath + '/');
+        QCOMPARE(User.ArchivePath, g_repairedArchivePath + '/');
     }
 
     void driveNotReady_data()

@@ -237,7 +237,7 @@ private:
         keepEvents();
         QFile::remove(m_eventLog);
         qputenv("WAOL_VERSION", version.toUtf8());
-        config::Waol20 = version.startsWith(QLatin1Char('2'));
+        config::User.Waol20 = version.startsWith(QLatin1Char('2'));
         // Every log-on from a cold Wine server, as the first after the computer
         // starts: Postlyne's helper goes with it and must come back by itself.
         if (!m_prefix.isEmpty())
@@ -248,9 +248,9 @@ private:
     // started it and does not know its caption yet.
     bool startClientAsTheUser()
     {
-        const QString program = config::ProgramPath + client::ClientProgramName;
+        const QString program = config::User.ProgramPath + client::ClientProgramName;
         QProcess start;
-        start.setWorkingDirectory(config::ProgramPath);
+        start.setWorkingDirectory(config::User.ProgramPath);
         if (m_client == Client::QtStandIn) {
             start.setProgram(program);
         } else {
@@ -318,7 +318,7 @@ private:
         panelRect.top = field("Absolute upper-left Y");
         panelRect.right = panelRect.left + field("Width");
         panelRect.bottom = panelRect.top + field("Height");
-        const QPoint twips = client::panelPosition(clientRect, config::OnlineButtons,
+        const QPoint twips = client::panelPosition(clientRect, config::User.OnlineButtons,
             QSize(
                 windows::pixelsToTwipsX(panel->width()), windows::pixelsToTwipsY(panel->height())));
         QVERIFY2(QPoint(panelRect.left, panelRect.top)
@@ -485,22 +485,22 @@ private slots:
         windows::resetWindowsState();
         client::resetClientState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        config::ArchivePath = m_archive + QLatin1Char('/');
+        config::User.ArchivePath = m_archive + QLatin1Char('/');
         QString why;
-        config::ProgramPath = installClient(&why);
-        QVERIFY2(!config::ProgramPath.isEmpty(), qPrintable(why));
+        config::User.ProgramPath = installClient(&why);
+        QVERIFY2(!config::User.ProgramPath.isEmpty(), qPrintable(why));
         platform::setClientProgramLocator(
-            [] { return config::ProgramPath + client::ClientProgramName; });
-        config::InArchiveName = QStringLiteral("in.arc");
-        config::OutArchiveName = QStringLiteral("out.arc");
-        config::MaxArchiveSize = 10000000;
-        config::ArchiveIncoming = true;
-        config::ArchiveOutgoing = true;
-        config::AutoLogon = true;
-        config::OnlineButtons = 0;
+            [] { return config::User.ProgramPath + client::ClientProgramName; });
+        config::User.InArchiveName = QStringLiteral("in.arc");
+        config::User.OutArchiveName = QStringLiteral("out.arc");
+        config::User.MaxArchiveSize = 10000000;
+        config::User.ArchiveIncoming = true;
+        config::User.ArchiveOutgoing = true;
+        config::User.AutoLogon = true;
+        config::User.OnlineButtons = 0;
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        config::ScreenPixelsX = screen.width();
-        config::ScreenPixelsY = screen.height();
+        config::Screen.ScreenPixelsX = screen.width();
+        config::Screen.ScreenPixelsY = screen.height();
         m_profile = platform::createProfileFile(m_dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setProfile(m_profile.get());
         platform::setMessageBoxes(&m_boxes);
@@ -864,14 +864,14 @@ private slots:
         program.write("#!/bin/sh\necho 'waol: no service' >&2\nexit 3\n");
         program.close();
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-        const QString installed = config::ProgramPath;
-        config::ProgramPath = dir;
+        const QString installed = config::User.ProgramPath;
+        config::User.ProgramPath = dir;
         client::resetClientState();
         m_boxes.shown.clear();
         QElapsedTimer clock;
         clock.start();
         windows::AolLogon();
-        config::ProgramPath = installed;
+        config::User.ProgramPath = installed;
         QVERIFY(clock.elapsed() < 3000);
         const QString why = QStringLiteral("The client program \"") + dir
             + QStringLiteral("waol.exe\" ended with exit code 3 before its window appeared.");

@@ -105,12 +105,12 @@ struct World : platform::TestEnvironment {
         windows.writeWindows.clear();
         windows.keptLetters.clear();
         queueWindows.clear();
-        config::ArchivePath = dir + QLatin1Char('/');
-        config::ProgramPath = QStringLiteral("/opt/aol/");
+        config::User.ArchivePath = dir + QLatin1Char('/');
+        config::User.ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        config::InArchiveName = QStringLiteral("inmail.txt");
-        config::OutArchiveName = QStringLiteral("outmail.txt");
-        config::MaxArchiveSize = 1000000;
+        config::User.InArchiveName = QStringLiteral("inmail.txt");
+        config::User.OutArchiveName = QStringLiteral("outmail.txt");
+        config::User.MaxArchiveSize = 1000000;
     }
 
     void put(const QString& name, const QByteArray& bytes) const
@@ -239,7 +239,7 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
             store::QueueCounter = window.queueNumber;
         }
     }
-    config::ArchiveIncoming = true;
+    config::User.ArchiveIncoming = true;
     store::IncomingProcessed = -1;
     store::IncomingUpper = 1;
     client::CopiedToClient = true;
@@ -269,7 +269,7 @@ inline QVector<Sequence> fileSequences()
             },
             [](World& w) {
                 auto& window = *w.queueWindows.emplace_back(std::make_unique<FakeWriteWindow>());
-                window.info().QueueFile = config::ArchivePath + QStringLiteral("~o$t000.bby");
+                window.info().QueueFile = config::User.ArchivePath + QStringLiteral("~o$t000.bby");
                 store::QueueCounter = 0;
                 window.subjectText = QStringLiteral("new");
                 window.toText = QStringLiteral("ann@example.com");
@@ -308,7 +308,7 @@ inline QVector<Sequence> fileSequences()
         { QStringLiteral("end-a-session-with-one-archive-for-both"),
             [](World& w) { prepareSessionDisk(w, true); },
             [](World& w) {
-                config::OutArchiveName = config::InArchiveName;
+                config::User.OutArchiveName = config::User.InArchiveName;
                 prepareSessionState(w, Answer::Yes);
             },
             finishSession, {} },
@@ -365,7 +365,7 @@ inline QVector<Sequence> fileSequences()
             [listPath](World& w) { w.put(listPath, "ann@example.com\r\nbob@example.com\r\n"); },
             none,
             [listPath](World&) {
-                addresses::writeAddressList(config::ArchivePath + listPath,
+                addresses::writeAddressList(config::User.ArchivePath + listPath,
                     { QStringLiteral("ann@example.com"), QStringLiteral("cy@example.com"),
                         QStringLiteral("kim@example.com") });
             },

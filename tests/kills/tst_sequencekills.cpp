@@ -213,8 +213,8 @@ private slots:
         World world(dir.path());
         world.put(QStringLiteral("~o$t000.bby"), "Subj:  A\r\nTo: ann\r\n\r\ntext\r\n");
         const QByteArray whole = store::sessionEndBytes(
-            { { { config::ArchivePath + QStringLiteral("outmail.txt"), 0, "entry" } },
-                { config::ArchivePath + QStringLiteral("~o$t000.bby") } });
+            { { { config::User.ArchivePath + QStringLiteral("outmail.txt"), 0, "entry" } },
+                { config::User.ArchivePath + QStringLiteral("~o$t000.bby") } });
         world.put(QStringLiteral("~session.end"), whole.left(whole.size() - 3));
         world.startAgain();
         QCOMPARE(world.boxes.texts(), QStringList { store::UnreadableSessionEnd });

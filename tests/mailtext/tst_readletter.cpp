@@ -122,7 +122,7 @@ private slots:
         QVERIFY(m_dir->isValid());
         store::resetMailState();
         config::resetSettingsState();
-        config::ArchivePath = m_dir->path() + QLatin1Char('/');
+        config::User.ArchivePath = m_dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
     }
 

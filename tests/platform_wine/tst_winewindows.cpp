@@ -245,7 +245,7 @@ private slots:
     // A minimised client is restored by ActivateAol through its system menu.
     void minimisedClientRestored()
     {
-        config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
+        config::User.ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
         client::resetClientState();
         client::lookUpClient();
         client::readClientTitle();

@@ -672,7 +672,7 @@ void X11DriverTests::closeThenActivateAolStartsIt()
         m_ws->findWindow(client::ClientWindowClass), platform::WindowHandle(0), 5000);
 
     platform::setWindowSystem(m_ws.get());
-    config::ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
+    config::User.ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
     client::resetClientState();
     QVERIFY(client::ActivateAol().active());
     QVERIFY(client::ClientHwnd != 0);

@@ -18,7 +18,7 @@ struct StoreFixture : platform::TestEnvironment {
     {
         store::resetMailState();
         config::resetSettingsState();
-        config::ArchivePath = dir->path() + QLatin1Char('/');
+        config::User.ArchivePath = dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
     }
 

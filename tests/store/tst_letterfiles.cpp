@@ -168,7 +168,8 @@ private slots:
         QVERIFY(matchesDosPattern(recoveryFileName(number), RecoveryPattern));
         QVERIFY(queueFileName(number).size() <= 12
             && nextSessionFileName(NextSessionKind::Archived, number).size() <= 12);
-        QCOMPARE(archiveFile(queueFileName(number)), config::ArchivePath + queueFileName(number));
+        QCOMPARE(
+            archiveFile(queueFileName(number)), config::User.ArchivePath + queueFileName(number));
     }
 
     void layout_data()

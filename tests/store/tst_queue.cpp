@@ -196,7 +196,7 @@ private slots:
         QVERIFY(AddQueue(window) == QueueOutcome::GoOn);
         QVERIFY(f->boxes.shown().isEmpty());
         QCOMPARE(QueueCounter, 0);
-        QCOMPARE(window.info().QueueFile, config::ArchivePath + QStringLiteral("~o$t000.bby"));
+        QCOMPARE(window.info().QueueFile, config::User.ArchivePath + QStringLiteral("~o$t000.bby"));
         QVERIFY(!window.info().Dirty);
         QVERIFY(!window.minimised); // the callers minimise
         QCOMPARE(f->contents("~o$t000.bby"),
@@ -222,7 +222,7 @@ private slots:
         second.info().Dirty = true;
         QVERIFY(AddQueue(second) == QueueOutcome::GoOn);
         QCOMPARE(QueueCounter, 1);
-        QCOMPARE(second.info().QueueFile, config::ArchivePath + QStringLiteral("~o$t001.bby"));
+        QCOMPARE(second.info().QueueFile, config::User.ArchivePath + QStringLiteral("~o$t001.bby"));
         QVERIFY(!second.info().Dirty);
         QVERIFY(f->contents("~o$t001.bby").endsWith("\r\n\r\nchanged\r\n"));
         QCOMPARE(QDir(f->dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(old.setFileTime(
             QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         old.close();
-        config::removeTemporaryFiles(config::ArchivePath);
+        config::removeTemporaryFiles(config::User.ArchivePath);
         QVERIFY(temporaryFiles(f->dir->path()).isEmpty());
         QCOMPARE(f->contents("~o$t000.bby"), QByteArray("letter"));
         QCOMPARE(f->contents("postlyne-tmp-notours"), QByteArray("the user's"));
@@ -431,7 +431,7 @@ private slots:
 
     void missingArchiveDirectory()
     {
-        config::ArchivePath = f->path("gone/");
+        config::User.ArchivePath = f->path("gone/");
         FakeWriteWindow window;
         fillLetter(window);
         QVERIFY(addQueueEnds(window));
@@ -536,13 +536,13 @@ int runQueueChild(const QByteArray& scenario)
     fillLetter(window);
     window.bodyText = QString(20000, QLatin1Char('n'));
     if (scenario == "crash") {
-        config::ArchivePath = dir + QLatin1Char('/');
+        config::User.ArchivePath = dir + QLatin1Char('/');
         QFile letter(dir + QStringLiteral("/~o$t000.bby"));
         letter.open(QIODevice::WriteOnly);
         letter.write(old);
         letter.close();
     } else if (scenario == "fulldisk") {
-        config::ArchivePath = dir + QLatin1Char('/');
+        config::User.ArchivePath = dir + QLatin1Char('/');
         QFile letter(dir + QStringLiteral("/~o$t000.bby"));
         letter.open(QIODevice::WriteOnly);
         letter.write(old);
@@ -554,10 +554,10 @@ int runQueueChild(const QByteArray& scenario)
         filler.close();
         fixture.boxes.script({});
     } else {
-        config::ArchivePath = dir + QStringLiteral("/a/");
+        config::User.ArchivePath = dir + QStringLiteral("/a/");
         fixture.boxes.script({ Answer::Retry, Answer::Cancel, Answer::Yes });
     }
-    window.info().QueueFile = config::ArchivePath + QStringLiteral("~o$t000.bby");
+    window.info().QueueFile = config::User.ArchivePath + QStringLiteral("~o$t000.bby");
     QFile queued(window.info().QueueFile);
     queued.open(QIODevice::ReadOnly);
     const QByteArray before = queued.readAll();
@@ -566,12 +566,12 @@ int runQueueChild(const QByteArray& scenario)
     QJsonObject result;
     result.insert("ended", addQueueEnds(window));
     result.insert("messages", QJsonArray::fromStringList(fixture.boxes.texts()));
-    QFile after(config::ArchivePath + QStringLiteral("~o$t000.bby"));
+    QFile after(config::User.ArchivePath + QStringLiteral("~o$t000.bby"));
     after.open(QIODevice::ReadOnly);
     const QByteArray now = after.readAll();
     result.insert("oldLetterWhole", !before.isEmpty() && now == before);
 
-    result.insert("temporaryFiles", int(temporaryFiles(config::ArchivePath).size()));
+    result.insert("temporaryFiles", int(temporaryFiles(config::User.ArchivePath).size()));
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;
 }

@@ -23,7 +23,7 @@ struct ArchiveDirFixture : platform::TestEnvironment {
     {
         config::resetSettingsState();
         store::resetMailState();
-        config::ArchivePath = dir.path() + QLatin1Char('/');
+        config::User.ArchivePath = dir.path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("JoeUser");
         platform::setFiles(&faulty);
     }

@@ -20,7 +20,7 @@ int runChildStep(const QByteArray& step, const QString& archiveDir)
     platform::TestEnvironment environment;
     config::resetSettingsState();
     store::resetMailState();
-    config::ArchivePath = archiveDir + QLatin1Char('/');
+    config::User.ArchivePath = archiveDir + QLatin1Char('/');
     if (step == "--child-keep") {
         // Quitting with letters 000 to 003, 001 marked and 002 archived, kept for the next session.
         store::IncomingUpper = store::IncomingProcessed = 3;

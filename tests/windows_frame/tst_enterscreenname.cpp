@@ -198,7 +198,7 @@ private slots:
     {
         QTemporaryDir dir;
         m_env->useProfileFile(dir.filePath("postlyne.ini")).write("Users", "ScreenName1", "BigDog");
-        config::ArchiveIncoming = true;
+        config::User.ArchiveIncoming = true;
         mailtext::ServiceMailSuffix = QStringLiteral("@example.org");
         client::AlreadyOnline = true;
         client::ClientHwnd = 9;
@@ -208,7 +208,7 @@ private slots:
 
         startProgram(QStringLiteral("Stranger"));
 
-        QVERIFY(!config::ArchiveIncoming);
+        QVERIFY(!config::User.ArchiveIncoming);
         QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);
         QVERIFY(!client::AlreadyOnline);
         QCOMPARE(client::ClientHwnd, platform::WindowHandle(0));

@@ -118,7 +118,7 @@ private slots:
         m_env = std::make_unique<platform::TestEnvironment>();
         m_env->useProfileFile(m_dir->filePath("postlyne.ini"));
         config::CurrentScreenName = "Jo";
-        config::ArchivePath = m_dir->path() + '/';
+        config::User.ArchivePath = m_dir->path() + '/';
         m_frame = new MDIWaolMail;
     }
     void cleanup()
@@ -399,10 +399,10 @@ private slots:
         QCOMPARE(m_frame->normalGeometry().topLeft().x() >= 100 - 10, true);
         QCOMPARE(m_env->boxes.texts(), QStringList {});
         QCOMPARE(store::QueueCounter, -1);
-        QCOMPARE(config::OnlineButtons, qint16(2));
-        QCOMPARE(config::ArchivePath, m_dir->path() + '/');
-        QCOMPARE(config::TwipsPerPixelX, 15);
-        QCOMPARE(config::ScreenPixelsX, 1024);
+        QCOMPARE(config::User.OnlineButtons, qint16(2));
+        QCOMPARE(config::User.ArchivePath, m_dir->path() + '/');
+        QCOMPARE(config::Screen.TwipsPerPixelX, 15);
+        QCOMPARE(config::Screen.ScreenPixelsX, 1024);
     }
 
     // A run's leftovers in the mail store and the windows layer do not survive the load.

@@ -64,10 +64,10 @@ private slots:
         config::resetSettingsState();
         windows::resetWindowsState();
         client::resetClientState();
-        config::ArchivePath = dir->path() + QLatin1Char('/');
-        config::ProgramPath = QStringLiteral("/opt/aol/");
+        config::User.ArchivePath = dir->path() + QLatin1Char('/');
+        config::User.ProgramPath = QStringLiteral("/opt/aol/");
         config::CurrentScreenName = QStringLiteral("Jo Writer");
-        config::AutoLogon = true;
+        config::User.AutoLogon = true;
         env = std::make_unique<platform::TestEnvironment>();
         env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
@@ -124,7 +124,7 @@ private slots:
     void loadStates()
     {
         QFETCH(bool, autoLogon);
-        config::AutoLogon = autoLogon;
+        config::User.AutoLogon = autoLogon;
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
         QCOMPARE(panel->cmdContinue->isVisible(), !autoLogon);
@@ -155,11 +155,11 @@ private slots:
         }
         QCOMPARE(places.size(), 8);
         QCOMPARE(panel->pos(), first);
-        QCOMPARE(config::OnlineButtons, 0);
+        QCOMPARE(config::User.OnlineButtons, 0);
 
         panel->setCapturing(true);
         QTest::mouseDClick(panel->lblStatus, Qt::LeftButton);
-        QCOMPARE(config::OnlineButtons, 0);
+        QCOMPARE(config::User.OnlineButtons, 0);
         QCOMPARE(panel->pos(), first);
     }
 
@@ -245,7 +245,7 @@ private slots:
 
         env->windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
-        config::AutoLogon = false;
+        config::User.AutoLogon = false;
         panel = showPanel();
         QVERIFY(panel);
         QCOMPARE(panel->pos(), place);
@@ -303,9 +303,9 @@ private slots:
     // fields and "De&tach File", and no queue file is left.
     void finishSessionOnWriteWindows()
     {
-        config::ArchiveOutgoing = true;
-        config::OutArchiveName = QStringLiteral("out.arc");
-        config::MaxArchiveSize = 1000000;
+        config::User.ArchiveOutgoing = true;
+        config::User.OutArchiveName = QStringLiteral("out.arc");
+        config::User.MaxArchiveSize = 1000000;
         windows::frmReply* kept = windows::NewWriteWindow();
         kept->txtTo->setText(QStringLiteral("ann"));
         kept->txtCC->setText(QStringLiteral("bob"));
@@ -358,8 +358,8 @@ private slots:
     // letter" ends the copying after the third.
     void copyingProgressAndStop()
     {
-        config::ScreenPixelsX = 1280;
-        config::ScreenPixelsY = 1024;
+        config::Screen.ScreenPixelsX = 1280;
+        config::Screen.ScreenPixelsY = 1024;
         for (int n = 1; n <= 12; ++n) {
             windows::frmReply* w = windows::NewWriteWindow();
             w->txtTo->setText(QStringLiteral("to%1@example.com").arg(n));

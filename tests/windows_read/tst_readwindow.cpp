@@ -60,11 +60,11 @@ struct ReadFixture : platform::TestEnvironment {
         store::resetMailState();
         config::resetSettingsState();
         resetWindowsState();
-        config::ArchivePath = dir.path() + QLatin1Char('/');
-        config::ProgramPath = dir.path() + QLatin1Char('/');
-        config::InArchiveName = QStringLiteral("inmail.txt");
-        config::OutArchiveName = QStringLiteral("outmail.txt");
-        config::MaxArchiveSize = 1000000;
+        config::User.ArchivePath = dir.path() + QLatin1Char('/');
+        config::User.ProgramPath = dir.path() + QLatin1Char('/');
+        config::User.InArchiveName = QStringLiteral("inmail.txt");
+        config::User.OutArchiveName = QStringLiteral("outmail.txt");
+        config::User.MaxArchiveSize = 1000000;
         config::CurrentScreenName = QStringLiteral("JoeUser");
         useProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setFiles(&faulty);
@@ -137,9 +137,9 @@ private slots:
         QCOMPARE(w->mnuFileSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
         QCOMPARE(w->mnuFileClose->text(), QStringLiteral("&Close Read Window"));
         QCOMPARE(w->mnuMailDelete->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-        QCOMPARE(w->mnuEditItem[1]->text(), QStringLiteral("&Copy"));
-        QCOMPARE(w->mnuEditItem[3]->text(), QStringLiteral("Select &All"));
-        QVERIFY(!w->mnuEditItem[0] && !w->mnuEditItem[2]);
+        QCOMPARE(w->mnuEditItem[EditItem::Copy]->text(), QStringLiteral("&Copy"));
+        QCOMPARE(w->mnuEditItem[EditItem::SelectAll]->text(), QStringLiteral("Select &All"));
+        QVERIFY(!w->mnuEditItem[EditItem::Cut] && !w->mnuEditItem[EditItem::Paste]);
         QStringList menus;
         for (QAction* a : w->childMenuBar()->actions())
             menus << a->text();
@@ -366,16 +366,16 @@ private slots:
         w->txtFrom->setFocus();
         w->txtFrom->deselect();
         w->mnuEdit_Click();
-        QVERIFY(!w->mnuEditItem[1]->isEnabled());
-        QVERIFY(w->mnuEditItem[3]->isEnabled());
-        w->mnuEditItem_Click(3);
+        QVERIFY(!w->mnuEditItem[EditItem::Copy]->isEnabled());
+        QVERIFY(w->mnuEditItem[EditItem::SelectAll]->isEnabled());
+        w->mnuEditItem_Click(EditItem::SelectAll);
         QCOMPARE(w->txtFrom->selectedText(), QStringLiteral("Annabelle Lee"));
         w->mnuEdit_Click();
-        QVERIFY(w->mnuEditItem[1]->isEnabled());
+        QVERIFY(w->mnuEditItem[EditItem::Copy]->isEnabled());
         w->cmdReply->setFocus();
         w->mnuEdit_Click();
-        QVERIFY(!w->mnuEditItem[1]->isEnabled());
-        QVERIFY(!w->mnuEditItem[3]->isEnabled());
+        QVERIFY(!w->mnuEditItem[EditItem::Copy]->isEnabled());
+        QVERIFY(!w->mnuEditItem[EditItem::SelectAll]->isEnabled());
     }
 
     void saveAs_data()

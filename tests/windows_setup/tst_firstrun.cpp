@@ -54,7 +54,7 @@ private slots:
 
     void copiesTheLetterIntoAnEmptyArchive()
     {
-        config::ArchivePath = f->archiveDir + "/";
+        config::User.ArchivePath = f->archiveDir + "/";
         config::FirstRun = true;
         windows::CopyFirstRunLetter();
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
@@ -64,7 +64,7 @@ private slots:
     void leavesAnArchiveWithLettersAlone()
     {
         f->writeFile("archive/~o$t000.bby", "queued");
-        config::ArchivePath = f->archiveDir + "/";
+        config::User.ArchivePath = f->archiveDir + "/";
         config::FirstRun = true;
         windows::CopyFirstRunLetter();
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
@@ -74,7 +74,7 @@ private slots:
     void aMissingLetterEndsTheFirstRunQuietly()
     {
         QFile::remove(f->path("program/readme.txt"));
-        config::ArchivePath = f->archiveDir + "/";
+        config::User.ArchivePath = f->archiveDir + "/";
         config::FirstRun = true;
         windows::CopyFirstRunLetter();
         QCOMPARE(config::FirstRun, false);
@@ -83,7 +83,7 @@ private slots:
 
     void aDiskNotReadyIsRetried()
     {
-        config::ArchivePath = f->archiveDir + "/";
+        config::User.ArchivePath = f->archiveDir + "/";
         config::FirstRun = true;
         auto real = platform::createPosixFileSystem();
         platform::FaultyFileSystem faulty(*real);
@@ -186,8 +186,8 @@ private slots:
                 "archive incoming=false", "archive outgoing=true", "archive path=" + f->archiveDir,
                 "incoming archive=inmail.txt", "outgoing archive=outmail.txt",
                 "maximum archive size=30000", "Online Buttons= 0", "waol20=-1" }));
-        QCOMPARE(config::ArchivePath, f->archiveDir + "/");
-        QCOMPARE(config::Waol20, true);
+        QCOMPARE(config::User.ArchivePath, f->archiveDir + "/");
+        QCOMPARE(config::User.Waol20, true);
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
     }
 
@@ -232,7 +232,7 @@ private slots:
             return;
         }
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
-        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
         QVERIFY(hidden >= 1);
     }
@@ -298,7 +298,7 @@ private slots:
                 "Adding/Updating user choices for " + setUp + " to Postlyne! Quit Setup?" }));
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
         QCOMPARE(config::CurrentScreenName, setUp);
-        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
         QCOMPARE(config::GetIni("Bob", "program path"), QStringLiteral("?"));
     }
 
@@ -360,8 +360,8 @@ private slots:
         config::runSetupDialog();
         QVERIFY(!script.overran());
         QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
-        QCOMPARE(config::ProgramPath, f->clientDir + "/");
-        QCOMPARE(config::ArchivePath, f->programDir + "/amy/");
+        QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::User.ArchivePath, f->programDir + "/amy/");
         QCOMPARE(config::GetIni("Zed", "archive path"), f->archiveDir);
     }
 
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(script.done(), 2);
         QCOMPARE(config::SetupCancelled, false);
         QCOMPARE(config::GetIni("Zed", "incoming archive"), QStringLiteral("fixed.txt"));
-        QCOMPARE(config::InArchiveName, QStringLiteral("fixed.txt"));
+        QCOMPARE(config::User.InArchiveName, QStringLiteral("fixed.txt"));
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
     }
 
@@ -420,7 +420,7 @@ private slots:
                 "invalid\nPlease enter the correct information in the setup dialog box.",
                 "Adding/Updating user choices for Zed to Postlyne! Quit Setup?" }));
         QCOMPARE(config::GetIni("Zed", "archive incoming"), QStringLiteral("true"));
-        QCOMPARE(config::ArchiveIncoming, true);
+        QCOMPARE(config::User.ArchiveIncoming, true);
     }
 
     void repairCancelled()
@@ -469,7 +469,7 @@ int runFirstRunChild(const QString& dir)
     SetupFixture fixture;
     const QByteArray readme = "To: Postlyne!\r\nSubject: Welcome\r\n\r\n" + QByteArray(16384, 'w');
     fixture.writeFile(QStringLiteral("program/readme.txt"), readme);
-    config::ArchivePath = dir + QLatin1Char('/');
+    config::User.ArchivePath = dir + QLatin1Char('/');
     QFile filler(dir + QStringLiteral("/filler"));
     filler.open(QIODevice::WriteOnly);
     const QByteArray block(4096, 'f');

@@ -282,7 +282,7 @@ private slots:
                 .replace("@program", f->programDir);
         };
         f->store("Zed", { { "program path", fill(stored) } });
-        config::ProgramPath = fill(programPath);
+        config::User.ProgramPath = fill(programPath);
         windows::PendingUserSettings.ProgramPath = fill(pending);
         frmUserSetup d(1);
         QCOMPARE(d.dirWAOLPath->path(), fill(expected));

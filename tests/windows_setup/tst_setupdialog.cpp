@@ -369,7 +369,7 @@ private slots:
         QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
         config::readUserList();
         QCOMPARE(config::UserList, (QStringList { "Zed", name }));
-        QCOMPARE(config::ProgramPath, f->clientDir + "/");
+        QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
     }
 
     // OK while the settings file cannot be read: nothing is written, the user is told,
@@ -529,7 +529,7 @@ private slots:
         QFETCH(bool, clientRunning);
         QFETCH(bool, warned);
         config::CurrentScreenName = QStringLiteral("Zed");
-        config::ProgramPath = f->clientDir + "/";
+        config::User.ProgramPath = f->clientDir + "/";
         if (clientRunning)
             f->windowSystem.windows.append(
                 platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
@@ -597,8 +597,8 @@ private slots:
             // The reload put the stored settings into the shared ones.
             // The archive boxes were on a folder of the name's own in the program's directory
             // (no archive path stored yet).
-            QCOMPARE(config::ArchivePath, f->programDir + "/zed/");
-            QCOMPARE(config::ProgramPath, f->clientDir + "/");
+            QCOMPARE(config::User.ArchivePath, f->programDir + "/zed/");
+            QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
         }
         QCOMPARE(d.lblSetupHelp->text(),
             QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
@@ -683,7 +683,7 @@ private slots:
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         QCOMPARE(f->system.beeps, beeps);
         QCOMPARE(d.result(), -1); // still open
-        QCOMPARE(config::ArchivePath, QString()); // nothing reloaded
+        QCOMPARE(config::User.ArchivePath, QString()); // nothing reloaded
     }
 
     void closingCheckOnANameNotSetUpOrAClientThatCannotStart_data()
@@ -787,20 +787,20 @@ private slots:
             { { "archive incoming", archiveIncoming }, { "waol20", waol20 },
                 { "Online Buttons", buttons }, { "maximum archive size", "4711" },
                 { "incoming archive", "in.txt" } });
-        config::ArchiveIncoming = true;
-        config::Waol20 = true;
-        config::OnlineButtons = 5;
+        config::User.ArchiveIncoming = true;
+        config::User.Waol20 = true;
+        config::User.OnlineButtons = 5;
         frmSetup d;
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(config::ArchiveIncoming, expectIncoming);
-        QCOMPARE(config::Waol20, expectWaol20);
-        QCOMPARE(int(config::OnlineButtons), expectButtons);
-        QCOMPARE(config::MaxArchiveSize, 4711);
-        QCOMPARE(config::InArchiveName, QStringLiteral("in.txt"));
-        QCOMPARE(config::OutArchiveName, QStringLiteral("outmail.txt"));
-        QCOMPARE(config::ArchiveOutgoing, true);
-        QCOMPARE(config::AutoLogon, false);
+        QCOMPARE(config::User.ArchiveIncoming, expectIncoming);
+        QCOMPARE(config::User.Waol20, expectWaol20);
+        QCOMPARE(int(config::User.OnlineButtons), expectButtons);
+        QCOMPARE(config::User.MaxArchiveSize, 4711);
+        QCOMPARE(config::User.InArchiveName, QStringLiteral("in.txt"));
+        QCOMPARE(config::User.OutArchiveName, QStringLiteral("outmail.txt"));
+        QCOMPARE(config::User.ArchiveOutgoing, true);
+        QCOMPARE(config::User.AutoLogon, false);
     }
 
     void cancelSkipsCheckAndReload()

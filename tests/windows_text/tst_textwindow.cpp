@@ -121,7 +121,7 @@ void TextWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_real);
     platform::setFiles(m_faulty.get());
-    config::ArchivePath = platform::withTrailingSeparator(m_dir->path());
+    config::User.ArchivePath = platform::withTrailingSeparator(m_dir->path());
     m_env->boxes.clear();
     m_env->system.beeps = 0;
     m_dialogCaptions.clear();
@@ -465,19 +465,19 @@ void TextWindowTest::editMenuStates()
     NewUntitledTextWindow();
     frmOldMail* window = TextWindows[0];
     emit window->mnuEdit->aboutToShow();
-    QVERIFY(!window->mnuEditItem[0]->isEnabled());
-    QVERIFY(!window->mnuEditItem[1]->isEnabled());
-    QVERIFY(!window->mnuEditItem[3]->isEnabled());
+    QVERIFY(!window->mnuEditItem[EditItem::Cut]->isEnabled());
+    QVERIFY(!window->mnuEditItem[EditItem::Copy]->isEnabled());
+    QVERIFY(!window->mnuEditItem[EditItem::SelectAll]->isEnabled());
     typeAtEnd(window, "some text");
     window->txtOldMail->selectAll();
     emit window->mnuEdit->aboutToShow();
-    QVERIFY(window->mnuEditItem[0]->isEnabled());
-    QVERIFY(window->mnuEditItem[1]->isEnabled());
-    QVERIFY(window->mnuEditItem[3]->isEnabled());
-    window->mnuEditItem[1]->trigger();
+    QVERIFY(window->mnuEditItem[EditItem::Cut]->isEnabled());
+    QVERIFY(window->mnuEditItem[EditItem::Copy]->isEnabled());
+    QVERIFY(window->mnuEditItem[EditItem::SelectAll]->isEnabled());
+    window->mnuEditItem[EditItem::Copy]->trigger();
     emit window->mnuEdit->aboutToShow();
-    QVERIFY(window->mnuEditItem[2]->isEnabled());
-    QCOMPARE(window->mnuEditItem[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QVERIFY(window->mnuEditItem[EditItem::Paste]->isEnabled());
+    QCOMPARE(window->mnuEditItem[EditItem::Cut]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     QCOMPARE(window->mnuFileSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 

@@ -34,12 +34,12 @@ struct WriteFixture : platform::TestEnvironment {
         store::resetMailState();
         config::resetSettingsState();
         windows::resetWindowsState();
-        config::TwipsPerPixelX = 15;
-        config::TwipsPerPixelY = 15;
-        config::ScreenPixelsX = 1024;
-        config::ScreenPixelsY = 768;
-        config::ArchivePath = dir->path() + QLatin1Char('/');
-        config::ProgramPath = dir->path() + QLatin1Char('/');
+        config::Screen.TwipsPerPixelX = 15;
+        config::Screen.TwipsPerPixelY = 15;
+        config::Screen.ScreenPixelsX = 1024;
+        config::Screen.ScreenPixelsY = 768;
+        config::User.ArchivePath = dir->path() + QLatin1Char('/');
+        config::User.ProgramPath = dir->path() + QLatin1Char('/');
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         useProfileFile(dir->filePath(QStringLiteral("postlyne.ini")));
         startDirectory = platform::files().currentDirectory();

@@ -266,7 +266,7 @@ private slots:
             QVERIFY(QDir().mkpath(archive));
             QVERIFY(f->put(archive + QStringLiteral("/inmail.txt"), "kept"));
         }
-        config::ArchivePath = archive + QLatin1Char('/');
+        config::User.ArchivePath = archive + QLatin1Char('/');
         if (!chosenBefore.isEmpty()) {
             runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
                 d.setDirPath(f->path(chosenBefore));
@@ -331,7 +331,7 @@ private slots:
         QVERIFY(f->put(home + QStringLiteral("/.local/share/postlyne/inmail.txt"), "kept"));
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.toLocal8Bit());
-        config::ArchivePath.clear();
+        config::User.ArchivePath.clear();
         typed.replace(QLatin1Char('@'), f->dir->path());
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
             d.setDirPath(home);
@@ -640,7 +640,7 @@ private slots:
     void vanishedDirectoryFallsBackToTheProgramDirectory()
     {
         QTemporaryDir program;
-        config::ProgramPath = program.path() + QLatin1Char('/');
+        config::User.ProgramPath = program.path() + QLatin1Char('/');
         QDir(f->dir->path()).mkdir(QStringLiteral("gone"));
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
             d.setDirPath(f->path(QStringLiteral("gone")));

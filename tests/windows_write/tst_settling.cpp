@@ -497,7 +497,7 @@ private slots:
 
     void oldMailWithAMissingArchiveDirectoryAsksForTheFloppy()
     {
-        config::ArchivePath = f->path(QStringLiteral("gone/"));
+        config::User.ArchivePath = f->path(QStringLiteral("gone/"));
         f->boxes.script({ platform::Answer::Cancel });
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, OldMail());
         QCOMPARE(f->boxes.texts(), QStringList({ config::FloppyCheckText, config::ShuttingDown }));

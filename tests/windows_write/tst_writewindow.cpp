@@ -96,7 +96,7 @@ private slots:
     void archiveSettingDecidesSaveToArchive()
     {
         QFETCH(bool, archiveOutgoing);
-        config::ArchiveOutgoing = archiveOutgoing;
+        config::User.ArchiveOutgoing = archiveOutgoing;
         frmReply* w = NewWriteWindow();
         QCOMPARE(store::WriteInfo[0].ArchiveWhenSent, archiveOutgoing);
         QCOMPARE(w->cmdSaveArchive->isEnabled(), !archiveOutgoing);
@@ -438,9 +438,11 @@ private slots:
         else if (focus == QLatin1String("minimised"))
             w->minimise();
         w->mnuEdit_Click();
-        const QList<bool> actual { w->mnuEditItem[0]->isEnabled(), w->mnuEditItem[1]->isEnabled(),
-            w->mnuEditItem[2]->isEnabled(), w->mnuEditItem[3]->isEnabled(),
-            w->mnuEditPQ->isEnabled(), w->mnuEditAddTime->isEnabled() };
+        const QList<bool> actual { w->mnuEditItem[EditItem::Cut]->isEnabled(),
+            w->mnuEditItem[EditItem::Copy]->isEnabled(),
+            w->mnuEditItem[EditItem::Paste]->isEnabled(),
+            w->mnuEditItem[EditItem::SelectAll]->isEnabled(), w->mnuEditPQ->isEnabled(),
+            w->mnuEditAddTime->isEnabled() };
         QCOMPARE(actual, enabled);
     }
 
@@ -456,7 +458,7 @@ private slots:
         QTRY_VERIFY(!w->txtSubject->hasFocus());
         QCOMPARE(w->txtSubject->selectedText(), QStringLiteral("Greet"));
         w->txtSubject->setFocus(Qt::PopupFocusReason);
-        w->mnuEditItem_Click(0); // cut
+        w->mnuEditItem_Click(EditItem::Cut); // cut
         QCOMPARE(w->txtSubject->text(), QStringLiteral("ings"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Greet"));
     }
@@ -466,15 +468,15 @@ private slots:
         frmReply* w = NewWriteWindow();
         typeInto(w->txtTo, QStringLiteral("jo,al"));
         w->txtTo->setSelection(0, 2);
-        w->mnuEditItem_Click(0); // cut
+        w->mnuEditItem_Click(EditItem::Cut); // cut
         QCOMPARE(w->txtTo->text(), QStringLiteral(",al"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("jo"));
         w->txtTo->setCursorPosition(3);
-        w->mnuEditItem_Click(2); // paste
+        w->mnuEditItem_Click(EditItem::Paste); // paste
         QCOMPARE(w->txtTo->text(), QStringLiteral(",aljo"));
-        w->mnuEditItem_Click(3); // select all
+        w->mnuEditItem_Click(EditItem::SelectAll); // select all
         QCOMPARE(w->txtTo->selectedText(), QStringLiteral(",aljo"));
-        w->mnuEditItem_Click(1); // copy
+        w->mnuEditItem_Click(EditItem::Copy); // copy
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(",aljo"));
         // Tab inserts a tab character in the body only.
         w->txtMail->setFocus();
@@ -526,7 +528,7 @@ private slots:
         QTest::keyClick(w->txtSubject, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
         w->txtSubject->setCursorPosition(0);
-        w->mnuEditItem_Click(2);
+        w->mnuEditItem_Click(EditItem::Paste);
         QCOMPARE(w->txtSubject->text(), thirty + QStringLiteral("XY"));
         // Text the program puts in is not cut, and typing cannot make it longer.
         const QString forty = QString(40, QLatin1Char('p'));
@@ -617,7 +619,7 @@ private slots:
         if (how == QLatin1String("ctrl-v")) {
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
         } else if (how == QLatin1String("menu")) {
-            w->mnuEditItem_Click(2);
+            w->mnuEditItem_Click(EditItem::Paste);
         } else if (how == QLatin1String("context")) {
             QContextMenuEvent open(
                 QContextMenuEvent::Keyboard, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));

@@ -95,7 +95,7 @@ void AddressBook::cmdOK_Click()
     } else {
         addresses::AddressListName = selected->text();
         addresses::AddressListFile
-            = platform::joinPath(config::ArchivePath, selected->data(FileNameRole).toString());
+            = platform::joinPath(config::User.ArchivePath, selected->data(FileNameRole).toString());
     }
     accept();
 }

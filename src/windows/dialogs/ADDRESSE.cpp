@@ -176,7 +176,7 @@ QString Addresses::newListFile() const
     if (addresses::listAddressFiles(files) == platform::ErrNone) {
         for (const QString& file : std::as_const(files)) {
             if (addresses::listNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0)
-                return platform::joinPath(config::ArchivePath, file);
+                return platform::joinPath(config::User.ArchivePath, file);
         }
     }
     return addresses::addressListPath(name);

@@ -77,7 +77,7 @@ frmAppend::frmAppend(FileOpenSave* fileDialog)
 
     const QRect dialog
         = m_fileDialog ? m_fileDialog->frameGeometry() : QRect(0, 0, twipsToPixelsX(6495), 0);
-    const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
+    const QSize screen(config::Screen.ScreenPixelsX, config::Screen.ScreenPixelsY);
     setGeometry(placement(dialog, screen, twipsToPixelsY(StripHeightTwips)));
     placeControls();
 }

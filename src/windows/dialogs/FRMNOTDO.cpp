@@ -93,7 +93,7 @@ void frmNotDone::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     PlaceBorderLines(this);
-    const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
+    const QSize screen(config::Screen.ScreenPixelsX, config::Screen.ScreenPixelsY);
     const QSize outer = frameGeometry().size();
     move(qMax(0, (screen.width() - outer.width()) / 2),
         qMax(0, (screen.height() - outer.height()) / 2));

@@ -109,10 +109,10 @@ namespace {
     QString startDirectory(const FileDialogRequest& request)
     {
         if (request.caption != FileDialogAttachCaption && !FileDialogDirectoryChosen
-            && !config::ArchivePath.isEmpty()) {
+            && !config::User.ArchivePath.isEmpty()) {
             QStringList probe;
-            if (platform::files().listDirectories(config::ArchivePath, probe) == 0)
-                return config::ArchivePath;
+            if (platform::files().listDirectories(config::User.ArchivePath, probe) == 0)
+                return config::User.ArchivePath;
         }
         return platform::files().currentDirectory();
     }
@@ -372,7 +372,8 @@ void FileOpenSave::filFiles_PathChange()
     if (!showFileListPath(m_filePath)) {
         // The directory is gone: fall back to the program's own directory (and,
         // should that be gone too, the home directory and the root).
-        const QStringList fallbacks { config::ProgramPath, QDir::homePath(), QStringLiteral("/") };
+        const QStringList fallbacks { config::User.ProgramPath, QDir::homePath(),
+            QStringLiteral("/") };
         for (const QString& fallback : fallbacks) {
             if (fallback.isEmpty() || !showFileListPath(fallback))
                 continue;
@@ -535,7 +536,7 @@ void FileOpenSave::hideBorderLines()
 void FileOpenSave::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const QSize screen(config::ScreenPixelsX, config::ScreenPixelsY);
+    const QSize screen(config::Screen.ScreenPixelsX, config::Screen.ScreenPixelsY);
     const QSize outer = frameGeometry().size();
     move(qMax(0, (screen.width() - outer.width()) / 2),
         qMax(0, (screen.height() - outer.height()) / 2));

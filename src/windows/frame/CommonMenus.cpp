@@ -191,20 +191,21 @@ LetterFileItems addLetterFileItems(const FileMenu& file, MenuOwner owner)
     return items;
 }
 
-QMenu* addEditMenu(QMenuBar* bar, QAction* (&items)[4], std::initializer_list<int> indexes,
-    const std::function<void(int)>& chosen)
+QMenu* addEditMenu(QMenuBar* bar, EditMenuItems& items, std::initializer_list<EditItem> wanted,
+    const std::function<void(EditItem)>& chosen)
 {
     static const char* const captions[4] = { "Cu&t", "&Copy", "&Paste", "Select &All" };
     static const QKeySequence keys[4] = { QKeySequence(Qt::CTRL | Qt::Key_X),
         QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence() };
     QMenu* menu = addMenu(bar, QStringLiteral("&Edit"), "mnuEdit", HelpEditMenu);
-    for (QAction*& item : items)
-        item = nullptr;
-    for (const int i : indexes) {
-        items[i]
+    items = {};
+    for (const EditItem item : wanted) {
+        const auto i = static_cast<int>(item);
+        QAction* action
             = insertMenuItem(menu, nullptr, QString::fromUtf8(captions[i]), "mnuEditItem", keys[i]);
-        items[i]->setProperty("index", i);
-        QObject::connect(items[i], &QAction::triggered, [chosen, i] { chosen(i); });
+        action->setProperty("index", i);
+        QObject::connect(action, &QAction::triggered, [chosen, item] { chosen(item); });
+        items[item] = action;
     }
     return menu;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 
@@ -57,11 +58,24 @@ void addLetterFileMenu(QMenuBar* bar, LetterWindow* window, MenuOwner owner)
     QObject::connect(items.saveAs, &QAction::triggered, window, &LetterWindow::mnuFileSaveAs_Click);
     QObject::connect(items.close, &QAction::triggered, window, &LetterWindow::mnuFileClose_Click);
 }
-// The Edit menu's clipboard items "Cu&t", "&Copy", "&Paste" and "Select &All" (indexes 0 to
-// 3): those of `indexes` go into `items`, the others stay null. Each is named "mnuEditItem"
-// and carries its index; `chosen` is called with the index of the item chosen.
-QMenu* addEditMenu(QMenuBar* bar, QAction* (&items)[4], std::initializer_list<int> indexes,
-    const std::function<void(int)>& chosen);
+// The Edit menu's clipboard items, valued by their place in it.
+enum class EditItem { Cut = 0, Copy = 1, Paste = 2, SelectAll = 3 };
+// A window's Edit-menu items by EditItem; an item the window does without stays null.
+class EditMenuItems {
+public:
+    QAction*& operator[](EditItem item) { return m_items.at(static_cast<size_t>(item)); }
+    QAction* operator[](EditItem item) const { return m_items.at(static_cast<size_t>(item)); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::array<QAction*, 4> m_items {};
+};
+// The Edit menu with the items "Cu&t", "&Copy", "&Paste" and "Select &All" that `wanted`
+// names, in that order. Each is named "mnuEditItem" and carries its place as "index";
+// `chosen` is called with the item chosen.
+QMenu* addEditMenu(QMenuBar* bar, EditMenuItems& items, std::initializer_list<EditItem> wanted,
+    const std::function<void(EditItem)>& chosen);
 // Mail menu with "&Write A Letter" (Ctrl+W) first and, after a separator named
 // "mnuMailHyphen", "&Outbox..." last; children insert their own items before the separator.
 QMenu* addMailMenu(QMenuBar* bar, QWidget* window);

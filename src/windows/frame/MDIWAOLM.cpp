@@ -43,8 +43,9 @@ namespace {
         if (window->isVisible() && outer != inner)
             return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
-        return QMargins(config::FrameWidth, config::FrameHeight + config::CaptionHeight,
-            config::FrameWidth, config::FrameHeight);
+        return QMargins(config::Screen.FrameWidth,
+            config::Screen.FrameHeight + config::Screen.CaptionHeight, config::Screen.FrameWidth,
+            config::Screen.FrameHeight);
     }
 
 } // namespace
@@ -57,6 +58,22 @@ MDIWaolMail* mainFrame()
 }
 
 MDIWaolMail* existingMainFrame() { return g_frame; }
+
+QMdiSubWindow* addChildWindow(MdiChild* child) { return mainFrame()->addChild(child); }
+
+void activateChildWindow(MdiChild* child)
+{
+    if (QMdiSubWindow* sub = child->subWindow())
+        mainFrame()->mdiArea()->setActiveSubWindow(sub);
+}
+
+QRect childWindowRoom() { return mainFrame()->mdiArea()->viewport()->rect(); }
+
+QWidget* frameWindow() { return g_frame; }
+
+void showFrameWindow() { mainFrame()->show(); }
+
+void hideFrameWindow() { mainFrame()->hide(); }
 
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
@@ -172,19 +189,19 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 {
     // The screen measures other windows lay themselves out with.
     platform::System& system = platform::system();
-    config::TwipsPerPixelX = system.twipsPerPixelX();
-    config::TwipsPerPixelY = system.twipsPerPixelY();
-    config::FrameWidth = system.frameWidth();
-    config::FrameHeight = system.frameHeight();
-    config::CaptionHeight = system.captionHeight();
-    config::ScreenPixelsX = system.screenPixels().width();
-    config::ScreenPixelsY = system.screenPixels().height();
+    config::Screen.TwipsPerPixelX = system.twipsPerPixelX();
+    config::Screen.TwipsPerPixelY = system.twipsPerPixelY();
+    config::Screen.FrameWidth = system.frameWidth();
+    config::Screen.FrameHeight = system.frameHeight();
+    config::Screen.CaptionHeight = system.captionHeight();
+    config::Screen.ScreenPixelsX = system.screenPixels().width();
+    config::Screen.ScreenPixelsY = system.screenPixels().height();
 
     // The frame comes up where and as it was left, fitted on this screen, with the user's name in
     // its caption; the name dialog goes only once the frame is there to take the focus.
     config::MainWindowGeometry geometry = config::restoreMainWindowGeometry();
     geometry.outer = config::fitOnScreen(
-        geometry.outer, QRect(0, 0, config::ScreenPixelsX, config::ScreenPixelsY));
+        geometry.outer, QRect(0, 0, config::Screen.ScreenPixelsX, config::Screen.ScreenPixelsY));
     applyGeometry(geometry);
     setWindowTitle(config::ProgramTitle + QStringLiteral(" - ") + config::CurrentScreenName);
     switch (geometry.state) {

@@ -35,7 +35,7 @@ namespace {
     QString archiveInUseText()
     {
         return QStringLiteral("Another copy of %1 is working on the letters in %2")
-            .arg(config::ProgramTitle, config::ArchivePath);
+            .arg(config::ProgramTitle, config::User.ArchivePath);
     }
 
 } // namespace
@@ -84,7 +84,7 @@ bool SingleInstance::claimArchive(const QString& archivePath)
 void claimArchiveOrEnd()
 {
     SingleInstance* instance = programInstance();
-    if (!instance || instance->claimArchive(config::ArchivePath))
+    if (!instance || instance->claimArchive(config::User.ArchivePath))
         return;
     // Nothing of this copy's has been written yet; the letters stay with the other copy.
     platform::message(archiveInUseText() + QStringLiteral(". It has been brought to the front; ")
@@ -96,7 +96,8 @@ void claimArchiveOrEnd()
 void claimChangedArchive()
 {
     SingleInstance* instance = programInstance();
-    if (!instance || config::ArchivePath.isEmpty() || instance->claimArchive(config::ArchivePath))
+    if (!instance || config::User.ArchivePath.isEmpty()
+        || instance->claimArchive(config::User.ArchivePath))
         return;
     platform::message(archiveInUseText()
             + QStringLiteral(". Please choose another archive directory in the setup before you "

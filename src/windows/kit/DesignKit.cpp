@@ -12,15 +12,21 @@
 
 namespace windows {
 
-int twipsToPixelsX(int twips) { return platform::twipsToPixels(twips, config::TwipsPerPixelX); }
-int twipsToPixelsY(int twips) { return platform::twipsToPixels(twips, config::TwipsPerPixelY); }
+int twipsToPixelsX(int twips)
+{
+    return platform::twipsToPixels(twips, config::Screen.TwipsPerPixelX);
+}
+int twipsToPixelsY(int twips)
+{
+    return platform::twipsToPixels(twips, config::Screen.TwipsPerPixelY);
+}
 int pixelsToTwipsX(int pixels)
 {
-    return int(platform::pixelsToTwips(pixels, config::TwipsPerPixelX));
+    return int(platform::pixelsToTwips(pixels, config::Screen.TwipsPerPixelX));
 }
 int pixelsToTwipsY(int pixels)
 {
-    return int(platform::pixelsToTwips(pixels, config::TwipsPerPixelY));
+    return int(platform::pixelsToTwips(pixels, config::Screen.TwipsPerPixelY));
 }
 
 QRect twipsRect(int left, int top, int width, int height)

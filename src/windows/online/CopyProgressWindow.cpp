@@ -193,7 +193,7 @@ std::optional<platform::WindowRect> WindowsCopyProgress::letterStarts(
     const bool panelShown = client::sessionWindows().panelRect(panel);
     const platform::WindowRect place
         = client::progressPlace(client, panelShown ? std::optional(panel) : std::nullopt,
-            m_window->size(), QSize(config::ScreenPixelsX, config::ScreenPixelsY));
+            m_window->size(), QSize(config::Screen.ScreenPixelsX, config::Screen.ScreenPixelsY));
     m_window->move(place.left, place.top);
     if (!m_window->isVisible()) {
         m_window->winId();

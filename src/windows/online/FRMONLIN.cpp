@@ -184,8 +184,8 @@ void frmOnLine::Form_Load()
 {
     m_loaded = true;
     setCapturing(false);
-    cmdContinue->setVisible(!config::AutoLogon);
-    if (!config::AutoLogon) {
+    cmdContinue->setVisible(!config::User.AutoLogon);
+    if (!config::User.AutoLogon) {
         cmdGetMail->hide();
         cmdLogOff->hide();
     }

@@ -166,7 +166,8 @@ void frmMail::buildMenus()
     addLetterFileMenu(bar, this, MenuOwner::ReadWindow);
 
     // The Edit menu keeps the write window's indexes 1 and 3: no Cut, Paste or quotes.
-    mnuEdit = addEditMenu(bar, mnuEditItem, { 1, 3 }, [this](int i) { mnuEditItem_Click(i); });
+    mnuEdit = addEditMenu(bar, mnuEditItem, { EditItem::Copy, EditItem::SelectAll },
+        [this](EditItem i) { mnuEditItem_Click(i); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMail::mnuEdit_Click);
 
     QMenu* mail = addMailMenu(bar, this);
@@ -264,25 +265,25 @@ void frmMail::mnuEdit_Click()
 {
     QWidget* field = activeTextField();
     if (isMinimisedWindow() || !field) {
-        mnuEditItem[1]->setEnabled(false);
-        mnuEditItem[3]->setEnabled(false);
+        mnuEditItem[EditItem::Copy]->setEnabled(false);
+        mnuEditItem[EditItem::SelectAll]->setEnabled(false);
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
-        mnuEditItem[1]->setEnabled(line->hasSelectedText());
-        mnuEditItem[3]->setEnabled(!line->text().isEmpty());
+        mnuEditItem[EditItem::Copy]->setEnabled(line->hasSelectedText());
+        mnuEditItem[EditItem::SelectAll]->setEnabled(!line->text().isEmpty());
     } else {
-        mnuEditItem[1]->setEnabled(txtMail->textCursor().hasSelection());
-        mnuEditItem[3]->setEnabled(!txtMail->document()->isEmpty());
+        mnuEditItem[EditItem::Copy]->setEnabled(txtMail->textCursor().hasSelection());
+        mnuEditItem[EditItem::SelectAll]->setEnabled(!txtMail->document()->isEmpty());
     }
 }
 
-void frmMail::mnuEditItem_Click(int item)
+void frmMail::mnuEditItem_Click(EditItem item)
 {
     QWidget* field = activeTextField();
     if (!field)
         return;
-    if (item == 1) {
+    if (item == EditItem::Copy) {
         auto* line = qobject_cast<QLineEdit*>(field);
         const QString selected
             = line ? line->selectedText() : txtMail->textCursor().selection().toPlainText();

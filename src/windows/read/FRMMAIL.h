@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/BodyFrame.h"
 
@@ -87,7 +88,7 @@ public:
     QAction* mnuFileClose;
     QAction* mnuFileExit;
     QMenu* mnuEdit;
-    QAction* mnuEditItem[4]; // 1 "&Copy" and 3 "Select &All"; 0 and 2 stay null
+    EditMenuItems mnuEditItem; // "&Copy" and "Select &All"; Cut and Paste stay null
     QAction* mnuMailWrite;
     QAction* mnuMailDelete;
 
@@ -105,7 +106,7 @@ public:
     void cmdReply_Click();
     void cmdSaveArchive_Click(); // also mnuFileSaveArchive
     void mnuEdit_Click(); // the Edit menu opens: enabled states
-    void mnuEditItem_Click(int item);
+    void mnuEditItem_Click(EditItem item);
     void mnuFileSaveAs_Click();
     void mnuFileClose_Click();
 

@@ -481,7 +481,7 @@ bool frmSetup::SaveUserSettings()
 
     const PendingUserSettingsRecord& p = PendingUserSettings;
     if (EditScreenName == config::CurrentScreenName
-        && withSlash(p.ProgramPath) != config::ProgramPath && client::lookUpClient() != 0) {
+        && withSlash(p.ProgramPath) != config::User.ProgramPath && client::lookUpClient() != 0) {
         platform::message(
             QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
                            "that the currently running copy of waol.exe is the right one. If not, "
@@ -605,22 +605,22 @@ void frmSetup::reloadSettings()
         return b;
     };
 
-    config::ProgramPath = withSlash(get(config::ProgramPathKey));
-    config::ArchivePath = withSlash(get(config::ArchivePathKey));
-    config::InArchiveName = get(config::IncomingArchiveKey);
-    config::OutArchiveName = get(config::OutgoingArchiveKey);
+    config::User.ProgramPath = withSlash(get(config::ProgramPathKey));
+    config::User.ArchivePath = withSlash(get(config::ArchivePathKey));
+    config::User.InArchiveName = get(config::IncomingArchiveKey);
+    config::User.OutArchiveName = get(config::OutgoingArchiveKey);
     if (auto size = config::numericValue(get(config::MaxArchiveSizeKey),
             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
-        config::MaxArchiveSize = qint32(*size);
+        config::User.MaxArchiveSize = qint32(*size);
     // Text that is no whole number reads as 0, as the start-up reads it.
     const auto buttons = config::numericValue(get(config::OnlineButtonsKey),
         std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
-    config::OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
-    readBoolean(config::ArchiveIncomingKey, config::ArchiveIncoming);
-    if (readBoolean(config::Waol20Key, config::Waol20) < 0)
-        config::Waol20 = false;
-    readBoolean(config::ArchiveOutgoingKey, config::ArchiveOutgoing);
-    readBoolean(config::AutoLogonKey, config::AutoLogon);
+    config::User.OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
+    readBoolean(config::ArchiveIncomingKey, config::User.ArchiveIncoming);
+    if (readBoolean(config::Waol20Key, config::User.Waol20) < 0)
+        config::User.Waol20 = false;
+    readBoolean(config::ArchiveOutgoingKey, config::User.ArchiveOutgoing);
+    readBoolean(config::AutoLogonKey, config::User.AutoLogon);
 
     if (config::FirstRun)
         CopyFirstRunLetter();
@@ -630,14 +630,15 @@ void CopyFirstRunLetter()
 {
     for (;;) {
         QStringList letters;
-        int err = platform::files().list(config::ArchivePath, QStringLiteral("*.bby"), letters);
+        int err
+            = platform::files().list(config::User.ArchivePath, QStringLiteral("*.bby"), letters);
         if (err == platform::ErrNone) {
             if (!letters.isEmpty()) {
                 config::FirstRun = false;
                 return;
             }
             err = copyWhole(platform::joinPath(programDirectory(), QStringLiteral("readme.txt")),
-                config::ArchivePath + QStringLiteral("~in$n000.bby"));
+                config::User.ArchivePath + QStringLiteral("~in$n000.bby"));
             if (err == platform::ErrNone)
                 return;
         }

@@ -273,8 +273,8 @@ void frmUserSetup::Form_Load()
     if (programPath == QLatin1String("?") || setBoth(dirWAOLPath, drvWAOLPath, programPath) != 0)
         setBoth(dirWAOLPath, drvWAOLPath, defaults.client);
     if (programPath == QLatin1String("?")) {
-        if (!config::ProgramPath.isEmpty())
-            setBoth(dirWAOLPath, drvWAOLPath, config::ProgramPath);
+        if (!config::User.ProgramPath.isEmpty())
+            setBoth(dirWAOLPath, drvWAOLPath, config::User.ProgramPath);
         if (!PendingUserSettings.ProgramPath.isEmpty())
             setBoth(dirWAOLPath, drvWAOLPath, PendingUserSettings.ProgramPath);
     }

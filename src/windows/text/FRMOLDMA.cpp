@@ -195,8 +195,9 @@ void frmOldMail::buildMenus()
     connect(mnuFileSave, &QAction::triggered, this, [this] { save(); });
     connect(mnuFileSaveAs, &QAction::triggered, this, [this] { saveAs(); });
 
-    mnuEdit = addEditMenu(
-        m_menuBar, mnuEditItem, { 0, 1, 2, 3 }, [this](int i) { mnuEditItem_Click(i); });
+    mnuEdit = addEditMenu(m_menuBar, mnuEditItem,
+        { EditItem::Cut, EditItem::Copy, EditItem::Paste, EditItem::SelectAll },
+        [this](EditItem i) { mnuEditItem_Click(i); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmOldMail::mnuEdit_Show);
 
     addMailMenu(m_menuBar, this);
@@ -293,25 +294,25 @@ void frmOldMail::txtOldMail_Change()
 void frmOldMail::mnuEdit_Show()
 {
     const bool selected = txtOldMail->textCursor().hasSelection();
-    mnuEditItem[0]->setEnabled(selected);
-    mnuEditItem[1]->setEnabled(selected);
-    mnuEditItem[2]->setEnabled(txtOldMail->canPaste());
-    mnuEditItem[3]->setEnabled(txtOldMail->textLength() > 0);
+    mnuEditItem[EditItem::Cut]->setEnabled(selected);
+    mnuEditItem[EditItem::Copy]->setEnabled(selected);
+    mnuEditItem[EditItem::Paste]->setEnabled(txtOldMail->canPaste());
+    mnuEditItem[EditItem::SelectAll]->setEnabled(txtOldMail->textLength() > 0);
 }
 
-void frmOldMail::mnuEditItem_Click(int item)
+void frmOldMail::mnuEditItem_Click(EditItem item)
 {
     switch (item) {
-    case 0:
+    case EditItem::Cut:
         txtOldMail->cut();
         break;
-    case 1:
+    case EditItem::Copy:
         txtOldMail->copy();
         break;
-    case 2:
+    case EditItem::Paste:
         txtOldMail->paste();
         break;
-    case 3:
+    case EditItem::SelectAll:
         txtOldMail->selectAll();
         break;
     }

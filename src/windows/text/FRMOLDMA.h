@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/WindowsState.h"
 #include "windows/text/TextFileContent.h"
@@ -63,7 +64,7 @@ public:
     QAction* mnuFileSave;
     QAction* mnuFileSaveAs;
     QMenu* mnuEdit;
-    QAction* mnuEditItem[4];
+    EditMenuItems mnuEditItem;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,7 +72,7 @@ protected:
 private:
     void buildMenus();
     void mnuEdit_Show();
-    void mnuEditItem_Click(int index);
+    void mnuEditItem_Click(EditItem index);
     void txtOldMail_Change();
     TextInfoRecord& info();
     const TextInfoRecord& info() const;

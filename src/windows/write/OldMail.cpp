@@ -34,7 +34,7 @@ namespace {
         for (;;) {
             QStringList names;
             const int error
-                = platform::files().list(config::ArchivePath, store::QueuePattern, names);
+                = platform::files().list(config::User.ArchivePath, store::QueuePattern, names);
             if (error == 0)
                 return names;
             switch (config::DriveErrorAction(error)) {

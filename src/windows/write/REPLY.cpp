@@ -102,7 +102,7 @@ namespace {
         // A new letter counts as changed; archiving follows the setting.
         store::WriteInfoRecord& info = store::WriteInfo[slot];
         info.Dirty = true;
-        if (!config::ArchiveOutgoing) {
+        if (!config::User.ArchiveOutgoing) {
             info.ArchiveWhenSent = false;
         } else {
             info.ArchiveWhenSent = true;
@@ -306,8 +306,9 @@ void frmReply::buildMenus()
     addLetterFileMenu(bar, this, MenuOwner::WriteWindow);
 
     // The Edit menu is the window's own.
-    mnuEdit
-        = addEditMenu(bar, mnuEditItem, { 0, 1, 2, 3 }, [this](int i) { mnuEditItem_Click(i); });
+    mnuEdit = addEditMenu(bar, mnuEditItem,
+        { EditItem::Cut, EditItem::Copy, EditItem::Paste, EditItem::SelectAll },
+        [this](EditItem i) { mnuEditItem_Click(i); });
     // The fields answer these keys themselves; the items are for the menu.
     for (QAction* item : mnuEditItem)
         item->setShortcutContext(Qt::WidgetShortcut);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/dialogs/SAVOPEN.h"
+#include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/BodyFrame.h"
 #include "windows/kit/WindowsState.h"
@@ -137,7 +138,7 @@ public:
     QAction* mnuFileClose;
     QAction* mnuFileExit;
     QMenu* mnuEdit;
-    QAction* mnuEditItem[4];
+    EditMenuItems mnuEditItem;
     QMenu* mnuEditPQMenu;
     QAction* mnuEditPQ;
     QAction* mnuEditPQItem[5];
@@ -167,7 +168,7 @@ public:
     void cmdSaveArchive_Click();
     void cmdAttachFile_Click();
     void mnuEdit_Click(); // the Edit menu opens: enabled states
-    void mnuEditItem_Click(int item);
+    void mnuEditItem_Click(EditItem item);
     void mnuEditPQItem_Click(int item);
     void mnuEditAddTime_Click();
     void mnuEditTab_Click();

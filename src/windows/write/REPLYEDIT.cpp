@@ -212,8 +212,8 @@ void frmReply::replaceSelection(QWidget* field, const QString& text)
 
 void frmReply::mnuEdit_Click()
 {
-    QAction* const commands[] = { mnuEditItem[0], mnuEditItem[1], mnuEditItem[2], mnuEditItem[3],
-        mnuEditPQ, mnuEditAddTime };
+    QAction* const commands[] = { mnuEditItem[EditItem::Cut], mnuEditItem[EditItem::Copy],
+        mnuEditItem[EditItem::Paste], mnuEditItem[EditItem::SelectAll], mnuEditPQ, mnuEditAddTime };
     QWidget* field = activeTextField();
     if (isMinimisedWindow() || !field) {
         for (QAction* action : commands)
@@ -222,35 +222,35 @@ void frmReply::mnuEdit_Click()
     }
     const bool selection = !selectedTextOf(field).isEmpty();
     const bool clip = clipboardHasText();
-    mnuEditItem[0]->setEnabled(selection);
-    mnuEditItem[1]->setEnabled(selection);
-    mnuEditItem[2]->setEnabled(clip);
+    mnuEditItem[EditItem::Cut]->setEnabled(selection);
+    mnuEditItem[EditItem::Copy]->setEnabled(selection);
+    mnuEditItem[EditItem::Paste]->setEnabled(clip);
     mnuEditPQ->setEnabled(clip);
-    mnuEditItem[3]->setEnabled(!isEmptyField(field));
+    mnuEditItem[EditItem::SelectAll]->setEnabled(!isEmptyField(field));
     mnuEditAddTime->setEnabled(true);
 }
 
-void frmReply::mnuEditItem_Click(int item)
+void frmReply::mnuEditItem_Click(EditItem item)
 {
     QWidget* field = activeTextField();
     if (!field)
         return;
     switch (item) {
-    case 0: // Cut
-    case 1: { // Copy
+    case EditItem::Cut:
+    case EditItem::Copy: {
         const QString selected = selectedTextOf(field);
         if (selected.isEmpty())
             return;
         QGuiApplication::clipboard()->clear();
         QGuiApplication::clipboard()->setText(selected);
-        if (item == 0)
+        if (item == EditItem::Cut)
             replaceSelection(field, QString());
         return;
     }
-    case 2: // Paste
+    case EditItem::Paste:
         replaceSelection(field, clipboardText());
         return;
-    default: // Select All
+    case EditItem::SelectAll:
         if (auto* line = qobject_cast<QLineEdit*>(field))
             line->selectAll();
         else if (auto* body = qobject_cast<QPlainTextEdit*>(field))
