@@ -71,12 +71,16 @@ struct UserSettingsRead {
 };
 
 // The settings of the screen name in use.
+// Written by useUserSettings (VerifyIniInfo at the start, the setup dialog's closing), by the
+// log-in (the client's directory it checks) and by the log-on's panel move (OnlineButtons, the
+// panel's place for the rest of the run).
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline UserSettings User; // written by useSettingsOf (start-up, setup) and the log-on's panel move
+inline UserSettings User;
 
 // The screen name in use, in its stored spelling.
+// Written by the log-in and by useUserSettings.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline QString CurrentScreenName; // written by the log-in and the setup dialog's closing
+inline QString CurrentScreenName;
 
 // What the run has learnt once and keeps.
 struct RunFacts {
@@ -85,13 +89,16 @@ struct RunFacts {
     // The user has been told that the settings file cannot be read; cleared by a good read.
     bool SettingsReadFailureReported = false;
 };
+// Written by the log-in (FirstRun), the first-run letter's copy and display (clearing it), and
+// the settings file's reads (SettingsReadFailureReported).
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline RunFacts Run; // written by the log-in, the first-run letter's delivery and GetIni
+inline RunFacts Run;
 
 // Set by the address list chooser when the user cancelled it.
 // FIXME: the chooser's answer belongs in its result; this flag goes once the chooser returns it.
+// Written by the address list chooser (ADDRESSB) and its callers (ADDRESSE).
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline bool DialogCancelled = false; // written by the address list chooser (ADDRESSB, ADDRESSE)
+inline bool DialogCancelled = false;
 
 // The screen's measures, recorded by the main window's load.
 struct ScreenMeasures {
@@ -103,8 +110,9 @@ struct ScreenMeasures {
     int ScreenPixelsX = 1024;
     int ScreenPixelsY = 768;
 };
+// Written by the main window's load.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline ScreenMeasures Screen; // written by the main window's load
+inline ScreenMeasures Screen;
 
 // Gives every value above its start value; the program's start calls it before the
 // name-entry dialog, and so do the tests.
