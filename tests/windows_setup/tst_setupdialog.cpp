@@ -665,6 +665,17 @@ private slots:
             << "maximum archive size"
             << ""
             << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+        // The start-up's rules: a name with a blank, and a limit of 0, are reported there.
+        QTest::newRow("incoming-blank")
+            << "incoming archive"
+            << "in mail.txt"
+            << "Your incoming archive's filename: \"pending-in.txt\" is not a valid "
+               "DOS filename! Please try again."
+            << Icon::Information << 1;
+        QTest::newRow("size-zero")
+            << "maximum archive size"
+            << "0"
+            << "The maximum archive filesize is invalid." << Icon::Warning << 0;
     }
     void closingCheckMessages()
     {
