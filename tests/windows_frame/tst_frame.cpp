@@ -415,8 +415,6 @@ private slots:
         UntitledCounter = 4;
         QueueRestoreStop = true;
         ReplyPlacement = true;
-        EditScreenName = QStringLiteral("Amy");
-        PendingUserSettings.Waol20 = true;
         m_frame->MDIForm_Load();
         QVERIFY(store::SaveUnsent);
         QVERIFY(store::WriteInfo.isEmpty());
@@ -424,8 +422,6 @@ private slots:
         QCOMPARE(UntitledCounter, 1);
         QVERIFY(!QueueRestoreStop);
         QVERIFY(!ReplyPlacement);
-        QVERIFY(EditScreenName.isEmpty());
-        QVERIFY(!PendingUserSettings.Waol20);
     }
 
     // Started maximised, the frame gets its remembered outer size back, border and caption

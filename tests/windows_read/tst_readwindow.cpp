@@ -420,10 +420,10 @@ private slots:
     void firstRunLetterGetsTheScreenName()
     {
         ReadFixture fx({ "Subj:\tWelcome\r\nFrom:\tPostlyne\r\nTo:\tPostlyne!\r\n\r\nHello.\r\n" });
-        config::FirstRun = true;
+        config::Run.FirstRun = true;
         frmMail* w = fx.open();
         QCOMPARE(w->txtTo->text(), QStringLiteral("JoeUser"));
-        QVERIFY(!config::FirstRun);
+        QVERIFY(!config::Run.FirstRun);
         QCOMPARE(fx.contents(QStringLiteral("~in000.bby")),
             QByteArray("Subj:  Welcome\r\nFrom: Postlyne\r\nTo: JoeUser\r\n\r\nHello.\r\n\r\n"));
     }

@@ -111,11 +111,15 @@ private slots:
         dialog.setScreenName(QStringLiteral("Guest"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.cboUsers->setFocus();
-        QVERIFY(!dialog.cmdOK->isEnabled());
-        QTest::keyClick(dialog.cboUsers, Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(dialog.cboUsers->currentText(), QStringLiteral("Guest"));
-        QCOMPARE(dialog.cmdAddUser->text(), QStringLiteral("&Add 'Guest'"));
+        auto* users = dialog.findChild<QComboBox*>(QStringLiteral("cboUsers"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("cmdAddUser"));
+        QVERIFY(users && ok && add);
+        users->setFocus();
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClick(users, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(users->currentText(), QStringLiteral("Guest"));
+        QCOMPARE(add->text(), QStringLiteral("&Add 'Guest'"));
         QCOMPARE(f->system.beeps, 1);
     }
 };

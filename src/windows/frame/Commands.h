@@ -6,6 +6,10 @@ class QRect;
 class QString;
 class QWidget;
 
+namespace config {
+enum class SetupAnswer;
+struct SetupDialogs;
+}
 namespace windows {
 class MdiChild;
 class frmReply;
@@ -54,7 +58,10 @@ void UseAddressList(frmReply* writeWindow); // ADDRESSE
 // The sender field of the read window, for "Add &Sender"; empty when it is not open.
 QString readWindowSender(); // FRMMAIL
 
-void showSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
+// FRMSETUP: "Setup &Postlyne!" of the frame's File menu; Cancelled when the user cancelled it.
+config::SetupAnswer showSetupDialog();
+// The setup dialogs as the log-in and the main window's load (VerifyIniInfo) open them.
+config::SetupDialogs setupDialogs(); // FRMSETUP
 void showAboutBox(); // ABOUTBOX
 
 // Start-up recovery, called by the main window's load in this order.

@@ -226,7 +226,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
-    config::VerifyIniInfo();
+    config::VerifyIniInfo(setupDialogs().userSetup);
     // A client under Wine then usually starts warm at the log-on: Postlyne's helper
     // in its prefix, and with it Wine's server, comes up now, in the background.
     platform::windowSystem().prepareClient();

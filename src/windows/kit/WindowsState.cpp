@@ -15,9 +15,6 @@ void resetWindowsState()
     QueueRestoreStop = false;
 
     FileDialogDirectoryChosen = false;
-
-    EditScreenName.clear();
-    PendingUserSettings = PendingUserSettingsRecord {};
 }
 
 } // namespace windows

@@ -9,9 +9,8 @@
 #include <optional>
 
 // The windows layer's program-wide state: the arrays of the open plain-text and write
-// windows, the flags of their placing, the queue restore's stop, and the setup dialogs'
-// values. resetWindowsState gives every value its start value; the main
-// window's load calls it, and so do the tests.
+// windows, the flags of their placing and the queue restore's stop. resetWindowsState gives every
+// value its start value; the main window's load calls it, and so do the tests.
 namespace windows {
 
 class frmOldMail;
@@ -58,30 +57,6 @@ inline bool QueueRestoreStop = false;
 // use, where its archives and letters are, whatever directory the program was
 // started in; afterwards each starts where the last one ended.
 inline bool FileDialogDirectoryChosen = false;
-
-// ---- The setup dialogs ----
-
-// The preferences confirmed in the preferences dialog, in the form they are written.
-struct PendingUserSettingsRecord {
-    QString ProgramPath; // directory as chosen, without a trailing '/' (except the root)
-    QString AutoLogon; // "true" or "false"
-    QString ArchiveIncoming;
-    QString ArchiveOutgoing;
-    QString ArchivePath;
-    QString IncomingArchive;
-    QString OutgoingArchive;
-    QString MaxArchiveSize; // the digits as typed
-    qint16 OnlineButtons = 0; // 0 to 7
-    bool Waol20 = false;
-    // The values to write for "Signature1" to "Signature5"; nullopt leaves a key as it is.
-    std::array<std::optional<QString>, 5> Signatures;
-};
-
-// The screen name being added or edited; the preferences dialog loads and
-// SaveUserSettings writes this name's section.
-inline QString EditScreenName;
-// Kept for the whole run between uses of the preferences dialog.
-inline PendingUserSettingsRecord PendingUserSettings;
 
 // Gives every value above its start value. The windows themselves are not closed: at
 // the start there are none, and a test closes its own.

@@ -59,12 +59,12 @@ void frmMail::Form_Load()
     stepTo(0);
 
     // The first-run letter is addressed to the user's own screen name.
-    if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
+    if (config::Run.FirstRun && txtTo->text() == config::ProgramTitle) {
         SaveShownLetter();
     }
 
     // The first run is over once its letter has been shown.
-    config::FirstRun = false;
+    config::Run.FirstRun = false;
     PicHideMe->hide();
 }
 
@@ -215,7 +215,6 @@ void ReplyToMail()
     }
 
     // The new letter keeps the subject unchanged.
-    mailtext::loadServiceMailSuffix(config::CurrentScreenName);
     frmReply* reply = NewWriteWindow();
     if (!reply) {
         ReplyPlacement = false;
@@ -227,7 +226,7 @@ void ReplyToMail()
     // The recipients follow the reply rules, each field shown from its start.
     const mailtext::ReplyRecipients to
         = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
-            read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
+            read->txtCC->text(), { config::CurrentScreenName, config::User.ServiceMailSuffix });
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
     for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),
