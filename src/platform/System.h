@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
     virtual unsigned winFlags() = 0;
     virtual void beep() = 0;
     virtual void setBusyCursor(bool busy) = 0;
+    // The local date and time, as the archives' entries note it.
+    virtual QDateTime currentDateTime() = 0;
 };
 
 enum WinFlag : unsigned { WinFlagEnhancedMode = 32, WinFlagCoprocessor = 1024 };
@@ -38,6 +41,10 @@ public:
     unsigned winFlags() override { return flags; }
     void beep() override { ++beeps; }
     void setBusyCursor(bool busy) override { busyCursor = busy; }
+    QDateTime currentDateTime() override
+    {
+        return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+    }
 
     QSize screen { 1024, 768 };
     int twips = 15;
@@ -45,6 +52,7 @@ public:
     unsigned flags = WinFlagEnhancedMode | WinFlagCoprocessor;
     int beeps = 0;
     bool busyCursor = false;
+    QDateTime fixedNow; // the clock stands still here when valid; else it runs
 };
 
 } // namespace platform
