@@ -19,11 +19,7 @@ public:
     explicit frmAppend(FileOpenSave* fileDialog);
     ~frmAppend() override;
 
-    QLabel* lblAppend;
-    QPushButton* cmdAppend;
-    QPushButton* cmdOverwrite;
-    QPushButton* cmdCancel;
-
+    // The buttons' handlers, public so that a test can press them.
     void cmdAppend_Click();
     void cmdOverwrite_Click();
     void cmdCancel_Click();
@@ -44,11 +40,17 @@ protected:
 private:
     void placeControls();
 
+    QLabel* lblAppend;
+    QPushButton* cmdAppend;
+    QPushButton* cmdOverwrite;
+    QPushButton* cmdCancel;
+
     FileOpenSave* m_fileDialog;
     int m_choice = SaveCancel;
 };
 
-// Shows the strip for the open file dialog (when there is one) and returns its choice.
-int askAppendOrOverwrite();
+// Shows the strip for `fileDialog` (or, without one, below the active window) and returns
+// its choice.
+int askAppendOrOverwrite(FileOpenSave* fileDialog);
 
 } // namespace windows

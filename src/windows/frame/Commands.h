@@ -6,6 +6,8 @@ class QWidget;
 
 namespace windows {
 class frmReply;
+struct FileDialogRequest;
+struct FileDialogResult;
 }
 
 // Commands that one window unit offers the others (the frame's menus, the
@@ -18,6 +20,9 @@ namespace windows {
 frmReply* NewWriteWindow(); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
+// The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
+// left off.
+FileDialogResult showFileDialog(const FileDialogRequest& request); // MDIWAOLM
 void AolLogon(); // FRMONLIN
 void showOutbox(); // Outbox: "&Outbox..." of the Mail menu
 

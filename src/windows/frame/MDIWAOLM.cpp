@@ -59,6 +59,11 @@ MDIWaolMail* mainFrame()
 
 MDIWaolMail* existingMainFrame() { return g_frame; }
 
+FileDialogResult showFileDialog(const FileDialogRequest& request)
+{
+    return runFileDialog(request, mainFrame()->fileDialogStart());
+}
+
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
     , m_mdiArea(new QMdiArea(this))
@@ -204,9 +209,11 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // The start values of the mail state and the window arrays.
+    // The start values of the mail state, the window arrays and what the run's windows share.
     store::resetMailState();
     resetWindowsState();
+    m_untitledNumber = 1;
+    m_fileDialogStart = {};
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
