@@ -97,7 +97,8 @@ private:
         script.on(QStringLiteral("FileOpenSave"),
             [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
         script.install();
-        dialogResult = runFileDialog({ caption, pattern }, f->fileDialogStart);
+        dialogResult
+            = runFileDialog({ caption, FileDialogPatternValue(pattern) }, f->fileDialogStart);
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 
@@ -417,7 +418,7 @@ private slots:
         QCOMPARE(f->contents(QStringLiteral("a.txt")), result);
         QCOMPARE(dialogResult.cancelled, cancelled);
         QCOMPARE(dialogResult.accepted, !cancelled);
-        QCOMPARE(dialogResult.saveChoice, choice);
+        QCOMPARE(int(dialogResult.saveChoice), choice);
     }
 
     void fullDiskReportsAndDoesNotRetry()

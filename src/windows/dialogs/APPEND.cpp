@@ -148,7 +148,7 @@ void frmAppend::done(int result)
     QDialog::done(result);
 }
 
-int askAppendOrOverwrite(FileOpenSave* fileDialog)
+SaveChoiceValue askAppendOrOverwrite(FileOpenSave* fileDialog)
 {
     frmAppend strip(fileDialog);
     runModal(strip);

@@ -25,7 +25,7 @@ public:
     void cmdCancel_Click();
 
     // The button pressed; SaveCancel until one is.
-    int choice() const { return m_choice; }
+    SaveChoiceValue choice() const { return m_choice; }
 
     // Where the strip goes for a dialog with the outer rectangle `dialog` on a
     // screen of `screen` pixels, the strip being `height` pixels high.
@@ -46,11 +46,11 @@ private:
     QPushButton* cmdCancel;
 
     FileOpenSave* m_fileDialog;
-    int m_choice = SaveCancel;
+    SaveChoiceValue m_choice = SaveCancel;
 };
 
 // Shows the strip for `fileDialog` (or, without one, below the active window) and returns
 // its choice.
-int askAppendOrOverwrite(FileOpenSave* fileDialog);
+SaveChoiceValue askAppendOrOverwrite(FileOpenSave* fileDialog);
 
 } // namespace windows

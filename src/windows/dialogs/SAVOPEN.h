@@ -37,7 +37,7 @@ struct FileDialogRequest {
     // "Open Mail" and "Attach File" insist on an existing file; any other caption
     // saves the content of `saveAs` into the chosen file.
     QString caption;
-    int pattern = PatternTextFiles; // the entry selected when the dialog opens
+    FileDialogPatternValue pattern = PatternTextFiles; // the entry selected when the dialog opens
     SaveAsWriter saveAs;
 };
 
@@ -48,7 +48,7 @@ struct FileDialogResult {
     bool cancelled = false; // nothing was chosen
     QString fileName; // the full path of the chosen file; for a save, the file written
     bool accepted = false; // the chosen file exists or was written (FileDialogOK)
-    int saveChoice = SaveCancel; // a save over an existing file: the strip's answer
+    SaveChoiceValue saveChoice = SaveCancel; // a save over an existing file: the strip's answer
 };
 
 // The captions that decide what the dialog does.
