@@ -356,6 +356,11 @@ private slots:
         QTest::newRow("in-late-full-at-close")
             << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
             << QList<Answer> {} << QStringList { full } << true;
+        // A failed close has closed the archive all the same: Retry opens it again and
+        // writes the entry once more, in place of the part in doubt.
+        QTest::newRow("in-failed-close-retry")
+            << false << int(Op::Close) << "inmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
         // A failed flush leaves the entry in doubt: Retry writes it again, once.
         QTest::newRow("in-failed-flush-retry")
             << false << int(Op::Flush) << "inmail" << int(platform::ErrDiskNotReady) << false
