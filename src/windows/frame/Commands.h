@@ -1,10 +1,13 @@
 #pragma once
 
 class QAction;
+class QMdiSubWindow;
+class QRect;
 class QString;
 class QWidget;
 
 namespace windows {
+class MdiChild;
 class frmReply;
 struct FileDialogRequest;
 struct FileDialogResult;
@@ -15,14 +18,32 @@ struct FileDialogResult;
 // named beside it.
 namespace windows {
 
+// ---- The frame's services to the windows in it (MDIWAOLM) ----
+
+// Puts `child` into the frame's client area, creating the frame on first use; the
+// sub-window closes and deletes itself together with the child.
+QMdiSubWindow* addChildWindow(MdiChild* child);
+// Makes `child`, which is in the client area, its active window.
+void activateChildWindow(MdiChild* child);
+// The visible part of the client area, in its own coordinates: the room child windows have.
+QRect childWindowRoom();
+// The frame, as the parent of dialogs; null before it exists.
+QWidget* frameWindow();
+void showFrameWindow();
+void hideFrameWindow();
+// "Untitled - N": the number of a new plain-text window, never given twice in a run.
+int takeUntitledNumber();
+// The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
+// left off.
+FileDialogResult showFileDialog(const FileDialogRequest& request);
+
+// ---- Commands of the window units ----
+
 // A new empty write window (Date and From filled), active; returned for callers
 // that fill it further (reply composition, the queue restore).
 frmReply* NewWriteWindow(); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
-// The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
-// left off.
-FileDialogResult showFileDialog(const FileDialogRequest& request); // MDIWAOLM
 void AolLogon(); // FRMONLIN
 void showOutbox(); // Outbox: "&Outbox..." of the Mail menu
 

@@ -3,7 +3,6 @@
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedTextEdit.h"
 
@@ -14,7 +13,6 @@
 
 #include <QAction>
 #include <QFontDatabase>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,18 +53,18 @@ namespace {
     frmOldMail* NewTextWindow()
     {
         auto* window = new frmOldMail;
-        if (QMdiSubWindow* sub = mainFrame()->addChild(window)) {
+        if (QMdiSubWindow* sub = addChildWindow(window)) {
             sub->show();
             // The design size is the whole window, frame and caption included.
             sub->resize(twipsToPixelsX(DesignWidth), twipsToPixelsY(DesignHeight));
-            mainFrame()->mdiArea()->setActiveSubWindow(sub);
+            activateChildWindow(window);
         }
         return window;
     }
 
 } // namespace
 
-void NewUntitledTextWindow() { NewTextWindow()->showUntitled(mainFrame()->takeUntitledNumber()); }
+void NewUntitledTextWindow() { NewTextWindow()->showUntitled(takeUntitledNumber()); }
 
 void OpenTextFile()
 {
