@@ -37,7 +37,6 @@
 using namespace windows;
 using Op = platform::FaultyFileSystem::Op;
 using A = platform::Answer;
-using testsupport::control;
 
 namespace {
 

@@ -100,7 +100,7 @@ private slots:
         NewUntitledTextWindow();
         auto* window = qobject_cast<frmOldMail*>(mainFrame()->activeChild());
         QVERIFY(window);
-        auto* text = testsupport::control<LimitedTextEdit>(window, "txtOldMail");
+        auto* text = control<LimitedTextEdit>(window, "txtOldMail");
         text->setFocus();
         QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
         QCOMPARE(text->toPlainText(), QString());

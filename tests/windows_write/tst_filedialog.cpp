@@ -17,7 +17,6 @@
 #include <QPushButton>
 
 using namespace windows;
-using testsupport::control;
 
 namespace {
 
