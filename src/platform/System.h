@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
     virtual unsigned winFlags() = 0;
     virtual void beep() = 0;
     virtual void setBusyCursor(bool busy) = 0;
+    // The local date and time, as the archives' entries note it.
+    virtual QDateTime currentDateTime() = 0;
 };
 
 enum WinFlag : unsigned { WinFlagEnhancedMode = 32, WinFlagCoprocessor = 1024 };

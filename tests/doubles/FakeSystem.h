@@ -17,6 +17,10 @@ public:
     unsigned winFlags() override { return flags; }
     void beep() override { ++beeps; }
     void setBusyCursor(bool busy) override { busyCursor = busy; }
+    QDateTime currentDateTime() override
+    {
+        return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+    }
 
     QSize screen { 1024, 768 };
     int twips = 15;
@@ -24,6 +28,7 @@ public:
     unsigned flags = WinFlagEnhancedMode | WinFlagCoprocessor;
     int beeps = 0;
     bool busyCursor = false;
+    QDateTime fixedNow; // the clock stands still here when valid; else it runs
 };
 
 } // namespace platform

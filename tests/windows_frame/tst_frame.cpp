@@ -412,14 +412,15 @@ private slots:
         store::SaveUnsent = false;
         store::WriteInfo.append(store::WriteInfoRecord {});
         store::CurrentLetter.Subject = QStringLiteral("left over");
-        UntitledCounter = 4;
+        for (int taken = 0; taken < 3; ++taken)
+            m_frame->takeUntitledNumber();
         QueueRestoreStop = true;
         ReplyPlacement = true;
         m_frame->MDIForm_Load();
         QVERIFY(store::SaveUnsent);
         QVERIFY(store::WriteInfo.isEmpty());
         QVERIFY(store::CurrentLetter.Subject.isEmpty());
-        QCOMPARE(UntitledCounter, 1);
+        QCOMPARE(m_frame->takeUntitledNumber(), 1);
         QVERIFY(!QueueRestoreStop);
         QVERIFY(!ReplyPlacement);
     }

@@ -400,7 +400,7 @@ private slots:
                 box->cmdCancel_Click();
                 return;
             }
-            box->txtFile->setText(target);
+            box->typeFileName(target);
             box->cmdOkay_Click();
         });
         w->mnuFileSaveAs->trigger();

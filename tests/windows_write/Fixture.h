@@ -27,6 +27,8 @@
 struct WriteFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
     QString startDirectory;
+    // Where the tests' own file dialogs start: as the first ones of a run.
+    windows::FileDialogStart fileDialogStart;
 
     WriteFixture()
         : dir(std::make_unique<QTemporaryDir>())

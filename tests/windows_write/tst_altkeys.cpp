@@ -9,6 +9,8 @@
 #include "windows/setup/FRMSETUP.h"
 #include "windows/text/FRMOLDMA.h"
 
+#include "../common/Controls.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,11 +98,12 @@ private slots:
     void plainTextWindow()
     {
         NewUntitledTextWindow();
-        frmOldMail* window = TextWindows.value(0);
+        auto* window = qobject_cast<frmOldMail*>(mainFrame()->activeChild());
         QVERIFY(window);
-        window->txtOldMail->setFocus();
-        QTest::keyClick(window->txtOldMail, Qt::Key_Q, Qt::AltModifier);
-        QCOMPARE(window->txtOldMail->toPlainText(), QString());
+        auto* text = control<LimitedTextEdit>(window, "txtOldMail");
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(text->toPlainText(), QString());
         QCOMPARE(f->system.beeps, 1);
     }
 

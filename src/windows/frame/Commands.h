@@ -13,6 +13,8 @@ struct SetupDialogs;
 namespace windows {
 class MdiChild;
 class frmReply;
+struct FileDialogRequest;
+struct FileDialogResult;
 }
 
 // Commands that one window unit offers the others (the frame's menus, the
@@ -33,6 +35,11 @@ QRect childWindowRoom();
 QWidget* frameWindow();
 void showFrameWindow();
 void hideFrameWindow();
+// "Untitled - N": the number of a new plain-text window, never given twice in a run.
+int takeUntitledNumber();
+// The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
+// left off.
+FileDialogResult showFileDialog(const FileDialogRequest& request);
 
 // ---- Commands of the window units ----
 
