@@ -5,18 +5,9 @@ namespace config {
 void resetSettingsState()
 {
     CurrentScreenName.clear();
-    SettingsFileName.clear();
     User = {};
-
-    UserList.clear();
-    UserCount = 0;
-    NameIsValid = true;
-
-    FirstRun = false;
-    SetupCancelled = false;
+    Run = {};
     DialogCancelled = false;
-    SettingsReadFailureReported = false;
-
     Screen = {};
 }
 

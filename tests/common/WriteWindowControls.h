@@ -2,6 +2,8 @@
 
 // The controls of a write window as a test reaches them: by the design's names, through
 // Qt's own lookup, as a user finds them on the screen.
+#include "Controls.h"
+
 #include "windows/frame/CommonMenus.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
@@ -16,13 +18,6 @@
 #include <algorithm>
 
 namespace writeControls {
-
-template <typename T> T* control(const QObject* window, const char* name)
-{
-    T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
-    Q_ASSERT_X(found || !window, "writeControls::control", name);
-    return found;
-}
 
 // The items that share one design name, by their "index" property.
 inline QVector<QAction*> items(const QObject* window, const char* name)

@@ -12,6 +12,8 @@
 #include "client/GetMail.h"
 #include "client/Logon.h"
 #include "config/Settings.h"
+#include "doubles/RecordingNotifications.h"
+#include "doubles/RecordingProcess.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -24,7 +26,6 @@
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/online/CopyProgressWindow.h"
 #include "windows/online/FRMONLIN.h"
 #include "windows/online/SentLettersDialog.h"
@@ -276,7 +277,7 @@ private:
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask({ QStringLiteral("x11"), QString::number(client::ClientHwnd) })
+            ->ask(platform::wine::protocol::Command::X11, { QString::number(client::ClientHwnd) })
             .value()
             .toULongLong();
     }
@@ -482,7 +483,6 @@ private slots:
 
         store::resetMailState();
         config::resetSettingsState();
-        windows::resetWindowsState();
         client::resetClientState();
         config::CurrentScreenName = QStringLiteral("Jo Writer");
         config::User.ArchivePath = m_archive + QLatin1Char('/');

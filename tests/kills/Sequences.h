@@ -12,8 +12,8 @@
 #include "client/Logon.h"
 #include "config/Ini.h"
 #include "config/StartUp.h"
-#include "platform/KillingFiles.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/KillingFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "store/Drafts.h"
 #include "store/Incoming.h"
 #include "store/Queue.h"
@@ -85,13 +85,12 @@ struct World : platform::TestEnvironment {
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         client::setSessionWindows(&windows);
         client::setSentLetterChoice(&sentChoice);
-        archive::setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
+        system.fixedNow = QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5));
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
     ~World()
     {
-        archive::setClock(nullptr);
         client::setSentLetterChoice(nullptr);
         client::setSessionWindows(nullptr);
     }

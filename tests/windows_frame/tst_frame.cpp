@@ -4,11 +4,10 @@
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/HelpContext.h"
-#include "windows/kit/WindowsState.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -413,14 +412,11 @@ private slots:
     {
         QVERIFY(writeSettingsWithGeometry(QString()));
         store::OutgoingQueue.SaveUnsent = false;
-        UntitledCounter = 4;
-        EditScreenName = QStringLiteral("Amy");
-        PendingUserSettings.Waol20 = true;
+        for (int taken = 0; taken < 3; ++taken)
+            m_frame->takeUntitledNumber();
         m_frame->MDIForm_Load();
         QVERIFY(store::OutgoingQueue.SaveUnsent);
-        QCOMPARE(UntitledCounter, 1);
-        QVERIFY(EditScreenName.isEmpty());
-        QVERIFY(!PendingUserSettings.Waol20);
+        QCOMPARE(m_frame->takeUntitledNumber(), 1);
     }
 
     // Started maximised, the frame gets its remembered outer size back, border and caption

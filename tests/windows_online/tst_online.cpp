@@ -5,14 +5,13 @@
 #include "client/Logon.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 #include "store/MailState.h"
 #include "windows/dialogs/FRMNOTDO.h"
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/online/CopyProgressWindow.h"
 #include "windows/online/FRMONLIN.h"
 #include "windows/online/SentLettersDialog.h"
@@ -65,7 +64,6 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         store::resetMailState();
         config::resetSettingsState();
-        windows::resetWindowsState();
         client::resetClientState();
         config::User.ArchivePath = dir->path() + QLatin1Char('/');
         config::User.ProgramPath = QStringLiteral("/opt/aol/");

@@ -8,16 +8,15 @@
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/read/FRMMAIL.h"
 #include "windows/write/REPLY.h"
 
 #include "archive/Archive.h"
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
@@ -61,7 +60,6 @@ struct ReadFixture : platform::TestEnvironment {
     {
         store::resetMailState();
         config::resetSettingsState();
-        resetWindowsState();
         config::User.ArchivePath = dir.path() + QLatin1Char('/');
         config::User.ProgramPath = dir.path() + QLatin1Char('/');
         config::User.InArchiveName = QStringLiteral("inmail.txt");
@@ -402,7 +400,7 @@ private slots:
                 box->cmdCancel_Click();
                 return;
             }
-            box->txtFile->setText(target);
+            box->typeFileName(target);
             box->cmdOkay_Click();
         });
         w->mnuFileSaveAs->trigger();
@@ -422,10 +420,10 @@ private slots:
     void firstRunLetterGetsTheScreenName()
     {
         ReadFixture fx({ "Subj:\tWelcome\r\nFrom:\tPostlyne\r\nTo:\tPostlyne!\r\n\r\nHello.\r\n" });
-        config::FirstRun = true;
+        config::Run.FirstRun = true;
         frmMail* w = fx.open();
         QCOMPARE(w->txtTo->text(), QStringLiteral("JoeUser"));
-        QVERIFY(!config::FirstRun);
+        QVERIFY(!config::Run.FirstRun);
         QCOMPARE(fx.contents(QStringLiteral("~in000.bby")),
             QByteArray("Subj:  Welcome\r\nFrom: Postlyne\r\nTo: JoeUser\r\n\r\nHello.\r\n\r\n"));
     }

@@ -12,7 +12,6 @@
 SetupFixture::SetupFixture()
 {
     config::resetSettingsState();
-    windows::resetWindowsState();
     archiveDir = makeDirectory(QStringLiteral("archive"));
     clientDir = makeDirectory(QStringLiteral("client"));
     programDir = makeDirectory(QStringLiteral("program"));
@@ -22,16 +21,11 @@ SetupFixture::SetupFixture()
     writeFile(QStringLiteral("program/readme.txt"),
         "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
     profile = &useProfileFile(path(QStringLiteral("postlyne.ini")));
-    windows::setProgramDirectory(programDir);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(temp.path());
 }
 
-SetupFixture::~SetupFixture()
-{
-    QDir::setCurrent(previousDirectory);
-    windows::setProgramDirectory(QString());
-}
+SetupFixture::~SetupFixture() { QDir::setCurrent(previousDirectory); }
 
 QString SetupFixture::makeDirectory(const QString& relative) const
 {

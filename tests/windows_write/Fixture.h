@@ -4,12 +4,11 @@
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/frame/MdiChild.h"
 #include "windows/kit/DesignKit.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/write/REPLY.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -28,13 +27,14 @@
 struct WriteFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
     QString startDirectory;
+    // Where the tests' own file dialogs start: as the first ones of a run.
+    windows::FileDialogStart fileDialogStart;
 
     WriteFixture()
         : dir(std::make_unique<QTemporaryDir>())
     {
         store::resetMailState();
         config::resetSettingsState();
-        windows::resetWindowsState();
         config::Screen.TwipsPerPixelX = 15;
         config::Screen.TwipsPerPixelY = 15;
         config::Screen.ScreenPixelsX = 1024;

@@ -405,7 +405,7 @@ void NewAddressList()
 {
     const QString name = EnterScreenName::askNewAddressListName(editorParent());
     // The dialog refuses device names already; a list must never be named after one.
-    if (config::DialogCancelled || name.isEmpty() || config::isReservedDeviceName(name))
+    if (name.isEmpty() || config::isReservedDeviceName(name))
         return;
     addresses::AddressListMode = addresses::ModeNew;
     addresses::AddressListName.clear();

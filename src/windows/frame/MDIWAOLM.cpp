@@ -6,7 +6,6 @@
 #include "windows/frame/SingleInstance.h"
 #include "windows/kit/HelpContext.h"
 #include "windows/kit/ProgramIcon.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/text/FRMOLDMA.h"
 #include "windows/write/OldMail.h"
 
@@ -81,6 +80,13 @@ QWidget* frameWindow() { return g_frame; }
 void showFrameWindow() { mainFrame()->show(); }
 
 void hideFrameWindow() { mainFrame()->hide(); }
+
+int takeUntitledNumber() { return mainFrame()->takeUntitledNumber(); }
+
+FileDialogResult showFileDialog(const FileDialogRequest& request)
+{
+    return runFileDialog(request, mainFrame()->fileDialogStart());
+}
 
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
@@ -227,13 +233,14 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // The start values of the mail state and the windows layer's.
+    // The start values of the mail state and of what the run's windows share.
     store::resetMailState();
-    resetWindowsState();
+    m_untitledNumber = 1;
+    m_fileDialogStart = {};
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
-    config::VerifyIniInfo();
+    config::VerifyIniInfo(setupDialogs().userSetup);
     // A client under Wine then usually starts warm at the log-on: Postlyne's helper
     // in its prefix, and with it Wine's server, comes up now, in the background.
     platform::windowSystem().prepareClient();

@@ -59,12 +59,12 @@ void frmMail::Form_Load()
     stepTo(0);
 
     // The first-run letter is addressed to the user's own screen name.
-    if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
+    if (config::Run.FirstRun && txtTo->text() == config::ProgramTitle) {
         SaveShownLetter();
     }
 
     // The first run is over once its letter has been shown.
-    config::FirstRun = false;
+    config::Run.FirstRun = false;
     PicHideMe->hide();
 }
 
@@ -209,7 +209,6 @@ void ReplyToMail()
     }
 
     // The new letter keeps the subject unchanged.
-    mailtext::loadServiceMailSuffix(config::CurrentScreenName);
     // The write window places itself in the lower four sevenths.
     frmReply* reply = NewWriteWindow(WritePlacement::BelowReadWindow);
     if (!reply)
@@ -220,7 +219,7 @@ void ReplyToMail()
     // text is where the user starts.
     const mailtext::ReplyRecipients to
         = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
-            read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
+            read->txtCC->text(), { config::CurrentScreenName, config::User.ServiceMailSuffix });
     reply->startReply(subject, to.To, to.CC);
 
     // The caption names the recipient and the subject, as every write window's does.
