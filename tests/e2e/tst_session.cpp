@@ -507,7 +507,7 @@ private slots:
         platform::setNotifications(&m_notifications);
         windows::setModalDriver([this](QDialog& dialog) {
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
-                notDone->cmdNoSave->click();
+                notDone->findChild<QPushButton*>(QStringLiteral("cmdNoSave"))->click();
             if (auto* sent = qobject_cast<windows::SentLettersDialog*>(&dialog)) {
                 for (int row : std::as_const(m_ticks))
                     sent->lstLetters->topLevelItem(row)->setCheckState(0, Qt::Checked);

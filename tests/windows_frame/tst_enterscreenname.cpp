@@ -1,7 +1,6 @@
 #include "windows/dialogs/ENTERSCR.h"
 #include "windows/frame/MDIWAOLM.h"
 
-#include "addresses/AddressLists.h"
 #include "client/ClientState.h"
 #include "config/Settings.h"
 #include "mailtext/MailTextState.h"
@@ -192,8 +191,8 @@ private slots:
         delete frame;
     }
 
-    // The start gives the settings, the mail text rules, the client and the address lists
-    // their start values before anything reads them.
+    // The start gives the settings, the mail text rules and the client their start values
+    // before anything reads them.
     void startGivesEverySubsystemItsStartValues()
     {
         QTemporaryDir dir;
@@ -202,8 +201,6 @@ private slots:
         mailtext::ServiceMailSuffix = QStringLiteral("@example.org");
         client::AlreadyOnline = true;
         client::ClientHwnd = 9;
-        addresses::AddressesOpen = true;
-        addresses::PickedAddresses = QStringLiteral("ann");
         m_env->boxes.script({ platform::Answer::No });
 
         startProgram(QStringLiteral("Stranger"));
@@ -212,8 +209,6 @@ private slots:
         QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);
         QVERIFY(!client::AlreadyOnline);
         QCOMPARE(client::ClientHwnd, platform::WindowHandle(0));
-        QVERIFY(!addresses::AddressesOpen);
-        QVERIFY(addresses::PickedAddresses.isEmpty());
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<EnterScreenName*>(w))
                 delete d;

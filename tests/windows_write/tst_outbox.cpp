@@ -103,7 +103,7 @@ private slots:
         store::WriteInfo[heldBack->index()].AttachedFile = f->path("photo.jpg");
         DialogScript dialogs;
         dialogs.on(
-            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+            "frmNotDone", [](QDialog& d) { d.findChild<QPushButton*>("cmdNoSave")->click(); });
         dialogs.install();
         QCOMPARE(DirtyMail(heldBack), store::QueueOutcome::HeldBack);
 
@@ -164,7 +164,7 @@ private slots:
         frmReply* b = letter("bob@example.com", "Second", "text");
         DialogScript dialogs;
         dialogs.on(
-            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+            "frmNotDone", [](QDialog& d) { d.findChild<QPushButton*>("cmdNoSave")->click(); });
         dialogs.install();
         DirtyMail(b);
         QTRY_COMPARE(shown(box),

@@ -6,7 +6,6 @@
 #include "windows/kit/HelpContext.h"
 #include "windows/kit/ProgramIcon.h"
 
-#include "addresses/AddressLists.h"
 #include "client/ClientState.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
@@ -240,7 +239,6 @@ void startProgram(const QString& commandLineName)
     config::resetSettingsState();
     mailtext::resetMailTextState();
     client::resetClientState();
-    addresses::resetAddressState();
     auto* dialog = new EnterScreenName;
     QObject::connect(dialog, &EnterScreenName::programCancelled, QCoreApplication::instance(),
         [] { QCoreApplication::exit(0); });
