@@ -400,7 +400,7 @@ private:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         m_boxes.answers.insert(client::SentAllQuestion, Answer::Yes);
-        press(panel->cmdLogOff);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdLogOff")));
         QVERIFY(windows::mainFrame()->isVisible());
         // The client closes after "(%{F4})y".
         QVERIFY(waitFor(
@@ -509,9 +509,10 @@ private slots:
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
                 notDone->findChild<QPushButton*>(QStringLiteral("cmdNoSave"))->click();
             if (auto* sent = qobject_cast<windows::SentLettersDialog*>(&dialog)) {
+                auto* letters = sent->findChild<QTreeWidget*>(QStringLiteral("lstLetters"));
                 for (int row : std::as_const(m_ticks))
-                    sent->lstLetters->topLevelItem(row)->setCheckState(0, Qt::Checked);
-                sent->cmdOK->click();
+                    letters->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sent->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
             }
         });
         windows::mainFrame()->resize(700, 500);
@@ -551,8 +552,8 @@ private slots:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel && panel->isVisible());
         QVERIFY(!windows::mainFrame()->isVisible());
-        QCOMPARE(panel->lblStatus->text(), QStringLiteral("Postlyne! - Jo Writer"));
-        QVERIFY(panel->cmdGetMail->isVisible());
+        QCOMPARE(panel->status(), QStringLiteral("Postlyne! - Jo Writer"));
+        QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail"))->isVisible());
         checkPanelOnClient();
     }
 
@@ -565,27 +566,27 @@ private slots:
         // The client opened its mailbox at the sign-on; Enter opens the first letter.
         QVERIFY(waitFor([this] { return events().contains(QStringLiteral("open New Mail")); }));
         sendToClient(QStringLiteral("{ENTER}"));
-        press(panel->cmdGetMail);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->lblStatus->text(), client::SavedText, 10000);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->status(), client::SavedText, 10000);
         QCOMPARE(store::IncomingUpper, 0);
 
         sendToClient(QStringLiteral("(^R)"));
         sendToClient(QStringLiteral("{DOWN}{ENTER}"));
-        press(panel->cmdGetMail);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QTRY_COMPARE_WITH_TIMEOUT(store::IncomingUpper, 1, 10000);
         QTRY_VERIFY(!client::runningCapture());
 
         // A new composition window: Ctrl+A and Ctrl+C there copy nothing, so the
         // capture goes on until Cancel.
         sendToClient(QStringLiteral("(^M)"));
-        press(panel->cmdGetMail);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QVERIFY(client::runningCapture());
         QTest::qWait(1500);
-        QVERIFY(panel->cmdUnstick->isVisible());
-        press(panel->cmdUnstick);
+        QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick"))->isVisible());
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick")));
         QTRY_VERIFY(!client::runningCapture());
         QCOMPARE(store::IncomingUpper, 1);
-        QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
+        QCOMPARE(panel->status(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));
 
         const QStringList copied = eventDetails(QStringLiteral("copy"));
@@ -691,9 +692,11 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<windows::CopyProgressWindow*>(w);
                 if (progress && !pressed
-                    && progress->lblCopying->text() == windows::copyingLetterText(3, 12)) {
+                    && progress->findChild<QLabel*>(QStringLiteral("lblCopying"))->text()
+                        == windows::copyingLetterText(3, 12)) {
                     pressed = true;
-                    QTest::mouseClick(progress->cmdStop, Qt::LeftButton);
+                    QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cmdStop")),
+                        Qt::LeftButton);
                 }
             }
         });
@@ -719,7 +722,7 @@ private slots:
         QVERIFY(panel);
         m_ticks = { 0, 2 };
         m_boxes.answers.insert(client::SentAllQuestion, Answer::No);
-        press(panel->cmdLogOff);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdLogOff")));
         QVERIFY(waitFor(
             [] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -757,7 +760,7 @@ private slots:
         QVERIFY(panel && panel->isVisible());
         checkPanelOnClient();
         sendToClient(QStringLiteral("(^M)"));
-        press(panel->cmdGetMail);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QVERIFY(client::runningCapture());
         QTest::qWait(600);
         const qint64 pid = clientPid();

@@ -237,13 +237,13 @@ namespace {
         void setPanelStatus(const QString& text) override
         {
             if (frmOnLine* panel = onlinePanel())
-                panel->lblStatus->setText(text);
+                panel->setStatus(text);
         }
 
         QString panelStatus() override
         {
             frmOnLine* panel = onlinePanel();
-            return panel ? panel->lblStatus->text() : QString();
+            return panel ? panel->status() : QString();
         }
 
         void setPanelCapturing(bool capturing) override

@@ -26,13 +26,14 @@ public:
         const QVector<store::LetterRecord>& letters, QWidget* parent = nullptr);
     ~SentLettersDialog() override;
 
+    // The positions of the ticked rows, in the order of the letters.
+    QVector<int> ticked() const;
+
+private:
     QLabel* lblSent;
     QTreeWidget* lstLetters;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
-
-    // The positions of the ticked rows, in the order of the letters.
-    QVector<int> ticked() const;
 };
 
 // Shows the list modally; the positions of the letters ticked as sent.
