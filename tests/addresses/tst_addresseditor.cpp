@@ -168,7 +168,7 @@ void AddressEditorTest::modeControls()
     QFETCH(QString, focus);
     AddressFixture fx;
     fx.writeFile("friends.adr", "bob\r\nann\r\n");
-    store::IncomingUpper = incomingUpper;
+    store::Batch.IncomingUpper = incomingUpper;
     QVERIFY(!windows::addressEditor());
     QPointer<windows::Addresses> editor = openEditor(mode, "friends");
     QCOMPARE(windows::addressEditor(), editor.data());
@@ -428,7 +428,7 @@ void AddressEditorTest::addSenderTakesTheReadWindowsSender()
     AddressFixture fx;
     fx.writeFile(
         "~in000.bby", "Subj:\tLunch\r\nFrom:\tHalElm@example.org\r\nTo:\tDemo\r\n\r\nSee you.\r\n");
-    store::IncomingUpper = store::IncomingProcessed = 0;
+    store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
     store::enlargeIncomingFlags();
     windows::mainFrame()->show();
     windows::showRecoveredMail();

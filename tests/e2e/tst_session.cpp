@@ -268,13 +268,13 @@ private:
     platform::WindowHandle clientX11Window()
     {
         if (m_client == Client::QtStandIn)
-            return client::ClientHwnd;
+            return client::Session.ClientHwnd;
         auto* desktop
             = dynamic_cast<platform::wine::ClientWindowSystem*>(&platform::windowSystem());
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask({ QStringLiteral("x11"), QString::number(client::ClientHwnd) })
+            ->ask({ QStringLiteral("x11"), QString::number(client::Session.ClientHwnd) })
             .value()
             .toULongLong();
     }
@@ -301,7 +301,7 @@ private:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         platform::WindowRect clientRect, panelRect;
-        QVERIFY(platform::windowSystem().windowRect(client::ClientHwnd, clientRect));
+        QVERIFY(platform::windowSystem().windowRect(client::Session.ClientHwnd, clientRect));
         // Where the X server has the panel.
         QProcess info;
         info.start(QStringLiteral("xwininfo"),
@@ -568,12 +568,12 @@ private slots:
         sendToClient(QStringLiteral("{ENTER}"));
         press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QTRY_COMPARE_WITH_TIMEOUT(panel->status(), client::SavedText, 10000);
-        QCOMPARE(store::IncomingUpper, 0);
+        QCOMPARE(store::Batch.IncomingUpper, 0);
 
         sendToClient(QStringLiteral("(^R)"));
         sendToClient(QStringLiteral("{DOWN}{ENTER}"));
         press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
-        QTRY_COMPARE_WITH_TIMEOUT(store::IncomingUpper, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store::Batch.IncomingUpper, 1, 10000);
         QTRY_VERIFY(!client::runningCapture());
 
         // A new composition window: Ctrl+A and Ctrl+C there copy nothing, so the
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick"))->isVisible());
         press(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick")));
         QTRY_VERIFY(!client::runningCapture());
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         QCOMPARE(panel->status(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));
 
@@ -616,7 +616,7 @@ private slots:
         QVERIFY(incoming.contains("The minutes of Monday"));
         QVERIFY(incoming.indexOf("welcome to the service.")
             < incoming.indexOf("The minutes of Monday"));
-        QCOMPARE(store::IncomingProcessed, 1);
+        QCOMPARE(store::Batch.IncomingProcessed, 1);
 
         windows::frmMail* read = windows::readWindow();
         QVERIFY(read);
@@ -637,7 +637,7 @@ private slots:
         checkCopiedLetters(2);
         QCOMPARE(eventDetails(QStringLiteral("close-all")),
             QStringList { "kept 3 composition windows" });
-        QCOMPARE(store::IncomingUpper, -1);
+        QCOMPARE(store::Batch.IncomingUpper, -1);
         logOffWithYes();
         checkQueueEmptied();
     }
@@ -661,7 +661,7 @@ private slots:
         client::resetClientState();
         QVERIFY(windows::connectMenuLookUp());
         windows::aolLogonAlreadyOnline();
-        QVERIFY(!client::AlreadyOnline);
+        QVERIFY(!client::Session.AlreadyOnline);
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(3);
         QCOMPARE(eventDetails(QStringLiteral("second-start")).size(), 1);

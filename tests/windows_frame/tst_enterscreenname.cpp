@@ -199,16 +199,16 @@ private slots:
         m_env->useProfileFile(dir.filePath("postlyne.ini")).write("Users", "ScreenName1", "BigDog");
         config::User.ArchiveIncoming = true;
         mailtext::ServiceMailSuffix = QStringLiteral("@example.org");
-        client::AlreadyOnline = true;
-        client::ClientHwnd = 9;
+        client::Session.AlreadyOnline = true;
+        client::Session.ClientHwnd = 9;
         m_env->boxes.script({ platform::Answer::No });
 
         startProgram(QStringLiteral("Stranger"));
 
         QVERIFY(!config::User.ArchiveIncoming);
         QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);
-        QVERIFY(!client::AlreadyOnline);
-        QCOMPARE(client::ClientHwnd, platform::WindowHandle(0));
+        QVERIFY(!client::Session.AlreadyOnline);
+        QCOMPARE(client::Session.ClientHwnd, platform::WindowHandle(0));
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<EnterScreenName*>(w))
                 delete d;

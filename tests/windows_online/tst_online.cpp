@@ -222,7 +222,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
-        store::IncomingUpper = 3;
+        store::Batch.IncomingUpper = 3;
         QTest::mouseClick(control(panel, "cmdGetMail"), Qt::LeftButton);
         // The capture runs on a timer: the panel answers meanwhile.
         QTest::qWait(300);
@@ -232,7 +232,7 @@ private slots:
         QTest::mousePress(control(panel, "cmdUnstick"), button);
         QTest::mouseRelease(control(panel, "cmdUnstick"), button);
         QVERIFY(!client::runningCapture());
-        QCOMPARE(store::IncomingUpper, 3);
+        QCOMPARE(store::Batch.IncomingUpper, 3);
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
         QVERIFY(control(panel, "cmdGetMail")->isVisible());
         QVERIFY(!control(panel, "cmdUnstick")->isVisible());
@@ -283,7 +283,7 @@ private slots:
               };
         QTest::mouseClick(control(panel, "cmdGetMail"), Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(copies, 1);
-        QCOMPARE(store::IncomingUpper, 0);
+        QCOMPARE(store::Batch.IncomingUpper, 0);
     }
 
     void logOff_data()
@@ -338,8 +338,8 @@ private slots:
         QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))),
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
-        client::CopiedToClient = true;
-        client::TypedQueueFiles = { store::WriteInfo[1].QueueFile };
+        client::Session.CopiedToClient = true;
+        client::Session.TypedQueueFiles = { store::WriteInfo[1].QueueFile };
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
@@ -413,8 +413,8 @@ private slots:
         QVERIFY(windows::mainFrame()->isVisible());
         QCOMPARE(env->windowSystem.keys.count(QStringLiteral("(^M)")), 3);
         QCOMPARE(store::WriteWindowUpper, 11);
-        QCOMPARE(client::TypedQueueFiles.size(), 3);
-        QCOMPARE(client::TypedQueueFiles.last(), store::WriteInfo[2].QueueFile);
+        QCOMPARE(client::Session.TypedQueueFiles.size(), 3);
+        QCOMPARE(client::Session.TypedQueueFiles.last(), store::WriteInfo[2].QueueFile);
         QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost CopyProgressWindow")));
         // Gone with the copying; the windows take input again.
         QVERIFY(!progressWindow());
@@ -502,16 +502,17 @@ private slots:
             env->boxes.script({ Answer::Ok });
             w->cmdAddtoQueue_Click();
         }
-        client::TypedQueueFiles = { store::WriteInfo[0].QueueFile, store::WriteInfo[1].QueueFile };
-        client::CopiedToClient = true;
+        client::Session.TypedQueueFiles
+            = { store::WriteInfo[0].QueueFile, store::WriteInfo[1].QueueFile };
+        client::Session.CopiedToClient = true;
         QFile captured(dir->filePath(QStringLiteral("~in000.bby")));
         QVERIFY(captured.open(QIODevice::WriteOnly));
         captured.write("From: pen pal\r\n\r\nHello\r\n");
         captured.close();
-        store::IncomingProcessed = -1;
-        store::IncomingUpper = 0;
-        store::IncomingArchived = { false };
-        store::IncomingDeleted = { false };
+        store::Batch.IncomingProcessed = -1;
+        store::Batch.IncomingUpper = 0;
+        store::Batch.IncomingArchived = { false };
+        store::Batch.IncomingDeleted = { false };
 
         env->boxes.clear();
         env->boxes.script({ sentAll });

@@ -71,7 +71,7 @@ struct ReadFixture : platform::TestEnvironment {
         startDirectory = platform::files().currentDirectory();
         for (int n = 0; n < letters.size(); ++n)
             put(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), letters.at(n));
-        store::IncomingUpper = store::IncomingProcessed = int(letters.size()) - 1;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = int(letters.size()) - 1;
         store::enlargeIncomingFlags();
         mainFrame()->resize(900, 650);
         mainFrame()->show();
@@ -201,7 +201,7 @@ private slots:
         frmMail* w = fx.open();
         for (int i = 0; i < steps; ++i)
             w->cmdNext->click();
-        QCOMPARE(store::CurrentIncoming, steps);
+        QCOMPARE(store::Batch.CurrentIncoming, steps);
         QTEST(w->windowTitle(), "caption");
         QTEST(w->cmdPrevious->isEnabled(), "previous");
         QTEST(w->cmdNext->isEnabled(), "next");
@@ -213,7 +213,7 @@ private slots:
         if (steps == 3) {
             // What was read so far stays in the header fields; the letter can never be archived.
             QCOMPARE(w->txtFrom->text(), QStringLiteral("Dee"));
-            QVERIFY(store::IncomingArchived.at(3));
+            QVERIFY(store::Batch.IncomingArchived.at(3));
             QCOMPARE(fx.system.beeps, 1);
             // The focus went to Save to Archive while it was still enabled.
             QVERIFY(!w->cmdNext->hasFocus());
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(w->cmdSaveArchive->hasFocus() || !QApplication::activeWindow());
         w->cmdPrevious->click();
         w->cmdPrevious->click();
-        QCOMPARE(store::CurrentIncoming, 0);
+        QCOMPARE(store::Batch.CurrentIncoming, 0);
         QVERIFY(!w->cmdPrevious->isEnabled());
         QVERIFY(w->cmdNext->isEnabled());
     }
@@ -267,7 +267,7 @@ private slots:
             QStringLiteral("~in001"));
         fx.boxes.script({ Answer::Cancel, Answer::Yes });
         w->cmdNext->click();
-        QCOMPARE(store::CurrentIncoming, 0);
+        QCOMPARE(store::Batch.CurrentIncoming, 0);
         QCOMPARE(w->txtFrom->text(), QStringLiteral("Annabelle Lee"));
         QVERIFY(!w->cmdPrevious->isEnabled());
         QVERIFY(w->cmdNext->isEnabled());
@@ -278,11 +278,11 @@ private slots:
         ReadFixture fx({ MailToUser, Document });
         frmMail* w = fx.open();
         w->mnuMailDelete->trigger();
-        QVERIFY(store::IncomingDeleted.at(0));
+        QVERIFY(store::Batch.IncomingDeleted.at(0));
         QCOMPARE(w->windowTitle(), QStringLiteral("Marked for Deletion"));
         QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("R&estore to Next Session's Mail"));
         w->mnuMailDelete->trigger();
-        QVERIFY(!store::IncomingDeleted.at(0));
+        QVERIFY(!store::Batch.IncomingDeleted.at(0));
         QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
         // The caption after a restore takes 25 characters of the subject.
         QCOMPARE(
@@ -456,22 +456,22 @@ private slots:
         QVERIFY(!w->closingDecision(CloseReason::Window));
         QCOMPARE(fx.boxes.texts(), QStringList { "Are you finished with the incoming mail?" });
         QCOMPARE(fx.boxes.shown().at(0).defaultButton, platform::DefaultButton::Second);
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         fx.boxes.script({ Answer::Yes });
         QVERIFY(w->closingDecision(CloseReason::Window));
-        QCOMPARE(store::IncomingUpper, -1);
-        QVERIFY(store::IncomingDeleted.isEmpty());
+        QCOMPARE(store::Batch.IncomingUpper, -1);
+        QVERIFY(store::Batch.IncomingDeleted.isEmpty());
     }
 
     void closeWithEverythingMarkedAsksNothing()
     {
         ReadFixture fx({ MailToUser, Posting });
         frmMail* w = fx.open();
-        store::IncomingDeleted.fill(true);
+        store::Batch.IncomingDeleted.fill(true);
         QVERIFY(w->closingDecision(CloseReason::Window));
         QVERIFY(w->closingDecision(CloseReason::ProgramQuit));
         QVERIFY(fx.boxes.shown().isEmpty());
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
     }
 
@@ -486,7 +486,7 @@ private slots:
         fx.boxes.script({ Answer::Yes });
         w->mnuFileClose->trigger();
         QCOMPARE(fx.boxes.texts().size(), 2);
-        QCOMPARE(store::IncomingUpper, -1);
+        QCOMPARE(store::Batch.IncomingUpper, -1);
         QTRY_VERIFY(!guard);
         QCOMPARE(readWindowSender(), QString());
     }
@@ -525,7 +525,7 @@ private slots:
             fx.names(), QStringList({ "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" }));
         if (closes) {
             w->closeDecided();
-            QCOMPARE(store::IncomingArchived.size() + store::IncomingDeleted.size(), 0);
+            QCOMPARE(store::Batch.IncomingArchived.size() + store::Batch.IncomingDeleted.size(), 0);
         }
         QTEST(fx.names(), "names");
     }

@@ -129,7 +129,7 @@ Addresses::~Addresses() = default;
 
 void Addresses::Form_Load()
 {
-    const bool senderOffered = store::IncomingUpper > -1;
+    const bool senderOffered = store::Batch.IncomingUpper > -1;
     setWindowTitle(m_list.name);
 
     switch (m_mode) {

@@ -73,7 +73,4 @@ private:
     QPointer<CopyProgressWindow> m_window;
 };
 
-// Installs the progress window for the client's copying routine.
-void installCopyProgressWindow();
-
 } // namespace windows

@@ -456,7 +456,7 @@ void aolLogonAlreadyOnline()
 bool connectMenuLookUp()
 {
     client::lookUpClient();
-    return client::ClientHwnd != 0;
+    return client::Session.ClientHwnd != 0;
 }
 
 } // namespace windows

@@ -145,10 +145,10 @@ namespace {
         {
             // The session's end begins: the letters typed in it that are still queued,
             // and the letters captured in it, which the end then counts as processed.
-            m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
+            m_captured = std::max(0, store::Batch.IncomingUpper - store::Batch.IncomingProcessed);
             m_typedStillQueued.clear();
             for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
-                if (client::TypedQueueFiles.contains(info.QueueFile))
+                if (client::Session.TypedQueueFiles.contains(info.QueueFile))
                     m_typedStillQueued << info.QueueFile;
             }
             mainFrame()->show();
@@ -265,7 +265,12 @@ namespace {
                 m_note.release()->deleteLater();
         }
 
+        client::CopyProgress& copyProgress() override { return m_progress; }
+        client::SentLetterChoice& sentLetterChoice() override { return m_sentChoice; }
+
     private:
+        WindowsCopyProgress m_progress;
+        DialogSentLetterChoice m_sentChoice;
         QStringList m_keptDrafts;
         QStringList m_typedStillQueued;
         int m_captured = 0;
@@ -278,8 +283,6 @@ void installSessionWindows()
 {
     static WindowsSession session;
     client::setSessionWindows(&session);
-    installCopyProgressWindow();
-    installSentLettersDialog();
 }
 
 } // namespace windows

@@ -39,7 +39,13 @@ private:
 // Shows the list modally; the positions of the letters ticked as sent.
 QVector<int> chooseSentLetters(const QVector<store::LetterRecord>& letters);
 
-// Installs the list for the end of the client's session.
-void installSentLettersDialog();
+// The list for the end of the client's session.
+class DialogSentLetterChoice : public client::SentLetterChoice {
+public:
+    QVector<int> chooseSent(const QVector<store::LetterRecord>& letters) override
+    {
+        return chooseSentLetters(letters);
+    }
+};
 
 } // namespace windows

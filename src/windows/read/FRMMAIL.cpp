@@ -361,7 +361,7 @@ void LayoutReadWindow(frmMail* window)
     window->txtTo->resize(fieldWidth, window->txtTo->height());
     window->txtCC->resize(fieldWidth, window->txtCC->height());
 
-    if (!store::isIncomingArchived(store::CurrentIncoming)) {
+    if (!store::isIncomingArchived(store::Batch.CurrentIncoming)) {
         archive->setEnabled(true);
         window->mnuFileSaveArchive->setEnabled(true);
     }
@@ -453,7 +453,7 @@ void closeReadWindow()
 
 void showRecoveredMail()
 {
-    if (store::IncomingProcessed < 0)
+    if (store::Batch.IncomingProcessed < 0)
         return;
     frmMail* window = readWindow();
     if (!window) {
@@ -476,7 +476,7 @@ void showRecoveredMail()
         window->stepTo(0);
     }
     // The opener enables Next for a batch of more than one letter.
-    window->cmdNext->setEnabled(store::IncomingProcessed > 0);
+    window->cmdNext->setEnabled(store::Batch.IncomingProcessed > 0);
     if (store::isIncomingArchived(0)) {
         window->cmdSaveArchive->setEnabled(false);
         window->mnuFileSaveArchive->setEnabled(false);

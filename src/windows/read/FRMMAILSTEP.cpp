@@ -72,7 +72,7 @@ void frmMail::stepTo(int number)
 {
     cmdPrevious->setEnabled(false);
     cmdNext->setEnabled(false);
-    store::CurrentIncoming = number;
+    store::setCurrentIncoming(number);
     StepThroughMail();
     SetDocumentState();
 }
@@ -80,12 +80,13 @@ void frmMail::stepTo(int number)
 bool frmMail::StepThroughMail()
 {
     // The letter comes from its file; a disk the user gave up on leaves the window as it was.
-    const mailtext::LoadOutcome outcome = mailtext::loadIncomingLetter(store::CurrentIncoming);
+    const mailtext::LoadOutcome outcome
+        = mailtext::loadIncomingLetter(store::Batch.CurrentIncoming);
     if (outcome == mailtext::LoadOutcome::GaveUp)
         return false;
 
     // A letter that was archived (or cannot be read) cannot be archived again.
-    const bool archived = store::isIncomingArchived(store::CurrentIncoming);
+    const bool archived = store::isIncomingArchived(store::Batch.CurrentIncoming);
     cmdSaveArchive->setEnabled(!archived);
     mnuFileSaveArchive->setEnabled(!archived);
 
@@ -102,7 +103,7 @@ bool frmMail::StepThroughMail()
         f->setCursorPosition(0);
 
     // The deletion mark shows in the caption and in the Delete item's text.
-    if (store::isIncomingDeleted(store::CurrentIncoming)) {
+    if (store::isIncomingDeleted(store::Batch.CurrentIncoming)) {
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
     } else {
@@ -117,7 +118,7 @@ void frmMail::SetDocumentState()
 {
     if (txtFrom->text().isEmpty()) {
         cmdReply->setEnabled(false);
-        setWindowTitle(store::isIncomingDeleted(store::CurrentIncoming)
+        setWindowTitle(store::isIncomingDeleted(store::Batch.CurrentIncoming)
                 ? store::DocumentMarkedCaption
                 : store::DocumentCaption);
     } else {
@@ -127,17 +128,17 @@ void frmMail::SetDocumentState()
 
 void frmMail::ToggleDeletionMark()
 {
-    const int n = store::CurrentIncoming;
-    if (n >= store::IncomingDeleted.size())
+    const int n = store::Batch.CurrentIncoming;
+    if (n >= store::Batch.IncomingDeleted.size())
         store::enlargeIncomingFlags();
-    if (n < 0 || n >= store::IncomingDeleted.size())
+    if (n < 0 || n >= store::Batch.IncomingDeleted.size())
         return;
     if (mnuMailDelete->text() == store::RestoreToNextSessionCaption) {
-        store::IncomingDeleted[n] = false;
+        store::markIncomingDeleted(n, false);
         mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
         setWindowTitle(store::restoredLetterCaption(txtFrom->text(), txtSubject->text()));
     } else {
-        store::IncomingDeleted[n] = true;
+        store::markIncomingDeleted(n, true);
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
     }
@@ -160,9 +161,9 @@ namespace {
         if (window.cmdSaveArchive->isEnabled())
             window.cmdSaveArchive->setFocus(Qt::OtherFocusReason);
         if (!window.StepThroughMail()) {
-            store::CurrentIncoming = shown;
+            store::setCurrentIncoming(shown);
             window.cmdPrevious->setEnabled(shown > 0);
-            window.cmdNext->setEnabled(shown < store::IncomingProcessed);
+            window.cmdNext->setEnabled(shown < store::Batch.IncomingProcessed);
         }
         window.SetDocumentState();
     }
@@ -171,20 +172,20 @@ namespace {
 
 void frmMail::cmdNext_Click()
 {
-    const int shown = store::CurrentIncoming;
+    const int shown = store::Batch.CurrentIncoming;
     cmdPrevious->setEnabled(true);
-    ++store::CurrentIncoming;
-    if (store::CurrentIncoming >= store::IncomingProcessed)
+    store::setCurrentIncoming(shown + 1);
+    if (store::Batch.CurrentIncoming >= store::Batch.IncomingProcessed)
         cmdNext->setEnabled(false);
     showSteppedLetter(*this, shown);
 }
 
 void frmMail::cmdPrevious_Click()
 {
-    const int shown = store::CurrentIncoming;
+    const int shown = store::Batch.CurrentIncoming;
     cmdNext->setEnabled(true);
-    --store::CurrentIncoming;
-    if (store::CurrentIncoming <= 0)
+    store::setCurrentIncoming(shown - 1);
+    if (store::Batch.CurrentIncoming <= 0)
         cmdPrevious->setEnabled(false);
     showSteppedLetter(*this, shown);
 }
