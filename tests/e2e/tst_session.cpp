@@ -621,8 +621,10 @@ private slots:
         windows::frmMail* read = windows::readWindow();
         QVERIFY(read);
         QVERIFY(read->isVisible());
-        QVERIFY(read->txtMail->toPlainText().contains(QLatin1String("welcome to the service.")));
-        QVERIFY(read->cmdNext->isEnabled());
+        QVERIFY(read->findChild<QPlainTextEdit*>(QStringLiteral("txtMail"))
+                    ->toPlainText()
+                    .contains(QLatin1String("welcome to the service.")));
+        QVERIFY(read->findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
     }
 
     // The same letters into a 2.x client: two Tabs before the attach button.

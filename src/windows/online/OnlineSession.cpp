@@ -176,7 +176,7 @@ namespace {
         void enableReadWindowNext() override
         {
             if (frmMail* window = readWindow())
-                window->cmdNext->setEnabled(true);
+                window->enableNext();
         }
 
         void showReadWindow() override

@@ -41,8 +41,6 @@ namespace windows {
 
 namespace {
 
-    QPointer<frmMail> g_readWindow;
-
     // The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
     QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
     {
@@ -56,25 +54,34 @@ namespace {
         return keys;
     }
 
-    QList<QKeySequence> g_menuKeys;
-
 } // namespace
 
-frmMail* readWindow() { return g_readWindow.data(); }
+frmMail* readWindow()
+{
+    // The read window lives in the frame's MDI area.
+    MDIWaolMail* frame = existingMainFrame();
+    return frame ? frame->findChild<frmMail*>() : nullptr;
+}
 
-QString readWindowSender() { return g_readWindow ? g_readWindow->txtFrom->text() : QString(); }
+QString readWindowSender()
+{
+    const frmMail* window = readWindow();
+    return window ? window->shownLetter().From : QString();
+}
 
-store::LetterRecord shownLetter(const frmMail& window)
+store::LetterRecord frmMail::shownLetter() const
 {
     store::LetterRecord letter;
-    letter.Date = window.txtDate->text();
-    letter.To = window.txtTo->text();
-    letter.CC = window.txtCC->text();
-    letter.Subject = window.txtSubject->text();
-    letter.From = window.txtFrom->text();
-    letter.Body = store::letterLineEnds(window.txtMail->toPlainText());
+    letter.Date = txtDate->text();
+    letter.To = txtTo->text();
+    letter.CC = txtCC->text();
+    letter.Subject = txtSubject->text();
+    letter.From = txtFrom->text();
+    letter.Body = store::letterLineEnds(txtMail->toPlainText());
     return letter;
 }
+
+void frmMail::enableNext() { cmdNext->setEnabled(true); }
 
 frmMail::frmMail(QWidget* parent)
     : MdiChild(parent)
@@ -88,7 +95,6 @@ frmMail::frmMail(QWidget* parent)
     resize(twipsToPixelsX(8730), twipsToPixelsY(4110));
     buildControls();
     buildMenus();
-    g_readWindow = this;
 }
 
 frmMail::~frmMail() = default;
@@ -179,7 +185,7 @@ void frmMail::buildMenus()
     addConnectMenu(bar, this);
     addAddressMenu(bar, this);
     addHelpMenu(bar, this, MenuOwner::ReadWindow);
-    g_menuKeys = shortcutsOf(bar->actions());
+    m_menuKeys = shortcutsOf(bar->actions());
 
     // A shortcut of a disabled item does nothing, so Copy follows the selection as
     // well as the opening of the menu.
@@ -202,7 +208,7 @@ bool frmMail::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // The menus' keys (Ctrl+C, Ctrl+A, Ctrl+S, ...) go to the menus, not to the field.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (g_menuKeys.contains(QKeySequence(key->keyCombination()))) {
+        if (m_menuKeys.contains(QKeySequence(key->keyCombination()))) {
             event->ignore();
             return true;
         }
@@ -379,7 +385,7 @@ void frmMail::cmdSaveArchive_Click()
 void frmMail::mnuFileSaveAs_Click()
 {
     // The letter in the letter-file layout of the read window: no attachment line.
-    const store::LetterRecord letter = shownLetter(*this);
+    const store::LetterRecord letter = shownLetter();
     const FileDialogResult result = showFileDialog(
         { FileDialogSaveCaption, PatternTextFiles, [letter](platform::File& file) -> int {
              return file.write(store::letterFileBytes(letter, store::LetterLayout::ReadWindow));

@@ -147,28 +147,23 @@ void frmMail::ToggleDeletionMark()
 void frmMail::SaveShownLetter()
 {
     txtTo->setText(config::CurrentScreenName);
-    store::SaveShownLetter(shownLetter(*this));
+    store::SaveShownLetter(shownLetter());
 }
 
-namespace {
-
-    // Shows the letter that CurrentIncoming names after a step from `shown`. When the user
-    // gives up at a disk prompt the window still shows the letter it showed, and the number
-    // and the buttons go back to it.
-    void showSteppedLetter(frmMail& window, int shown)
-    {
-        // The focus never rests on a button that is about to be disabled.
-        if (window.cmdSaveArchive->isEnabled())
-            window.cmdSaveArchive->setFocus(Qt::OtherFocusReason);
-        if (!window.StepThroughMail()) {
-            store::setCurrentIncoming(shown);
-            window.cmdPrevious->setEnabled(shown > 0);
-            window.cmdNext->setEnabled(shown < store::Batch.IncomingProcessed);
-        }
-        window.SetDocumentState();
+// When the user gives up at a disk prompt the window still shows the letter it showed,
+// and the number and the buttons go back to it.
+void frmMail::showSteppedLetter(int shown)
+{
+    // The focus never rests on a button that is about to be disabled.
+    if (cmdSaveArchive->isEnabled())
+        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+    if (!StepThroughMail()) {
+        store::setCurrentIncoming(shown);
+        cmdPrevious->setEnabled(shown > 0);
+        cmdNext->setEnabled(shown < store::Batch.IncomingProcessed);
     }
-
-} // namespace
+    SetDocumentState();
+}
 
 void frmMail::cmdNext_Click()
 {
@@ -177,7 +172,7 @@ void frmMail::cmdNext_Click()
     store::setCurrentIncoming(shown + 1);
     if (store::Batch.CurrentIncoming >= store::Batch.IncomingProcessed)
         cmdNext->setEnabled(false);
-    showSteppedLetter(*this, shown);
+    showSteppedLetter(shown);
 }
 
 void frmMail::cmdPrevious_Click()
@@ -187,7 +182,7 @@ void frmMail::cmdPrevious_Click()
     store::setCurrentIncoming(shown - 1);
     if (store::Batch.CurrentIncoming <= 0)
         cmdPrevious->setEnabled(false);
-    showSteppedLetter(*this, shown);
+    showSteppedLetter(shown);
 }
 
 void frmMail::cmdReply_Click() { ReplyToMail(); }
@@ -222,13 +217,13 @@ void ReplyToMail()
         ReplyPlacement = false;
         return;
     }
-    const QString subject = read->txtSubject->text();
+    const store::LetterRecord letter = read->shownLetter();
+    const QString subject = letter.Subject;
     reply->txtSubject->setText(subject);
 
     // The recipients follow the reply rules, each field shown from its start.
-    const mailtext::ReplyRecipients to
-        = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
-            read->txtCC->text(), { config::CurrentScreenName, mailtext::ServiceMailSuffix });
+    const mailtext::ReplyRecipients to = mailtext::replyRecipientsFor(letter.From, letter.To,
+        letter.CC, { config::CurrentScreenName, mailtext::ServiceMailSuffix });
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
     for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),
