@@ -25,4 +25,15 @@ if ! git ls-files 'src/*.cpp' | grep -v '/wine/helper/' \
     echo "clang-tidy found problems in the program's sources." >&2
     status=1
 fi
+
+# The program-wide mutable state stays small: .clang-tidy rejects every non-const global,
+# and each one that is allowed to stay says so where it is defined. Their number may not grow.
+MaxGlobals=30
+globals=$(git grep -c -E 'NOLINT[A-Z]*\([^)]*cppcoreguidelines-avoid-non-const-global-variables' -- src \
+    | awk -F: '{ n += $2 } END { print n + 0 }')
+echo "Program-wide mutable variables allowed in src/: $globals (at most $MaxGlobals)"
+if [ "$globals" -gt "$MaxGlobals" ]; then
+    echo "More than $MaxGlobals program-wide mutable variables in src/; give the new ones an owner." >&2
+    status=1
+fi
 exit $status

@@ -1,10 +1,13 @@
 #pragma once
 
 class QAction;
+class QMdiSubWindow;
+class QRect;
 class QString;
 class QWidget;
 
 namespace windows {
+class MdiChild;
 class frmReply;
 }
 
@@ -12,6 +15,22 @@ class frmReply;
 // start-up, the child windows' shared menus). Each is defined in the unit
 // named beside it.
 namespace windows {
+
+// ---- The frame's services to the windows in it (MDIWAOLM) ----
+
+// Puts `child` into the frame's client area, creating the frame on first use; the
+// sub-window closes and deletes itself together with the child.
+QMdiSubWindow* addChildWindow(MdiChild* child);
+// Makes `child`, which is in the client area, its active window.
+void activateChildWindow(MdiChild* child);
+// The visible part of the client area, in its own coordinates: the room child windows have.
+QRect childWindowRoom();
+// The frame, as the parent of dialogs; null before it exists.
+QWidget* frameWindow();
+void showFrameWindow();
+void hideFrameWindow();
+
+// ---- Commands of the window units ----
 
 // A new empty write window (Date and From filled), active; returned for callers
 // that fill it further (reply composition, the queue restore).

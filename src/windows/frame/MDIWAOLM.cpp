@@ -59,6 +59,22 @@ MDIWaolMail* mainFrame()
 
 MDIWaolMail* existingMainFrame() { return g_frame; }
 
+QMdiSubWindow* addChildWindow(MdiChild* child) { return mainFrame()->addChild(child); }
+
+void activateChildWindow(MdiChild* child)
+{
+    if (QMdiSubWindow* sub = child->subWindow())
+        mainFrame()->mdiArea()->setActiveSubWindow(sub);
+}
+
+QRect childWindowRoom() { return mainFrame()->mdiArea()->viewport()->rect(); }
+
+QWidget* frameWindow() { return g_frame; }
+
+void showFrameWindow() { mainFrame()->show(); }
+
+void hideFrameWindow() { mainFrame()->hide(); }
+
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
     , m_mdiArea(new QMdiArea(this))
