@@ -1,6 +1,6 @@
 #include "windows/dialogs/ADDRESSB.h"
 
-#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/Commands.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -108,7 +108,7 @@ std::optional<addresses::AddressList> showAddressBook(const QString& caption)
 {
     QWidget* parent = QApplication::activeWindow();
     if (!parent)
-        parent = existingMainFrame();
+        parent = frameWindow();
     AddressBook chooser(parent);
     chooser.setWindowTitle(caption);
     runModal(chooser);

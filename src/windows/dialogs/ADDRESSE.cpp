@@ -3,7 +3,6 @@
 #include "windows/dialogs/ADDRESSB.h"
 #include "windows/dialogs/ENTERSCR.h"
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -392,7 +391,7 @@ void SetMenu(const AddressMenuItems& items)
 namespace {
     QWidget* editorParent()
     {
-        if (MDIWaolMail* frame = existingMainFrame())
+        if (QWidget* frame = frameWindow())
             return frame;
         return QApplication::activeWindow();
     }

@@ -1,7 +1,6 @@
 #include "windows/online/FRMONLIN.h"
 
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
 #include "windows/write/OldMail.h"
@@ -205,10 +204,10 @@ void frmOnLine::Form_Resize() { placeOutline(); }
 
 void frmOnLine::Form_Unload()
 {
-    MDIWaolMail* frame = existingMainFrame();
+    QWidget* frame = frameWindow();
     if (!frame)
         return;
-    frame->show();
+    showFrameWindow();
     // The frame takes the focus that a shown window gets before the client is
     // activated for the log-off keys; otherwise "(%{F4})y" could close Postlyne's
     // frame instead of the client.

@@ -1,7 +1,7 @@
 // The windows' side of the on-line session (client/SessionWindows.h): the write
 // windows that are settled, copied and closed, the main window, the read window
 // and the on-line panel.
-#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/Commands.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
@@ -151,7 +151,7 @@ namespace {
                 if (client::Session.TypedQueueFiles.contains(info.QueueFile))
                     m_typedStillQueued << info.QueueFile;
             }
-            mainFrame()->show();
+            showFrameWindow();
         }
 
         void sessionEnded() override
@@ -170,7 +170,7 @@ namespace {
             outboxChanged();
             noteSessionEnd(sent, std::exchange(m_captured, 0));
         }
-        void hideMainWindow() override { mainFrame()->hide(); }
+        void hideMainWindow() override { hideFrameWindow(); }
         void closeReadWindow() override { windows::closeReadWindow(); }
 
         void enableReadWindowNext() override
@@ -188,7 +188,7 @@ namespace {
             }
             if (QMdiSubWindow* sub = window->subWindow()) {
                 sub->showNormal();
-                mainFrame()->mdiArea()->setActiveSubWindow(sub);
+                activateChildWindow(window);
             }
         }
 

@@ -6,7 +6,6 @@
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -58,8 +57,8 @@ namespace {
 
 frmMail* readWindow()
 {
-    // The read window lives in the frame's MDI area.
-    MDIWaolMail* frame = existingMainFrame();
+    // The read window lives in the frame's client area.
+    QWidget* frame = frameWindow();
     return frame ? frame->findChild<frmMail*>() : nullptr;
 }
 
@@ -464,10 +463,9 @@ void showRecoveredMail()
     frmMail* window = readWindow();
     if (!window) {
         window = new frmMail;
-        MDIWaolMail* frame = mainFrame();
-        QMdiSubWindow* sub = frame->addChild(window);
-        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window,
-            [window](QMdiSubWindow* active) {
+        QMdiSubWindow* sub = addChildWindow(window);
+        QObject::connect(
+            sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window](QMdiSubWindow* active) {
                 if (active == window->subWindow())
                     window->subWindowActivated();
             });

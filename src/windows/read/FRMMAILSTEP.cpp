@@ -4,7 +4,6 @@
 
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
 #include "windows/write/REPLY.h"
