@@ -1,5 +1,6 @@
 // The list chooser and the list editor in their three modes, driven as a user
 // would: typing, clicking entries and buttons, answering the message boxes.
+#include "../common/Controls.h"
 #include "Fixture.h"
 
 #include "windows/dialogs/ADDRESSB.h"
@@ -26,15 +27,6 @@ using Mode = addresses::AddressListMode;
 Q_DECLARE_METATYPE(addresses::AddressListMode)
 
 namespace {
-
-// A control of a dialog by its design name.
-template <class Control = QPushButton> Control* control(QObject* dialog, const char* name)
-{
-    auto* found = dialog->findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // A write window's recipient fields as the editor's use mode sees them.
 class FakeRecipients : public store::AddressFields {

@@ -1,3 +1,5 @@
+#include "../common/Controls.h"
+
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
 #include "client/GetMail.h"
@@ -46,16 +48,6 @@ private:
     }
 
     QPoint panelPlace(windows::frmOnLine* panel) const { return panel->pos(); }
-
-    // A control of the panel by its design name.
-    template <class Control = QPushButton>
-    static Control* control(QWidget* window, const char* name)
-    {
-        auto* found = window->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
 
     static windows::CopyProgressWindow* progressWindow()
     {

@@ -1,6 +1,8 @@
 // The read window through a batch of letters: captions and enabled states, the
 // mark, the archive, the read-only keys, the Edit menu, Save As, the reply, and
 // the two ways of closing.
+#include "../common/Controls.h"
+
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/MDIWAOLM.h"
@@ -41,15 +43,6 @@ using namespace windows;
 using platform::Answer;
 
 namespace {
-
-// A control or menu item of a window by its design name.
-template <class Control> Control* control(QObject* window, const char* name)
-{
-    auto* found = window->findChild<Control*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 const QByteArray MailToUser
     = "Subj:\tLunch on Friday at noon, if you can\r\nDate:\t12/20/2026 9:00:00 AM\r\n"
