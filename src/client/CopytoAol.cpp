@@ -48,7 +48,7 @@ namespace {
     class ProgressShown {
     public:
         ProgressShown()
-            : m_progress(copyProgress())
+            : m_progress(sessionWindows().copyProgress())
         {
         }
         ProgressShown(const ProgressShown&) = delete;
@@ -107,7 +107,7 @@ namespace {
         // From here on the client holds (part of) a letter that the user may send, so
         // the session's end asks whether it went. A log-on that never reached the
         // client leaves the flag alone: its letters stay queued without a question.
-        CopiedToClient = true;
+        Session.CopiedToClient = true;
         const std::pair<CopyStep, QString> fields[] = { { CopyStep::To, letter.To },
             { CopyStep::CC, letter.CC }, { CopyStep::Subject, letter.Subject } };
         for (const auto& [step, field] : fields) {
@@ -134,7 +134,7 @@ namespace {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
-        if (AlreadyOnline) {
+        if (Session.AlreadyOnline) {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
@@ -181,7 +181,7 @@ CopyResult CopytoAol()
         }
     }
 
-    TypedQueueFiles.clear();
+    Session.TypedQueueFiles.clear();
     const int count = int(std::count_if(store::WriteInfo.cbegin(),
         store::WriteInfo.cbegin() + store::WriteWindowUpper + 1,
         [](const store::WriteInfoRecord& info) { return !info.QueueFile.isEmpty(); }));
@@ -206,7 +206,8 @@ CopyResult CopytoAol()
                     lookUpClient();
                 result.clientUp = true;
                 platform::WindowRect rect;
-                if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
+                if (Session.ClientHwnd == 0
+                    || !platform::windowSystem().windowRect(Session.ClientHwnd, rect))
                     throw ClientUnreachable {};
                 lastCentre = centreOf(rect);
                 platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
@@ -216,7 +217,7 @@ CopyResult CopytoAol()
                 pointer.confine(shown ? unitedRect(rect, *shown) : rect);
 
                 typeLetter(letter, progress);
-                TypedQueueFiles << store::WriteInfo[i].QueueFile;
+                Session.TypedQueueFiles << store::WriteInfo[i].QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
@@ -261,7 +262,7 @@ CopyResult CopytoAol()
 
 bool sentMailConfirmed()
 {
-    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+    if (store::WriteWindowUpper < 0 || !Session.CopiedToClient)
         return false;
     // No is the default: an Enter pressed in haste keeps the letters queued, which
     // costs a second copy at worst, where Yes would drop letters that never went.
@@ -278,7 +279,7 @@ OutgoingEnd whichMailWent()
     outgoing.fates.fill(LetterFate::Stays, store::WriteWindowUpper + 1);
     auto typed = [](int i) {
         const QString& queueFile = store::WriteInfo[i].QueueFile;
-        return !queueFile.isEmpty() && TypedQueueFiles.contains(queueFile);
+        return !queueFile.isEmpty() && Session.TypedQueueFiles.contains(queueFile);
     };
     if (sentMailConfirmed()) {
         outgoing.allWent = true;
@@ -290,7 +291,7 @@ OutgoingEnd whichMailWent()
         }
         return outgoing;
     }
-    if (store::WriteWindowUpper < 0 || !CopiedToClient)
+    if (store::WriteWindowUpper < 0 || !Session.CopiedToClient)
         return outgoing;
     // No. With one letter in the client that says it all: it did not go.
     QVector<int> typedSlots;
@@ -303,7 +304,7 @@ OutgoingEnd whichMailWent()
     }
     if (typedSlots.size() < 2)
         return outgoing;
-    for (int position : sentLetterChoice().chooseSent(letters)) {
+    for (int position : sessionWindows().sentLetterChoice().chooseSent(letters)) {
         if (position >= 0 && position < typedSlots.size())
             outgoing.fates[typedSlots[position]] = LetterFate::Sent;
     }

@@ -9,11 +9,7 @@ void resetMailState()
     WriteWindowUpper = -1;
     QueueCounter = -1;
     SaveUnsent = true;
-    IncomingUpper = -1;
-    IncomingProcessed = -1;
-    CurrentIncoming = 0;
-    IncomingArchived.clear();
-    IncomingDeleted.clear();
+    Batch = IncomingBatch {};
 }
 
 } // namespace store

@@ -45,6 +45,18 @@ public:
     std::function<void()> cancelStart;
     // Runs when the note is shown, to play the user (a press of its Cancel, say).
     std::function<void()> onNote;
+    // The copying's progress and the list of letters sent; none when null.
+    client::CopyProgress* progress = nullptr;
+    client::SentLetterChoice* sentChoice = nullptr;
+
+    client::CopyProgress& copyProgress() override
+    {
+        return progress ? *progress : client::noCopyProgress();
+    }
+    client::SentLetterChoice& sentLetterChoice() override
+    {
+        return sentChoice ? *sentChoice : client::noSentLetterChoice();
+    }
 
     store::QueueOutcome dirtyMail(int index) override
     {
@@ -140,11 +152,11 @@ public:
     // The client holds every queued letter, as a whole copying leaves it.
     static void markAllCopied()
     {
-        client::CopiedToClient = true;
-        client::TypedQueueFiles.clear();
+        client::Session.CopiedToClient = true;
+        client::Session.TypedQueueFiles.clear();
         for (const store::WriteInfoRecord& info : std::as_const(store::WriteInfo)) {
             if (!info.QueueFile.isEmpty())
-                client::TypedQueueFiles << info.QueueFile;
+                client::Session.TypedQueueFiles << info.QueueFile;
         }
     }
 
@@ -230,18 +242,13 @@ struct ClientFixture : platform::TestEnvironment {
         config::User.InArchiveName = QStringLiteral("in.arc");
         config::User.OutArchiveName = QStringLiteral("out.arc");
         config::User.MaxArchiveSize = 1000000;
+        windows.progress = &progress;
+        windows.sentChoice = &sentChoice;
         client::setSessionWindows(&windows);
-        client::setCopyProgress(&progress);
-        client::setSentLetterChoice(&sentChoice);
         windowSystem.windows << platform::ScriptedWindow { ClientWindow,
             QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false, ClientRect };
     }
-    ~ClientFixture()
-    {
-        client::setSentLetterChoice(nullptr);
-        client::setCopyProgress(nullptr);
-        client::setSessionWindows(nullptr);
-    }
+    ~ClientFixture() { client::setSessionWindows(nullptr); }
 
     QString path(const QString& name) const { return dir->filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
