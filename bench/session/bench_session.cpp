@@ -498,7 +498,7 @@ bool runSession(const ClientProgram& program, const Setup& setup, int letterCoun
     }
     std::vector<double> ms;
     for (int i = 0; i < captures; ++i) {
-        store::IncomingUpper = -1;
+        store::Batch.IncomingUpper = -1;
         clock.restart();
         client::placePanel();
         QPointer<client::Capture> capture = client::GetMail();

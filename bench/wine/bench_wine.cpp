@@ -292,7 +292,7 @@ StartFigures sessionFigures(const QString& prefix, const QString& programDir, in
         KeyFloor floor;
         const QString x11 = ws.wine()
                                 ->ask(platform::wine::protocol::Command::X11,
-                                    { QString::number(client::ClientHwnd) })
+                                    { QString::number(client::Session.ClientHwnd) })
                                 .value();
         f.ok = f.coldAloneMs > 0 && f.coldPostlyneMs > 0 && f.warmAloneMs > 0
             && f.warmPostlyneMs > 0 && floor.open(x11.toULong());

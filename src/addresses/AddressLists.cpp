@@ -11,15 +11,6 @@
 
 namespace addresses {
 
-void resetAddressState()
-{
-    AddressListMode = ModeNew;
-    AddressListName.clear();
-    AddressListFile.clear();
-    PickedAddresses.clear();
-    AddressesOpen = false;
-}
-
 QString addressListPath(const QString& listName)
 {
     return platform::joinPath(config::User.ArchivePath, listName + QStringLiteral(".adr"));

@@ -5,28 +5,21 @@
 #include <QStringList>
 
 // Address lists: named lists of mail addresses, one file each in the archive
-// directory ("NAME.adr", one address per line, CR LF line ends), and the shared
-// state of the list chooser and the list editor.
+// directory ("NAME.adr", one address per line, CR LF line ends).
 namespace addresses {
 
-// What the list editor is opened for.
-enum AddressListModes : int { ModeNew = 0, ModeEdit = 1, ModeUse = 2 };
+// What the list editor is opened for: a new list, editing a list, or picking
+// addresses of a list for a letter.
+enum class AddressListMode { New, Edit, Use };
 
-inline int AddressListMode = ModeNew;
-// The list chosen in the chooser; empty when none.
-inline QString AddressListName;
-// The full path of the chosen list's file as the directory holds it. The chooser
-// shows "Friends" for "Friends.ADR" too, and on this system the name's case
-// matters, so the editor reads and writes the file that was really chosen.
-inline QString AddressListFile;
-// The addresses picked in use mode, joined by commas.
-inline QString PickedAddresses;
-// True while the list editor is loaded; only one editor exists at a time.
-inline bool AddressesOpen = false;
-
-// Gives every value above its start value; the program's start calls it, and so do
-// the tests.
-void resetAddressState();
+// A list as the chooser gives it: the name it shows, and the full path of the list's
+// file as the directory holds it. The chooser shows "Friends" for "Friends.ADR" too,
+// and on this system the name's case matters, so the editor reads and writes the file
+// that was really chosen. A new list has no file yet.
+struct AddressList {
+    QString name;
+    QString file;
+};
 
 inline const QString AddressListPattern = QStringLiteral("*.adr");
 inline constexpr int MaxListNameLength = 8;

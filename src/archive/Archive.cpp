@@ -145,10 +145,8 @@ void ArchiveSave(const store::LetterRecord& letter)
 
 void ArchiveCurrentIncoming()
 {
-    ArchiveIn(store::CurrentIncoming);
-    if (store::CurrentIncoming >= store::IncomingArchived.size())
-        store::IncomingArchived.resize(store::CurrentIncoming + 1, false);
-    store::IncomingArchived[store::CurrentIncoming] = true;
+    ArchiveIn(store::Batch.CurrentIncoming);
+    store::markIncomingArchived(store::Batch.CurrentIncoming);
     if (archiveExceedsLimit(ArchiveKind::Incoming)) {
         platform::message(QStringLiteral("Your incoming archive file has exceeded ")
                 + QString::number(config::User.MaxArchiveSize) + QStringLiteral(" bytes."),

@@ -10,35 +10,27 @@ namespace client {
 using platform::Activation;
 using platform::windowSystem;
 
-void resetClientState()
-{
-    ClientHwnd = 0;
-    ClientTitle.clear();
-    CopiedToClient = false;
-    TypedQueueFiles.clear();
-    AlreadyOnline = false;
-    ClientStartedHere = false;
-}
+void resetClientState() { Session = ClientState {}; }
 
 QString clientTitleText()
 {
-    qsizetype nul = ClientTitle.indexOf(QChar(0));
-    return nul < 0 ? ClientTitle : ClientTitle.left(nul);
+    qsizetype nul = Session.ClientTitle.indexOf(QChar(0));
+    return nul < 0 ? Session.ClientTitle : Session.ClientTitle.left(nul);
 }
 
 platform::WindowHandle lookUpClient()
 {
-    ClientHwnd = windowSystem().findWindow(ClientWindowClass);
-    return ClientHwnd;
+    Session.ClientHwnd = windowSystem().findWindow(ClientWindowClass);
+    return Session.ClientHwnd;
 }
 
 void readClientTitle()
 {
-    ClientTitle = QString(platform::CaptionLimit, QChar(0));
-    if (ClientHwnd == 0)
+    Session.ClientTitle = QString(platform::CaptionLimit, QChar(0));
+    if (Session.ClientHwnd == 0)
         return;
-    QString caption = windowSystem().windowText(ClientHwnd, platform::CaptionLimit);
-    ClientTitle.replace(0, qMin(caption.size(), qsizetype(platform::CaptionLimit - 1)),
+    QString caption = windowSystem().windowText(Session.ClientHwnd, platform::CaptionLimit);
+    Session.ClientTitle.replace(0, qMin(caption.size(), qsizetype(platform::CaptionLimit - 1)),
         caption.left(platform::CaptionLimit - 1));
 }
 
@@ -48,7 +40,7 @@ namespace {
 
     ClientReach restoreIfMinimised()
     {
-        if (windowSystem().isIconic(ClientHwnd)
+        if (windowSystem().isIconic(Session.ClientHwnd)
             && windowSystem().sendKeys(QStringLiteral("(% )(R)"))
                 != platform::KeysResult::Delivered)
             return { clientGone() ? ClientReach::Gone : ClientReach::NotStarted,
@@ -58,11 +50,11 @@ namespace {
 
     ClientReach startClient()
     {
-        ClientStart start(config::User.ProgramPath + ClientProgramName, ClientStartedHere);
+        ClientStart start(config::User.ProgramPath + ClientProgramName, Session.ClientStartedHere);
         switch (start.run()) {
         case ClientStart::State::Up:
-            ClientHwnd = start.window();
-            ClientStartedHere
+            Session.ClientHwnd = start.window();
+            Session.ClientStartedHere
                 = windowSystem().startedProgram().state == platform::StartedProgram::State::Running;
             readClientTitle();
             return {};
@@ -91,7 +83,7 @@ ClientReach ActivateAol(StartClient start)
         if (start == StartClient::Never) {
             // The client may have renamed its window (at the sign-on, say): the
             // same window under its new caption is still the client.
-            const platform::WindowHandle seen = ClientHwnd;
+            const platform::WindowHandle seen = Session.ClientHwnd;
             if (readAgain || seen == 0 || lookUpClient() != seen)
                 return { ClientReach::Gone, {} };
             readClientTitle();
@@ -108,9 +100,9 @@ ClientReach ActivateAol(StartClient start)
 bool clientGone()
 {
     platform::WindowRect rect;
-    if (ClientHwnd == 0 || !windowSystem().windowRect(ClientHwnd, rect))
+    if (Session.ClientHwnd == 0 || !windowSystem().windowRect(Session.ClientHwnd, rect))
         return true;
-    return ClientStartedHere
+    return Session.ClientStartedHere
         && windowSystem().startedProgram().state == platform::StartedProgram::State::Ended;
 }
 

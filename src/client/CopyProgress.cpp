@@ -6,7 +6,6 @@ namespace client {
 
 namespace {
 
-    // Nothing to show and nothing to stop: a copying without Postlyne's windows.
     class NoCopyProgress : public CopyProgress {
     public:
         std::optional<platform::WindowRect> letterStarts(
@@ -18,8 +17,6 @@ namespace {
         bool stopRequested() override { return false; }
         void copyingEnds() override { }
     };
-
-    CopyProgress* g_current = nullptr;
 
     // The gap between the client's window and the progress beside it.
     constexpr int Gap = 4;
@@ -36,13 +33,11 @@ namespace {
 
 } // namespace
 
-CopyProgress& copyProgress()
+CopyProgress& noCopyProgress()
 {
     static NoCopyProgress none;
-    return g_current ? *g_current : none;
+    return none;
 }
-
-void setCopyProgress(CopyProgress* progress) { g_current = progress; }
 
 platform::WindowRect progressPlace(const platform::WindowRect& r,
     const std::optional<platform::WindowRect>& panel, QSize size, QSize screen)

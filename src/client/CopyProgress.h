@@ -8,8 +8,9 @@
 #include <optional>
 
 // What the copying into the client tells while it types the letters, and the user's
-// wish to stop after the letter being typed. The windows layer installs a window that
-// shows it; until one is installed nothing is shown and the copying never stops early.
+// wish to stop after the letter being typed. The session's windows (SessionWindows.h)
+// give a window that shows it; without one nothing is shown and the copying never stops
+// early.
 namespace client {
 
 // The steps of one letter, in the order they are typed.
@@ -42,10 +43,8 @@ public:
     virtual void copyingEnds() = 0;
 };
 
-CopyProgress& copyProgress();
-// Installs the windows layer's progress or a test's; nullptr for none. Ownership stays
-// with the caller.
-void setCopyProgress(CopyProgress* progress);
+// Nothing to show and nothing to stop: a copying without Postlyne's windows.
+CopyProgress& noCopyProgress();
 
 // Where a progress window of `size` goes: beside the client's window (right of it, then
 // left, below, above), inside the screen and off the on-line panel when it is shown, so

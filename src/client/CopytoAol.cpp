@@ -48,7 +48,7 @@ namespace {
     class ProgressShown {
     public:
         ProgressShown()
-            : m_progress(copyProgress())
+            : m_progress(sessionWindows().copyProgress())
         {
         }
         ProgressShown(const ProgressShown&) = delete;
@@ -108,7 +108,7 @@ namespace {
         // From here on the client holds (part of) a letter that the user may send, so
         // the session's end asks whether it went. A log-on that never reached the
         // client leaves the flag alone: its letters stay queued without a question.
-        CopiedToClient = true;
+        Session.CopiedToClient = true;
         const std::pair<CopyStep, QString> fields[] = { { CopyStep::To, letter.To },
             { CopyStep::CC, letter.CC }, { CopyStep::Subject, letter.Subject } };
         for (const auto& [step, field] : fields) {
@@ -135,7 +135,7 @@ namespace {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
-        if (AlreadyOnline) {
+        if (Session.AlreadyOnline) {
             activateClient();
             sendToClient(QStringLiteral("{TAB}"));
         }
@@ -183,7 +183,7 @@ CopyResult CopytoAol()
         }
     }
 
-    TypedQueueFiles.clear();
+    Session.TypedQueueFiles.clear();
     // The windows as the settling left them.
     const QVector<OpenLetter> windows = sessionWindows().writeWindows();
     const int count = int(std::count_if(windows.cbegin(), windows.cend(), isQueued));
@@ -209,7 +209,8 @@ CopyResult CopytoAol()
                     lookUpClient();
                 result.clientUp = true;
                 platform::WindowRect rect;
-                if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect))
+                if (Session.ClientHwnd == 0
+                    || !platform::windowSystem().windowRect(Session.ClientHwnd, rect))
                     throw ClientUnreachable {};
                 lastCentre = centreOf(rect);
                 platform::windowSystem().setCursorPos(lastCentre->x(), lastCentre->y());
@@ -219,7 +220,7 @@ CopyResult CopytoAol()
                 pointer.confine(shown ? unitedRect(rect, *shown) : rect);
 
                 typeLetter(*letter, progress);
-                TypedQueueFiles << window.queue.QueueFile;
+                Session.TypedQueueFiles << window.queue.QueueFile;
             }
             // Before the first copied letter no rectangle has been measured; the
             // pointer then stays where the user left it.
@@ -264,7 +265,7 @@ CopyResult CopytoAol()
 
 bool sentMailConfirmed()
 {
-    if (!CopiedToClient || sessionWindows().writeWindows().isEmpty())
+    if (!Session.CopiedToClient || sessionWindows().writeWindows().isEmpty())
         return false;
     // No is the default: an Enter pressed in haste keeps the letters queued, which
     // costs a second copy at worst, where Yes would drop letters that never went.
@@ -286,7 +287,7 @@ OutgoingEnd whichMailWent()
     for (const OpenLetter& window : sessionWindows().writeWindows())
         outgoing.letters << LetterEnd { window, LetterFate::Stays };
     auto typed = [](const OpenLetter& window) {
-        return isQueued(window) && TypedQueueFiles.contains(window.queue.QueueFile);
+        return isQueued(window) && Session.TypedQueueFiles.contains(window.queue.QueueFile);
     };
     if (sentMailConfirmed()) {
         outgoing.allWent = true;
@@ -298,7 +299,7 @@ OutgoingEnd whichMailWent()
         }
         return outgoing;
     }
-    if (outgoing.letters.isEmpty() || !CopiedToClient)
+    if (outgoing.letters.isEmpty() || !Session.CopiedToClient)
         return outgoing;
     // No. With one letter in the client that says it all: it did not go.
     QVector<LetterEnd*> typedLetters;
@@ -311,7 +312,7 @@ OutgoingEnd whichMailWent()
     }
     if (typedLetters.size() < 2)
         return outgoing;
-    for (int position : sentLetterChoice().chooseSent(letters)) {
+    for (int position : sessionWindows().sentLetterChoice().chooseSent(letters)) {
         if (position >= 0 && position < typedLetters.size())
             typedLetters[position]->fate = LetterFate::Sent;
     }

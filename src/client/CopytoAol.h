@@ -38,9 +38,9 @@ struct CopyResult {
 
 // Settles every write window (DirtyMail) and types each queued letter into a new
 // composition window of the client, starting the client for the first one when it
-// does not run, and telling copyProgress() how far it is. When the user asks to stop
-// after the letter being typed, the copying ends there (Copied): the letters not typed
-// stay queued, and the log-on goes on.
+// does not run, and telling the session windows' copyProgress() how far it is. When the user asks
+// to stop after the letter being typed, the copying ends there (Copied): the letters not typed stay
+// queued, and the log-on goes on.
 CopyResult CopytoAol();
 
 // The outgoing half of FinishSession, in three steps around the record of the end.
@@ -69,8 +69,8 @@ struct OutgoingEnd {
 // The question and its answer. Yes: the letters typed into the client count as sent,
 // never-queued letters come back in fresh windows, and queued letters that never reached
 // the client stay queued. No: the letters typed into the client are offered in a list
-// (sentLetterChoice()) to tick the ones that went; only those count as sent. With a
-// single letter in the client the No says that it did not go, and nothing is listed.
+// (the session windows' sentLetterChoice()) to tick the ones that went; only those count as sent.
+// With a single letter in the client the No says that it did not go, and nothing is listed.
 OutgoingEnd whichMailWent();
 // Writes down what the half will change: the outgoing archive's entries of the sent
 // letters whose windows ask for it, and the queue files that go (after a Yes every one

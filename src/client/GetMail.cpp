@@ -17,7 +17,6 @@
 #include "store/Queue.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 using platform::Answer;
 using platform::Buttons;
@@ -74,7 +73,8 @@ namespace {
     // The session's end archives the letters captured in it when the settings ask for it.
     bool archivesCapturedLetters()
     {
-        return config::User.ArchiveIncoming && store::IncomingUpper > store::IncomingProcessed;
+        return config::User.ArchiveIncoming
+            && store::Batch.IncomingUpper > store::Batch.IncomingProcessed;
     }
 
 } // namespace
@@ -86,38 +86,52 @@ QString idleStatusText()
 
 namespace {
 
-    QPointer<Capture> g_running;
+    // The application object owns the captures until each deletes itself at its end.
+    QList<Capture*> captures()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        return app ? app->findChildren<Capture*>(QString(), Qt::FindDirectChildrenOnly)
+                   : QList<Capture*>();
+    }
 
 } // namespace
 
-Capture* runningCapture() { return g_running && g_running->running() ? g_running.data() : nullptr; }
-
-Capture* GetMail()
+Capture* runningCapture()
 {
-    if (g_running && g_running->running())
+    for (Capture* capture : captures()) {
+        if (capture->running())
+            return capture;
+    }
+    return nullptr;
+}
+
+Capture* GetMail(int noTextLimitMs)
+{
+    if (runningCapture())
         return nullptr;
     // One that ended in the middle (a fatal error that the tests survive) goes now.
-    if (g_running && g_running->state() == Capture::State::Copying)
-        delete g_running.data();
-    ++store::IncomingUpper;
-    const QString path = store::incomingPath(store::IncomingUpper);
+    for (Capture* capture : captures()) {
+        if (capture->state() == Capture::State::Copying)
+            delete capture;
+    }
+    const QString path = store::incomingPath(store::claimIncomingNumber());
     if (path.isEmpty()) {
         // Number 1000 would give a name outside the letter patterns: the letter
         // would be written where no part of the program looks for it.
-        --store::IncomingUpper;
+        store::giveBackIncomingNumber();
         platform::message(CaptureBatchFull, config::ProgramTitle, Icon::Warning, Buttons::Ok);
         backToIdle();
         return nullptr;
     }
-    auto* capture = new Capture(path);
-    g_running = capture;
+    auto* capture = new Capture(path, noTextLimitMs);
     capture->pass();
     return capture;
 }
 
-Capture::Capture(const QString& path)
+Capture::Capture(const QString& path, int noTextLimitMs)
     : QObject(QCoreApplication::instance())
     , m_path(path)
+    , m_noTextLimitMs(noTextLimitMs)
 {
     platform::windowSystem().clearClipboard();
     sessionWindows().setPanelStatus(ReceivingText);
@@ -174,7 +188,7 @@ void Capture::pass()
             return;
         }
     }
-    if (m_clock.elapsed() >= noTextLimitMs) {
+    if (m_clock.elapsed() >= m_noTextLimitMs) {
         finish(State::NoText);
         return;
     }
@@ -201,13 +215,11 @@ void Capture::finish(State state)
         sessionWindows().setPanelStatus(SavedText);
         sessionWindows().setPanelCapturing(false);
     } else {
-        --store::IncomingUpper;
+        store::giveBackIncomingNumber();
         backToIdle();
         if (state == State::NoText)
             platform::message(NoTextFromClient, config::MsgTitle, Icon::Warning, Buttons::Ok);
     }
-    if (g_running == this)
-        g_running = nullptr;
     emit finished(state);
     deleteLater();
     if (state == State::ClientGone)
@@ -218,7 +230,8 @@ void planIncomingMail(store::SessionEnd& end, const QDateTime& archived)
 {
     if (!archivesCapturedLetters())
         return;
-    for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper; ++number) {
+    for (int number = store::Batch.IncomingProcessed + 1; number <= store::Batch.IncomingUpper;
+         ++number) {
         QByteArray content;
         store::runFileStep(QStringLiteral("ArchiveIn"),
             [&] { return platform::files().readAll(store::incomingPath(number), content); });
@@ -229,21 +242,21 @@ void planIncomingMail(store::SessionEnd& end, const QDateTime& archived)
 
 void finishIncomingMail(const QDateTime& archived)
 {
-    if (store::IncomingUpper > store::IncomingProcessed) {
+    if (store::Batch.IncomingUpper > store::Batch.IncomingProcessed) {
         store::enlargeIncomingFlags();
         if (archivesCapturedLetters()) {
-            for (int number = store::IncomingProcessed + 1; number <= store::IncomingUpper;
-                 ++number) {
+            for (int number = store::Batch.IncomingProcessed + 1;
+                 number <= store::Batch.IncomingUpper; ++number) {
                 archive::ArchiveIn(number, archived);
-                store::IncomingArchived[number] = true;
+                store::markIncomingArchived(number);
             }
             archive::warnIfArchiveLarge(archive::ArchiveKind::Incoming);
         }
-        if (store::IncomingUpper > 0)
+        if (store::Batch.IncomingUpper > 0)
             sessionWindows().enableReadWindowNext();
-        store::IncomingProcessed = store::IncomingUpper;
+        store::markBatchProcessed();
     }
-    if (store::IncomingProcessed >= 0)
+    if (store::Batch.IncomingProcessed >= 0)
         sessionWindows().showReadWindow();
 }
 

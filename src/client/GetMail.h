@@ -30,7 +30,7 @@ QString idleStatusText();
 // windows stay alive: the panel's Cancel ends it. It never starts the client, and
 // sends keys only to the client window the session saw come up: once that has
 // gone the capture ends, and the session with it. A capture that gets no text
-// gives up after NoTextLimitMs.
+// gives up after its limit, NoTextLimitMs unless a test shortens it.
 class Capture : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +41,6 @@ public:
     // PassMs keeps the keys it gets to a handful a second.
     static constexpr int PassMs = 250;
     static constexpr int NoTextLimitMs = 15000;
-    // NoTextLimitMs, shortened by the tests.
-    static inline int noTextLimitMs = NoTextLimitMs;
 
     State state() const { return m_state; }
     bool running() const { return m_state == State::WaitingForText; }
@@ -53,13 +51,14 @@ signals:
     void finished(client::Capture::State state);
 
 private:
-    friend Capture* GetMail();
-    explicit Capture(const QString& path);
+    friend Capture* GetMail(int noTextLimitMs);
+    Capture(const QString& path, int noTextLimitMs);
     void pass();
     void finish(State state);
     void saveText(const QString& text);
 
     QString m_path;
+    int m_noTextLimitMs;
     State m_state = State::WaitingForText;
     QElapsedTimer m_clock;
     QTimer m_timer;
@@ -70,7 +69,7 @@ private:
 // and it deletes itself once its end has been handled. Null when none could start
 // (the batch is full, or one runs already). The panel is in its capture state
 // until it ends.
-Capture* GetMail();
+Capture* GetMail(int noTextLimitMs = Capture::NoTextLimitMs);
 // The capture under way, or null.
 Capture* runningCapture();
 

@@ -101,7 +101,7 @@ namespace {
     void signOn()
     {
         activateClient();
-        if (!AlreadyOnline) {
+        if (!Session.AlreadyOnline) {
             if (!sessionWindows().writeWindows().isEmpty())
                 sendToClient(QStringLiteral("(%WC)"));
             sendToClient(QStringLiteral("(%G{ENTER})"));
@@ -124,7 +124,7 @@ void AolLogon()
         ~Done() { underWay = false; }
     } done;
 
-    if (store::IncomingUpper > -1) {
+    if (store::Batch.IncomingUpper > -1) {
         if (platform::message(ThroughWithBatchQuestion, config::MsgTitle, Icon::Question,
                 Buttons::YesNo, DefaultButton::Second)
             == Answer::Yes) {
@@ -133,7 +133,7 @@ void AolLogon()
         }
     }
 
-    store::IncomingProcessed = store::IncomingUpper;
+    store::markBatchProcessed();
     bool clientUp = false;
     if (!sessionWindows().writeWindows().isEmpty()) {
         const CopyResult copy = CopytoAol();
@@ -181,10 +181,10 @@ void AolLogon()
 
 void aolLogonAlreadyOnline()
 {
-    AlreadyOnline = true;
+    Session.AlreadyOnline = true;
     // The flag must not outlive this log-on, whichever way it ends.
     struct Reset {
-        ~Reset() { AlreadyOnline = false; }
+        ~Reset() { Session.AlreadyOnline = false; }
     } reset;
     AolLogon();
 }
@@ -194,7 +194,7 @@ bool placePanel()
     SessionWindows& panel = sessionWindows();
     lookUpClient();
     platform::WindowRect rect;
-    if (ClientHwnd == 0 || !platform::windowSystem().windowRect(ClientHwnd, rect)) {
+    if (Session.ClientHwnd == 0 || !platform::windowSystem().windowRect(Session.ClientHwnd, rect)) {
         // Nothing to lie on: the session is over.
         clientClosed();
         return false;
@@ -253,7 +253,7 @@ void nextPanelLocation()
 void logOff()
 {
     lookUpClient();
-    if (ClientHwnd != 0) {
+    if (Session.ClientHwnd != 0) {
         try {
             // The client that has gone is not started again only to be closed.
             activateAolOrFail(StartClient::Never);
@@ -287,7 +287,7 @@ void FinishSession()
         finishOutgoingMail(end, outgoing);
     finishIncomingMail(archived);
     store::endSessionEnd(end);
-    CopiedToClient = false;
+    Session.CopiedToClient = false;
     sessionWindows().sessionEnded();
 }
 

@@ -5,8 +5,8 @@
 #include <QVector>
 
 // The answer to which of the letters typed into the client went, when the user said
-// that not all of them did. The windows layer installs a list to tick them in; until
-// one is installed none is taken as sent, as the plain No has it.
+// that not all of them did. The session's windows (SessionWindows.h) give a list to tick
+// them in; without one none is taken as sent, as the plain No has it.
 namespace client {
 
 class SentLetterChoice {
@@ -17,9 +17,7 @@ public:
     virtual QVector<int> chooseSent(const QVector<store::LetterRecord>& letters) = 0;
 };
 
-SentLetterChoice& sentLetterChoice();
-// Installs the windows layer's list or a test's; nullptr for none. Ownership stays with
-// the caller.
-void setSentLetterChoice(SentLetterChoice* choice);
+// No list to tick: none of the letters counts as sent.
+SentLetterChoice& noSentLetterChoice();
 
 } // namespace client

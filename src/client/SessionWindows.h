@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CopyProgress.h"
+#include "SentLetters.h"
+
 #include "platform/WindowSystem.h"
 #include "store/MailState.h"
 #include "store/Queue.h"
@@ -83,6 +86,11 @@ public:
     // comes up; its Cancel button calls `cancel`.
     virtual void showClientStarting(std::function<void()> cancel) = 0;
     virtual void hideClientStarting() = 0;
+
+    // ---- what the copying into the client tells the user while it types, and the list
+    // to tick the letters that went; by default nothing is shown and none counts as sent.
+    virtual CopyProgress& copyProgress() { return noCopyProgress(); }
+    virtual SentLetterChoice& sentLetterChoice() { return noSentLetterChoice(); }
 };
 
 // A session with no window of Postlyne's to show, as in a tool that only drives the

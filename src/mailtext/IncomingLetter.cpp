@@ -33,9 +33,7 @@ IncomingLoad loadIncomingLetter(int number)
         case config::FileAction::Unreadable:
             platform::system().beep();
             store::enlargeIncomingFlags();
-            if (number >= store::IncomingArchived.size())
-                store::IncomingArchived.resize(number + 1, false);
-            store::IncomingArchived[number] = true;
+            store::markIncomingArchived(number);
             return { LoadOutcome::Corrupted, letter };
         default:
             config::unexpectedError(err, QStringLiteral("StepThroughMail"));

@@ -25,32 +25,60 @@ QString incomingPath(int number)
 
 void enlargeIncomingFlags()
 {
-    qsizetype size = std::max(IncomingUpper + 1, 0);
-    if (IncomingArchived.size() < size)
-        IncomingArchived.resize(size, false);
-    if (IncomingDeleted.size() < size)
-        IncomingDeleted.resize(size, false);
+    qsizetype size = std::max(Batch.IncomingUpper + 1, 0);
+    if (Batch.IncomingArchived.size() < size)
+        Batch.IncomingArchived.resize(size, false);
+    if (Batch.IncomingDeleted.size() < size)
+        Batch.IncomingDeleted.resize(size, false);
 }
+
+int claimIncomingNumber() { return ++Batch.IncomingUpper; }
+
+void giveBackIncomingNumber() { --Batch.IncomingUpper; }
+
+void markBatchProcessed() { Batch.IncomingProcessed = Batch.IncomingUpper; }
+
+namespace {
+
+    void setFlag(QVector<bool>& flags, int number, bool value)
+    {
+        if (number < 0)
+            return;
+        if (number >= flags.size())
+            flags.resize(number + 1, false);
+        flags[number] = value;
+    }
+
+} // namespace
+
+void markIncomingArchived(int number) { setFlag(Batch.IncomingArchived, number, true); }
+
+void markIncomingDeleted(int number, bool deleted)
+{
+    setFlag(Batch.IncomingDeleted, number, deleted);
+}
+
+void setCurrentIncoming(int number) { Batch.CurrentIncoming = number; }
 
 void emptyIncomingFlags()
 {
-    IncomingArchived.clear();
-    IncomingDeleted.clear();
+    Batch.IncomingArchived.clear();
+    Batch.IncomingDeleted.clear();
 }
 
 void forgetIncomingBatch()
 {
-    IncomingUpper = -1;
+    Batch.IncomingUpper = -1;
     emptyIncomingFlags();
 }
 
-bool isIncomingArchived(int number) { return flagAt(IncomingArchived, number); }
-bool isIncomingDeleted(int number) { return flagAt(IncomingDeleted, number); }
+bool isIncomingArchived(int number) { return flagAt(Batch.IncomingArchived, number); }
+bool isIncomingDeleted(int number) { return flagAt(Batch.IncomingDeleted, number); }
 
 bool AllMarkedForDeletion()
 {
     bool all = true;
-    for (bool deleted : std::as_const(IncomingDeleted)) {
+    for (bool deleted : std::as_const(Batch.IncomingDeleted)) {
         if (!deleted)
             all = false;
     }
@@ -74,7 +102,7 @@ QString restoredLetterCaption(const QString& from, const QString& subject)
 void SaveIncomingForNextSession()
 {
     int next = 0;
-    for (int n = 0; n <= IncomingProcessed; ++n) {
+    for (int n = 0; n <= Batch.IncomingProcessed; ++n) {
         if (isIncomingDeleted(n))
             continue;
         const NextSessionKind kind
@@ -122,7 +150,7 @@ bool SaveShownLetter(const LetterRecord& letter)
 {
     const QByteArray bytes = letterFileBytes(letter, LetterLayout::ReadWindow);
     for (;;) {
-        int err = platform::files().writeAtomic(incomingPath(CurrentIncoming), bytes);
+        int err = platform::files().writeAtomic(incomingPath(Batch.CurrentIncoming), bytes);
         if (!err)
             return true;
         if (config::FileErrorAction(err) != config::FileAction::Retry)

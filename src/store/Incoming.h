@@ -24,6 +24,17 @@ inline const QString CorruptedLetterText
 // ArchivePath + "~in" + number in the format "000" + ".bby" (empty past 999).
 QString incomingPath(int number);
 
+// The batch's changes, for the capture, the session's end, the archive and the read window.
+// A capture claims the next number (IncomingUpper + 1) and gives it back when it gets
+// no letter; the end of a session takes in the letters captured in it.
+int claimIncomingNumber();
+void giveBackIncomingNumber();
+void markBatchProcessed();
+// The flag of letter `number`, the arrays enlarged to hold it; a negative number is none.
+void markIncomingArchived(int number);
+void markIncomingDeleted(int number, bool deleted);
+void setCurrentIncoming(int number);
+
 // Enlarges IncomingArchived and IncomingDeleted to 0..IncomingUpper, keeping their
 // values; new elements are false.
 void enlargeIncomingFlags();

@@ -7,11 +7,7 @@ namespace store {
 void resetMailState()
 {
     resetQueueCounters();
-    IncomingUpper = -1;
-    IncomingProcessed = -1;
-    CurrentIncoming = 0;
-    IncomingArchived.clear();
-    IncomingDeleted.clear();
+    Batch = IncomingBatch {};
 }
 
 } // namespace store

@@ -20,11 +20,22 @@ struct LetterRecord {
     QString Body;
 };
 
-inline int IncomingUpper = -1;
-inline int IncomingProcessed = -1;
-inline int CurrentIncoming = 0;
-inline QVector<bool> IncomingArchived; // 0 to IncomingUpper
-inline QVector<bool> IncomingDeleted; // 0 to IncomingUpper
+// The incoming batch: the letters captured in this run's sessions or found on the disk
+// at the start, files "~in000.bby" up to number IncomingUpper.
+struct IncomingBatch {
+    int IncomingUpper = -1; // -1 while the batch is empty
+    // The last letter that a session's end (or the start's recovery) has taken in; the
+    // letters after it were captured in the session under way.
+    int IncomingProcessed = -1;
+    int CurrentIncoming = 0; // the letter the read window shows
+    QVector<bool> IncomingArchived; // 0 to IncomingUpper
+    QVector<bool> IncomingDeleted; // 0 to IncomingUpper
+};
+
+// Written only by store's incoming routines (Incoming.h, Recovery.h), which the capture,
+// the session's end, the archive and the read window call; everyone else reads it.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+inline IncomingBatch Batch;
 
 // Gives every value above its start value; the main window's load calls it, and so do
 // the tests.

@@ -107,7 +107,7 @@ namespace {
 
     void countIncoming(int number)
     {
-        IncomingUpper = number;
+        Batch.IncomingUpper = number;
         enlargeIncomingFlags();
     }
 
@@ -187,7 +187,8 @@ namespace {
                 return a.recoveryNumber < b.recoveryNumber;
             });
         qsizetype count = 0;
-        for (int next = IncomingUpper + 1; count < batch.size() && isLetterNumber(next); ++next)
+        for (int next = Batch.IncomingUpper + 1; count < batch.size() && isLetterNumber(next);
+             ++next)
             batch[count++].incomingNumber = next;
         batch.resize(count);
         return batch;
@@ -278,7 +279,7 @@ void RecoverMail()
     // Second pass: in the order of their recovery numbers, each letter takes the next incoming
     // number. A letter already under that name stays; a name in the way that is no part of
     // the plan holds a letter too, and counts as one of the batch.
-    int next = IncomingUpper + 1;
+    int next = Batch.IncomingUpper + 1;
     for (const RecoveredLetter& letter : std::as_const(batch)) {
         if (letter.name.isEmpty() || countedAlready(letter.name, next))
             continue;
@@ -297,7 +298,7 @@ void RecoverMail()
         }
     }
     renames.flush();
-    IncomingProcessed = IncomingUpper;
+    Batch.IncomingProcessed = Batch.IncomingUpper;
 }
 
 void OldInMail()
@@ -317,7 +318,7 @@ void OldInMail()
         [](const NextSessionFile& a, const NextSessionFile& b) { return a.number < b.number; });
 
     RenameBatch renames(QStringLiteral("OldInMail/OldMailRenameError"));
-    int n = IncomingUpper;
+    int n = Batch.IncomingUpper;
     for (const NextSessionFile& file : std::as_const(kept)) {
         while (isLetterNumber(n + 1)) {
             ++n;
@@ -332,12 +333,12 @@ void OldInMail()
             }
             countIncoming(n);
             if (file.name.contains(QLatin1String("~in$a"), Qt::CaseInsensitive))
-                IncomingArchived[n] = true;
+                Batch.IncomingArchived[n] = true;
             break;
         }
     }
     renames.flush();
-    IncomingProcessed = IncomingUpper;
+    Batch.IncomingProcessed = Batch.IncomingUpper;
 
     // Names of the next-session form that are no letters of the program's own; the
     // listing still holds them, since no letter was renamed to such a name.

@@ -20,7 +20,6 @@ struct AddressFixture : platform::TestEnvironment {
     {
         config::resetSettingsState();
         store::resetMailState();
-        addresses::resetAddressState();
         config::User.ArchivePath = platform::withTrailingSeparator(dir.path());
         platform::setFiles(&faulty);
     }

@@ -1,5 +1,6 @@
 // The list chooser and the list editor in their three modes, driven as a user
 // would: typing, clicking entries and buttons, answering the message boxes.
+#include "../common/Controls.h"
 #include "Fixture.h"
 
 #include "windows/dialogs/ADDRESSB.h"
@@ -21,9 +22,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-using addresses::ModeEdit;
-using addresses::ModeNew;
-using addresses::ModeUse;
+using Mode = addresses::AddressListMode;
+
+Q_DECLARE_METATYPE(addresses::AddressListMode)
 
 namespace {
 
@@ -43,15 +44,9 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-QPointer<windows::Addresses> openEditor(
-    int mode, const QString& listName, const QString& caption = QString())
+QPointer<windows::Addresses> openEditor(Mode mode, const QString& listName)
 {
-    addresses::AddressListMode = mode;
-    addresses::AddressListName = mode == ModeNew ? QString() : listName;
-    addresses::AddressListFile.clear();
-    auto* editor = new windows::Addresses;
-    if (mode == ModeNew)
-        editor->setWindowTitle(caption.isEmpty() ? listName : caption);
+    auto* editor = new windows::Addresses(mode, { listName, QString() });
     editor->show();
     QCoreApplication::processEvents();
     return editor;
@@ -59,7 +54,7 @@ QPointer<windows::Addresses> openEditor(
 
 void clickRow(windows::Addresses* editor, int row, Qt::KeyboardModifiers modifiers = {})
 {
-    QListWidget* list = editor->lstAddresses;
+    QListWidget* list = control<QListWidget>(editor, "lstAddresses");
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
@@ -70,31 +65,31 @@ void runEvent(windows::Addresses* editor, const QString& event)
     const QString verb = event.section(QLatin1Char(':'), 0, 0);
     const QString argument = event.section(QLatin1Char(':'), 1);
     if (verb == QLatin1String("type")) {
-        editor->txtAddress->clear();
-        QTest::keyClicks(editor->txtAddress, argument);
+        control<QLineEdit>(editor, "txtAddress")->clear();
+        QTest::keyClicks(control<QLineEdit>(editor, "txtAddress"), argument);
     } else if (verb == QLatin1String("pick")) {
         clickRow(editor, argument.toInt());
     } else if (verb == QLatin1String("ctrl")) {
         clickRow(editor, argument.toInt(), Qt::ControlModifier);
     } else if (verb == QLatin1String("double")) {
-        QListWidget* list = editor->lstAddresses;
+        QListWidget* list = control<QListWidget>(editor, "lstAddresses");
         const QRect rect = list->visualItemRect(list->item(argument.toInt()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     } else if (verb == QLatin1String("add")) {
-        editor->cmdAdd->click();
+        control(editor, "cmdAdd")->click();
     } else if (verb == QLatin1String("edit")) {
-        editor->cmdEditName->click();
+        control(editor, "cmdEditName")->click();
     } else if (verb == QLatin1String("delete")) {
-        editor->cmdDelete->click();
+        control(editor, "cmdDelete")->click();
     } else if (verb == QLatin1String("selectall")) {
-        editor->cmdSelectAll->click();
+        control(editor, "cmdSelectAll")->click();
     } else if (verb == QLatin1String("ok")) {
-        editor->cmdOkay->click();
+        control(editor, "cmdOkay")->click();
     } else if (verb == QLatin1String("cancel")) {
-        editor->cmdCancel->click();
+        control(editor, "cmdCancel")->click();
     } else if (verb == QLatin1String("enter")) {
-        QTest::keyClick(editor->txtAddress, Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(editor, "txtAddress"), Qt::Key_Return);
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown event ") + event));
     }
@@ -137,27 +132,27 @@ void AddressEditorTest::cleanup()
 
 void AddressEditorTest::modeControls_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<Mode>("mode");
     QTest::addColumn<int>("incomingUpper");
     QTest::addColumn<bool>("boxShown");
     QTest::addColumn<bool>("editAddDeleteShown");
     QTest::addColumn<QString>("selectAllCaption"); // "" when hidden
     QTest::addColumn<QString>("focus");
-    QTest::newRow("new-without-incoming") << int(ModeNew) << -1 << true << true << ""
+    QTest::newRow("new-without-incoming") << Mode::New << -1 << true << true << ""
                                           << "txtAddress";
-    QTest::newRow("new-with-incoming") << int(ModeNew) << 0 << true << true << "Add &Sender"
+    QTest::newRow("new-with-incoming") << Mode::New << 0 << true << true << "Add &Sender"
                                        << "txtAddress";
-    QTest::newRow("edit-without-incoming") << int(ModeEdit) << -1 << true << true << ""
+    QTest::newRow("edit-without-incoming") << Mode::Edit << -1 << true << true << ""
                                            << "txtAddress";
-    QTest::newRow("edit-with-incoming") << int(ModeEdit) << 2 << true << true << "Add &Sender"
+    QTest::newRow("edit-with-incoming") << Mode::Edit << 2 << true << true << "Add &Sender"
                                         << "txtAddress";
-    QTest::newRow("use") << int(ModeUse) << 0 << false << false << "&Select All"
+    QTest::newRow("use") << Mode::Use << 0 << false << false << "&Select All"
                          << "lstAddresses";
 }
 
 void AddressEditorTest::modeControls()
 {
-    QFETCH(int, mode);
+    QFETCH(Mode, mode);
     QFETCH(int, incomingUpper);
     QFETCH(bool, boxShown);
     QFETCH(bool, editAddDeleteShown);
@@ -165,51 +160,52 @@ void AddressEditorTest::modeControls()
     QFETCH(QString, focus);
     AddressFixture fx;
     fx.writeFile("friends.adr", "bob\r\nann\r\n");
-    store::IncomingUpper = incomingUpper;
-    QVERIFY(!addresses::AddressesOpen);
+    store::Batch.IncomingUpper = incomingUpper;
+    QVERIFY(!windows::addressEditor());
     QPointer<windows::Addresses> editor = openEditor(mode, "friends");
-    QVERIFY(addresses::AddressesOpen);
+    QCOMPARE(windows::addressEditor(), editor.data());
     QCOMPARE(editor->windowTitle(), QStringLiteral("friends"));
     QVERIFY(editor->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(editor->txtAddress->isVisible(), boxShown);
-    QCOMPARE(editor->lblAddresses->isVisible(), boxShown);
-    QCOMPARE(editor->cmdEditName->isVisible(), editAddDeleteShown);
-    QCOMPARE(editor->cmdAdd->isVisible(), editAddDeleteShown);
-    QCOMPARE(editor->cmdDelete->isVisible(), editAddDeleteShown);
-    QVERIFY(!editor->cmdEditName->isEnabled());
-    QCOMPARE(editor->cmdSelectAll->isVisible(), !selectAllCaption.isEmpty());
+    QCOMPARE(control<QLineEdit>(editor, "txtAddress")->isVisible(), boxShown);
+    QCOMPARE(control<QLabel>(editor, "lblAddresses")->isVisible(), boxShown);
+    QCOMPARE(control(editor, "cmdEditName")->isVisible(), editAddDeleteShown);
+    QCOMPARE(control(editor, "cmdAdd")->isVisible(), editAddDeleteShown);
+    QCOMPARE(control(editor, "cmdDelete")->isVisible(), editAddDeleteShown);
+    QVERIFY(!control(editor, "cmdEditName")->isEnabled());
+    QCOMPARE(control(editor, "cmdSelectAll")->isVisible(), !selectAllCaption.isEmpty());
     if (!selectAllCaption.isEmpty())
-        QCOMPARE(editor->cmdSelectAll->text(), selectAllCaption);
+        QCOMPARE(control(editor, "cmdSelectAll")->text(), selectAllCaption);
     QTRY_COMPARE(
         (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()),
         focus);
-    QCOMPARE(editor->entries(), mode == ModeNew ? QStringList {} : (QStringList { "ann", "bob" }));
-    editor->cmdCancel->click();
+    QCOMPARE(
+        editor->entries(), mode == Mode::New ? QStringList {} : (QStringList { "ann", "bob" }));
+    control(editor, "cmdCancel")->click();
     settle();
     QVERIFY(editor.isNull());
-    QVERIFY(!addresses::AddressesOpen);
+    QVERIFY(!windows::addressEditor());
 }
 
 void AddressEditorTest::defaultButtonFollowsTheBox()
 {
     AddressFixture fx;
-    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
-    QVERIFY(editor->cmdOkay->isDefault());
-    QTest::keyClicks(editor->txtAddress, "ann@x");
-    QVERIFY(editor->cmdAdd->isDefault());
-    QVERIFY(!editor->cmdOkay->isDefault());
+    QPointer<windows::Addresses> editor = openEditor(Mode::New, "friends");
+    QVERIFY(control(editor, "cmdOkay")->isDefault());
+    QTest::keyClicks(control<QLineEdit>(editor, "txtAddress"), "ann@x");
+    QVERIFY(control(editor, "cmdAdd")->isDefault());
+    QVERIFY(!control(editor, "cmdOkay")->isDefault());
     // Enter in the box now adds the address rather than closing the editor.
-    QTest::keyClick(editor->txtAddress, Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(editor, "txtAddress"), Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(!editor.isNull());
     QCOMPARE(editor->entries(), QStringList { "ann@x" });
-    QVERIFY(editor->txtAddress->text().isEmpty());
-    QVERIFY(editor->cmdOkay->isDefault());
+    QVERIFY(control<QLineEdit>(editor, "txtAddress")->text().isEmpty());
+    QVERIFY(control(editor, "cmdOkay")->isDefault());
 }
 
 void AddressEditorTest::events_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<Mode>("mode");
     QTest::addColumn<QByteArray>("fileBefore"); // friends.adr; empty: no file
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("answer"); // for the delete question
@@ -224,66 +220,66 @@ void AddressEditorTest::events_data()
     const QStringList deleteQuestion { "Do you want to delete this address list?" };
 
     QTest::newRow("new-add-three-then-ok-writes-sorted")
-        << int(ModeNew) << QByteArray()
+        << Mode::New << QByteArray()
         << QStringList { "type:cy", "add", "type:ann", "add", "type:bob", "add", "ok" } << ""
         << QStringList {} << false << abc << noMessages;
     QTest::newRow("new-empty-box-adds-nothing")
-        << int(ModeNew) << QByteArray() << QStringList { "add", "type:ann", "add", "add" } << ""
+        << Mode::New << QByteArray() << QStringList { "add", "type:ann", "add", "add" } << ""
         << QStringList { "ann" } << true << none << noMessages;
     QTest::newRow("new-empty-list-ok-stays-open")
-        << int(ModeNew) << QByteArray() << QStringList { "ok" } << "" << QStringList {} << true
-        << none << noMessages;
+        << Mode::New << QByteArray() << QStringList { "ok" } << "" << QStringList {} << true << none
+        << noMessages;
     QTest::newRow("new-name-of-existing-list-replaces-it")
-        << int(ModeNew) << QByteArray("old@x\r\n") << QStringList { "type:zed", "add", "ok" } << ""
+        << Mode::New << QByteArray("old@x\r\n") << QStringList { "type:zed", "add", "ok" } << ""
         << QStringList {} << false << QByteArray("zed\r\n") << noMessages;
     QTest::newRow("new-cancel-writes-nothing")
-        << int(ModeNew) << QByteArray() << QStringList { "type:ann", "add", "cancel" } << ""
+        << Mode::New << QByteArray() << QStringList { "type:ann", "add", "cancel" } << ""
         << QStringList {} << false << none << noMessages;
     QTest::newRow("edit-replace-entry-keeps-order")
-        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "type:aaron", "add" } << ""
+        << Mode::Edit << abc << QStringList { "pick:1", "edit", "type:aaron", "add" } << ""
         << QStringList { "aaron", "ann", "cy" } << true << abc << noMessages;
     QTest::newRow("edit-replace-then-ok-writes")
-        << int(ModeEdit) << abc << QStringList { "pick:2", "edit", "type:dan", "add", "ok" } << ""
+        << Mode::Edit << abc << QStringList { "pick:2", "edit", "type:dan", "add", "ok" } << ""
         << QStringList {} << false << QByteArray("ann\r\nbob\r\ndan\r\n") << noMessages;
     QTest::newRow("edit-replace-after-the-entry-was-deleted-adds")
-        << int(ModeEdit) << abc << QStringList { "pick:1", "edit", "delete", "type:dan", "add" }
-        << "" << QStringList { "ann", "cy", "dan" } << true << abc << noMessages;
+        << Mode::Edit << abc << QStringList { "pick:1", "edit", "delete", "type:dan", "add" } << ""
+        << QStringList { "ann", "cy", "dan" } << true << abc << noMessages;
     QTest::newRow("edit-replace-with-empty-box-keeps-entry")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "edit", "type:", "add" } << ""
+        << Mode::Edit << abc << QStringList { "pick:0", "edit", "type:", "add" } << ""
         << QStringList { "ann", "bob", "cy" } << true << abc << noMessages;
     QTest::newRow("edit-without-current-entry-does-nothing")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "edit" } << ""
+        << Mode::Edit << abc << QStringList { "pick:0", "delete", "edit" } << ""
         << QStringList { "bob", "cy" } << true << abc << noMessages;
     QTest::newRow("edit-delete-two-of-three")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:2", "delete", "ok" } << ""
+        << Mode::Edit << abc << QStringList { "pick:0", "ctrl:2", "delete", "ok" } << ""
         << QStringList {} << false << QByteArray("bob\r\n") << noMessages;
     QTest::newRow("edit-empty-list-yes-deletes-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
+        << Mode::Edit << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
         << "Yes" << QStringList {} << false << none << deleteQuestion;
     QTest::newRow("edit-empty-list-no-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
-        << "No" << QStringList {} << false << abc << deleteQuestion;
+        << Mode::Edit << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" } << "No"
+        << QStringList {} << false << abc << deleteQuestion;
     QTest::newRow("edit-empty-list-cancel-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
+        << Mode::Edit << abc << QStringList { "pick:0", "ctrl:1", "ctrl:2", "delete", "ok" }
         << "Cancel" << QStringList {} << false << abc << deleteQuestion;
     QTest::newRow("edit-double-click-is-ok")
-        << int(ModeEdit) << abc << QStringList { "type:dan", "add", "double:0" } << ""
+        << Mode::Edit << abc << QStringList { "type:dan", "add", "double:0" } << ""
         << QStringList {} << false << QByteArray("ann\r\nbob\r\ncy\r\ndan\r\n") << noMessages;
     QTest::newRow("edit-cancel-keeps-file")
-        << int(ModeEdit) << abc << QStringList { "pick:0", "delete", "cancel" } << ""
-        << QStringList {} << false << abc << noMessages;
+        << Mode::Edit << abc << QStringList { "pick:0", "delete", "cancel" } << "" << QStringList {}
+        << false << abc << noMessages;
     QTest::newRow("edit-empty-lines-become-entries")
-        << int(ModeEdit) << QByteArray("bob\r\n\r\nann\r\n") << QStringList {} << ""
+        << Mode::Edit << QByteArray("bob\r\n\r\nann\r\n") << QStringList {} << ""
         << QStringList { "", "ann", "bob" } << true << QByteArray("bob\r\n\r\nann\r\n")
         << noMessages;
     QTest::newRow("use-nothing-selected-ok-stays-open")
-        << int(ModeUse) << abc << QStringList { "ok" } << "" << QStringList { "ann", "bob", "cy" }
+        << Mode::Use << abc << QStringList { "ok" } << "" << QStringList { "ann", "bob", "cy" }
         << true << abc << noMessages;
 }
 
 void AddressEditorTest::events()
 {
-    QFETCH(int, mode);
+    QFETCH(Mode, mode);
     QFETCH(QByteArray, fileBefore);
     QFETCH(QStringList, events);
     QFETCH(QString, answer);
@@ -310,7 +306,7 @@ void AddressEditorTest::events()
     }
     settle();
     QCOMPARE(!editor.isNull(), openAfter);
-    QCOMPARE(addresses::AddressesOpen, openAfter);
+    QCOMPARE(windows::addressEditor() != nullptr, openAfter);
     if (openAfter)
         QCOMPARE(editor->entries(), entriesAfter);
     QCOMPARE(fx.fileExists("friends.adr") ? fx.readFile("friends.adr") : QByteArray("<none>"),
@@ -328,7 +324,7 @@ void AddressEditorTest::newListReplacesSameNameInOtherCase()
 {
     AddressFixture fx;
     fx.writeFile("Friends.ADR", "old\r\n");
-    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
+    QPointer<windows::Addresses> editor = openEditor(Mode::New, "friends");
     runEvent(editor, "type:new@x");
     runEvent(editor, "add");
     runEvent(editor, "ok");
@@ -404,15 +400,18 @@ void AddressEditorTest::useMode()
     FakeRecipients target;
     target.m_to = to;
     target.m_cc = cc;
-    QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
+    QPointer<windows::Addresses> editor = openEditor(Mode::Use, "friends");
     editor->setTarget(&target);
+    QString pickedBack;
+    QObject::connect(editor, &windows::Addresses::addressesPicked,
+        [&pickedBack](const QString& addresses) { pickedBack = addresses; });
     for (const QString& event : std::as_const(events))
         runEvent(editor, event);
     settle();
     QVERIFY(editor.isNull());
     QCOMPARE(target.m_to, toAfter);
     QCOMPARE(target.m_cc, ccAfter);
-    QCOMPARE(addresses::PickedAddresses, picked);
+    QCOMPARE(pickedBack, picked);
     QCOMPARE(fx.readFile("friends.adr"), file);
 }
 
@@ -421,20 +420,21 @@ void AddressEditorTest::addSenderTakesTheReadWindowsSender()
     AddressFixture fx;
     fx.writeFile(
         "~in000.bby", "Subj:\tLunch\r\nFrom:\tHalElm@example.org\r\nTo:\tDemo\r\n\r\nSee you.\r\n");
-    store::IncomingUpper = store::IncomingProcessed = 0;
+    store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
     store::enlargeIncomingFlags();
     windows::mainFrame()->show();
     windows::showRecoveredMail();
     QVERIFY(windows::readWindow());
 
-    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
-    QVERIFY(editor->cmdSelectAll->isVisible());
-    QCOMPARE(editor->cmdSelectAll->text(), QStringLiteral("Add &Sender"));
+    QPointer<windows::Addresses> editor = openEditor(Mode::New, "friends");
+    QVERIFY(control(editor, "cmdSelectAll")->isVisible());
+    QCOMPARE(control(editor, "cmdSelectAll")->text(), QStringLiteral("Add &Sender"));
     QVERIFY(QTest::qWaitForWindowActive(editor));
-    editor->cmdSelectAll->click();
-    QCOMPARE(editor->txtAddress->text(), QStringLiteral("HalElm@example.org"));
-    QTRY_VERIFY(editor->cmdAdd->hasFocus());
-    editor->cmdAdd->click();
+    control(editor, "cmdSelectAll")->click();
+    QCOMPARE(
+        control<QLineEdit>(editor, "txtAddress")->text(), QStringLiteral("HalElm@example.org"));
+    QTRY_VERIFY(control(editor, "cmdAdd")->hasFocus());
+    control(editor, "cmdAdd")->click();
     QCOMPARE(editor->entries(), QStringList { "HalElm@example.org" });
 
     // Without a read window the box stays empty and keeps the focus.
@@ -443,9 +443,9 @@ void AddressEditorTest::addSenderTakesTheReadWindowsSender()
     QVERIFY(!windows::readWindow());
     editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor));
-    editor->cmdSelectAll->click();
-    QVERIFY(editor->txtAddress->text().isEmpty());
-    QTRY_VERIFY(editor->txtAddress->hasFocus());
+    control(editor, "cmdSelectAll")->click();
+    QVERIFY(control<QLineEdit>(editor, "txtAddress")->text().isEmpty());
+    QTRY_VERIFY(control<QLineEdit>(editor, "txtAddress")->hasFocus());
 }
 
 void AddressEditorTest::useModeAfterTheLetterWasClosed()
@@ -454,7 +454,7 @@ void AddressEditorTest::useModeAfterTheLetterWasClosed()
     fx.writeFile("friends.adr", "ann\r\n");
     auto* letter = new QObject;
     FakeRecipients fields;
-    QPointer<windows::Addresses> editor = openEditor(ModeUse, "friends");
+    QPointer<windows::Addresses> editor = openEditor(Mode::Use, "friends");
     editor->setTarget(&fields, letter);
     // The write window closes while the editor is open; its fields are gone with it.
     delete letter;
@@ -525,9 +525,8 @@ void AddressEditorTest::newAddressList()
     windows::Addresses* editor = windows::addressEditor();
     QCOMPARE(editor ? editor->windowTitle() : QString(), editorCaption);
     if (editor) {
-        QCOMPARE(addresses::AddressListMode, int(ModeNew));
+        QCOMPARE(editor->mode(), Mode::New);
         QVERIFY(editor->entries().isEmpty());
-        QVERIFY(addresses::AddressesOpen);
     }
 }
 
@@ -552,7 +551,7 @@ void AddressEditorTest::setMenu()
     AddressFixture fx;
     if (listFile)
         fx.writeFile("friends.adr", "a\r\n");
-    addresses::AddressesOpen = editorOpen;
+    QPointer<windows::Addresses> editor = editorOpen ? openEditor(Mode::New, "other") : nullptr;
     QAction create(nullptr), edit(nullptr), use(nullptr);
     // Start from the opposite states, so that each item is really set.
     create.setEnabled(!createEnabled);
@@ -565,7 +564,6 @@ void AddressEditorTest::setMenu()
     // Windows without a use item pass none.
     windows::SetMenu({ &create, &edit, nullptr });
     QCOMPARE(edit.isEnabled(), editAndUseEnabled);
-    addresses::AddressesOpen = false;
 }
 
 void AddressEditorTest::chooser_data()
@@ -609,23 +607,22 @@ void AddressEditorTest::chooser()
         fx.writeFile("art.adr", "a\r\n");
     }
     fx.writeFile("notes.txt", "a\r\n");
-    config::DialogCancelled = false;
     QStringList shown;
     windows::setModalDriver([&](QDialog& dialog) {
         auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
         QVERIFY(chooser);
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Edit Address Lists"));
-        QVERIFY(chooser->cmdOK->isDefault());
-        for (int row = 0; row < chooser->lstAddressLists->count(); ++row)
-            shown.append(chooser->lstAddressLists->item(row)->text());
+        QVERIFY(control(chooser, "cmdOK")->isDefault());
+        for (int row = 0; row < control<QListWidget>(chooser, "lstAddressLists")->count(); ++row)
+            shown.append(control<QListWidget>(chooser, "lstAddressLists")->item(row)->text());
         const QString verb = action.section(QLatin1Char(':'), 0, 0);
         const int row = action.section(QLatin1Char(':'), 1).toInt();
-        QListWidget* list = chooser->lstAddressLists;
+        QListWidget* list = control<QListWidget>(chooser, "lstAddressLists");
         if (verb == QLatin1String("ok")) {
             if (action.contains(QLatin1Char(':')))
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(row)).center());
-            chooser->cmdOK->click();
+            control(chooser, "cmdOK")->click();
         } else if (verb.endsWith(QLatin1String("enter"))) {
             QVERIFY(QTest::qWaitForWindowActive(chooser));
             QTRY_VERIFY(list->hasFocus());
@@ -643,11 +640,12 @@ void AddressEditorTest::chooser()
             QTest::keyClick(chooser, Qt::Key_Escape);
         }
     });
-    windows::showAddressBook(QStringLiteral("Edit Address Lists"));
+    const std::optional<addresses::AddressList> chosen
+        = windows::showAddressBook(QStringLiteral("Edit Address Lists"));
     QCOMPARE(shown, lists ? (QStringList { "art", "Friends", "work" }) : QStringList {});
-    QCOMPARE(config::DialogCancelled, cancelled);
-    QCOMPARE(addresses::AddressListName, name);
-    QCOMPARE(addresses::AddressListFile, file.isEmpty() ? QString() : fx.path(file));
+    QCOMPARE(!chosen, cancelled);
+    QCOMPARE(chosen ? chosen->name : QString(), name);
+    QCOMPARE(chosen ? chosen->file : QString(), file.isEmpty() ? QString() : fx.path(file));
 }
 
 void AddressEditorTest::editAddressListOpensTheChosenList()
@@ -657,13 +655,13 @@ void AddressEditorTest::editAddressListOpensTheChosenList()
     windows::setModalDriver([](QDialog& dialog) {
         auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
         QVERIFY(chooser);
-        chooser->lstAddressLists->setCurrentRow(0);
-        chooser->cmdOK->click();
+        control<QListWidget>(chooser, "lstAddressLists")->setCurrentRow(0);
+        control(chooser, "cmdOK")->click();
     });
     windows::EditAddressList();
     QPointer<windows::Addresses> editor = windows::addressEditor();
     QVERIFY(editor);
-    QCOMPARE(addresses::AddressListMode, int(ModeEdit));
+    QCOMPARE(editor->mode(), Mode::Edit);
     QCOMPARE(editor->windowTitle(), QStringLiteral("Work"));
     QCOMPARE(editor->entries(), (QStringList { "ann", "zed" }));
     runEvent(editor, "type:bob");
@@ -677,22 +675,21 @@ void AddressEditorTest::editAddressListOpensTheChosenList()
     windows::setModalDriver([](QDialog& dialog) { dialog.reject(); });
     windows::EditAddressList();
     QVERIFY(windows::addressEditor() == nullptr);
-    QVERIFY(!addresses::AddressesOpen);
 }
 
 void AddressEditorTest::helpKeys()
 {
     AddressFixture fx;
     windows::installHelpKey();
-    QPointer<windows::Addresses> editor = openEditor(ModeNew, "friends");
-    QTest::keyClick(editor->txtAddress, Qt::Key_F1);
+    QPointer<windows::Addresses> editor = openEditor(Mode::New, "friends");
+    QTest::keyClick(control<QLineEdit>(editor, "txtAddress"), Qt::Key_F1);
     QCOMPARE(fx.help.calls, QStringList { "topic 120" });
-    editor->cmdCancel->click();
+    control(editor, "cmdCancel")->click();
     windows::setModalDriver([](QDialog& dialog) {
         auto* chooser = qobject_cast<windows::AddressBook*>(&dialog);
         QVERIFY(chooser);
         QVERIFY(QTest::qWaitForWindowActive(chooser));
-        QTest::keyClick(chooser->lstAddressLists, Qt::Key_F1);
+        QTest::keyClick(control<QListWidget>(chooser, "lstAddressLists"), Qt::Key_F1);
         dialog.reject();
     });
     windows::showAddressBook(QStringLiteral("Postlyne! Address Books"));

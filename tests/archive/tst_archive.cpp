@@ -245,13 +245,13 @@ private slots:
         QFETCH(int, limitBelowSize);
         QFETCH(bool, warned);
         writeFile(QStringLiteral("~in000.bby"), "letter\r\n");
-        store::IncomingUpper = 0;
+        store::Batch.IncomingUpper = 0;
         store::enlargeIncomingFlags();
-        store::CurrentIncoming = 0;
+        store::Batch.CurrentIncoming = 0;
         const qint32 size = qint32(heading().size() + 8 + 2);
         config::User.MaxArchiveSize = size - limitBelowSize;
         ArchiveCurrentIncoming();
-        QVERIFY(store::IncomingArchived.at(0));
+        QVERIFY(store::Batch.IncomingArchived.at(0));
         QCOMPARE(readFile(QStringLiteral("inmail.txt")).size(), size);
         QStringList expected;
         if (warned)
@@ -269,11 +269,11 @@ private slots:
         config::User.MaxArchiveSize = 0;
         writeFile(QStringLiteral("~in000.bby"), "a");
         writeFile(QStringLiteral("~in001.bby"), "b");
-        store::IncomingUpper = 1;
+        store::Batch.IncomingUpper = 1;
         store::enlargeIncomingFlags();
-        store::CurrentIncoming = 0;
+        store::Batch.CurrentIncoming = 0;
         ArchiveCurrentIncoming();
-        store::CurrentIncoming = 1;
+        store::Batch.CurrentIncoming = 1;
         ArchiveCurrentIncoming();
         QCOMPARE(m_env->boxes.texts(),
             QStringList({ QStringLiteral("Your incoming archive file has exceeded 0 bytes."),

@@ -48,6 +48,18 @@ public:
     std::function<void()> cancelStart;
     // Runs when the note is shown, to play the user (a press of its Cancel, say).
     std::function<void()> onNote;
+    // The copying's progress and the list of letters sent; none when null.
+    client::CopyProgress* progress = nullptr;
+    client::SentLetterChoice* sentChoice = nullptr;
+
+    client::CopyProgress& copyProgress() override
+    {
+        return progress ? *progress : client::noCopyProgress();
+    }
+    client::SentLetterChoice& sentLetterChoice() override
+    {
+        return sentChoice ? *sentChoice : client::noSentLetterChoice();
+    }
 
     // The place of the window among the open ones, or -1.
     int indexOf(client::LetterHandle handle) const
@@ -167,11 +179,11 @@ public:
     // The client holds every queued letter, as a whole copying leaves it.
     void markAllCopied() const
     {
-        client::CopiedToClient = true;
-        client::TypedQueueFiles.clear();
+        client::Session.CopiedToClient = true;
+        client::Session.TypedQueueFiles.clear();
         for (const WriteWindow& w : opened) {
             if (!w.info.QueueFile.isEmpty())
-                client::TypedQueueFiles << w.info.QueueFile;
+                client::Session.TypedQueueFiles << w.info.QueueFile;
         }
     }
 
@@ -260,18 +272,13 @@ struct ClientFixture : platform::TestEnvironment {
         config::User.InArchiveName = QStringLiteral("in.arc");
         config::User.OutArchiveName = QStringLiteral("out.arc");
         config::User.MaxArchiveSize = 1000000;
+        windows.progress = &progress;
+        windows.sentChoice = &sentChoice;
         client::setSessionWindows(&windows);
-        client::setCopyProgress(&progress);
-        client::setSentLetterChoice(&sentChoice);
         windowSystem.windows << platform::ScriptedWindow { ClientWindow,
             QStringLiteral("AOL Frame"), QStringLiteral("America Online"), false, ClientRect };
     }
-    ~ClientFixture()
-    {
-        client::setSentLetterChoice(nullptr);
-        client::setCopyProgress(nullptr);
-        client::setSessionWindows(nullptr);
-    }
+    ~ClientFixture() { client::setSessionWindows(nullptr); }
 
     QString path(const QString& name) const { return dir->filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(path(name)); }

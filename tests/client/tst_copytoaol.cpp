@@ -69,7 +69,7 @@ private slots:
                  << QStringLiteral("clipboard /home/jo/plan.txt") << QStringLiteral("keys (^V)")
                  << QStringLiteral("keys {Enter}");
         QCOMPARE(f->typed(), expected);
-        QVERIFY(client::CopiedToClient);
+        QVERIFY(client::Session.CopiedToClient);
         QVERIFY(f->boxes.shown().isEmpty());
         QCOMPARE(result.outcome, client::CopyResult::Copied);
         QVERIFY(result.clientUp);
@@ -139,7 +139,7 @@ private slots:
         QFETCH(bool, alreadyOnline);
         QFETCH(int, tabs);
         config::User.Waol20 = waol20;
-        client::AlreadyOnline = alreadyOnline;
+        client::Session.AlreadyOnline = alreadyOnline;
         f->windows.addWindow(
             letter("ann", "Plans", "See attached", QString(), "/home/jo/plan.txt"), true);
         client::CopytoAol();
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(f->windows.log, (QStringList { "dirty 0", "dirty 1" }));
         QVERIFY(f->typed().isEmpty());
         QVERIFY(f->windowSystem.pointerCalls.isEmpty());
-        QVERIFY(!client::CopiedToClient);
+        QVERIFY(!client::Session.CopiedToClient);
         QCOMPARE(result.outcome, client::CopyResult::KeptBack);
     }
 
@@ -269,8 +269,8 @@ private slots:
         QFETCH(int, letterOpened);
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.addWindow(letter("bob", "Two"), true);
-        client::ClientHwnd = ClientFixture::ClientWindow;
-        client::ClientTitle = QStringLiteral("America Online");
+        client::Session.ClientHwnd = ClientFixture::ClientWindow;
+        client::Session.ClientTitle = QStringLiteral("America Online");
         // Another start would bring up a new client under the same caption.
         f->windowSystem.windowOnStart = platform::ScriptedWindow { 8, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, ClientFixture::ClientRect };
@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(f->progress.log.mid(f->progress.log.size() - 2),
             (QStringList { "step 5 /home/jo/plan.txt", "step 6 /home/jo/plan.txt" }));
         QCOMPARE(f->progress.ends, 1);
-        QCOMPARE(client::TypedQueueFiles,
+        QCOMPARE(client::Session.TypedQueueFiles,
             (QStringList {
                 f->path("~o$t000.bby"), f->path("~o$t001.bby"), f->path("~o$t002.bby") }));
         QCOMPARE(

@@ -69,21 +69,18 @@ private slots:
     {
         f = std::make_unique<ClientFixture>();
         // The panel's placement has looked the client up and read its caption.
-        client::ClientHwnd = ClientFixture::ClientWindow;
+        client::Session.ClientHwnd = ClientFixture::ClientWindow;
         client::readClientTitle();
         f->windows.panelShown = true;
         f->windowSystem.calls.clear();
     }
-    void cleanup()
-    {
-        client::Capture::noTextLimitMs = client::Capture::NoTextLimitMs;
-        f.reset();
-    }
+    void cleanup() { f.reset(); }
 
-    // Runs a capture to its end; its state then.
-    client::Capture::State capture()
+    // Runs a capture to its end, one that gets no text giving up after `noTextLimitMs`;
+    // its state then.
+    client::Capture::State capture(int noTextLimitMs = client::Capture::NoTextLimitMs)
     {
-        client::Capture* running = client::GetMail();
+        client::Capture* running = client::GetMail(noTextLimitMs);
         if (!running)
             return client::Capture::State::Cancelled;
         if (!running->running())
@@ -113,7 +110,7 @@ private slots:
         QFETCH(QByteArray, file);
         clientCopies(f->windowSystem, clipboard);
         QCOMPARE(capture(), client::Capture::State::Done);
-        QCOMPARE(store::IncomingUpper, 0);
+        QCOMPARE(store::Batch.IncomingUpper, 0);
         QCOMPARE(f->contents("~in000.bby"), file);
         QCOMPARE(f->windows.status, client::SavedText);
         QVERIFY(!f->windows.capturing);
@@ -123,7 +120,7 @@ private slots:
     // panel (not centred) while the client is asked for its text.
     void captureSteps()
     {
-        store::IncomingUpper = 4;
+        store::Batch.IncomingUpper = 4;
         clientCopies(f->windowSystem, QStringLiteral("Letter"));
         QCOMPARE(capture(), client::Capture::State::Done);
         QCOMPARE(f->windows.log,
@@ -131,7 +128,7 @@ private slots:
                 "status Document saved to disk!", "capturing 0" }));
         QCOMPARE(
             f->windowSystem.pointerCalls, (QStringList { "clip 300,400,452,464", "release clip" }));
-        QCOMPARE(store::IncomingUpper, 5);
+        QCOMPARE(store::Batch.IncomingUpper, 5);
         QVERIFY(f->exists("~in005.bby"));
         QCOMPARE(f->windowSystem.calls.first(), QStringLiteral("clear clipboard"));
     }
@@ -149,13 +146,12 @@ private slots:
     void noText()
     {
         QFETCH(bool, cancelled);
-        store::IncomingUpper = 1;
-        client::Capture::noTextLimitMs = 900;
+        store::Batch.IncomingUpper = 1;
         if (cancelled)
             QTimer::singleShot(600, [] { client::runningCapture()->cancel(); });
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(capture(),
+        QCOMPARE(capture(900),
             cancelled ? client::Capture::State::Cancelled : client::Capture::State::NoText);
         const double seconds = double(clock.elapsed()) / 1000;
         const auto presses = f->windowSystem.keys.count(QStringLiteral("(^A)(^C)"));
@@ -163,7 +159,7 @@ private slots:
             qPrintable(QString::number(presses)));
         QCOMPARE(
             f->boxes.texts(), cancelled ? QStringList() : QStringList { client::NoTextFromClient });
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         QVERIFY(!f->exists("~in002.bby"));
         QCOMPARE(f->windows.status, QStringLiteral("Postlyne! - Jo Writer"));
         QVERIFY(!f->windows.capturing);
@@ -186,7 +182,7 @@ private slots:
     {
         QFETCH(int, killAfterPasses);
         QFETCH(bool, restarted);
-        store::IncomingUpper = 3;
+        store::Batch.IncomingUpper = 3;
         const platform::ScriptedWindow newClient { 8, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, ClientFixture::ClientRect };
         f->windowSystem.windowOnStart = newClient;
@@ -212,7 +208,7 @@ private slots:
         QVERIFY(killedAt >= 0);
         QVERIFY(f->windowSystem.calls.mid(killedAt).filter(QRegularExpression("^keys ")).isEmpty());
         QVERIFY(f->windowSystem.started.isEmpty());
-        QCOMPARE(store::IncomingUpper, 3);
+        QCOMPARE(store::Batch.IncomingUpper, 3);
         QCOMPARE(f->boxes.texts(), QStringList { client::ClientClosedText });
         QVERIFY(f->windows.log.contains(QStringLiteral("close panel")));
         QVERIFY(f->windows.log.contains(QStringLiteral("show main")));
@@ -258,7 +254,7 @@ private slots:
         platform::setFiles(&faulty);
         for (Answer a : answers)
             f->boxes.script({ a });
-        store::IncomingUpper = 2;
+        store::Batch.IncomingUpper = 2;
         clientCopies(f->windowSystem, QStringLiteral("Letter"));
         bool programEnded = false;
         try {
@@ -272,7 +268,7 @@ private slots:
         if (ended)
             return;
         QCOMPARE(f->exists("~in003.bby"), written);
-        QCOMPARE(store::IncomingUpper, written ? 3 : 2);
+        QCOMPARE(store::Batch.IncomingUpper, written ? 3 : 2);
         QCOMPARE(f->windows.status, written ? client::SavedText : client::idleStatusText());
         QVERIFY(!f->windows.capturing);
     }
@@ -336,21 +332,21 @@ private slots:
         QFETCH(QStringList, log);
         QFETCH(QByteArray, archived);
         config::User.ArchiveIncoming = archive;
-        store::IncomingProcessed = processed;
-        store::IncomingUpper = upper;
+        store::Batch.IncomingProcessed = processed;
+        store::Batch.IncomingUpper = upper;
         store::enlargeIncomingFlags();
         for (int n = 0; n <= upper; ++n)
             QVERIFY(f->put(store::incomingFileName(n),
                 QByteArray("Letter ") + QByteArray::number(n) + "\r\n"));
-        store::IncomingUpper = processed;
+        store::Batch.IncomingUpper = processed;
         store::enlargeIncomingFlags();
-        store::IncomingUpper = upper;
+        store::Batch.IncomingUpper = upper;
 
         client::finishIncomingMail(archive::archiveTime());
 
         QCOMPARE(f->windows.log, log);
-        QCOMPARE(store::IncomingProcessed, upper);
-        QCOMPARE(store::IncomingArchived.size(), upper + 1);
+        QCOMPARE(store::Batch.IncomingProcessed, upper);
+        QCOMPARE(store::Batch.IncomingArchived.size(), upper + 1);
         QByteArray order;
         const QByteArray contents = f->contents("in.arc");
         for (int at = contents.indexOf("Letter "); at >= 0;
@@ -358,7 +354,7 @@ private slots:
             order += contents.at(at + 7);
         QCOMPARE(order, archived);
         for (int n = 0; n <= upper; ++n)
-            QCOMPARE(store::IncomingArchived[n], archived.contains(char('0' + n)));
+            QCOMPARE(store::Batch.IncomingArchived[n], archived.contains(char('0' + n)));
     }
 };
 
@@ -387,7 +383,7 @@ int runGetMailChild(const QByteArray& scenario)
     }
     config::User.ArchivePath = dir + QLatin1Char('/');
     clientCopies(fixture.windowSystem, QString(20000, QLatin1Char('m')));
-    client::ClientHwnd = ClientFixture::ClientWindow;
+    client::Session.ClientHwnd = ClientFixture::ClientWindow;
     client::readClientTitle();
     client::GetMail();
 
@@ -397,7 +393,7 @@ int runGetMailChild(const QByteArray& scenario)
     const QDir archive(dir);
     QJsonObject result;
     result.insert("messages", messages);
-    result.insert("incomingUpper", store::IncomingUpper);
+    result.insert("incomingUpper", store::Batch.IncomingUpper);
     result.insert(
         "letterFiles", int(archive.entryList({ QStringLiteral("~in*") }, QDir::Files).size()));
     result.insert("temporaryFiles",

@@ -56,7 +56,7 @@ private slots:
 
         QCOMPARE(f->windowSystem.keys, keys);
         QVERIFY(f->boxes.shown().isEmpty());
-        QVERIFY(!client::AlreadyOnline);
+        QVERIFY(!client::Session.AlreadyOnline);
         // The first activation of the run finds no caption and starts the client once.
         QCOMPARE(f->windowSystem.started, QStringList { "/opt/aol/waol.exe" });
         const int shown = f->windows.log.indexOf(QStringLiteral("show panel"));
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QList<Answer>, answers);
         QFETCH(bool, asked);
         QFETCH(int, upperAfter);
-        store::IncomingUpper = upper;
+        store::Batch.IncomingUpper = upper;
         store::enlargeIncomingFlags();
         for (Answer a : answers)
             f->boxes.script({ a });
@@ -94,11 +94,11 @@ private slots:
             QCOMPARE(box.icon, Icon::Question);
             QCOMPARE(box.defaultButton, platform::DefaultButton::Second); // No
         }
-        QCOMPARE(store::IncomingUpper, upperAfter);
-        QCOMPARE(store::IncomingProcessed, upperAfter);
+        QCOMPARE(store::Batch.IncomingUpper, upperAfter);
+        QCOMPARE(store::Batch.IncomingProcessed, upperAfter);
         QCOMPARE(f->windows.log.contains(QStringLiteral("close read")), upperAfter == -1 && asked);
         if (upperAfter == -1)
-            QVERIFY(store::IncomingArchived.isEmpty());
+            QVERIFY(store::Batch.IncomingArchived.isEmpty());
     }
 
     // A letter kept back for editing stops the log-on: nothing reaches the client.
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(f->windows.opened.size(), 1);
         QVERIFY(f->exists("~o$t000.bby"));
         QVERIFY(!f->exists("out.arc"));
-        QVERIFY(!client::CopiedToClient);
+        QVERIFY(!client::Session.CopiedToClient);
     }
 
     // ---- the panel's placement
@@ -338,7 +338,7 @@ private slots:
         f->windowSystem.windowOnStart = up;
         f->windows.addWindow(letter("ann", "One"), true);
         client::AolLogon();
-        QVERIFY(client::ClientStartedHere);
+        QVERIFY(client::Session.ClientStartedHere);
         client::logOff();
         f->windowSystem.windows.clear();
         QTimer::singleShot(300,
@@ -403,12 +403,12 @@ private slots:
         QFETCH(QStringList, keys);
         if (!clientRunning)
             f->windowSystem.windows.clear();
-        client::ClientTitle = QStringLiteral("America Online");
-        client::CopiedToClient = true;
+        client::Session.ClientTitle = QStringLiteral("America Online");
+        client::Session.CopiedToClient = true;
         client::logOff();
         QCOMPARE(f->windowSystem.keys, keys);
         QCOMPARE(f->windows.log.first(), QStringLiteral("show main"));
-        QVERIFY(!client::CopiedToClient);
+        QVERIFY(!client::Session.CopiedToClient);
     }
 
     // FinishSession: the main window back, the clipboard emptied, then both halves.
@@ -416,13 +416,13 @@ private slots:
     {
         f->windows.addWindow(letter("ann", "One"), true);
         f->windows.markAllCopied();
-        store::IncomingUpper = 0;
+        store::Batch.IncomingUpper = 0;
         f->put("~in000.bby", "x\r\n");
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(f->windows.log, (QStringList { "show main", "close 0 One", "show read" }));
         QCOMPARE(f->windowSystem.calls.first(), QStringLiteral("clear clipboard"));
-        QVERIFY(!client::CopiedToClient);
+        QVERIFY(!client::Session.CopiedToClient);
     }
 };
 

@@ -83,17 +83,17 @@ private slots:
             m_ws.windows << clientWindow(Caption, iconic);
         m_ws.windowOnStart = clientWindow(Caption, iconic);
         if (!knownTitle.isEmpty()) {
-            ClientHwnd = 7;
-            ClientTitle = titleOf(knownTitle);
+            Session.ClientHwnd = 7;
+            Session.ClientTitle = titleOf(knownTitle);
         }
 
         QVERIFY(ActivateAol().active());
         QCOMPARE(m_ws.calls, expectedCalls);
         QCOMPARE(m_ws.active, platform::WindowHandle(7));
         QCOMPARE(m_ws.windows.size(), 1);
-        QCOMPARE(ClientHwnd, platform::WindowHandle(7));
+        QCOMPARE(Session.ClientHwnd, platform::WindowHandle(7));
         QCOMPARE(clientTitleText(), Caption);
-        QCOMPARE(ClientTitle.size(), 256);
+        QCOMPARE(Session.ClientTitle.size(), 256);
     }
 
     void longAndForeignCaptions_data()
@@ -115,8 +115,8 @@ private slots:
 
         QVERIFY(ActivateAol().active());
         QCOMPARE(clientTitleText(), expectedTitle);
-        QCOMPARE(ClientTitle.size(), 256);
-        QCOMPARE(ClientTitle.at(255), QChar(0));
+        QCOMPARE(Session.ClientTitle.size(), 256);
+        QCOMPARE(Session.ClientTitle.at(255), QChar(0));
         // The title cut at 255 characters still finds the window it was read from.
         QCOMPARE(m_ws.active, platform::WindowHandle(7));
         QCOMPARE(m_ws.started.size(), 1);
@@ -168,7 +168,7 @@ private slots:
     {
         m_ws.windows << clientWindow();
         m_ws.activationFails = true;
-        ClientTitle = titleOf(Caption);
+        Session.ClientTitle = titleOf(Caption);
         // No message and no start: the caller goes on.
         QVERIFY(ActivateAol().active());
         QCOMPARE(m_ws.calls, (QStringList { "activate America Online" }));
@@ -178,8 +178,8 @@ private slots:
     {
         m_ws.windows << clientWindow(Caption, true);
         m_ws.undeliverableKeys << QStringLiteral("(% )(R)");
-        ClientHwnd = 7;
-        ClientTitle = titleOf(Caption);
+        Session.ClientHwnd = 7;
+        Session.ClientTitle = titleOf(Caption);
         QVERIFY(!ActivateAol().active());
     }
 
@@ -199,8 +199,8 @@ private slots:
         if (running)
             m_ws.windows << clientWindow(QStringLiteral("America Online - Jo"));
         m_ws.windowOnStart = clientWindow();
-        ClientHwnd = 7;
-        ClientTitle = titleOf(Caption);
+        Session.ClientHwnd = 7;
+        Session.ClientTitle = titleOf(Caption);
         QCOMPARE(int(ActivateAol(StartClient::Never).outcome), outcome);
         QVERIFY(m_ws.started.isEmpty());
         if (running)
@@ -220,10 +220,10 @@ private slots:
         QFETCH(quint64, hwnd);
         QFETCH(QString, expected);
         m_ws.windows << clientWindow();
-        ClientTitle = QStringLiteral("stale");
-        ClientHwnd = hwnd;
+        Session.ClientTitle = QStringLiteral("stale");
+        Session.ClientHwnd = hwnd;
         client::readClientTitle();
-        QCOMPARE(ClientTitle.size(), 256);
+        QCOMPARE(Session.ClientTitle.size(), 256);
         QCOMPARE(clientTitleText(), expected);
     }
 
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(client::lookUpClient(), platform::WindowHandle(7));
         m_ws.windows.clear();
         QCOMPARE(client::lookUpClient(), platform::WindowHandle(0));
-        QCOMPARE(ClientHwnd, platform::WindowHandle(0));
+        QCOMPARE(Session.ClientHwnd, platform::WindowHandle(0));
     }
 
 private:

@@ -271,13 +271,14 @@ private:
     platform::WindowHandle clientX11Window()
     {
         if (m_client == Client::QtStandIn)
-            return client::ClientHwnd;
+            return client::Session.ClientHwnd;
         auto* desktop
             = dynamic_cast<platform::wine::ClientWindowSystem*>(&platform::windowSystem());
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask(platform::wine::protocol::Command::X11, { QString::number(client::ClientHwnd) })
+            ->ask(platform::wine::protocol::Command::X11,
+                { QString::number(client::Session.ClientHwnd) })
             .value()
             .toULongLong();
     }
@@ -304,7 +305,7 @@ private:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         platform::WindowRect clientRect, panelRect;
-        QVERIFY(platform::windowSystem().windowRect(client::ClientHwnd, clientRect));
+        QVERIFY(platform::windowSystem().windowRect(client::Session.ClientHwnd, clientRect));
         // Where the X server has the panel.
         QProcess info;
         info.start(QStringLiteral("xwininfo"),
@@ -403,7 +404,7 @@ private:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel);
         m_boxes.answers.insert(client::SentAllQuestion, Answer::Yes);
-        press(panel->cmdLogOff);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdLogOff")));
         QVERIFY(windows::mainFrame()->isVisible());
         // The client closes after "(%{F4})y".
         QVERIFY(waitFor(
@@ -509,11 +510,12 @@ private slots:
         platform::setNotifications(&m_notifications);
         windows::setModalDriver([this](QDialog& dialog) {
             if (auto* notDone = qobject_cast<windows::frmNotDone*>(&dialog))
-                notDone->cmdNoSave->click();
+                notDone->findChild<QPushButton*>(QStringLiteral("cmdNoSave"))->click();
             if (auto* sent = qobject_cast<windows::SentLettersDialog*>(&dialog)) {
+                auto* letters = sent->findChild<QTreeWidget*>(QStringLiteral("lstLetters"));
                 for (int row : std::as_const(m_ticks))
-                    sent->lstLetters->topLevelItem(row)->setCheckState(0, Qt::Checked);
-                sent->cmdOK->click();
+                    letters->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sent->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
             }
         });
         windows::mainFrame()->resize(700, 500);
@@ -553,8 +555,8 @@ private slots:
         windows::frmOnLine* panel = windows::onlinePanel();
         QVERIFY(panel && panel->isVisible());
         QVERIFY(!windows::mainFrame()->isVisible());
-        QCOMPARE(panel->lblStatus->text(), QStringLiteral("Postlyne! - Jo Writer"));
-        QVERIFY(panel->cmdGetMail->isVisible());
+        QCOMPARE(panel->status(), QStringLiteral("Postlyne! - Jo Writer"));
+        QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail"))->isVisible());
         checkPanelOnClient();
     }
 
@@ -567,27 +569,27 @@ private slots:
         // The client opened its mailbox at the sign-on; Enter opens the first letter.
         QVERIFY(waitFor([this] { return events().contains(QStringLiteral("open New Mail")); }));
         sendToClient(QStringLiteral("{ENTER}"));
-        press(panel->cmdGetMail);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->lblStatus->text(), client::SavedText, 10000);
-        QCOMPARE(store::IncomingUpper, 0);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->status(), client::SavedText, 10000);
+        QCOMPARE(store::Batch.IncomingUpper, 0);
 
         sendToClient(QStringLiteral("(^R)"));
         sendToClient(QStringLiteral("{DOWN}{ENTER}"));
-        press(panel->cmdGetMail);
-        QTRY_COMPARE_WITH_TIMEOUT(store::IncomingUpper, 1, 10000);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
+        QTRY_COMPARE_WITH_TIMEOUT(store::Batch.IncomingUpper, 1, 10000);
         QTRY_VERIFY(!client::runningCapture());
 
         // A new composition window: Ctrl+A and Ctrl+C there copy nothing, so the
         // capture goes on until Cancel.
         sendToClient(QStringLiteral("(^M)"));
-        press(panel->cmdGetMail);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QVERIFY(client::runningCapture());
         QTest::qWait(1500);
-        QVERIFY(panel->cmdUnstick->isVisible());
-        press(panel->cmdUnstick);
+        QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick"))->isVisible());
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdUnstick")));
         QTRY_VERIFY(!client::runningCapture());
-        QCOMPARE(store::IncomingUpper, 1);
-        QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
+        QCOMPARE(store::Batch.IncomingUpper, 1);
+        QCOMPARE(panel->status(), client::idleStatusText());
         QVERIFY(!QFile::exists(m_archive + QStringLiteral("/~in002.bby")));
 
         const QStringList copied = eventDetails(QStringLiteral("copy"));
@@ -617,13 +619,15 @@ private slots:
         QVERIFY(incoming.contains("The minutes of Monday"));
         QVERIFY(incoming.indexOf("welcome to the service.")
             < incoming.indexOf("The minutes of Monday"));
-        QCOMPARE(store::IncomingProcessed, 1);
+        QCOMPARE(store::Batch.IncomingProcessed, 1);
 
         windows::frmMail* read = windows::readWindow();
         QVERIFY(read);
         QVERIFY(read->isVisible());
-        QVERIFY(read->txtMail->toPlainText().contains(QLatin1String("welcome to the service.")));
-        QVERIFY(read->cmdNext->isEnabled());
+        QVERIFY(read->findChild<QPlainTextEdit*>(QStringLiteral("txtMail"))
+                    ->toPlainText()
+                    .contains(QLatin1String("welcome to the service.")));
+        QVERIFY(read->findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
     }
 
     // The same letters into a 2.x client: two Tabs before the attach button.
@@ -638,7 +642,7 @@ private slots:
         checkCopiedLetters(2);
         QCOMPARE(eventDetails(QStringLiteral("close-all")),
             QStringList { "kept 3 composition windows" });
-        QCOMPARE(store::IncomingUpper, -1);
+        QCOMPARE(store::Batch.IncomingUpper, -1);
         logOffWithYes();
         checkQueueEmptied();
     }
@@ -662,7 +666,7 @@ private slots:
         client::resetClientState();
         QVERIFY(windows::connectMenuLookUp());
         windows::aolLogonAlreadyOnline();
-        QVERIFY(!client::AlreadyOnline);
+        QVERIFY(!client::Session.AlreadyOnline);
         QVERIFY(!m_boxes.shown.contains(client::UnableToCopyText));
         checkCopiedLetters(3);
         QCOMPARE(eventDetails(QStringLiteral("second-start")).size(), 1);
@@ -693,9 +697,11 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<windows::CopyProgressWindow*>(w);
                 if (progress && !pressed
-                    && progress->lblCopying->text() == windows::copyingLetterText(3, 12)) {
+                    && progress->findChild<QLabel*>(QStringLiteral("lblCopying"))->text()
+                        == windows::copyingLetterText(3, 12)) {
                     pressed = true;
-                    QTest::mouseClick(progress->cmdStop, Qt::LeftButton);
+                    QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cmdStop")),
+                        Qt::LeftButton);
                 }
             }
         });
@@ -721,7 +727,7 @@ private slots:
         QVERIFY(panel);
         m_ticks = { 0, 2 };
         m_boxes.answers.insert(client::SentAllQuestion, Answer::No);
-        press(panel->cmdLogOff);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdLogOff")));
         QVERIFY(waitFor(
             [] { return platform::windowSystem().findWindow(client::ClientWindowClass) == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -759,7 +765,7 @@ private slots:
         QVERIFY(panel && panel->isVisible());
         checkPanelOnClient();
         sendToClient(QStringLiteral("(^M)"));
-        press(panel->cmdGetMail);
+        press(panel->findChild<QPushButton*>(QStringLiteral("cmdGetMail")));
         QVERIFY(client::runningCapture());
         QTest::qWait(600);
         const qint64 pid = clientPid();

@@ -83,17 +83,13 @@ struct World : platform::TestEnvironment {
         freshProgram();
         platform::setFiles(&killing);
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
+        windows.sentChoice = &sentChoice;
         client::setSessionWindows(&windows);
-        client::setSentLetterChoice(&sentChoice);
         system.fixedNow = QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5));
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
-    ~World()
-    {
-        client::setSentLetterChoice(nullptr);
-        client::setSessionWindows(nullptr);
-    }
+    ~World() { client::setSessionWindows(nullptr); }
 
     // The program's state as a new start has it, with this world's settings.
     void freshProgram()
@@ -234,14 +230,14 @@ inline void prepareSessionState(World& w, platform::Answer sentAll)
         if (window.queueNumber >= 0) {
             info.QueueFile = store::archiveFile(store::queueFileName(window.queueNumber));
             info.Dirty = false;
-            client::TypedQueueFiles << info.QueueFile;
+            client::Session.TypedQueueFiles << info.QueueFile;
             store::OutgoingQueue.QueueCounter = window.queueNumber;
         }
     }
     config::User.ArchiveIncoming = true;
-    store::IncomingProcessed = -1;
-    store::IncomingUpper = 1;
-    client::CopiedToClient = true;
+    store::Batch.IncomingProcessed = -1;
+    store::Batch.IncomingUpper = 1;
+    client::Session.CopiedToClient = true;
     w.boxes.script({ sentAll });
 }
 
@@ -294,9 +290,9 @@ inline QVector<Sequence> fileSequences()
                 w.put(QStringLiteral("~in000.bby"), "From: pen pal\r\n\r\nA letter to keep\r\n");
             },
             [](World&) {
-                store::IncomingUpper = store::IncomingProcessed = 0;
+                store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
                 store::enlargeIncomingFlags();
-                store::CurrentIncoming = 0;
+                store::Batch.CurrentIncoming = 0;
             },
             [](World&) { archive::ArchiveCurrentIncoming(); }, { QStringLiteral("inmail.txt") } },
         { QStringLiteral("end-a-session"), [](World& w) { prepareSessionDisk(w, true); },

@@ -254,7 +254,7 @@ private slots:
         QVERIFY(waitUntil([this] { return ws().isIconic(m_frame); }, 3000));
         QVERIFY(client::ActivateAol().active());
         QVERIFY(waitUntil([this] { return !ws().isIconic(m_frame); }, 3000));
-        QCOMPARE(client::ClientHwnd, m_frame);
+        QCOMPARE(client::Session.ClientHwnd, m_frame);
     }
 
     // A helper that was killed is started again for the next question.

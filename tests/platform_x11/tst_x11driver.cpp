@@ -675,7 +675,7 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     config::User.ProgramPath = QFileInfo(m_program).absolutePath() + QLatin1Char('/');
     client::resetClientState();
     QVERIFY(client::ActivateAol().active());
-    QVERIFY(client::ClientHwnd != 0);
+    QVERIFY(client::Session.ClientHwnd != 0);
     // Started in its own directory, where it keeps its files.
     QVERIFY(logSince(mark).contains(
         QStringLiteral("directory ") + QFileInfo(m_program).absolutePath()));
@@ -684,10 +684,10 @@ void X11DriverTests::closeThenActivateAolStartsIt()
     // With its caption forgotten, the client that Postlyne started and that still
     // runs is found again, not started a second time.
     const int again = logMark();
-    client::ClientTitle.clear();
+    client::Session.ClientTitle.clear();
     QVERIFY(client::ActivateAol().active());
     QTest::qWait(300);
     QVERIFY(!logSince(again).contains(QStringLiteral("second-start")));
-    QCOMPARE(m_ws->findWindow(client::ClientWindowClass), client::ClientHwnd);
+    QCOMPARE(m_ws->findWindow(client::ClientWindowClass), client::Session.ClientHwnd);
     platform::setWindowSystem(nullptr);
 }

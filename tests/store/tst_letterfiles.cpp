@@ -285,18 +285,18 @@ private slots:
     {
         OutgoingQueue.QueueCounter = 7;
         OutgoingQueue.SaveUnsent = false;
-        IncomingUpper = 3;
-        IncomingProcessed = 2;
-        CurrentIncoming = 1;
-        IncomingArchived = { true };
-        IncomingDeleted = { true };
+        Batch.IncomingUpper = 3;
+        Batch.IncomingProcessed = 2;
+        Batch.CurrentIncoming = 1;
+        Batch.IncomingArchived = { true };
+        Batch.IncomingDeleted = { true };
         resetMailState();
         QCOMPARE(OutgoingQueue.QueueCounter, -1);
         QCOMPARE(OutgoingQueue.SaveUnsent, true);
-        QCOMPARE(IncomingUpper, -1);
-        QCOMPARE(IncomingProcessed, -1);
-        QCOMPARE(CurrentIncoming, 0);
-        QVERIFY(IncomingArchived.isEmpty() && IncomingDeleted.isEmpty());
+        QCOMPARE(Batch.IncomingUpper, -1);
+        QCOMPARE(Batch.IncomingProcessed, -1);
+        QCOMPARE(Batch.CurrentIncoming, 0);
+        QVERIFY(Batch.IncomingArchived.isEmpty() && Batch.IncomingDeleted.isEmpty());
         QVERIFY(WriteInfoRecord {}.Dirty);
     }
 };

@@ -23,10 +23,10 @@ int runChildStep(const QByteArray& step, const QString& archiveDir)
     config::User.ArchivePath = archiveDir + QLatin1Char('/');
     if (step == "--child-keep") {
         // Quitting with letters 000 to 003, 001 marked and 002 archived, kept for the next session.
-        store::IncomingUpper = store::IncomingProcessed = 3;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 3;
         store::enlargeIncomingFlags();
-        store::IncomingDeleted[1] = true;
-        store::IncomingArchived[2] = true;
+        store::Batch.IncomingDeleted[1] = true;
+        store::Batch.IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
         config::deleteSessionIncomingFiles();
     } else {

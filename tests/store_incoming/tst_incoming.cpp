@@ -19,19 +19,19 @@ private slots:
     void flagsKeepTheirValuesWhenEnlarged()
     {
         ArchiveDirFixture fx;
-        store::IncomingUpper = 1;
+        store::Batch.IncomingUpper = 1;
         store::enlargeIncomingFlags();
-        store::IncomingDeleted[1] = true;
-        store::IncomingUpper = 3;
+        store::Batch.IncomingDeleted[1] = true;
+        store::Batch.IncomingUpper = 3;
         store::enlargeIncomingFlags();
-        QCOMPARE(store::IncomingDeleted, QVector<bool>({ false, true, false, false }));
-        QCOMPARE(store::IncomingArchived, QVector<bool>(4, false));
+        QCOMPARE(store::Batch.IncomingDeleted, QVector<bool>({ false, true, false, false }));
+        QCOMPARE(store::Batch.IncomingArchived, QVector<bool>(4, false));
         QVERIFY(!store::AllMarkedForDeletion());
-        store::IncomingDeleted.fill(true);
+        store::Batch.IncomingDeleted.fill(true);
         QVERIFY(store::AllMarkedForDeletion());
         store::forgetIncomingBatch();
-        QCOMPARE(store::IncomingUpper, -1);
-        QVERIFY(store::IncomingDeleted.isEmpty() && store::IncomingArchived.isEmpty());
+        QCOMPARE(store::Batch.IncomingUpper, -1);
+        QVERIFY(store::Batch.IncomingDeleted.isEmpty() && store::Batch.IncomingArchived.isEmpty());
         QVERIFY(store::AllMarkedForDeletion());
     }
 
@@ -84,10 +84,10 @@ private slots:
         ArchiveDirFixture fx;
         for (int n = 0; n < 4; ++n)
             fx.write(store::incomingFileName(n), QByteArray("L") + QByteArray::number(n));
-        store::IncomingUpper = store::IncomingProcessed = 3;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 3;
         store::enlargeIncomingFlags();
-        store::IncomingDeleted[1] = true;
-        store::IncomingArchived[2] = true;
+        store::Batch.IncomingDeleted[1] = true;
+        store::Batch.IncomingArchived[2] = true;
         store::SaveIncomingForNextSession();
         QCOMPARE(fx.listing(),
             QStringList(
@@ -102,9 +102,9 @@ private slots:
     {
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in000.bby"), "L0");
-        store::IncomingUpper = store::IncomingProcessed = 0;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
         store::enlargeIncomingFlags();
-        store::IncomingDeleted[0] = true;
+        store::Batch.IncomingDeleted[0] = true;
         store::SaveIncomingForNextSession();
         QVERIFY(fx.faulty.calls.filter(QStringLiteral("rename")).isEmpty());
     }
@@ -158,7 +158,7 @@ private slots:
                 answers.isEmpty() || answers.first() != Answer::Retry);
         for (Answer a : answers)
             fx.boxes.script({ a });
-        store::IncomingUpper = store::IncomingProcessed = 1;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 1;
         store::enlargeIncomingFlags();
         const bool ended = fx.ends([] { store::SaveIncomingForNextSession(); });
         QTEST(fx.listing(), "listing");
@@ -199,7 +199,7 @@ private slots:
         QFETCH(int, outcome);
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in002.bby"), content);
-        store::IncomingUpper = store::IncomingProcessed = 2;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 2;
         store::enlargeIncomingFlags();
         const mailtext::IncomingLoad loaded = mailtext::loadIncomingLetter(2);
         const mailtext::LoadOutcome got = loaded.outcome;
@@ -224,7 +224,7 @@ private slots:
     {
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in000.bby"), "Subj:\tHi\r\n\r\nHello\r\n");
-        store::IncomingUpper = store::IncomingProcessed = 0;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
         store::enlargeIncomingFlags();
         fx.faulty.fail(Op::Open, platform::ErrDiskNotReady, QStringLiteral("~in000"), 1, false);
         fx.boxes.script({ Answer::Retry });
@@ -251,8 +251,8 @@ private slots:
     {
         ArchiveDirFixture fx;
         fx.write(QStringLiteral("~in000.bby"), "Subj:\tWelcome\r\nTo:\tPostlyne!\r\n\r\nHello\r\n");
-        store::IncomingUpper = store::IncomingProcessed = 0;
-        store::CurrentIncoming = 0;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 0;
+        store::Batch.CurrentIncoming = 0;
         store::LetterRecord shown;
         shown.Subject = QStringLiteral("Welcome");
         shown.To = config::CurrentScreenName;

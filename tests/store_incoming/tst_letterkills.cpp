@@ -52,7 +52,7 @@ void verifyBatch(const ArchiveDirFixture& fx, int count)
     for (int n = 0; n < count; ++n)
         expected << QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0'));
     QCOMPARE(names, expected);
-    QCOMPARE(store::IncomingUpper, count - 1);
+    QCOMPARE(store::Batch.IncomingUpper, count - 1);
 }
 
 } // namespace
@@ -72,10 +72,10 @@ private slots:
             for (int n = 0; n < 4; ++n)
                 fx.write(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')),
                     "L" + QByteArray::number(n));
-            store::IncomingUpper = store::IncomingProcessed = 3;
+            store::Batch.IncomingUpper = store::Batch.IncomingProcessed = 3;
             store::enlargeIncomingFlags();
-            store::IncomingDeleted[1] = true;
-            store::IncomingArchived[2] = true;
+            store::Batch.IncomingDeleted[1] = true;
+            store::Batch.IncomingArchived[2] = true;
             killing.killAt = killAt;
             bool killed = false;
             try {

@@ -127,13 +127,15 @@ private slots:
             fx.boxes.script({ a });
         ::startUp();
         QTEST(fx.listing(), "after");
-        QTEST(store::IncomingUpper, "upper");
-        QCOMPARE(store::IncomingProcessed, store::IncomingUpper);
+        QTEST(store::Batch.IncomingUpper, "upper");
+        QCOMPARE(store::Batch.IncomingProcessed, store::Batch.IncomingUpper);
         // An empty list is compared as one without storage: Qt 6.4 hands memcmp a null pointer
         // otherwise.
-        QTEST(store::IncomingArchived.isEmpty() ? QVector<bool>() : store::IncomingArchived,
+        QTEST(store::Batch.IncomingArchived.isEmpty() ? QVector<bool>()
+                                                      : store::Batch.IncomingArchived,
             "archived");
-        QCOMPARE(store::IncomingDeleted, QVector<bool>(store::IncomingUpper + 1, false));
+        QCOMPARE(
+            store::Batch.IncomingDeleted, QVector<bool>(store::Batch.IncomingUpper + 1, false));
         QTEST(fx.boxes.texts(), "texts");
     }
 
@@ -169,7 +171,7 @@ private slots:
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^rename ")).size(), renames);
         QCOMPARE(fx.faulty.calls.filter(QRegularExpression("^syncDirectory ")).size(), flushes);
         QVERIFY(fx.faulty.calls.last().startsWith(QLatin1String("syncDirectory ")));
-        QCOMPARE(store::IncomingUpper, leftovers + stale - 1);
+        QCOMPARE(store::Batch.IncomingUpper, leftovers + stale - 1);
         for (int n = 0; n < leftovers; ++n)
             QCOMPARE(fx.read(store::incomingFileName(n)), QByteArray::number(n));
         if (stale > 0)

@@ -1,7 +1,6 @@
 #include "windows/dialogs/ENTERSCR.h"
 #include "windows/frame/MDIWAOLM.h"
 
-#include "addresses/AddressLists.h"
 #include "client/ClientState.h"
 #include "config/Settings.h"
 #include "doubles/TestEnvironment.h"
@@ -206,28 +205,24 @@ private slots:
         delete frame;
     }
 
-    // The start gives the settings, the mail text rules, the client and the address lists
-    // their start values before anything reads them.
+    // The start gives the settings, the mail text rules and the client their start values
+    // before anything reads them.
     void startGivesEverySubsystemItsStartValues()
     {
         QTemporaryDir dir;
         m_env->useProfileFile(dir.filePath("postlyne.ini")).write("Users", "ScreenName1", "BigDog");
         config::User.ArchiveIncoming = true;
         config::User.ServiceMailSuffix = QStringLiteral("@example.org");
-        client::AlreadyOnline = true;
-        client::ClientHwnd = 9;
-        addresses::AddressesOpen = true;
-        addresses::PickedAddresses = QStringLiteral("ann");
+        client::Session.AlreadyOnline = true;
+        client::Session.ClientHwnd = 9;
         m_env->boxes.script({ platform::Answer::No });
 
         startProgram(QStringLiteral("Stranger"));
 
         QVERIFY(!config::User.ArchiveIncoming);
         QCOMPARE(config::User.ServiceMailSuffix, config::DefaultServiceMailSuffix);
-        QVERIFY(!client::AlreadyOnline);
-        QCOMPARE(client::ClientHwnd, platform::WindowHandle(0));
-        QVERIFY(!addresses::AddressesOpen);
-        QVERIFY(addresses::PickedAddresses.isEmpty());
+        QVERIFY(!client::Session.AlreadyOnline);
+        QCOMPARE(client::Session.ClientHwnd, platform::WindowHandle(0));
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<EnterScreenName*>(w))
                 delete d;

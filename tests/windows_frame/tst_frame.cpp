@@ -478,8 +478,10 @@ private slots:
         AboutBox box;
         QCOMPARE(box.windowTitle(), QStringLiteral("About Postlyne!"));
         QCOMPARE(box.size(), QSize(367, 152));
-        QCOMPARE(box.Cmd_OK->geometry(), QRect(290, 120, 69, 24));
-        QVERIFY(box.Cmd_OK->isDefault());
+        const auto* ok = box.findChild<QPushButton*>(QStringLiteral("Cmd_OK"));
+        QVERIFY(ok);
+        QCOMPARE(ok->geometry(), QRect(290, 120, 69, 24));
+        QVERIFY(ok->isDefault());
     }
 
 private:

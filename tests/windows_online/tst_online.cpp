@@ -98,22 +98,24 @@ private slots:
         QCOMPARE(panel->windowTitle(), QStringLiteral("Postlyne! - OnLine!"));
         QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(panel->size(), QSize(152, 64));
-        QCOMPARE(panel->cmdGetMail->text(), QStringLiteral("&Copy"));
-        QCOMPARE(panel->cmdGetMail->geometry(), QRect(8, 35, 65, 23));
-        QCOMPARE(panel->cmdLogOff->text(), QStringLiteral("&Log Off"));
-        QCOMPARE(panel->cmdLogOff->geometry(), QRect(80, 35, 65, 23));
-        QCOMPARE(panel->cmdContinue->text(), QStringLiteral("&Continue"));
-        QCOMPARE(panel->cmdUnstick->text(), QStringLiteral("&Cancel"));
-        QCOMPARE(panel->cmdUnstick->geometry(), QRect(48, 35, 65, 23));
-        QCOMPARE(panel->tmrOnLine->interval(), 5000);
-        QVERIFY(!panel->tmrOnLine->isActive());
+        QCOMPARE(control(panel, "cmdGetMail")->text(), QStringLiteral("&Copy"));
+        QCOMPARE(control(panel, "cmdGetMail")->geometry(), QRect(8, 35, 65, 23));
+        QCOMPARE(control(panel, "cmdLogOff")->text(), QStringLiteral("&Log Off"));
+        QCOMPARE(control(panel, "cmdLogOff")->geometry(), QRect(80, 35, 65, 23));
+        QCOMPARE(control(panel, "cmdContinue")->text(), QStringLiteral("&Continue"));
+        QCOMPARE(control(panel, "cmdUnstick")->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(control(panel, "cmdUnstick")->geometry(), QRect(48, 35, 65, 23));
+        QCOMPARE(control<QTimer>(panel, "tmrOnLine")->interval(), 5000);
+        QVERIFY(!control<QTimer>(panel, "tmrOnLine")->isActive());
         // The outline along the edges and the inner frame 4 pixels inside.
-        QCOMPARE(panel->outline[0]->geometry(), QRect(0, 0, 152, 1));
-        QCOMPARE(panel->outline[3]->geometry(), QRect(0, 63, 152, 1));
-        QCOMPARE(panel->outline[4]->geometry(), QRect(4, 4, 144, 1));
-        QCOMPARE(panel->outline[6]->geometry(), QRect(147, 4, 1, 56));
+        QCOMPARE(control<QWidget>(panel, "linOutlineTop")->geometry(), QRect(0, 0, 152, 1));
+        QCOMPARE(control<QWidget>(panel, "linOutlineBottom")->geometry(), QRect(0, 63, 152, 1));
+        QCOMPARE(control<QWidget>(panel, "linFormTop")->geometry(), QRect(4, 4, 144, 1));
+        QCOMPARE(control<QWidget>(panel, "linFormRight")->geometry(), QRect(147, 4, 1, 56));
         // Label centred.
-        QCOMPARE(panel->lblStatus->x() + panel->lblStatus->width() / 2, 76);
+        QCOMPARE(control<QLabel>(panel, "lblStatus")->x()
+                + control<QLabel>(panel, "lblStatus")->width() / 2,
+            76);
     }
 
     void loadStates_data()
@@ -128,18 +130,18 @@ private slots:
         config::User.AutoLogon = autoLogon;
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
-        QCOMPARE(panel->cmdContinue->isVisible(), !autoLogon);
-        QCOMPARE(panel->cmdGetMail->isVisible(), autoLogon);
-        QCOMPARE(panel->cmdLogOff->isVisible(), autoLogon);
-        QVERIFY(!panel->cmdUnstick->isVisible());
+        QCOMPARE(control(panel, "cmdContinue")->isVisible(), !autoLogon);
+        QCOMPARE(control(panel, "cmdGetMail")->isVisible(), autoLogon);
+        QCOMPARE(control(panel, "cmdLogOff")->isVisible(), autoLogon);
+        QVERIFY(!control(panel, "cmdUnstick")->isVisible());
         QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost frmOnLine")));
         // Placed at bottom right of the client: 8700 x 6870 twips.
         QCOMPARE(panel->pos(), QPoint(580, 458));
         if (!autoLogon) {
-            QTest::mouseClick(panel->cmdContinue, Qt::LeftButton);
-            QVERIFY(panel->cmdGetMail->isVisible());
-            QVERIFY(panel->cmdLogOff->isVisible());
-            QVERIFY(!panel->cmdContinue->isVisible());
+            QTest::mouseClick(control(panel, "cmdContinue"), Qt::LeftButton);
+            QVERIFY(control(panel, "cmdGetMail")->isVisible());
+            QVERIFY(control(panel, "cmdLogOff")->isVisible());
+            QVERIFY(!control(panel, "cmdContinue")->isVisible());
         }
     }
 
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(config::User.OnlineButtons, 0);
 
         panel->setCapturing(true);
-        QTest::mouseDClick(panel->lblStatus, Qt::LeftButton);
+        QTest::mouseDClick(control<QLabel>(panel, "lblStatus"), Qt::LeftButton);
         QCOMPARE(config::User.OnlineButtons, 0);
         QCOMPARE(panel->pos(), first);
     }
@@ -186,15 +188,17 @@ private slots:
             if (keys == QLatin1String("(^A)(^C)"))
                 w.clipboard = QStringLiteral("Subj: Hi\r\n\r\nHello");
         };
-        QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton);
-        QCOMPARE(panel->lblStatus->text(), client::SavedText);
-        QVERIFY(panel->tmrOnLine->isActive());
+        QTest::mouseClick(control(panel, "cmdGetMail"), Qt::LeftButton);
+        QCOMPARE(panel->status(), client::SavedText);
+        QVERIFY(control<QTimer>(panel, "tmrOnLine")->isActive());
         QFile file(dir->filePath(QStringLiteral("~in000.bby")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("Subj: Hi\r\n\r\nHello\r\n"));
-        panel->tmrOnLine_Timer();
-        QCOMPARE(panel->lblStatus->text(), QStringLiteral("Postlyne! - Jo Writer"));
-        QVERIFY(!panel->tmrOnLine->isActive());
+        // The timer's tick, without waiting its five seconds.
+        QTimer* timer = control<QTimer>(panel, "tmrOnLine");
+        timer->setInterval(10);
+        QTRY_COMPARE(panel->status(), QStringLiteral("Postlyne! - Jo Writer"));
+        QVERIFY(!timer->isActive());
     }
 
     // The capture loop lets the Cancel button be pressed, also with the right button.
@@ -209,20 +213,21 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         windows::frmOnLine* panel = showPanel();
         QVERIFY(panel);
-        store::IncomingUpper = 3;
-        QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton);
+        store::Batch.IncomingUpper = 3;
+        QTest::mouseClick(control(panel, "cmdGetMail"), Qt::LeftButton);
         // The capture runs on a timer: the panel answers meanwhile.
         QTest::qWait(300);
         QVERIFY(client::runningCapture());
-        QVERIFY(panel->cmdUnstick->isVisible() && !panel->cmdGetMail->isVisible());
-        QTest::mousePress(panel->cmdUnstick, button);
-        QTest::mouseRelease(panel->cmdUnstick, button);
+        QVERIFY(control(panel, "cmdUnstick")->isVisible()
+            && !control(panel, "cmdGetMail")->isVisible());
+        QTest::mousePress(control(panel, "cmdUnstick"), button);
+        QTest::mouseRelease(control(panel, "cmdUnstick"), button);
         QVERIFY(!client::runningCapture());
-        QCOMPARE(store::IncomingUpper, 3);
+        QCOMPARE(store::Batch.IncomingUpper, 3);
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("~in004.bby"))));
-        QVERIFY(panel->cmdGetMail->isVisible());
-        QVERIFY(!panel->cmdUnstick->isVisible());
-        QCOMPARE(panel->lblStatus->text(), client::idleStatusText());
+        QVERIFY(control(panel, "cmdGetMail")->isVisible());
+        QVERIFY(!control(panel, "cmdUnstick")->isVisible());
+        QCOMPARE(panel->status(), client::idleStatusText());
         QVERIFY(!env->windowSystem.clip);
     }
 
@@ -250,8 +255,8 @@ private slots:
         panel = showPanel();
         QVERIFY(panel);
         QCOMPARE(panel->pos(), place);
-        QVERIFY(panel->cmdContinue->isVisible());
-        QVERIFY(!panel->cmdGetMail->isVisible());
+        QVERIFY(control(panel, "cmdContinue")->isVisible());
+        QVERIFY(!control(panel, "cmdGetMail")->isVisible());
     }
 
     // Alt+press on "&Copy" captures as its click does, once.
@@ -267,9 +272,9 @@ private slots:
                       w.clipboard = QStringLiteral("letter");
                   }
               };
-        QTest::mouseClick(panel->cmdGetMail, Qt::LeftButton, Qt::AltModifier);
+        QTest::mouseClick(control(panel, "cmdGetMail"), Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(copies, 1);
-        QCOMPARE(store::IncomingUpper, 0);
+        QCOMPARE(store::Batch.IncomingUpper, 0);
     }
 
     void logOff_data()
@@ -292,7 +297,7 @@ private slots:
         windows::mainFrame()->hide();
         env->windowSystem.keys.clear();
         QPointer<windows::frmOnLine> watch(panel);
-        QTest::mouseClick(panel->cmdLogOff, Qt::LeftButton, modifiers);
+        QTest::mouseClick(control(panel, "cmdLogOff"), Qt::LeftButton, modifiers);
         QCOMPARE(env->windowSystem.keys.filter(QStringLiteral("F4")), keys);
         QCOMPARE(env->boxes.texts(), messages);
         QVERIFY(!watch || !watch->isVisible());
@@ -324,8 +329,8 @@ private slots:
         QVERIFY2(QFile::exists(dir->filePath(QStringLiteral("~o$t000.bby"))),
             qPrintable(env->boxes.texts().join("|") + QDir(dir->path()).entryList().join(",")));
 
-        client::CopiedToClient = true;
-        client::TypedQueueFiles = { writeInfoAt(1).QueueFile };
+        client::Session.CopiedToClient = true;
+        client::Session.TypedQueueFiles = { writeInfoAt(1).QueueFile };
         env->boxes.clear();
         env->boxes.script({ Answer::Yes });
         client::FinishSession();
@@ -382,11 +387,11 @@ private slots:
             windows::CopyProgressWindow* window = progressWindow();
             QVERIFY(window && window->isVisible());
             QVERIFY(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-            shownText = window->lblCopying->text();
+            shownText = control<QLabel>(window, "lblCopying")->text();
             shownPlace = window->geometry();
             QTest::keyClicks(txtSubject(first), QStringLiteral("typed"));
             closedMidway = windows::mainFrame()->close();
-            QTest::mouseClick(window->cmdStop, Qt::LeftButton);
+            QTest::mouseClick(control(window, "cmdStop"), Qt::LeftButton);
         };
 
         QCOMPARE(client::CopytoAol().outcome, client::CopyResult::Copied);
@@ -399,8 +404,8 @@ private slots:
         QVERIFY(windows::mainFrame()->isVisible());
         QCOMPARE(env->windowSystem.keys.count(QStringLiteral("(^M)")), 3);
         QCOMPARE(writeWindowCount(), 12);
-        QCOMPARE(client::TypedQueueFiles.size(), 3);
-        QCOMPARE(client::TypedQueueFiles.last(), writeInfoAt(2).QueueFile);
+        QCOMPARE(client::Session.TypedQueueFiles.size(), 3);
+        QCOMPARE(client::Session.TypedQueueFiles.last(), writeInfoAt(2).QueueFile);
         QVERIFY(env->windowSystem.calls.contains(QStringLiteral("topmost CopyProgressWindow")));
         // Gone with the copying; the windows take input again.
         QVERIFY(!progressWindow());
@@ -435,14 +440,17 @@ private slots:
             auto* list = qobject_cast<windows::SentLettersDialog*>(&dialog);
             QVERIFY(list);
             QCOMPARE(list->windowTitle(), windows::SentLettersCaption);
-            for (int i = 0; i < list->lstLetters->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = list->lstLetters->topLevelItem(i);
+            for (int i = 0; i < control<QTreeWidget>(list, "lstLetters")->topLevelItemCount();
+                 ++i) {
+                QTreeWidgetItem* row = control<QTreeWidget>(list, "lstLetters")->topLevelItem(i);
                 rows << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|')
                         + row->text(2) + QLatin1Char('|') + QString::number(row->checkState(0));
             }
             for (int tick : ticks)
-                list->lstLetters->topLevelItem(tick)->setCheckState(0, Qt::Checked);
-            (ok ? list->cmdOK : list->cmdCancel)->click();
+                control<QTreeWidget>(list, "lstLetters")
+                    ->topLevelItem(tick)
+                    ->setCheckState(0, Qt::Checked);
+            control(list, ok ? "cmdOK" : "cmdCancel")->click();
         });
         QCOMPARE(windows::chooseSentLetters(letters), chosen);
         QCOMPARE(rows,
@@ -473,7 +481,7 @@ private slots:
         // After the No, none of the letters in the list is ticked.
         windows::setModalDriver([](QDialog& dialog) {
             if (auto* list = qobject_cast<windows::SentLettersDialog*>(&dialog))
-                list->cmdCancel->click();
+                control(list, "cmdCancel")->click();
         });
         // The notes of the sessions that earlier tests ended are due first.
         QTest::qWait(windows::SessionNoteDelayMs + 50);
@@ -485,16 +493,16 @@ private slots:
             env->boxes.script({ Answer::Ok });
             w->cmdAddtoQueue_Click();
         }
-        client::TypedQueueFiles = { writeInfoAt(0).QueueFile, writeInfoAt(1).QueueFile };
-        client::CopiedToClient = true;
+        client::Session.TypedQueueFiles = { writeInfoAt(0).QueueFile, writeInfoAt(1).QueueFile };
+        client::Session.CopiedToClient = true;
         QFile captured(dir->filePath(QStringLiteral("~in000.bby")));
         QVERIFY(captured.open(QIODevice::WriteOnly));
         captured.write("From: pen pal\r\n\r\nHello\r\n");
         captured.close();
-        store::IncomingProcessed = -1;
-        store::IncomingUpper = 0;
-        store::IncomingArchived = { false };
-        store::IncomingDeleted = { false };
+        store::Batch.IncomingProcessed = -1;
+        store::Batch.IncomingUpper = 0;
+        store::Batch.IncomingArchived = { false };
+        store::Batch.IncomingDeleted = { false };
 
         env->boxes.clear();
         env->boxes.script({ sentAll });

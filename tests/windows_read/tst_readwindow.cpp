@@ -71,7 +71,7 @@ struct ReadFixture : platform::TestEnvironment {
         startDirectory = platform::files().currentDirectory();
         for (int n = 0; n < letters.size(); ++n)
             put(QStringLiteral("~in%1.bby").arg(n, 3, 10, QLatin1Char('0')), letters.at(n));
-        store::IncomingUpper = store::IncomingProcessed = int(letters.size()) - 1;
+        store::Batch.IncomingUpper = store::Batch.IncomingProcessed = int(letters.size()) - 1;
         store::enlargeIncomingFlags();
         mainFrame()->resize(900, 650);
         mainFrame()->show();
@@ -121,25 +121,30 @@ private slots:
         QCOMPARE(w->size(), QSize(twipsToPixelsX(8730), twipsToPixelsY(4110)));
         QCOMPARE(w->subWindow()->pos(), QPoint(twipsToPixelsX(255), twipsToPixelsY(3105)));
         QCOMPARE(w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at "));
-        QCOMPARE(w->txtMail->geometry().top(), twipsToPixelsY(1150));
-        QCOMPARE(w->cmdReply->height(), twipsToPixelsY(300));
-        QCOMPARE(w->cmdPrevious->text(), QStringLiteral("&Previous"));
-        QCOMPARE(w->cmdNext->text(), QStringLiteral("&Next"));
-        QCOMPARE(w->cmdSaveArchive->text(), QStringLiteral("&Save to Archive"));
-        QCOMPARE(w->lblCC->text(), QStringLiteral("cc:"));
-        QCOMPARE(w->txtSubject->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(w->txtMail->font().family(),
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->geometry().top(), twipsToPixelsY(1150));
+        QCOMPARE(control<QPushButton>(w, "cmdReply")->height(), twipsToPixelsY(300));
+        QCOMPARE(control<QPushButton>(w, "cmdPrevious")->text(), QStringLiteral("&Previous"));
+        QCOMPARE(control<QPushButton>(w, "cmdNext")->text(), QStringLiteral("&Next"));
+        QCOMPARE(
+            control<QPushButton>(w, "cmdSaveArchive")->text(), QStringLiteral("&Save to Archive"));
+        QCOMPARE(control<QLabel>(w, "lblCC")->text(), QStringLiteral("cc:"));
+        QCOMPARE(control<QLineEdit>(w, "txtSubject")->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->font().family(),
             QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        QCOMPARE(w->txtMail->font().pointSize(), 9);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->font().pointSize(), 9);
         QCOMPARE(w->helpContext(), 80);
-        QCOMPARE(w->mnuFileSaveArchive->text(), QStringLiteral("&Save to Archive..."));
-        QCOMPARE(w->mnuFileSaveArchive->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(w->mnuFileSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
-        QCOMPARE(w->mnuFileClose->text(), QStringLiteral("&Close Read Window"));
-        QCOMPARE(w->mnuMailDelete->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-        QCOMPARE(w->mnuEditItem[EditItem::Copy]->text(), QStringLiteral("&Copy"));
-        QCOMPARE(w->mnuEditItem[EditItem::SelectAll]->text(), QStringLiteral("Select &All"));
-        QVERIFY(!w->mnuEditItem[EditItem::Cut] && !w->mnuEditItem[EditItem::Paste]);
+        QCOMPARE(control<QAction>(w, "mnuFileSaveArchive")->text(),
+            QStringLiteral("&Save to Archive..."));
+        QCOMPARE(control<QAction>(w, "mnuFileSaveArchive")->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(control<QAction>(w, "mnuFileSaveAs")->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+A")));
+        QCOMPARE(control<QAction>(w, "mnuFileClose")->text(), QStringLiteral("&Close Read Window"));
+        QCOMPARE(control<QAction>(w, "mnuMailDelete")->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+E")));
+        QCOMPARE(w->editItem(EditItem::Copy)->text(), QStringLiteral("&Copy"));
+        QCOMPARE(w->editItem(EditItem::SelectAll)->text(), QStringLiteral("Select &All"));
+        QVERIFY(!w->editItem(EditItem::Cut) && !w->editItem(EditItem::Paste));
         QStringList menus;
         for (QAction* a : w->childMenuBar()->actions())
             menus << a->text();
@@ -151,14 +156,27 @@ private slots:
         // as wide together as Reply; the fields end 4m short of the column.
         mainFrame()->mdiArea()->setActiveSubWindow(w->subWindow());
         w->subWindow()->resize(700, 400);
-        QCOMPARE(w->cmdPrevious->x(), w->width() - w->cmdReply->width() - 20);
-        QCOMPARE(w->cmdNext->x(), w->cmdPrevious->x() + w->cmdPrevious->width() + 5);
-        QCOMPARE(w->cmdNext->x() + w->cmdNext->width(), w->cmdReply->x() + w->cmdReply->width());
-        QCOMPARE(w->cmdSaveArchive->x(), w->cmdPrevious->x());
-        QCOMPARE(w->txtSubject->x() + w->txtSubject->width(), w->cmdSaveArchive->x() - 20);
-        QCOMPARE(w->txtCC->width(), w->txtSubject->width());
-        QCOMPARE(w->txtDate->x() + w->txtDate->width(), w->cmdPrevious->x() - 20);
-        QCOMPARE(w->txtMail->x() + w->txtMail->width(), w->width() - 7);
+        QCOMPARE(control<QPushButton>(w, "cmdPrevious")->x(),
+            w->width() - control<QPushButton>(w, "cmdReply")->width() - 20);
+        QCOMPARE(control<QPushButton>(w, "cmdNext")->x(),
+            control<QPushButton>(w, "cmdPrevious")->x()
+                + control<QPushButton>(w, "cmdPrevious")->width() + 5);
+        QCOMPARE(
+            control<QPushButton>(w, "cmdNext")->x() + control<QPushButton>(w, "cmdNext")->width(),
+            control<QPushButton>(w, "cmdReply")->x()
+                + control<QPushButton>(w, "cmdReply")->width());
+        QCOMPARE(control<QPushButton>(w, "cmdSaveArchive")->x(),
+            control<QPushButton>(w, "cmdPrevious")->x());
+        QCOMPARE(
+            control<QLineEdit>(w, "txtSubject")->x() + control<QLineEdit>(w, "txtSubject")->width(),
+            control<QPushButton>(w, "cmdSaveArchive")->x() - 20);
+        QCOMPARE(
+            control<QLineEdit>(w, "txtCC")->width(), control<QLineEdit>(w, "txtSubject")->width());
+        QCOMPARE(control<QLineEdit>(w, "txtDate")->x() + control<QLineEdit>(w, "txtDate")->width(),
+            control<QPushButton>(w, "cmdPrevious")->x() - 20);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->x()
+                + control<QPlainTextEdit>(w, "txtMail")->width(),
+            w->width() - 7);
     }
 
     // Next through a batch of four: a letter to the user, a posting, an item
@@ -171,8 +189,12 @@ private slots:
         QVERIFY(w);
         w->subWindow()->showMaximized();
         QTRY_VERIFY(w->subWindow()->isMaximized());
-        QTRY_COMPARE(w->cmdReply->x() + w->cmdReply->width() + 20, w->width());
-        QCOMPARE(w->txtMail->x() + w->txtMail->width(), w->width() - 7);
+        QTRY_COMPARE(control<QPushButton>(w, "cmdReply")->x()
+                + control<QPushButton>(w, "cmdReply")->width() + 20,
+            w->width());
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->x()
+                + control<QPlainTextEdit>(w, "txtMail")->width(),
+            w->width() - 7);
     }
 
     void throughTheBatch_data()
@@ -200,23 +222,25 @@ private slots:
         ReadFixture fx({ MailToUser, Posting, Document, Corrupted });
         frmMail* w = fx.open();
         for (int i = 0; i < steps; ++i)
-            w->cmdNext->click();
-        QCOMPARE(store::CurrentIncoming, steps);
+            control<QPushButton>(w, "cmdNext")->click();
+        QCOMPARE(store::Batch.CurrentIncoming, steps);
         QTEST(w->windowTitle(), "caption");
-        QTEST(w->cmdPrevious->isEnabled(), "previous");
-        QTEST(w->cmdNext->isEnabled(), "next");
-        QTEST(w->cmdReply->isEnabled(), "reply");
-        QTEST(w->cmdSaveArchive->isEnabled(), "archive");
-        QCOMPARE(w->mnuFileSaveArchive->isEnabled(), w->cmdSaveArchive->isEnabled());
-        QTEST(w->txtMail->toPlainText(), "body");
-        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
+        QTEST(control<QPushButton>(w, "cmdPrevious")->isEnabled(), "previous");
+        QTEST(control<QPushButton>(w, "cmdNext")->isEnabled(), "next");
+        QTEST(control<QPushButton>(w, "cmdReply")->isEnabled(), "reply");
+        QTEST(control<QPushButton>(w, "cmdSaveArchive")->isEnabled(), "archive");
+        QCOMPARE(control<QAction>(w, "mnuFileSaveArchive")->isEnabled(),
+            control<QPushButton>(w, "cmdSaveArchive")->isEnabled());
+        QTEST(control<QPlainTextEdit>(w, "txtMail")->toPlainText(), "body");
+        QCOMPARE(control<QAction>(w, "mnuMailDelete")->text(),
+            QStringLiteral("D&elete from Next Session's Mail"));
         if (steps == 3) {
             // What was read so far stays in the header fields; the letter can never be archived.
-            QCOMPARE(w->txtFrom->text(), QStringLiteral("Dee"));
-            QVERIFY(store::IncomingArchived.at(3));
+            QCOMPARE(control<QLineEdit>(w, "txtFrom")->text(), QStringLiteral("Dee"));
+            QVERIFY(store::Batch.IncomingArchived.at(3));
             QCOMPARE(fx.system.beeps, 1);
             // The focus went to Save to Archive while it was still enabled.
-            QVERIFY(!w->cmdNext->hasFocus());
+            QVERIFY(!control<QPushButton>(w, "cmdNext")->hasFocus());
         }
     }
 
@@ -231,32 +255,33 @@ private slots:
         timer.start();
         frmMail* w = fx.open();
         qInfo() << "100 MB letter shown in" << timer.elapsed() << "ms";
-        QCOMPARE(w->txtFrom->text(), QStringLiteral("Ann"));
-        w->cmdNext->click();
-        QCOMPARE(w->txtFrom->text(), QStringLiteral("Bob"));
+        QCOMPARE(control<QLineEdit>(w, "txtFrom")->text(), QStringLiteral("Ann"));
+        control<QPushButton>(w, "cmdNext")->click();
+        QCOMPARE(control<QLineEdit>(w, "txtFrom")->text(), QStringLiteral("Bob"));
     }
 
     void backToTheFirst()
     {
         ReadFixture fx({ MailToUser, Posting, Document });
         frmMail* w = fx.open();
-        w->cmdNext->click();
-        w->cmdNext->click();
-        QVERIFY(!w->cmdNext->isEnabled());
-        QVERIFY(w->cmdSaveArchive->hasFocus() || !QApplication::activeWindow());
-        w->cmdPrevious->click();
-        w->cmdPrevious->click();
-        QCOMPARE(store::CurrentIncoming, 0);
-        QVERIFY(!w->cmdPrevious->isEnabled());
-        QVERIFY(w->cmdNext->isEnabled());
+        control<QPushButton>(w, "cmdNext")->click();
+        control<QPushButton>(w, "cmdNext")->click();
+        QVERIFY(!control<QPushButton>(w, "cmdNext")->isEnabled());
+        QVERIFY(
+            control<QPushButton>(w, "cmdSaveArchive")->hasFocus() || !QApplication::activeWindow());
+        control<QPushButton>(w, "cmdPrevious")->click();
+        control<QPushButton>(w, "cmdPrevious")->click();
+        QCOMPARE(store::Batch.CurrentIncoming, 0);
+        QVERIFY(!control<QPushButton>(w, "cmdPrevious")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "cmdNext")->isEnabled());
     }
 
     void batchOfOne()
     {
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
-        QVERIFY(!w->cmdPrevious->isEnabled());
-        QVERIFY(!w->cmdNext->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "cmdPrevious")->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "cmdNext")->isEnabled());
     }
 
     void givingUpAtTheDiskPromptKeepsTheLetter()
@@ -266,57 +291,60 @@ private slots:
         fx.faulty.fail(platform::FaultyFileSystem::Op::Open, platform::ErrDiskNotReady,
             QStringLiteral("~in001"));
         fx.boxes.script({ Answer::Cancel, Answer::Yes });
-        w->cmdNext->click();
-        QCOMPARE(store::CurrentIncoming, 0);
-        QCOMPARE(w->txtFrom->text(), QStringLiteral("Annabelle Lee"));
-        QVERIFY(!w->cmdPrevious->isEnabled());
-        QVERIFY(w->cmdNext->isEnabled());
+        control<QPushButton>(w, "cmdNext")->click();
+        QCOMPARE(store::Batch.CurrentIncoming, 0);
+        QCOMPARE(control<QLineEdit>(w, "txtFrom")->text(), QStringLiteral("Annabelle Lee"));
+        QVERIFY(!control<QPushButton>(w, "cmdPrevious")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "cmdNext")->isEnabled());
     }
 
     void markAndRestore()
     {
         ReadFixture fx({ MailToUser, Document });
         frmMail* w = fx.open();
-        w->mnuMailDelete->trigger();
-        QVERIFY(store::IncomingDeleted.at(0));
+        control<QAction>(w, "mnuMailDelete")->trigger();
+        QVERIFY(store::Batch.IncomingDeleted.at(0));
         QCOMPARE(w->windowTitle(), QStringLiteral("Marked for Deletion"));
-        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("R&estore to Next Session's Mail"));
-        w->mnuMailDelete->trigger();
-        QVERIFY(!store::IncomingDeleted.at(0));
-        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("D&elete from Next Session's Mail"));
+        QCOMPARE(control<QAction>(w, "mnuMailDelete")->text(),
+            QStringLiteral("R&estore to Next Session's Mail"));
+        control<QAction>(w, "mnuMailDelete")->trigger();
+        QVERIFY(!store::Batch.IncomingDeleted.at(0));
+        QCOMPARE(control<QAction>(w, "mnuMailDelete")->text(),
+            QStringLiteral("D&elete from Next Session's Mail"));
         // The caption after a restore takes 25 characters of the subject.
         QCOMPARE(
             w->windowTitle(), QStringLiteral("Mail from Annabelle  Re: Lunch on Friday at noon, "));
 
         // An item without sender: the mark says "Marked for Deletion"; the next
         // document state says "Document - Marked for Deletion".
-        w->cmdNext->click();
-        w->mnuMailDelete->trigger();
+        control<QPushButton>(w, "cmdNext")->click();
+        control<QAction>(w, "mnuMailDelete")->trigger();
         QCOMPARE(w->windowTitle(), QStringLiteral("Marked for Deletion"));
         w->SetDocumentState();
         QCOMPARE(w->windowTitle(), QStringLiteral("Document - Marked for Deletion"));
-        w->cmdPrevious->click();
-        w->cmdNext->click();
+        control<QPushButton>(w, "cmdPrevious")->click();
+        control<QPushButton>(w, "cmdNext")->click();
         QCOMPARE(w->windowTitle(), QStringLiteral("Document - Marked for Deletion"));
-        QCOMPARE(w->mnuMailDelete->text(), QStringLiteral("R&estore to Next Session's Mail"));
+        QCOMPARE(control<QAction>(w, "mnuMailDelete")->text(),
+            QStringLiteral("R&estore to Next Session's Mail"));
     }
 
     void saveToArchive()
     {
         ReadFixture fx({ MailToUser, Posting });
         frmMail* w = fx.open();
-        w->cmdSaveArchive->click();
-        QVERIFY(!w->cmdSaveArchive->isEnabled());
-        QVERIFY(!w->mnuFileSaveArchive->isEnabled());
+        control<QPushButton>(w, "cmdSaveArchive")->click();
+        QVERIFY(!control<QPushButton>(w, "cmdSaveArchive")->isEnabled());
+        QVERIFY(!control<QAction>(w, "mnuFileSaveArchive")->isEnabled());
         QVERIFY(fx.contents(QStringLiteral("inmail.txt")).contains("Postlyne! INCOMING MAIL\r\n"));
         QVERIFY(fx.contents(QStringLiteral("inmail.txt")).endsWith(MailToUser + "\r\n"));
-        w->cmdNext->click();
-        QVERIFY(w->cmdSaveArchive->isEnabled());
-        w->cmdPrevious->click();
-        QVERIFY(!w->cmdSaveArchive->isEnabled());
+        control<QPushButton>(w, "cmdNext")->click();
+        QVERIFY(control<QPushButton>(w, "cmdSaveArchive")->isEnabled());
+        control<QPushButton>(w, "cmdPrevious")->click();
+        QVERIFY(!control<QPushButton>(w, "cmdSaveArchive")->isEnabled());
         // A resize does not enable it again.
         w->subWindow()->resize(w->subWindow()->size() + QSize(10, 10));
-        QVERIFY(!w->cmdSaveArchive->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "cmdSaveArchive")->isEnabled());
     }
 
     void readOnlyKeys()
@@ -324,36 +352,38 @@ private slots:
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
         QApplication::setActiveWindow(mainFrame());
-        w->txtSubject->setFocus();
-        const QString subject = w->txtSubject->text();
-        QTest::keyClick(w->txtSubject, Qt::Key_X);
-        QTest::keyClick(w->txtSubject, Qt::Key_Backspace);
-        QTest::keyClick(w->txtSubject, Qt::Key_Delete);
-        QTest::keyClick(w->txtSubject, Qt::Key_Return);
-        QCOMPARE(w->txtSubject->text(), subject);
+        control<QLineEdit>(w, "txtSubject")->setFocus();
+        const QString subject = control<QLineEdit>(w, "txtSubject")->text();
+        QTest::keyClick(control<QLineEdit>(w, "txtSubject"), Qt::Key_X);
+        QTest::keyClick(control<QLineEdit>(w, "txtSubject"), Qt::Key_Backspace);
+        QTest::keyClick(control<QLineEdit>(w, "txtSubject"), Qt::Key_Delete);
+        QTest::keyClick(control<QLineEdit>(w, "txtSubject"), Qt::Key_Return);
+        QCOMPARE(control<QLineEdit>(w, "txtSubject")->text(), subject);
         QCOMPARE(fx.system.beeps, 3);
-        QVERIFY(w->txtSubject->font().bold());
+        QVERIFY(control<QLineEdit>(w, "txtSubject")->font().bold());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        w->txtMail->setFocus();
-        QVERIFY(!w->txtSubject->font().bold());
-        const QString body = w->txtMail->toPlainText();
-        QTest::keyClick(w->txtMail, Qt::Key_Insert, Qt::ShiftModifier);
-        QTest::keyClick(w->txtMail, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(w->txtMail, Qt::Key_A);
-        QCOMPARE(w->txtMail->toPlainText(), body);
+        control<QPlainTextEdit>(w, "txtMail")->setFocus();
+        QVERIFY(!control<QLineEdit>(w, "txtSubject")->font().bold());
+        const QString body = control<QPlainTextEdit>(w, "txtMail")->toPlainText();
+        QTest::keyClick(control<QPlainTextEdit>(w, "txtMail"), Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::keyClick(control<QPlainTextEdit>(w, "txtMail"), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(control<QPlainTextEdit>(w, "txtMail"), Qt::Key_A);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->toPlainText(), body);
         QCOMPARE(fx.system.beeps, 6);
 
         // Selecting with the keyboard still works, and Ctrl+C copies through the menu.
-        QTextCursor cursor = w->txtMail->textCursor();
+        QTextCursor cursor = control<QPlainTextEdit>(w, "txtMail")->textCursor();
         cursor.movePosition(QTextCursor::Start);
-        w->txtMail->setTextCursor(cursor);
+        control<QPlainTextEdit>(w, "txtMail")->setTextCursor(cursor);
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(w->txtMail, Qt::Key_Right, Qt::ShiftModifier);
-        QCOMPARE(w->txtMail->textCursor().selectedText(), QStringLiteral("See"));
+            QTest::keyClick(
+                control<QPlainTextEdit>(w, "txtMail"), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtMail")->textCursor().selectedText(),
+            QStringLiteral("See"));
         QCOMPARE(fx.system.beeps, 6);
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(w->txtMail, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(control<QPlainTextEdit>(w, "txtMail"), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("See"));
         QCOMPARE(fx.system.beeps, 6);
     }
@@ -363,19 +393,19 @@ private slots:
         ReadFixture fx({ MailToUser });
         frmMail* w = fx.open();
         QApplication::setActiveWindow(mainFrame());
-        w->txtFrom->setFocus();
-        w->txtFrom->deselect();
+        control<QLineEdit>(w, "txtFrom")->setFocus();
+        control<QLineEdit>(w, "txtFrom")->deselect();
         w->mnuEdit_Click();
-        QVERIFY(!w->mnuEditItem[EditItem::Copy]->isEnabled());
-        QVERIFY(w->mnuEditItem[EditItem::SelectAll]->isEnabled());
+        QVERIFY(!w->editItem(EditItem::Copy)->isEnabled());
+        QVERIFY(w->editItem(EditItem::SelectAll)->isEnabled());
         w->mnuEditItem_Click(EditItem::SelectAll);
-        QCOMPARE(w->txtFrom->selectedText(), QStringLiteral("Annabelle Lee"));
+        QCOMPARE(control<QLineEdit>(w, "txtFrom")->selectedText(), QStringLiteral("Annabelle Lee"));
         w->mnuEdit_Click();
-        QVERIFY(w->mnuEditItem[EditItem::Copy]->isEnabled());
-        w->cmdReply->setFocus();
+        QVERIFY(w->editItem(EditItem::Copy)->isEnabled());
+        control<QPushButton>(w, "cmdReply")->setFocus();
         w->mnuEdit_Click();
-        QVERIFY(!w->mnuEditItem[EditItem::Copy]->isEnabled());
-        QVERIFY(!w->mnuEditItem[EditItem::SelectAll]->isEnabled());
+        QVERIFY(!w->editItem(EditItem::Copy)->isEnabled());
+        QVERIFY(!w->editItem(EditItem::SelectAll)->isEnabled());
     }
 
     void saveAs_data()
@@ -403,7 +433,7 @@ private slots:
             box->typeFileName(target);
             box->cmdOkay_Click();
         });
-        w->mnuFileSaveAs->trigger();
+        control<QAction>(w, "mnuFileSaveAs")->trigger();
         QCOMPARE(dialogCaption, QStringLiteral("Save Mail As"));
         if (cancel) {
             QCOMPARE(w->windowTitle(), caption);
@@ -422,7 +452,7 @@ private slots:
         ReadFixture fx({ "Subj:\tWelcome\r\nFrom:\tPostlyne\r\nTo:\tPostlyne!\r\n\r\nHello.\r\n" });
         config::Run.FirstRun = true;
         frmMail* w = fx.open();
-        QCOMPARE(w->txtTo->text(), QStringLiteral("JoeUser"));
+        QCOMPARE(control<QLineEdit>(w, "txtTo")->text(), QStringLiteral("JoeUser"));
         QVERIFY(!config::Run.FirstRun);
         QCOMPARE(fx.contents(QStringLiteral("~in000.bby")),
             QByteArray("Subj:  Welcome\r\nFrom: Postlyne\r\nTo: JoeUser\r\n\r\nHello.\r\n\r\n"));
@@ -457,22 +487,22 @@ private slots:
         QVERIFY(!w->closingDecision(CloseReason::Window));
         QCOMPARE(fx.boxes.texts(), QStringList { "Are you finished with the incoming mail?" });
         QCOMPARE(fx.boxes.shown().at(0).defaultButton, platform::DefaultButton::Second);
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         fx.boxes.script({ Answer::Yes });
         QVERIFY(w->closingDecision(CloseReason::Window));
-        QCOMPARE(store::IncomingUpper, -1);
-        QVERIFY(store::IncomingDeleted.isEmpty());
+        QCOMPARE(store::Batch.IncomingUpper, -1);
+        QVERIFY(store::Batch.IncomingDeleted.isEmpty());
     }
 
     void closeWithEverythingMarkedAsksNothing()
     {
         ReadFixture fx({ MailToUser, Posting });
         frmMail* w = fx.open();
-        store::IncomingDeleted.fill(true);
+        store::Batch.IncomingDeleted.fill(true);
         QVERIFY(w->closingDecision(CloseReason::Window));
         QVERIFY(w->closingDecision(CloseReason::ProgramQuit));
         QVERIFY(fx.boxes.shown().isEmpty());
-        QCOMPARE(store::IncomingUpper, 1);
+        QCOMPARE(store::Batch.IncomingUpper, 1);
         QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
     }
 
@@ -482,12 +512,12 @@ private slots:
         frmMail* w = fx.open();
         QPointer<frmMail> guard(w);
         fx.boxes.script({ Answer::No });
-        w->mnuFileClose->trigger();
+        control<QAction>(w, "mnuFileClose")->trigger();
         QVERIFY(readWindow());
         fx.boxes.script({ Answer::Yes });
-        w->mnuFileClose->trigger();
+        control<QAction>(w, "mnuFileClose")->trigger();
         QCOMPARE(fx.boxes.texts().size(), 2);
-        QCOMPARE(store::IncomingUpper, -1);
+        QCOMPARE(store::Batch.IncomingUpper, -1);
         QTRY_VERIFY(!guard);
         QCOMPARE(readWindowSender(), QString());
     }
@@ -513,10 +543,10 @@ private slots:
         ReadFixture fx({ MailToUser, Posting, Document, Posting });
         frmMail* w = fx.open();
         QCOMPARE(readWindowSender(), QStringLiteral("Annabelle Lee"));
-        w->cmdNext->click();
-        w->mnuMailDelete->trigger();
-        w->cmdNext->click();
-        w->cmdSaveArchive->click();
+        control<QPushButton>(w, "cmdNext")->click();
+        control<QAction>(w, "mnuMailDelete")->trigger();
+        control<QPushButton>(w, "cmdNext")->click();
+        control<QPushButton>(w, "cmdSaveArchive")->click();
         fx.boxes.script({ Answer(answer) });
         QFETCH(bool, closes);
         QCOMPARE(w->closingDecision(CloseReason::ProgramQuit), closes);
@@ -526,7 +556,7 @@ private slots:
             fx.names(), QStringList({ "~in000.bby", "~in001.bby", "~in002.bby", "~in003.bby" }));
         if (closes) {
             w->closeDecided();
-            QCOMPARE(store::IncomingArchived.size() + store::IncomingDeleted.size(), 0);
+            QCOMPARE(store::Batch.IncomingArchived.size() + store::Batch.IncomingDeleted.size(), 0);
         }
         QTEST(fx.names(), "names");
     }
@@ -550,8 +580,8 @@ private slots:
         QCOMPARE(fx.boxes.texts(),
             QStringList({ "Save the unsent mail?", "Save this incoming mail for next session?" }));
         QCOMPARE(fx.names(), QStringList({ "~in000.bby", "~in001.bby" }));
-        w->cmdNext->click();
-        QCOMPARE(w->txtFrom->text(), QStringLiteral("Bob"));
+        control<QPushButton>(w, "cmdNext")->click();
+        QCOMPARE(control<QLineEdit>(w, "txtFrom")->text(), QStringLiteral("Bob"));
         QVERIFY(!fx.process.endCount);
     }
 };

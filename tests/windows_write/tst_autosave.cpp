@@ -181,8 +181,8 @@ private slots:
         QCOMPARE(DirtyMail(sent), store::QueueOutcome::GoOn);
         QVERIFY(!f->exists(store::draftFileName(0)));
 
-        client::CopiedToClient = true;
-        client::TypedQueueFiles = { writeInfoAt(0).QueueFile };
+        client::Session.CopiedToClient = true;
+        client::Session.TypedQueueFiles = { writeInfoAt(0).QueueFile };
         f->boxes.script({ Answer::Yes });
         client::FinishSession();
         QCOMPARE(writeWindowCount(), 1);

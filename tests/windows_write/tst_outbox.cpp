@@ -97,7 +97,7 @@ private slots:
     {
         frmReply* plain = queued("ann@example.com", "A queued letter", "Hello Ann");
         queued("bob@example.com", "B typed letter", "Hello Bob");
-        client::TypedQueueFiles << writeInfoAt(1).QueueFile;
+        client::Session.TypedQueueFiles << writeInfoAt(1).QueueFile;
         // Changed after queueing: the row still shows what the queue file holds.
         txtSubject(plain)->setText("A changed in the window");
 
@@ -105,7 +105,7 @@ private slots:
         heldBack->writeInfo().AttachedFile = f->path("photo.jpg");
         DialogScript dialogs;
         dialogs.on(
-            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+            "frmNotDone", [](QDialog& d) { d.findChild<QPushButton*>("cmdNoSave")->click(); });
         dialogs.install();
         QCOMPARE(DirtyMail(heldBack), store::QueueOutcome::HeldBack);
 
@@ -166,7 +166,7 @@ private slots:
         frmReply* b = letter("bob@example.com", "Second", "text");
         DialogScript dialogs;
         dialogs.on(
-            "frmNotDone", [](QDialog& d) { static_cast<frmNotDone&>(d).cmdNoSave->click(); });
+            "frmNotDone", [](QDialog& d) { d.findChild<QPushButton*>("cmdNoSave")->click(); });
         dialogs.install();
         DirtyMail(b);
         QTRY_COMPARE(shown(box),
@@ -179,7 +179,7 @@ private slots:
         QTRY_COMPARE(shown(box).last(), QStringLiteral("Queued|bobby@example.com|Second"));
 
         // Typed at a log-on, then sent: the session's end closes the window.
-        client::TypedQueueFiles << a->writeInfo().QueueFile;
+        client::Session.TypedQueueFiles << a->writeInfo().QueueFile;
         outboxChanged();
         QTRY_COMPARE(shown(box).first(),
             QStringLiteral("Typed into the client this session|ann@example.com|First, again"));

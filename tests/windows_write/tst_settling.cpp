@@ -80,13 +80,16 @@ private:
             f->boxes.script({ Answer::Cancel });
         else if (answer == QLatin1String("copy") || answer == QLatin1String("later")
             || answer == QLatin1String("edit")) {
-            dialogs.on(QStringLiteral("frmNotDone"), [this, answer](QDialog& d) {
-                auto& dialog = static_cast<frmNotDone&>(d);
-                notDoneTexts = { dialog.lblDoneWriting->text(), dialog.cmdYesCopy->text(),
-                    dialog.cmdNoSave->text(), dialog.cmdNoEdit->text() };
-                (answer == QLatin1String("copy")           ? dialog.cmdYesCopy
-                        : answer == QLatin1String("later") ? dialog.cmdNoSave
-                                                           : dialog.cmdNoEdit)
+            dialogs.on(QStringLiteral("frmNotDone"), [this, answer](QDialog& dialog) {
+                auto button = [&](const char* name) {
+                    return dialog.findChild<QPushButton*>(QLatin1String(name));
+                };
+                notDoneTexts = { dialog.findChild<QLabel*>("lblDoneWriting")->text(),
+                    button("cmdYesCopy")->text(), button("cmdNoSave")->text(),
+                    button("cmdNoEdit")->text() };
+                button(answer == QLatin1String("copy")     ? "cmdYesCopy"
+                        : answer == QLatin1String("later") ? "cmdNoSave"
+                                                           : "cmdNoEdit")
                     ->click();
             });
         }
@@ -312,10 +315,10 @@ private slots:
         dialogs.on(QStringLiteral("frmNotDone"), [](QDialog& d) {
             QTest::keyClick(&d, Qt::Key_Escape);
             QVERIFY(d.isVisible());
-            QTest::keyClick(static_cast<frmNotDone&>(d).cmdYesCopy, Qt::Key_Return);
+            QTest::keyClick(d.findChild<QPushButton*>("cmdYesCopy"), Qt::Key_Return);
         });
         dialogs.install();
-        QCOMPARE(showNotDone(NotDoneWording::Logon), int(NotDoneCopy));
+        QCOMPARE(showNotDone(NotDoneWording::Logon), NotDoneChoice::Copy);
     }
 
     void quitStopsAtTheFirstReturnToEditing()

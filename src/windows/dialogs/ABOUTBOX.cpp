@@ -1,7 +1,6 @@
 #include "windows/dialogs/ABOUTBOX.h"
 
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/ProgramIcon.h"
@@ -140,7 +139,7 @@ void showAboutBox()
 {
     QWidget* owner = QApplication::activeWindow();
     if (!owner)
-        owner = existingMainFrame();
+        owner = frameWindow();
     AboutBox box(owner);
     box.exec();
 }

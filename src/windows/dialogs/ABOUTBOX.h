@@ -17,6 +17,12 @@ public:
     static QString infoText(unsigned winFlags);
     static QString infoValuesText(unsigned winFlags, qint64 freeBytes);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Form_Load();
+
     QLabel* Pic_ApplicationIcon;
     QLabel* lblAppName;
     QLabel* Lbl_Version;
@@ -25,12 +31,6 @@ public:
     QLabel* Lbl_Info;
     QLabel* Lbl_InfoValues;
     QPushButton* Cmd_OK;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void Form_Load();
     QWidget* m_lines[4] {};
 };
 

@@ -1,6 +1,6 @@
 #include "windows/dialogs/ADDRESSB.h"
 
-#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/Commands.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -88,34 +88,31 @@ void AddressBook::showEvent(QShowEvent* event)
 void AddressBook::cmdOK_Click()
 {
     QListWidgetItem* selected = lstAddressLists->selectedItems().value(0);
-    if (!selected || selected->text().isEmpty()) {
-        config::DialogCancelled = true;
-        addresses::AddressListName.clear();
-        addresses::AddressListFile.clear();
-    } else {
-        addresses::AddressListName = selected->text();
-        addresses::AddressListFile
-            = platform::joinPath(config::User.ArchivePath, selected->data(FileNameRole).toString());
-    }
+    if (!selected || selected->text().isEmpty())
+        m_chosen.reset();
+    else
+        m_chosen = addresses::AddressList { selected->text(),
+            platform::joinPath(config::User.ArchivePath, selected->data(FileNameRole).toString()) };
     accept();
 }
 
 void AddressBook::cmdCancel_Click()
 {
-    config::DialogCancelled = true;
+    m_chosen.reset();
     QDialog::reject();
 }
 
 void AddressBook::reject() { cmdCancel_Click(); }
 
-void showAddressBook(const QString& caption)
+std::optional<addresses::AddressList> showAddressBook(const QString& caption)
 {
     QWidget* parent = QApplication::activeWindow();
     if (!parent)
-        parent = existingMainFrame();
+        parent = frameWindow();
     AddressBook chooser(parent);
     chooser.setWindowTitle(caption);
     runModal(chooser);
+    return chooser.chosenList();
 }
 
 } // namespace windows

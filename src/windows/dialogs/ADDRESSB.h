@@ -1,7 +1,11 @@
 #pragma once
 
+#include "addresses/AddressLists.h"
+
 #include <QDialog>
 #include <QStringList>
+
+#include <optional>
 
 class QListWidget;
 class QListWidgetItem;
@@ -13,20 +17,15 @@ namespace windows {
 inline constexpr int HelpAddressBook = 110;
 
 // The address list chooser: the lists of the archive directory, sorted; OK takes
-// the selected list into AddressListName (and its file into AddressListFile),
-// Cancel or OK without a selection sets DialogCancelled. Shown modal by the
+// the selected list, Cancel or OK without a selection takes none. Shown modal by the
 // caller, with the caption of the caller's purpose.
 class AddressBook : public QDialog {
     Q_OBJECT
 public:
     explicit AddressBook(QWidget* parent = nullptr);
 
-    QListWidget* lstAddressLists;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    // The list OK took; none after Cancel, or OK without a selection.
+    std::optional<addresses::AddressList> chosenList() const { return m_chosen; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,9 +33,16 @@ protected:
 
 private:
     void Form_Load();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    QListWidget* lstAddressLists;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    std::optional<addresses::AddressList> m_chosen;
 };
 
-// Runs the chooser modal with `caption`; the result is in the shared values.
-void showAddressBook(const QString& caption);
+// Runs the chooser modal with `caption`; the list the user chose, or none.
+std::optional<addresses::AddressList> showAddressBook(const QString& caption);
 
 } // namespace windows

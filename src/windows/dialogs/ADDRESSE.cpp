@@ -3,7 +3,6 @@
 #include "windows/dialogs/ADDRESSB.h"
 #include "windows/dialogs/ENTERSCR.h"
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -40,8 +39,6 @@ namespace {
     const QString CaptionSelectAll = QStringLiteral("&Select All");
     const QString CaptionAddSender = QStringLiteral("Add &Sender");
 
-    QPointer<Addresses> g_editor;
-
     QPushButton* makeButton(const QString& caption, const char* name, int top, QWidget* parent)
     {
         auto* button = new QPushButton(caption, parent);
@@ -52,11 +49,23 @@ namespace {
 
 } // namespace
 
-Addresses* addressEditor() { return g_editor.data(); }
+Addresses* addressEditor()
+{
+    // The editor is a window of its own: the application's windows hold it.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<Addresses*>(window);
+        if (editor && editor->isOpen())
+            return editor;
+    }
+    return nullptr;
+}
 
-Addresses::Addresses(QWidget* parent)
+Addresses::Addresses(
+    addresses::AddressListMode mode, const addresses::AddressList& list, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_mode(mode)
+    , m_list(list)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -115,36 +124,29 @@ Addresses::Addresses(QWidget* parent)
     Form_Load();
 }
 
-Addresses::~Addresses()
-{
-    // Unload.
-    addresses::AddressesOpen = false;
-}
+Addresses::~Addresses() = default;
 
 void Addresses::Form_Load()
 {
-    g_editor = this;
-    addresses::AddressesOpen = true;
-    const bool senderOffered = store::IncomingUpper > -1;
+    const bool senderOffered = store::Batch.IncomingUpper > -1;
+    setWindowTitle(m_list.name);
 
-    switch (addresses::AddressListMode) {
-    case addresses::ModeEdit:
+    switch (m_mode) {
+    case addresses::AddressListMode::Edit:
         loadList();
         cmdEditName->show();
         cmdAdd->show();
         cmdDelete->show();
         cmdSelectAll->setText(CaptionAddSender);
         cmdSelectAll->setVisible(senderOffered);
-        setWindowTitle(addresses::AddressListName);
         break;
-    case addresses::ModeUse:
+    case addresses::AddressListMode::Use:
         loadList();
         lblAddresses->hide();
         txtAddress->hide();
         cmdSelectAll->setText(CaptionSelectAll);
-        setWindowTitle(addresses::AddressListName);
         break;
-    default:
+    case addresses::AddressListMode::New:
         cmdAdd->show();
         cmdDelete->show();
         cmdEditName->show();
@@ -164,14 +166,14 @@ void Addresses::loadList()
 
 QString Addresses::editedListFile() const
 {
-    if (!addresses::AddressListFile.isEmpty())
-        return addresses::AddressListFile;
-    return addresses::addressListPath(addresses::AddressListName);
+    if (!m_list.file.isEmpty())
+        return m_list.file;
+    return addresses::addressListPath(m_list.name);
 }
 
 QString Addresses::newListFile() const
 {
-    const QString name = windowTitle();
+    const QString& name = m_list.name;
     QStringList files;
     if (addresses::listAddressFiles(files) == platform::ErrNone) {
         for (const QString& file : std::as_const(files)) {
@@ -193,7 +195,7 @@ QStringList Addresses::entries() const
 
 QWidget* Addresses::focusTarget() const
 {
-    if (addresses::AddressListMode == addresses::ModeUse)
+    if (m_mode == addresses::AddressListMode::Use)
         return lstAddresses;
     return txtAddress;
 }
@@ -221,7 +223,7 @@ void Addresses::addEntry(const QString& text)
 
 void Addresses::txtAddress_Change()
 {
-    if (addresses::AddressListMode == addresses::ModeUse)
+    if (m_mode == addresses::AddressListMode::Use)
         return;
     setDefaultButton(txtAddress->text().isEmpty() ? cmdOkay : cmdAdd);
 }
@@ -297,8 +299,8 @@ void Addresses::Form_Click() { focusTarget()->setFocus(); }
 
 void Addresses::cmdOkay_Click()
 {
-    switch (addresses::AddressListMode) {
-    case addresses::ModeUse: {
+    switch (m_mode) {
+    case addresses::AddressListMode::Use: {
         QStringList picked;
         for (int row = 0; row < lstAddresses->count(); ++row) {
             if (lstAddresses->item(row)->isSelected())
@@ -306,22 +308,23 @@ void Addresses::cmdOkay_Click()
         }
         if (picked.isEmpty())
             return;
-        addresses::PickedAddresses = addresses::joinPicked(picked);
+        const QString joined = addresses::joinPicked(picked);
         // The write window may have been closed while the editor was open.
         store::AddressFields* target
             = m_targetGuarded && !m_targetWindow ? nullptr : m_targetFields;
         if (target) {
-            target->setTo(addresses::appendToField(target->to(), addresses::PickedAddresses));
+            target->setTo(addresses::appendToField(target->to(), joined));
             // The splitter runs only for a long pick; a long To that a few short
             // addresses were added to keeps them, and the queue's own check splits
             // it when the letter is handed over.
-            if (addresses::PickedAddresses.size() > addresses::MaxToLength)
+            if (joined.size() > addresses::MaxToLength)
                 store::SplitAddresses(*target);
         }
+        emit addressesPicked(joined);
         closeEditor();
         return;
     }
-    case addresses::ModeEdit:
+    case addresses::AddressListMode::Edit:
         if (lstAddresses->count() == 0) {
             const platform::Answer answer
                 = platform::message(QStringLiteral("Do you want to delete this address list?"),
@@ -334,7 +337,7 @@ void Addresses::cmdOkay_Click()
         if (addresses::saveAddressList(editedListFile(), entries()))
             closeEditor();
         return;
-    default:
+    case addresses::AddressListMode::New:
         if (lstAddresses->count() == 0)
             return;
         if (addresses::saveAddressList(newListFile(), entries()))
@@ -347,8 +350,7 @@ void Addresses::cmdCancel_Click() { closeEditor(); }
 
 void Addresses::closeEditor()
 {
-    addresses::AddressesOpen = false;
-    g_editor = nullptr;
+    m_closing = true;
     hide();
     deleteLater();
 }
@@ -376,9 +378,10 @@ void Addresses::reject()
 
 void SetMenu(const AddressMenuItems& items)
 {
-    const bool listsExist = !addresses::AddressesOpen && addresses::addressListsExist();
+    const bool editorOpen = addressEditor() != nullptr;
+    const bool listsExist = !editorOpen && addresses::addressListsExist();
     if (items.create)
-        items.create->setEnabled(!addresses::AddressesOpen);
+        items.create->setEnabled(!editorOpen);
     if (items.edit)
         items.edit->setEnabled(listsExist);
     if (items.use)
@@ -388,7 +391,7 @@ void SetMenu(const AddressMenuItems& items)
 namespace {
     QWidget* editorParent()
     {
-        if (MDIWaolMail* frame = existingMainFrame())
+        if (QWidget* frame = frameWindow())
             return frame;
         return QApplication::activeWindow();
     }
@@ -407,39 +410,29 @@ void NewAddressList()
     // The dialog refuses device names already; a list must never be named after one.
     if (name.isEmpty() || config::isReservedDeviceName(name))
         return;
-    addresses::AddressListMode = addresses::ModeNew;
-    addresses::AddressListName.clear();
-    addresses::AddressListFile.clear();
-    auto* editor = new Addresses(editorParent());
-    editor->setWindowTitle(name);
+    auto* editor
+        = new Addresses(addresses::AddressListMode::New, { name, QString() }, editorParent());
     editor->show();
 }
 
 void UseAddressList(frmReply* writeWindow)
 {
-    addresses::AddressListName.clear();
-    addresses::AddressListFile.clear();
-    addresses::AddressListMode = addresses::ModeUse;
-    addresses::PickedAddresses.clear();
-    config::DialogCancelled = false;
-    showAddressBook(QStringLiteral("Postlyne! Address Books"));
-    if (config::DialogCancelled)
+    const std::optional<addresses::AddressList> list
+        = showAddressBook(QStringLiteral("Postlyne! Address Books"));
+    if (!list)
         return;
-    auto* editor = new Addresses(editorParent());
+    auto* editor = new Addresses(addresses::AddressListMode::Use, *list, editorParent());
     editor->setTarget(writeWindow, writeWindow);
     editor->show();
 }
 
 void EditAddressList()
 {
-    addresses::AddressListMode = addresses::ModeEdit;
-    addresses::AddressListName.clear();
-    addresses::AddressListFile.clear();
-    config::DialogCancelled = false;
-    showAddressBook(QStringLiteral("Edit Address Lists"));
-    if (config::DialogCancelled)
+    const std::optional<addresses::AddressList> list
+        = showAddressBook(QStringLiteral("Edit Address Lists"));
+    if (!list)
         return;
-    auto* editor = new Addresses(editorParent());
+    auto* editor = new Addresses(addresses::AddressListMode::Edit, *list, editorParent());
     editor->show();
 }
 

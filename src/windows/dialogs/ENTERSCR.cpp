@@ -7,7 +7,6 @@
 #include "windows/kit/HelpContext.h"
 #include "windows/kit/ProgramIcon.h"
 
-#include "addresses/AddressLists.h"
 #include "client/ClientState.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
@@ -237,7 +236,6 @@ void startProgram(const QString& commandLineName)
     // windows layer's get theirs from the main window's load.
     config::resetSettingsState();
     client::resetClientState();
-    addresses::resetAddressState();
     auto* dialog = new EnterScreenName;
     QObject::connect(dialog, &EnterScreenName::programCancelled, QCoreApplication::instance(),
         [] { QCoreApplication::exit(0); });

@@ -46,9 +46,9 @@ frmNotDone::frmNotDone(QWidget* parent)
     setTabOrder(cmdNoEdit, cmdNoSave);
     centreLabel();
 
-    connect(cmdYesCopy, &QPushButton::clicked, this, &frmNotDone::cmdYesCopy_Click);
-    connect(cmdNoEdit, &QPushButton::clicked, this, &frmNotDone::cmdNoEdit_Click);
-    connect(cmdNoSave, &QPushButton::clicked, this, &frmNotDone::cmdNoSave_Click);
+    connect(cmdYesCopy, &QPushButton::clicked, this, [this] { choose(NotDoneChoice::Copy); });
+    connect(cmdNoEdit, &QPushButton::clicked, this, [this] { choose(NotDoneChoice::Edit); });
+    connect(cmdNoSave, &QPushButton::clicked, this, [this] { choose(NotDoneChoice::Later); });
 }
 
 frmNotDone::~frmNotDone() = default;
@@ -69,21 +69,9 @@ void frmNotDone::centreLabel()
     lblDoneWriting->setGeometry((this->width() - width) / 2, design.y(), width, design.height());
 }
 
-void frmNotDone::cmdYesCopy_Click()
+void frmNotDone::choose(NotDoneChoice choice)
 {
-    NotDoneAnswer = NotDoneCopy;
-    accept();
-}
-
-void frmNotDone::cmdNoSave_Click()
-{
-    NotDoneAnswer = NotDoneLater;
-    accept();
-}
-
-void frmNotDone::cmdNoEdit_Click()
-{
-    NotDoneAnswer = NotDoneEdit;
+    m_choice = choice;
     accept();
 }
 
@@ -106,15 +94,14 @@ void frmNotDone::resizeEvent(QResizeEvent* event)
     PlaceBorderLines(this);
 }
 
-int showNotDone(NotDoneWording wording)
+NotDoneChoice showNotDone(NotDoneWording wording)
 {
     // A new dialog each time: closing it discards a changed wording.
     frmNotDone dialog;
     if (wording == NotDoneWording::Quit)
         dialog.useQuitWording();
-    NotDoneAnswer = NotDoneEdit;
     runModal(dialog);
-    return NotDoneAnswer;
+    return dialog.choice();
 }
 
 } // namespace windows

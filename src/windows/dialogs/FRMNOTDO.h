@@ -8,9 +8,8 @@ class QPushButton;
 // The question about a letter that was never queued, asked before a log-on or a quit.
 namespace windows {
 
-// The answer of frmNotDone.
-enum NotDoneAnswerValue { NotDoneEdit = 0, NotDoneLater = 1, NotDoneCopy = 2 };
-inline int NotDoneAnswer = NotDoneEdit;
+// The answer of frmNotDone: back to the letter, keep it for later, or copy it as it is.
+enum class NotDoneChoice { Edit, Later, Copy };
 
 // The dialog's wordings: before a log-on (the design's captions) and at a quit.
 enum class NotDoneWording { Logon, Quit };
@@ -28,14 +27,8 @@ public:
     // and "&Discard Letter"; "No, &Return to Editing" keeps its caption.
     void useQuitWording();
 
-    QLabel* lblDoneWriting;
-    QPushButton* cmdYesCopy;
-    QPushButton* cmdNoEdit;
-    QPushButton* cmdNoSave;
-
-    void cmdYesCopy_Click();
-    void cmdNoEdit_Click();
-    void cmdNoSave_Click();
+    // The button the user pressed; Edit until one is pressed.
+    NotDoneChoice choice() const { return m_choice; }
 
 protected:
     void reject() override; // Escape and the window's close do nothing
@@ -44,11 +37,17 @@ protected:
 
 private:
     void centreLabel();
+    void choose(NotDoneChoice choice);
+
+    QLabel* lblDoneWriting;
+    QPushButton* cmdYesCopy;
+    QPushButton* cmdNoEdit;
+    QPushButton* cmdNoSave;
+    NotDoneChoice m_choice = NotDoneChoice::Edit;
 };
 
-// Shows frmNotDone modally in `wording` and returns NotDoneAnswer. Each showing
-// starts from the design's captions
-// unless the quit wording is asked for.
-int showNotDone(NotDoneWording wording);
+// Shows frmNotDone modally in `wording` and returns the user's choice. Each showing
+// starts from the design's captions unless the quit wording is asked for.
+NotDoneChoice showNotDone(NotDoneWording wording);
 
 } // namespace windows

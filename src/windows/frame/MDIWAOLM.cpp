@@ -257,7 +257,7 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
         // the queue's windows (a queued letter's changes go into its own window).
         restoreLeftoverDrafts();
         // The read window opens on the letters that came back.
-        if (store::IncomingUpper >= 0)
+        if (store::Batch.IncomingUpper >= 0)
             showRecoveredMail();
 
         // The recovery shows the hourglass while it works; it ends here.

@@ -241,10 +241,4 @@ bool WindowsCopyProgress::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void installCopyProgressWindow()
-{
-    static WindowsCopyProgress progress;
-    client::setCopyProgress(&progress);
-}
-
 } // namespace windows

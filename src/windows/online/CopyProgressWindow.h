@@ -32,19 +32,18 @@ public:
     CopyProgressWindow();
     ~CopyProgressWindow() override;
 
+    void showLetter(int number, int count);
+    void showStep(client::CopyStep step, const QString& attachment);
+    bool stopAsked() const { return m_stopAsked; }
+
+private:
+    void cmdStop_Click();
+
     QLabel* lblCopying;
     QLabel* lblStep;
     QProgressBar* barLetters;
     QLabel* lblKeyboard;
     QPushButton* cmdStop;
-
-    void showLetter(int number, int count);
-    void showStep(client::CopyStep step, const QString& attachment);
-    bool stopAsked() const { return m_stopAsked; }
-
-    void cmdStop_Click();
-
-private:
     int m_number = 0;
     bool m_stopAsked = false;
 };
@@ -73,8 +72,5 @@ protected:
 private:
     QPointer<CopyProgressWindow> m_window;
 };
-
-// Installs the progress window for the client's copying routine.
-void installCopyProgressWindow();
 
 } // namespace windows

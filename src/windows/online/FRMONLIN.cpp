@@ -1,7 +1,6 @@
 #include "windows/online/FRMONLIN.h"
 
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
 #include "windows/write/OldMail.h"
@@ -28,8 +27,6 @@
 namespace windows {
 
 namespace {
-
-    QPointer<frmOnLine> g_panel;
 
     // How long a window shown at the start or the end of a session may take to appear.
     constexpr int ShowWaitMs = 1000;
@@ -78,30 +75,17 @@ namespace {
         return button;
     }
 
-    int buttonCode(Qt::MouseButton button)
+    // The panel's presses tell apart the left, right and middle buttons only.
+    bool isPanelButton(Qt::MouseButton button)
     {
-        switch (button) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-        }
+        return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
     }
 
-    int shiftCode(Qt::KeyboardModifiers modifiers)
+    // The keys a press is told apart by: Shift, Ctrl and Alt (not the keypad's or
+    // the Meta key's modifiers).
+    Qt::KeyboardModifiers heldShiftKeys(Qt::KeyboardModifiers modifiers)
     {
-        int code = 0;
-        if (modifiers & Qt::ShiftModifier)
-            code |= 1;
-        if (modifiers & Qt::ControlModifier)
-            code |= 2;
-        if (modifiers & Qt::AltModifier)
-            code |= 4;
-        return code;
+        return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     }
 
 } // namespace
@@ -180,6 +164,10 @@ void frmOnLine::setCapturing(bool capturing)
     cmdLogOff->setVisible(!capturing);
 }
 
+QString frmOnLine::status() const { return lblStatus->text(); }
+
+void frmOnLine::setStatus(const QString& text) { lblStatus->setText(text); }
+
 void frmOnLine::Form_Load()
 {
     m_loaded = true;
@@ -206,9 +194,9 @@ void frmOnLine::Form_DblClick()
     client::nextPanelLocation();
 }
 
-void frmOnLine::Form_MouseDown(int button, int shift)
+void frmOnLine::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift)
 {
-    if (button == 1 && shift == 1 && !cmdUnstick->isVisible())
+    if (button == Qt::LeftButton && shift == Qt::ShiftModifier && !cmdUnstick->isVisible())
         showMinimized();
 }
 
@@ -216,10 +204,10 @@ void frmOnLine::Form_Resize() { placeOutline(); }
 
 void frmOnLine::Form_Unload()
 {
-    MDIWaolMail* frame = existingMainFrame();
+    QWidget* frame = frameWindow();
     if (!frame)
         return;
-    frame->show();
+    showFrameWindow();
     // The frame takes the focus that a shown window gets before the client is
     // activated for the log-off keys; otherwise "(%{F4})y" could close Postlyne's
     // frame instead of the client.
@@ -249,9 +237,9 @@ void frmOnLine::cmdGetMail_Click()
         tmrOnLine->start();
 }
 
-void frmOnLine::cmdGetMail_MouseDown(int button, int shift)
+void frmOnLine::cmdGetMail_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift)
 {
-    if (button == 1 && shift == 4)
+    if (button == Qt::LeftButton && shift == Qt::AltModifier)
         cmdGetMail_Click();
 }
 
@@ -262,9 +250,9 @@ void frmOnLine::cmdLogOff_Click()
     client::logOff();
 }
 
-void frmOnLine::cmdLogOff_MouseDown(int button, int shift)
+void frmOnLine::cmdLogOff_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift)
 {
-    if (button != 1 || shift != 4)
+    if (button != Qt::LeftButton || shift != Qt::AltModifier)
         return;
     lblStatus->setText(QStringLiteral("Switching to ") + config::ProgramTitle);
     platform::message(client::VerifyOnlineText, config::MsgTitle, platform::Icon::Warning);
@@ -279,9 +267,9 @@ void frmOnLine::cmdUnstick_Click()
     client::placePanel();
 }
 
-void frmOnLine::cmdUnstick_MouseDown(int button, int)
+void frmOnLine::cmdUnstick_MouseDown(Qt::MouseButton button)
 {
-    if (button == 1 || button == 2 || button == 4)
+    if (isPanelButton(button))
         cmdUnstick_Click();
 }
 
@@ -329,7 +317,7 @@ void frmOnLine::watchClient()
 void frmOnLine::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
-    Form_MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()));
+    Form_MouseDown(event->button(), heldShiftKeys(event->modifiers()));
 }
 
 void frmOnLine::mouseReleaseEvent(QMouseEvent* event)
@@ -374,20 +362,21 @@ bool frmOnLine::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const int button = buttonCode(mouse->button());
-    const int shift = shiftCode(mouse->modifiers());
+    const Qt::MouseButton button = mouse->button();
+    const Qt::KeyboardModifiers shift = heldShiftKeys(mouse->modifiers());
     // The presses that act on their own take the press away from the button, so
     // that no Click follows them as well.
-    if (watched == cmdGetMail && button == 1 && shift == 4) {
+    const bool altLeft = button == Qt::LeftButton && shift == Qt::AltModifier;
+    if (watched == cmdGetMail && altLeft) {
         cmdGetMail_MouseDown(button, shift);
         return true;
     }
-    if (watched == cmdLogOff && button == 1 && shift == 4) {
+    if (watched == cmdLogOff && altLeft) {
         cmdLogOff_MouseDown(button, shift);
         return true;
     }
-    if (watched == cmdUnstick && button != 0) {
-        cmdUnstick_MouseDown(button, shift);
+    if (watched == cmdUnstick && isPanelButton(button)) {
+        cmdUnstick_MouseDown(button);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -413,26 +402,36 @@ void frmOnLine::placeOutline()
     place(outline[7], in, h - 1 - in, w - 1 - in, h - 1 - in);
 }
 
-frmOnLine* onlinePanel() { return g_panel && !g_panel->m_closed ? g_panel.data() : nullptr; }
+frmOnLine* onlinePanel()
+{
+    // The panel is a window of its own; one that is closing is on its way out.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<frmOnLine*>(window);
+        if (panel && !panel->m_closed)
+            return panel;
+    }
+    return nullptr;
+}
 
 frmOnLine* showOnlinePanel()
 {
-    if (!onlinePanel()) {
-        g_panel = new frmOnLine;
+    QPointer<frmOnLine> panel = onlinePanel();
+    if (!panel) {
+        panel = new frmOnLine;
         // The client is activated after the panel is shown and keeps the focus:
         // the user reads and types in the client, and only clicks on the panel.
-        g_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-        g_panel->winId();
+        panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        panel->winId();
     }
     // Load places and raises the native window before it is shown, so that the
     // panel appears on the client's window and not first in a corner; it runs at
     // every showing, as the panel's state starts afresh with each session.
-    g_panel->Form_Load();
-    if (!onlinePanel())
+    panel->Form_Load();
+    if (!panel || panel != onlinePanel())
         return nullptr;
-    g_panel->show();
-    awaitShown(g_panel, false);
-    return g_panel.data();
+    panel->show();
+    awaitShown(panel, false);
+    return panel.data();
 }
 
 void AolLogon()
@@ -456,7 +455,7 @@ void aolLogonAlreadyOnline()
 bool connectMenuLookUp()
 {
     client::lookUpClient();
-    return client::ClientHwnd != 0;
+    return client::Session.ClientHwnd != 0;
 }
 
 } // namespace windows

@@ -23,36 +23,15 @@ public:
     explicit frmOnLine(QWidget* parent = nullptr);
     ~frmOnLine() override;
 
-    // The controls, in the order of the design.
-    QLabel* lblStatus;
-    QPushButton* cmdGetMail;
-    QPushButton* cmdLogOff;
-    QPushButton* cmdContinue;
-    QPushButton* cmdUnstick;
-    QTimer* tmrOnLine;
-    // linOutlineTop, linOutlineLeft, linOutlineRight, linOutlineBottom, then
-    // linFormTop, linFormLeft, linFormRight, linFormBottom.
-    QWidget* outline[8];
-
     // Capture state (only "&Cancel") or idle state ("&Copy" and "&Log Off").
     void setCapturing(bool capturing);
+    // The status line above the buttons.
+    QString status() const;
+    void setStatus(const QString& text);
 
-    // ---- handlers
+    // Runs at every showing: the buttons as the settings want them at a session's
+    // start, the panel placed on the client's window and above every window.
     void Form_Load();
-    void Form_Click();
-    void Form_DblClick();
-    // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt.
-    void Form_MouseDown(int button, int shift);
-    void Form_Resize();
-    void Form_Unload();
-    void cmdContinue_Click();
-    void cmdGetMail_Click();
-    void cmdGetMail_MouseDown(int button, int shift);
-    void cmdLogOff_Click();
-    void cmdLogOff_MouseDown(int button, int shift);
-    void cmdUnstick_Click();
-    void cmdUnstick_MouseDown(int button, int shift);
-    void tmrOnLine_Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,9 +43,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // `shift` holds only the Shift, Ctrl and Alt keys of the press (heldShiftKeys).
+    void Form_Click();
+    void Form_DblClick();
+    void Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void Form_Resize();
+    void Form_Unload();
+    void cmdContinue_Click();
+    void cmdGetMail_Click();
+    void cmdGetMail_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void cmdLogOff_Click();
+    void cmdLogOff_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void cmdUnstick_Click();
+    void cmdUnstick_MouseDown(Qt::MouseButton button);
+    void tmrOnLine_Timer();
+
     void placeOutline();
     // While the user is on line, a client that goes away ends the session.
     void watchClient();
+
+    // The controls, in the order of the design.
+    QLabel* lblStatus;
+    QPushButton* cmdGetMail;
+    QPushButton* cmdLogOff;
+    QPushButton* cmdContinue;
+    QPushButton* cmdUnstick;
+    QTimer* tmrOnLine;
+    // linOutlineTop, linOutlineLeft, linOutlineRight, linOutlineBottom, then
+    // linFormTop, linFormLeft, linFormRight, linFormBottom.
+    QWidget* outline[8];
+
     bool m_loaded = false;
     bool m_pressed = false;
     bool m_closed = false;

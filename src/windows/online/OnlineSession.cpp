@@ -1,7 +1,7 @@
 // The windows' side of the on-line session (client/SessionWindows.h): the write
 // windows that are settled, copied and closed, the main window, the read window
 // and the on-line panel.
-#include "windows/frame/MDIWAOLM.h"
+#include "windows/frame/Commands.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
@@ -166,13 +166,13 @@ namespace {
         {
             // The session's end begins: the letters typed in it that are still queued,
             // and the letters captured in it, which the end then counts as processed.
-            m_captured = std::max(0, store::IncomingUpper - store::IncomingProcessed);
+            m_captured = std::max(0, store::Batch.IncomingUpper - store::Batch.IncomingProcessed);
             m_typedStillQueued.clear();
             for (const QString& queueFile : writeWindowQueueFiles()) {
-                if (client::TypedQueueFiles.contains(queueFile))
+                if (client::Session.TypedQueueFiles.contains(queueFile))
                     m_typedStillQueued << queueFile;
             }
-            mainFrame()->show();
+            showFrameWindow();
         }
 
         void sessionEnded() override
@@ -189,13 +189,13 @@ namespace {
             outboxChanged();
             noteSessionEnd(sent, std::exchange(m_captured, 0));
         }
-        void hideMainWindow() override { mainFrame()->hide(); }
+        void hideMainWindow() override { hideFrameWindow(); }
         void closeReadWindow() override { windows::closeReadWindow(); }
 
         void enableReadWindowNext() override
         {
             if (frmMail* window = readWindow())
-                window->cmdNext->setEnabled(true);
+                window->enableNext();
         }
 
         void showReadWindow() override
@@ -207,7 +207,7 @@ namespace {
             }
             if (QMdiSubWindow* sub = window->subWindow()) {
                 sub->showNormal();
-                mainFrame()->mdiArea()->setActiveSubWindow(sub);
+                activateChildWindow(window);
             }
         }
 
@@ -256,13 +256,13 @@ namespace {
         void setPanelStatus(const QString& text) override
         {
             if (frmOnLine* panel = onlinePanel())
-                panel->lblStatus->setText(text);
+                panel->setStatus(text);
         }
 
         QString panelStatus() override
         {
             frmOnLine* panel = onlinePanel();
-            return panel ? panel->lblStatus->text() : QString();
+            return panel ? panel->status() : QString();
         }
 
         void setPanelCapturing(bool capturing) override
@@ -284,7 +284,12 @@ namespace {
                 m_note.release()->deleteLater();
         }
 
+        client::CopyProgress& copyProgress() override { return m_progress; }
+        client::SentLetterChoice& sentLetterChoice() override { return m_sentChoice; }
+
     private:
+        WindowsCopyProgress m_progress;
+        DialogSentLetterChoice m_sentChoice;
         QStringList m_keptDrafts;
         QStringList m_typedStillQueued;
         int m_captured = 0;
@@ -297,8 +302,6 @@ void installSessionWindows()
 {
     static WindowsSession session;
     client::setSessionWindows(&session);
-    installCopyProgressWindow();
-    installSentLettersDialog();
 }
 
 } // namespace windows

@@ -13,18 +13,6 @@
 
 namespace windows {
 
-namespace {
-
-    class DialogSentLetterChoice : public client::SentLetterChoice {
-    public:
-        QVector<int> chooseSent(const QVector<store::LetterRecord>& letters) override
-        {
-            return chooseSentLetters(letters);
-        }
-    };
-
-} // namespace
-
 SentLettersDialog::SentLettersDialog(const QVector<store::LetterRecord>& letters, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
 {
@@ -89,12 +77,6 @@ QVector<int> chooseSentLetters(const QVector<store::LetterRecord>& letters)
     if (runModal(dialog) != QDialog::Accepted)
         return {};
     return dialog.ticked();
-}
-
-void installSentLettersDialog()
-{
-    static DialogSentLetterChoice choice;
-    client::setSentLetterChoice(&choice);
 }
 
 } // namespace windows

@@ -26,19 +26,26 @@ public:
         const QVector<store::LetterRecord>& letters, QWidget* parent = nullptr);
     ~SentLettersDialog() override;
 
+    // The positions of the ticked rows, in the order of the letters.
+    QVector<int> ticked() const;
+
+private:
     QLabel* lblSent;
     QTreeWidget* lstLetters;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
-
-    // The positions of the ticked rows, in the order of the letters.
-    QVector<int> ticked() const;
 };
 
 // Shows the list modally; the positions of the letters ticked as sent.
 QVector<int> chooseSentLetters(const QVector<store::LetterRecord>& letters);
 
-// Installs the list for the end of the client's session.
-void installSentLettersDialog();
+// The list for the end of the client's session.
+class DialogSentLetterChoice : public client::SentLetterChoice {
+public:
+    QVector<int> chooseSent(const QVector<store::LetterRecord>& letters) override
+    {
+        return chooseSentLetters(letters);
+    }
+};
 
 } // namespace windows

@@ -6,7 +6,6 @@
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -41,8 +40,6 @@ namespace windows {
 
 namespace {
 
-    QPointer<frmMail> g_readWindow;
-
     // The menu shortcuts of a bar, so that the text fields leave those keys to the menus.
     QList<QKeySequence> shortcutsOf(const QList<QAction*>& actions)
     {
@@ -56,25 +53,34 @@ namespace {
         return keys;
     }
 
-    QList<QKeySequence> g_menuKeys;
-
 } // namespace
 
-frmMail* readWindow() { return g_readWindow.data(); }
+frmMail* readWindow()
+{
+    // The read window lives in the frame's client area.
+    QWidget* frame = frameWindow();
+    return frame ? frame->findChild<frmMail*>() : nullptr;
+}
 
-QString readWindowSender() { return g_readWindow ? g_readWindow->txtFrom->text() : QString(); }
+QString readWindowSender()
+{
+    const frmMail* window = readWindow();
+    return window ? window->shownLetter().From : QString();
+}
 
-store::LetterRecord shownLetter(const frmMail& window)
+store::LetterRecord frmMail::shownLetter() const
 {
     store::LetterRecord letter;
-    letter.Date = window.txtDate->text();
-    letter.To = window.txtTo->text();
-    letter.CC = window.txtCC->text();
-    letter.Subject = window.txtSubject->text();
-    letter.From = window.txtFrom->text();
-    letter.Body = store::letterLineEnds(window.txtMail->toPlainText());
+    letter.Date = txtDate->text();
+    letter.To = txtTo->text();
+    letter.CC = txtCC->text();
+    letter.Subject = txtSubject->text();
+    letter.From = txtFrom->text();
+    letter.Body = store::letterLineEnds(txtMail->toPlainText());
     return letter;
 }
+
+void frmMail::enableNext() { cmdNext->setEnabled(true); }
 
 frmMail::frmMail(QWidget* parent)
     : MdiChild(parent)
@@ -88,7 +94,6 @@ frmMail::frmMail(QWidget* parent)
     resize(twipsToPixelsX(8730), twipsToPixelsY(4110));
     buildControls();
     buildMenus();
-    g_readWindow = this;
 }
 
 frmMail::~frmMail() = default;
@@ -179,7 +184,7 @@ void frmMail::buildMenus()
     addConnectMenu(bar, this);
     addAddressMenu(bar, this);
     addHelpMenu(bar, this, MenuOwner::ReadWindow);
-    g_menuKeys = shortcutsOf(bar->actions());
+    m_menuKeys = shortcutsOf(bar->actions());
 
     // A shortcut of a disabled item does nothing, so Copy follows the selection as
     // well as the opening of the menu.
@@ -202,7 +207,7 @@ bool frmMail::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // The menus' keys (Ctrl+C, Ctrl+A, Ctrl+S, ...) go to the menus, not to the field.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (g_menuKeys.contains(QKeySequence(key->keyCombination()))) {
+        if (m_menuKeys.contains(QKeySequence(key->keyCombination()))) {
             event->ignore();
             return true;
         }
@@ -361,7 +366,7 @@ void LayoutReadWindow(frmMail* window)
     window->txtTo->resize(fieldWidth, window->txtTo->height());
     window->txtCC->resize(fieldWidth, window->txtCC->height());
 
-    if (!store::isIncomingArchived(store::CurrentIncoming)) {
+    if (!store::isIncomingArchived(store::Batch.CurrentIncoming)) {
         archive->setEnabled(true);
         window->mnuFileSaveArchive->setEnabled(true);
     }
@@ -379,7 +384,7 @@ void frmMail::cmdSaveArchive_Click()
 void frmMail::mnuFileSaveAs_Click()
 {
     // The letter in the letter-file layout of the read window: no attachment line.
-    const store::LetterRecord letter = shownLetter(*this);
+    const store::LetterRecord letter = shownLetter();
     const FileDialogResult result = showFileDialog(
         { FileDialogSaveCaption, PatternTextFiles, [letter](platform::File& file) -> int {
              return file.write(store::letterFileBytes(letter, store::LetterLayout::ReadWindow));
@@ -453,15 +458,14 @@ void closeReadWindow()
 
 void showRecoveredMail()
 {
-    if (store::IncomingProcessed < 0)
+    if (store::Batch.IncomingProcessed < 0)
         return;
     frmMail* window = readWindow();
     if (!window) {
         window = new frmMail;
-        MDIWaolMail* frame = mainFrame();
-        QMdiSubWindow* sub = frame->addChild(window);
-        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, window,
-            [window](QMdiSubWindow* active) {
+        QMdiSubWindow* sub = addChildWindow(window);
+        QObject::connect(
+            sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window](QMdiSubWindow* active) {
                 if (active == window->subWindow())
                     window->subWindowActivated();
             });
@@ -476,7 +480,7 @@ void showRecoveredMail()
         window->stepTo(0);
     }
     // The opener enables Next for a batch of more than one letter.
-    window->cmdNext->setEnabled(store::IncomingProcessed > 0);
+    window->cmdNext->setEnabled(store::Batch.IncomingProcessed > 0);
     if (store::isIncomingArchived(0)) {
         window->cmdSaveArchive->setEnabled(false);
         window->mnuFileSaveArchive->setEnabled(false);

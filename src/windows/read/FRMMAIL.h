@@ -37,9 +37,6 @@ void showRecoveredMail();
 // answered Yes before a log-on): no question, the batch as the caller left it.
 void closeReadWindow();
 
-// The read window's letter as a letter record (Body with CR LF line ends).
-store::LetterRecord shownLetter(const frmMail& window);
-
 // The reply to the shown letter: the read window moves into the upper three
 // sevenths of the frame and a write window opens below with the worked-out
 // recipients and the subject.
@@ -59,6 +56,50 @@ public:
     int helpContext() const override { return HelpReadWindow; }
     // The two closing paths: from the window's control menu, and with the program.
     bool closingDecision(CloseReason reason) override;
+
+    // ---- handlers and the routines of incoming mail that work on this window ----
+    void Form_Load();
+    void Form_Resize();
+    // Loads letter CurrentIncoming; false when the user gave up at a disk prompt
+    // and the window still shows what it showed before.
+    bool StepThroughMail();
+    void SetDocumentState();
+    void ToggleDeletionMark(); // mnuMailDelete_Click
+    void SaveShownLetter();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+    void cmdReply_Click();
+    void cmdSaveArchive_Click(); // also mnuFileSaveArchive
+    void mnuEdit_Click(); // the Edit menu opens: enabled states
+    void mnuEditItem_Click(EditItem item);
+    void mnuFileSaveAs_Click();
+    void mnuFileClose_Click();
+
+    // True while the last layout matches the window's size.
+    bool layoutIsCurrent() const;
+    // Shows letter `number` as the window's loading does: Previous and Next disabled.
+    void stepTo(int number);
+    // The frame activated this window.
+    void subWindowActivated();
+
+    // The window's letter as a letter record (Body with CR LF line ends).
+    store::LetterRecord shownLetter() const;
+    // The Edit menu's item; null for the items the read window has not.
+    QAction* editItem(EditItem item) const { return mnuEditItem[item]; }
+    // A letter captured after the last one of the batch can be stepped to.
+    void enableNext();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // Carries out what the quit's decision chose, once the window really closes.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend void LayoutReadWindow(frmMail* window);
+    friend void showRecoveredMail();
+    template <typename LetterWindow>
+    friend void addLetterFileMenu(QMenuBar* bar, LetterWindow* window, MenuOwner owner);
 
     // The controls, in the order of the design; null until built, for the event filter
     // sees the first fields' events while the others are still being made.
@@ -92,39 +133,11 @@ public:
     QAction* mnuMailWrite;
     QAction* mnuMailDelete;
 
-    // ---- handlers and the routines of incoming mail that work on this window ----
-    void Form_Load();
-    void Form_Resize();
-    // Loads letter CurrentIncoming; false when the user gave up at a disk prompt
-    // and the window still shows what it showed before.
-    bool StepThroughMail();
-    void SetDocumentState();
-    void ToggleDeletionMark(); // mnuMailDelete_Click
-    void SaveShownLetter();
-    void cmdNext_Click();
-    void cmdPrevious_Click();
-    void cmdReply_Click();
-    void cmdSaveArchive_Click(); // also mnuFileSaveArchive
-    void mnuEdit_Click(); // the Edit menu opens: enabled states
-    void mnuEditItem_Click(EditItem item);
-    void mnuFileSaveAs_Click();
-    void mnuFileClose_Click();
+    // The shortcuts of the window's menus, which the text fields leave to the menus.
+    QList<QKeySequence> m_menuKeys;
 
-    // True while the last layout matches the window's size.
-    bool layoutIsCurrent() const;
-    // Shows letter `number` as the window's loading does: Previous and Next disabled.
-    void stepTo(int number);
-    // The frame activated this window.
-    void subWindowActivated();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // Carries out what the quit's decision chose, once the window really closes.
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    friend void LayoutReadWindow(frmMail* window);
+    // Shows letter CurrentIncoming after a step from letter `shown`.
+    void showSteppedLetter(int shown);
 
     void buildControls();
     void buildMenus();

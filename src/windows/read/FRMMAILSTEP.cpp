@@ -4,7 +4,6 @@
 
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
 #include "windows/write/REPLY.h"
@@ -72,7 +71,7 @@ void frmMail::stepTo(int number)
 {
     cmdPrevious->setEnabled(false);
     cmdNext->setEnabled(false);
-    store::CurrentIncoming = number;
+    store::setCurrentIncoming(number);
     StepThroughMail();
     SetDocumentState();
 }
@@ -80,13 +79,14 @@ void frmMail::stepTo(int number)
 bool frmMail::StepThroughMail()
 {
     // The letter comes from its file; a disk the user gave up on leaves the window as it was.
-    const mailtext::IncomingLoad loaded = mailtext::loadIncomingLetter(store::CurrentIncoming);
+    const mailtext::IncomingLoad loaded
+        = mailtext::loadIncomingLetter(store::Batch.CurrentIncoming);
     const mailtext::LoadOutcome outcome = loaded.outcome;
     if (outcome == mailtext::LoadOutcome::GaveUp)
         return false;
 
     // A letter that was archived (or cannot be read) cannot be archived again.
-    const bool archived = store::isIncomingArchived(store::CurrentIncoming);
+    const bool archived = store::isIncomingArchived(store::Batch.CurrentIncoming);
     cmdSaveArchive->setEnabled(!archived);
     mnuFileSaveArchive->setEnabled(!archived);
 
@@ -103,7 +103,7 @@ bool frmMail::StepThroughMail()
         f->setCursorPosition(0);
 
     // The deletion mark shows in the caption and in the Delete item's text.
-    if (store::isIncomingDeleted(store::CurrentIncoming)) {
+    if (store::isIncomingDeleted(store::Batch.CurrentIncoming)) {
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
     } else {
@@ -118,7 +118,7 @@ void frmMail::SetDocumentState()
 {
     if (txtFrom->text().isEmpty()) {
         cmdReply->setEnabled(false);
-        setWindowTitle(store::isIncomingDeleted(store::CurrentIncoming)
+        setWindowTitle(store::isIncomingDeleted(store::Batch.CurrentIncoming)
                 ? store::DocumentMarkedCaption
                 : store::DocumentCaption);
     } else {
@@ -128,17 +128,17 @@ void frmMail::SetDocumentState()
 
 void frmMail::ToggleDeletionMark()
 {
-    const int n = store::CurrentIncoming;
-    if (n >= store::IncomingDeleted.size())
+    const int n = store::Batch.CurrentIncoming;
+    if (n >= store::Batch.IncomingDeleted.size())
         store::enlargeIncomingFlags();
-    if (n < 0 || n >= store::IncomingDeleted.size())
+    if (n < 0 || n >= store::Batch.IncomingDeleted.size())
         return;
     if (mnuMailDelete->text() == store::RestoreToNextSessionCaption) {
-        store::IncomingDeleted[n] = false;
+        store::markIncomingDeleted(n, false);
         mnuMailDelete->setText(store::DeleteFromNextSessionCaption);
         setWindowTitle(store::restoredLetterCaption(txtFrom->text(), txtSubject->text()));
     } else {
-        store::IncomingDeleted[n] = true;
+        store::markIncomingDeleted(n, true);
         mnuMailDelete->setText(store::RestoreToNextSessionCaption);
         setWindowTitle(store::MarkedForDeletionCaption);
     }
@@ -147,47 +147,42 @@ void frmMail::ToggleDeletionMark()
 void frmMail::SaveShownLetter()
 {
     txtTo->setText(config::CurrentScreenName);
-    store::SaveShownLetter(shownLetter(*this));
+    store::SaveShownLetter(shownLetter());
 }
 
-namespace {
-
-    // Shows the letter that CurrentIncoming names after a step from `shown`. When the user
-    // gives up at a disk prompt the window still shows the letter it showed, and the number
-    // and the buttons go back to it.
-    void showSteppedLetter(frmMail& window, int shown)
-    {
-        // The focus never rests on a button that is about to be disabled.
-        if (window.cmdSaveArchive->isEnabled())
-            window.cmdSaveArchive->setFocus(Qt::OtherFocusReason);
-        if (!window.StepThroughMail()) {
-            store::CurrentIncoming = shown;
-            window.cmdPrevious->setEnabled(shown > 0);
-            window.cmdNext->setEnabled(shown < store::IncomingProcessed);
-        }
-        window.SetDocumentState();
+// When the user gives up at a disk prompt the window still shows the letter it showed,
+// and the number and the buttons go back to it.
+void frmMail::showSteppedLetter(int shown)
+{
+    // The focus never rests on a button that is about to be disabled.
+    if (cmdSaveArchive->isEnabled())
+        cmdSaveArchive->setFocus(Qt::OtherFocusReason);
+    if (!StepThroughMail()) {
+        store::setCurrentIncoming(shown);
+        cmdPrevious->setEnabled(shown > 0);
+        cmdNext->setEnabled(shown < store::Batch.IncomingProcessed);
     }
-
-} // namespace
+    SetDocumentState();
+}
 
 void frmMail::cmdNext_Click()
 {
-    const int shown = store::CurrentIncoming;
+    const int shown = store::Batch.CurrentIncoming;
     cmdPrevious->setEnabled(true);
-    ++store::CurrentIncoming;
-    if (store::CurrentIncoming >= store::IncomingProcessed)
+    store::setCurrentIncoming(shown + 1);
+    if (store::Batch.CurrentIncoming >= store::Batch.IncomingProcessed)
         cmdNext->setEnabled(false);
-    showSteppedLetter(*this, shown);
+    showSteppedLetter(shown);
 }
 
 void frmMail::cmdPrevious_Click()
 {
-    const int shown = store::CurrentIncoming;
+    const int shown = store::Batch.CurrentIncoming;
     cmdNext->setEnabled(true);
-    --store::CurrentIncoming;
-    if (store::CurrentIncoming <= 0)
+    store::setCurrentIncoming(shown - 1);
+    if (store::Batch.CurrentIncoming <= 0)
         cmdPrevious->setEnabled(false);
-    showSteppedLetter(*this, shown);
+    showSteppedLetter(shown);
 }
 
 void frmMail::cmdReply_Click() { ReplyToMail(); }
@@ -213,13 +208,13 @@ void ReplyToMail()
     frmReply* reply = NewWriteWindow(WritePlacement::BelowReadWindow);
     if (!reply)
         return;
-    const QString subject = read->txtSubject->text();
+    const store::LetterRecord letter = read->shownLetter();
+    const QString subject = letter.Subject;
 
     // The recipients follow the reply rules, each field shown from its start; the letter
     // text is where the user starts.
-    const mailtext::ReplyRecipients to
-        = mailtext::replyRecipientsFor(read->txtFrom->text(), read->txtTo->text(),
-            read->txtCC->text(), { config::CurrentScreenName, config::User.ServiceMailSuffix });
+    const mailtext::ReplyRecipients to = mailtext::replyRecipientsFor(letter.From, letter.To,
+        letter.CC, { config::CurrentScreenName, config::User.ServiceMailSuffix });
     reply->startReply(subject, to.To, to.CC);
 
     // The caption names the recipient and the subject, as every write window's does.

@@ -143,8 +143,9 @@ QVector<OutboxRow> OutboxModel::currentRows()
         OutboxRow row;
         row.window = window;
         if (!info.QueueFile.isEmpty()) {
-            row.state = client::TypedQueueFiles.contains(info.QueueFile) ? OutboxState::Typed
-                                                                         : OutboxState::Queued;
+            row.state = client::Session.TypedQueueFiles.contains(info.QueueFile)
+                ? OutboxState::Typed
+                : OutboxState::Queued;
             if (readQueueFile(info.QueueFile, row)) {
                 rows << row;
                 continue;

@@ -90,9 +90,9 @@ store::QueueOutcome DirtyMail(frmReply* window, NotDoneWording wording)
     // A letter that was never queued: edit it now, keep it for later, or copy it as it is.
     if (info->QueueFile.isEmpty()) {
         switch (showNotDone(wording)) {
-        case NotDoneEdit:
+        case NotDoneChoice::Edit:
             return store::QueueOutcome::Cancelled;
-        case NotDoneLater:
+        case NotDoneChoice::Later:
             window->minimise();
             if (wording == NotDoneWording::Logon)
                 window->setOutboxMark(OutboxMark::HeldBack);
