@@ -276,7 +276,8 @@ private:
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask(platform::wine::protocol::Command::X11, { QString::number(client::Session.ClientHwnd) })
+            ->ask(platform::wine::protocol::Command::X11,
+                { QString::number(client::Session.ClientHwnd) })
             .value()
             .toULongLong();
     }

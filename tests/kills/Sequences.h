@@ -89,10 +89,7 @@ struct World : platform::TestEnvironment {
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
-    ~World()
-    {
-        client::setSessionWindows(nullptr);
-    }
+    ~World() { client::setSessionWindows(nullptr); }
 
     // The program's state as a new start has it, with this world's settings.
     void freshProgram()
