@@ -7,7 +7,6 @@ void resetSettingsState()
     CurrentScreenName.clear();
     User = {};
     Run = {};
-    DialogCancelled = false;
     Screen = {};
 }
 

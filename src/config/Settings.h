@@ -94,12 +94,6 @@ struct RunFacts {
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 inline RunFacts Run;
 
-// Set by the address list chooser when the user cancelled it.
-// FIXME: the chooser's answer belongs in its result; this flag goes once the chooser returns it.
-// Written by the address list chooser (ADDRESSB) and its callers (ADDRESSE).
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-inline bool DialogCancelled = false;
-
 // The screen's measures, recorded by the main window's load.
 struct ScreenMeasures {
     int TwipsPerPixelX = 15;
