@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Values old = valuesOf(*store, sections);
     for (const auto& entry : old)
         checkNumbers(entry.second);
-    config::readUserList();
+    (void)config::readUserList();
 
     const QStringList keysBefore = store->keys(section);
     const bool keyWasThere = std::any_of(keysBefore.begin(), keysBefore.end(),

@@ -44,9 +44,6 @@ int main(int argc, char** argv)
     if (instance.anotherCopyIsRunning())
         return 0;
 
-    // The setup dialogs answer the start-up's and VerifyIniInfo's calls for a setup.
-    windows::registerSetupDialogs();
-
     // Everything after the program's name is the screen name.
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

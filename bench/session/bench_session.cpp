@@ -28,6 +28,7 @@
 #include "client/Logon.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
+#include "doubles/ScriptedMessageBoxes.h"
 #include "mailtext/ReadLetter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"

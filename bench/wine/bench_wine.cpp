@@ -17,6 +17,7 @@
 #include "client/ClientDriver.h"
 #include "client/CopytoAol.h"
 #include "config/Settings.h"
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/wine/ClientWindowSystem.h"
@@ -71,8 +72,8 @@ ClientFigures clientFigures(
             const platform::WindowHandle frame
                 = ws.waitForWindow(QStringLiteral("AOL Frame"), 20000);
             const QString caption = ws.windowText(frame, platform::CaptionLimit);
-            const platform::wine::Reply x11
-                = ws.wine()->ask({ QStringLiteral("x11"), QString::number(frame) });
+            const platform::wine::Reply x11 = ws.wine()->ask(
+                platform::wine::protocol::Command::X11, { QString::number(frame) });
             f.ok = frame && ws.activate(caption) == platform::Activation::Done
                 && floor.open(x11.value().toULong());
             std::vector<double> activateMs, keysMs, floorMs;
@@ -127,7 +128,10 @@ double awaitLog(const QString& log, const QString& prefix, int count, const QEla
 qint64 clientPid(platform::wine::ClientWindowSystem& ws)
 {
     const platform::WindowHandle frame = ws.findWindow(QStringLiteral("AOL Frame"));
-    const QString x11 = ws.wine()->ask({ QStringLiteral("x11"), QString::number(frame) }).value();
+    const QString x11
+        = ws.wine()
+              ->ask(platform::wine::protocol::Command::X11, { QString::number(frame) })
+              .value();
     QProcess xprop;
     xprop.start(
         QStringLiteral("xprop"), { QStringLiteral("-id"), x11, QStringLiteral("_NET_WM_PID") });
@@ -181,10 +185,10 @@ bool floorLetter(
     bool ok = floor.press(XK_m, true) >= 0;
     const QString fields[] = { l.To, l.CC, l.Subject };
     for (const QString& field : fields) {
-        ok = ok && wine.ask({ QStringLiteral("put"), field }).ok();
+        ok = ok && wine.ask(platform::wine::protocol::Command::Put, { field }).ok();
         ok = ok && floor.press(XK_v, true) >= 0 && floor.press(XK_Tab) >= 0;
     }
-    ok = ok && wine.ask({ QStringLiteral("put"), l.Body }).ok();
+    ok = ok && wine.ask(platform::wine::protocol::Command::Put, { l.Body }).ok();
     return ok && floor.press(XK_v, true) >= 0;
 }
 
@@ -271,10 +275,10 @@ StartFigures sessionFigures(const QString& prefix, const QString& programDir, in
         // The copying: letters by Postlyne and by the floor in alternating rounds,
         // into the one client, each letter checked in its log.
         KeyFloor floor;
-        const QString x11
-            = ws.wine()
-                  ->ask({ QStringLiteral("x11"), QString::number(client::Session.ClientHwnd) })
-                  .value();
+        const QString x11 = ws.wine()
+                                ->ask(platform::wine::protocol::Command::X11,
+                                    { QString::number(client::Session.ClientHwnd) })
+                                .value();
         f.ok = f.coldAloneMs > 0 && f.coldPostlyneMs > 0 && f.warmAloneMs > 0
             && f.warmPostlyneMs > 0 && floor.open(x11.toULong());
         constexpr int PerRound = 10;
@@ -337,7 +341,7 @@ int main(int argc, char** argv)
     platform::wine::WineSetup setup = platform::wine::planWineSetup(helperExe, env);
     setup.prefix = prefix;
     platform::wine::HelperConnection helper(setup);
-    if (!helper.ask({ QStringLiteral("hello") }).ok()) {
+    if (!helper.ask(platform::wine::protocol::Command::Hello).ok()) {
         std::fprintf(stderr, "the helper did not start: %s\n", qPrintable(helper.problem()));
         return 1;
     }
@@ -347,11 +351,11 @@ int main(int argc, char** argv)
     cat.waitForStarted();
 
     std::vector<double> askMs, floorMs;
-    const QStringList question { QStringLiteral("find"), QStringLiteral("AOL Frame") };
+    const QStringList question { QStringLiteral("AOL Frame") };
     for (int i = 0; i < questions; ++i) {
         QElapsedTimer t;
         t.start();
-        helper.ask(question);
+        helper.ask(platform::wine::protocol::Command::Find, question);
         askMs.push_back(since(t));
 
         t.start();

@@ -13,11 +13,6 @@ namespace archive {
 QString incomingArchivePath(); // ArchivePath + InArchiveName
 QString outgoingArchivePath(); // ArchivePath + OutArchiveName
 
-// The clock of the "Date/Time Archived" line; tests set a fixed one. nullptr
-// gives the current time back.
-using Clock = QDateTime (*)();
-void setClock(Clock clock);
-
 // The system's general date and time format: the short date and the time with seconds.
 QString generalDateTime(const QDateTime& moment);
 
@@ -25,7 +20,7 @@ QString generalDateTime(const QDateTime& moment);
 QByteArray incomingEntryHeading(const QDateTime& archived);
 // A whole incoming entry, as ArchiveIn appends it for a file holding `content`.
 QByteArray incomingEntry(const QByteArray& content, const QDateTime& archived);
-// The moment of the "Date/Time Archived" line: the clock's.
+// The moment of the "Date/Time Archived" line: the system's clock.
 QDateTime archiveTime();
 // A whole outgoing entry. `letter` holds the write window's fields; its Body is
 // the letter text as the window holds it.

@@ -106,20 +106,6 @@ bool clientGone()
         && windowSystem().startedProgram().state == platform::StartedProgram::State::Ended;
 }
 
-bool confinePointerToWindow(
-    platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured)
-{
-    platform::WindowRect r;
-    if (!windowSystem().windowRect(window, r))
-        return false;
-    if (measured)
-        *measured = r;
-    if (centre == CentrePointer::Yes)
-        windowSystem().setCursorPos(
-            (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
-    return windowSystem().clipCursor(r);
-}
-
 void releasePointer() { windowSystem().releaseCursorClip(); }
 
 } // namespace client

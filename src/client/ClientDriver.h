@@ -58,13 +58,7 @@ ClientReach ActivateAol(StartClient start = StartClient::IfMissing);
 // exists, or the program Postlyne started for it has ended.
 bool clientGone();
 
-enum class CentrePointer { No, Yes };
-
-// Measures the window's rectangle, centres the pointer in it when asked, and
-// confines the pointer to it. False when the window has gone or the pointer
-// cannot be confined; `measured` receives the rectangle when it was measured.
-bool confinePointerToWindow(
-    platform::WindowHandle window, CentrePointer centre, platform::WindowRect* measured = nullptr);
+// Ends the confinement of the pointer to a window.
 void releasePointer();
 
 } // namespace client

@@ -92,6 +92,24 @@ OpenSaveAction OpenSaveErrorAction(int errorNumber)
     }
 }
 
+SaveAsAction SaveAsPrompts::failed(int errorNumber)
+{
+    if (errorNumber == platform::ErrDiskFull) {
+        platform::message(DiskIsFullText, MsgTitle, Icon::Warning);
+        return SaveAsAction::NotSaved;
+    }
+    if (errorNumber == platform::ErrPermissionDenied && !m_warnedWriteProtect) {
+        m_warnedWriteProtect = true;
+        platform::message(SaveAsWriteProtectedText, MsgTitle, Icon::Warning);
+        return SaveAsAction::Retry;
+    }
+    platform::system().beep();
+    platform::message(
+        QStringLiteral("Can't write to ") + m_fileName + QStringLiteral("! File NOT Saved."),
+        ProgramTitle, Icon::Information);
+    return SaveAsAction::NotSaved;
+}
+
 RenameAction RenameErrorAction(int errorNumber)
 {
     switch (errorNumber) {

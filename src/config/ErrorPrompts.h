@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The disk and file error prompts: an error number in, an action out. Each routine
 // has its own answers; Retry (1) always means "try the failing step again". The
 // numbers are the codes the routines have always returned, kept so that a log or a
@@ -33,6 +35,24 @@ enum class OpenSaveAction {
     NotFound = 5, // nothing shown
 };
 OpenSaveAction OpenSaveErrorAction(int errorNumber);
+
+// Saving into a file the user chose ("Save Mail As"), one object for each save. A full
+// disk is told and ends the save; a first write protection asks for it to be taken off
+// and tries again; anything else, a second write protection among them, is told as the
+// file not saved.
+enum class SaveAsAction { Retry = 1, NotSaved = 2 };
+class SaveAsPrompts {
+public:
+    explicit SaveAsPrompts(QString fileName)
+        : m_fileName(std::move(fileName))
+    {
+    }
+    SaveAsAction failed(int errorNumber);
+
+private:
+    QString m_fileName;
+    bool m_warnedWriteProtect = false;
+};
 
 // Renaming mail files at start-up.
 enum class RenameAction {
@@ -72,6 +92,9 @@ inline const QString FloppyCheckText
     = QStringLiteral("If you're using a floppy check to make sure the right floppy's in the "
                      "drive and that it's formatted.");
 inline const QString DiskIsFullText = QStringLiteral("Disk is Full");
+inline const QString SaveAsWriteProtectedText
+    = QStringLiteral("Unable to write to disk--possibly write protected. Please check the disk "
+                     "and undo write protection before clicking on OK.");
 // A full disk while the program writes its own mail files ends the program with this.
 inline const QString DiskFullShutDownText
     = QStringLiteral("Disk is full. Please make room on the disk or copy all the \"*.bby\" files "

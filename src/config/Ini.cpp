@@ -21,29 +21,20 @@ namespace config {
 
 namespace {
 
-    // Until the setup dialogs install their handlers, a repair cannot be offered: say so,
-    // name the file to correct by hand, and count the setup as not completed.
-    void setupNotAvailable()
+    // Without the setup dialogs a repair cannot be offered: say so, name the file to correct
+    // by hand, and count the setup as not completed.
+    SetupAnswer setupNotAvailable()
     {
         platform::message(QStringLiteral("The setup dialog is not available in this copy of %1\n"
                                          "Please correct the settings in %2 by hand.")
                               .arg(ProgramTitle, settingsFilePath()),
             MsgTitle, Icon::Warning);
-        SetupCancelled = true;
+        return SetupAnswer::Cancelled;
     }
-
-    RunUserSetupHandler g_runUserSetup = setupNotAvailable;
-    RunUserSetupHandler g_runSetupDialog = setupNotAvailable;
 
     void report(const QString& firstLine)
     {
         platform::message(setupReportText(firstLine), MsgTitle, Icon::Warning, Buttons::Ok);
-    }
-
-    void reportAndRepair(const QString& firstLine)
-    {
-        report(firstLine);
-        RunUserSetup();
     }
 
     // A settings file that exists but cannot be read is reported once; the keys then read
@@ -52,12 +43,12 @@ namespace {
     {
         const int error = platform::profile().lastReadError();
         if (error == 0) {
-            SettingsReadFailureReported = false;
+            Run.SettingsReadFailureReported = false;
             return;
         }
-        if (SettingsReadFailureReported)
+        if (Run.SettingsReadFailureReported)
             return;
-        SettingsReadFailureReported = true;
+        Run.SettingsReadFailureReported = true;
         platform::message(QStringLiteral("Unable to read the settings file \"%1\" (Error # %2).\n"
                                          "%3 leaves the file as it is, so that none of the "
                                          "settings in it is lost. Please check the disk and the "
@@ -87,17 +78,48 @@ namespace {
         return error;
     }
 
-    // Reads a boolean key into `value`; invalid text is reported and repaired.
-    void readBoolean(const QString& key, bool& value, const QString& reportLine)
-    {
-        const int parsed = booleanValue(GetIni(CurrentScreenName, key));
-        if (parsed < 0) {
-            value = false;
-            reportAndRepair(reportLine);
-        } else {
-            value = parsed == 1;
+    const QString Missing = QStringLiteral("?");
+
+    // The start-up's rules for one key each: the value, and the problem when there is one.
+    class SectionReader {
+    public:
+        explicit SectionReader(const QString& screenName, UserSettingsRead& read)
+            : m_name(screenName)
+            , m_read(read)
+        {
         }
-    }
+
+        QString get(const QString& key) const { return GetIni(m_name, key); }
+
+        void problem(SettingsProblem kind, const QString& text, const QString& stored)
+        {
+            m_read.problems.append({ kind, text, stored });
+        }
+
+        QString archiveName(
+            const QString& key, SettingsProblem kind, const QString& text, const QString& fallback)
+        {
+            const QString name = get(key);
+            if (name == Missing || !archiveNameIsValid(name))
+                problem(kind, text, name);
+            // An invalid name is kept: the user is told and may repair it.
+            return name == Missing ? fallback : name;
+        }
+
+        // A missing or unreadable boolean is false.
+        bool boolean(const QString& key, SettingsProblem kind, const QString& text)
+        {
+            const QString value = get(key);
+            const int parsed = booleanValue(value);
+            if (parsed < 0)
+                problem(kind, text, value);
+            return parsed == 1;
+        }
+
+    private:
+        const QString& m_name;
+        UserSettingsRead& m_read;
+    };
 
 } // namespace
 
@@ -121,24 +143,14 @@ int deleteIniSection(const QString& section)
 // The old key list passed through 255 characters, so that about twenty screen names
 // were the most the program could see and a setup that added more overwrote the
 // last key. Every key of the section is taken here.
-void readUserList()
+QStringList readUserList()
 {
     const QStringList keys = platform::profile().keys(UsersSection);
     noteSettingsRead();
-    if (keys.isEmpty()) {
-        UserList.clear();
-        UserCount = 0;
-        return;
-    }
-    LoadUserList(keys);
-}
-
-void LoadUserList(const QStringList& keyList)
-{
-    UserList.clear();
-    for (const QString& key : keyList)
-        UserList.append(GetIni(UsersSection, key));
-    UserCount = int(keyList.size());
+    QStringList users;
+    for (const QString& key : keys)
+        users.append(GetIni(UsersSection, key));
+    return users;
 }
 
 bool isReservedDeviceName(const QString& name)
@@ -150,37 +162,27 @@ bool isReservedDeviceName(const QString& name)
     return devices.contains(name.toLower());
 }
 
-void ValidDosName(const QString& name)
+bool ValidDosName(const QString& name)
 {
-    if (isReservedDeviceName(name)) {
-        NameIsValid = false;
-        return;
-    }
+    if (isReservedDeviceName(name))
+        return false;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        if (name.size() > 8 || name.isEmpty())
-            NameIsValid = false;
-        return;
-    }
+    if (dot < 0)
+        return !name.isEmpty() && name.size() <= 8;
     const QString base = name.left(dot);
     const QString extension = name.mid(dot + 1);
-    if (extension.contains(QLatin1Char('.')) || base.size() > 8 || base.isEmpty()
-        || extension.size() > 3 || extension.isEmpty())
-        NameIsValid = false;
+    return !extension.contains(QLatin1Char('.')) && !base.isEmpty() && base.size() <= 8
+        && !extension.isEmpty() && extension.size() <= 3;
 }
 
 bool archiveNameIsValid(const QString& name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9._^$~#%&{}@'`()-]$"));
-    NameIsValid = true;
     for (const QChar c : name) {
-        if (c != QLatin1Char('!') && !allowed.match(QString(c)).hasMatch()) {
-            NameIsValid = false;
+        if (c != QLatin1Char('!') && !allowed.match(QString(c)).hasMatch())
             return false;
-        }
     }
-    ValidDosName(name);
-    return NameIsValid;
+    return ValidDosName(name);
 }
 
 int booleanValue(const QString& text)
@@ -293,104 +295,149 @@ std::optional<bool> directoryFound(const QString& path)
 
 QString settingsFilePath() { return platform::profile().filePath(); }
 
+SetupAnswer runSetup(const SetupStep& step) { return step ? step() : setupNotAvailable(); }
+
+UserSettingsRead readUserSettings(const QString& screenName, ArchiveFolderCheck check)
+{
+    UserSettingsRead read;
+    UserSettings& user = read.settings;
+    SectionReader section(screenName, read);
+
+    const QString programPath = section.get(ProgramPathKey);
+    read.programPathStored = programPath != Missing;
+    user.ProgramPath = platform::withTrailingSeparator(programPath);
+
+    // The archive directory must exist: it holds the archives, address lists and letters.
+    const QString archivePath = section.get(ArchivePathKey);
+    if (archivePath == Missing) {
+        section.problem(SettingsProblem::ArchivePathUnknown,
+            QStringLiteral("The Archive Path is unknown!"), archivePath);
+    } else if (check == ArchiveFolderCheck::Look) {
+        const std::optional<bool> found = directoryFound(archivePath);
+        if (!found.value_or(false))
+            section.problem(found ? SettingsProblem::ArchivePathInvalid
+                                  : SettingsProblem::ArchivePathUnreachable,
+                QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(archivePath),
+                archivePath);
+    }
+    // Letter and archive file names are appended to the directory, so it ends with a separator.
+    user.ArchivePath = platform::withTrailingSeparator(archivePath);
+
+    // The archive file names must pass the archive-name rule.
+    user.InArchiveName
+        = section.archiveName(IncomingArchiveKey, SettingsProblem::IncomingArchiveName,
+            QStringLiteral("The Archive filename for your incoming mail is missing or invalid"),
+            QStringLiteral("inmail.txt"));
+    user.OutArchiveName
+        = section.archiveName(OutgoingArchiveKey, SettingsProblem::OutgoingArchiveName,
+            QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"),
+            QStringLiteral("outmail.txt"));
+
+    // Where the on-line panel sits, one of its eight places. Text that is no number reads as
+    // 0; a number of any size outside 0 to 7 is a problem (the old conversion let a huge one
+    // pass unseen), and means the first place.
+    const QString buttons = section.get(OnlineButtonsKey);
+    if (buttons == Missing) {
+        section.problem(SettingsProblem::OnlineButtonsMissing,
+            QStringLiteral("Your selection for the online buttons location is missing."), buttons);
+    } else {
+        const std::optional<qint64> location
+            = isNumberText(buttons) ? numericValue(buttons, 0, 7) : std::optional<qint64>(0);
+        if (location)
+            user.OnlineButtons = qint16(*location);
+        else
+            section.problem(SettingsProblem::OnlineButtonsInvalid,
+                QStringLiteral(
+                    "Your selection for the online buttons location is missing or invalid."),
+                buttons);
+    }
+
+    // The archive size limit, a signed 32-bit number. A limit of 0 or less is as useless as
+    // none.
+    const QString size = section.get(MaxArchiveSizeKey);
+    const std::optional<qint64> limit = numericValue(
+        size, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    if (limit && *limit > 0) {
+        user.MaxArchiveSize = qint32(*limit);
+    } else {
+        section.problem(SettingsProblem::MaxArchiveSize,
+            QStringLiteral("The maximum archive filesize is missing or invalid"), size);
+        user.MaxArchiveSize = 30000;
+    }
+
+    // The three preferences of archiving and log-on.
+    user.ArchiveIncoming = section.boolean(ArchiveIncomingKey, SettingsProblem::ArchiveIncoming,
+        QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
+                       "File or invalid"));
+    user.ArchiveOutgoing = section.boolean(ArchiveOutgoingKey, SettingsProblem::ArchiveOutgoing,
+        QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini "
+                       "File or invalid"));
+    user.AutoLogon = section.boolean(AutoLogonKey, SettingsProblem::AutoLogon,
+        QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
+
+    // Anything but a true value means a 1.x client, without a word.
+    user.Waol20 = booleanValue(section.get(Waol20Key)) == 1;
+
+    // The reply rules compare the suffix in lower case.
+    const QString suffix = section.get(ServiceMailSuffixKey);
+    user.ServiceMailSuffix = suffix == Missing ? DefaultServiceMailSuffix : suffix.toLower();
+    return read;
+}
+
+void useUserSettings(const QString& screenName, const UserSettings& settings)
+{
+    CurrentScreenName = screenName;
+    User = settings;
+}
+
+void VerifyIniInfo(const SetupStep& repair)
+{
+    auto firstOf
+        = [](const UserSettingsRead& read, auto isWanted) -> std::optional<SettingsReport> {
+        for (const SettingsReport& problem : read.problems) {
+            if (isWanted(problem.kind))
+                return problem;
+        }
+        return std::nullopt;
+    };
+    auto isArchivePath = [](SettingsProblem kind) {
+        return kind == SettingsProblem::ArchivePathUnknown
+            || kind == SettingsProblem::ArchivePathInvalid
+            || kind == SettingsProblem::ArchivePathUnreachable;
+    };
+
+    // Without its archive directory the program cannot go on.
+    UserSettingsRead read = readUserSettings(CurrentScreenName);
+    if (const auto problem = firstOf(read, isArchivePath)) {
+        report(problem->text);
+        runSetup(repair);
+        read = readUserSettings(CurrentScreenName);
+        if (read.has(SettingsProblem::ArchivePathUnreachable))
+            shutDownWith(ShuttingDown);
+        if (firstOf(read, isArchivePath))
+            unexpectedError(0, QStringLiteral("VerifyIniInfo"));
+    }
+
+    // Each other problem is reported and repaired in turn, in the order the section is read;
+    // a repair may have mended the ones after it as well. The directory has passed and is not
+    // looked at again.
+    for (int kind = int(SettingsProblem::IncomingArchiveName);
+         kind <= int(SettingsProblem::AutoLogon); ++kind) {
+        const auto problem
+            = firstOf(read, [kind](SettingsProblem found) { return int(found) == kind; });
+        if (!problem)
+            continue;
+        report(problem->text);
+        runSetup(repair);
+        read = readUserSettings(CurrentScreenName, ArchiveFolderCheck::Skip);
+    }
+    useUserSettings(CurrentScreenName, read.settings);
+}
+
 QString setupReportText(const QString& firstLine)
 {
     return firstLine
         + QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
-}
-
-void RunUserSetup() { g_runUserSetup(); }
-
-void setRunUserSetupHandler(RunUserSetupHandler handler)
-{
-    g_runUserSetup = handler ? handler : setupNotAvailable;
-}
-
-void runSetupDialog() { g_runSetupDialog(); }
-
-void setRunSetupDialogHandler(RunUserSetupHandler handler)
-{
-    g_runSetupDialog = handler ? handler : setupNotAvailable;
-}
-
-void VerifyIniInfo()
-{
-    // The archive directory must exist: it holds the archives, address lists and letters.
-    User.ArchivePath = GetIni(CurrentScreenName, ArchivePathKey);
-    if (!directoryFound(User.ArchivePath).value_or(false)) {
-        if (User.ArchivePath == QLatin1String("?"))
-            report(QStringLiteral("The Archive Path is unknown!"));
-        else
-            report(QStringLiteral("The Archive Path: \"%1\" is invalid.").arg(User.ArchivePath));
-        RunUserSetup();
-        const std::optional<bool> found = directoryFound(User.ArchivePath);
-        if (!found)
-            shutDownWith(ShuttingDown);
-        if (!*found)
-            unexpectedError(0, QStringLiteral("VerifyIniInfo"));
-    }
-
-    // Letter and archive file names are appended to the directory, so it ends with a separator.
-    User.ArchivePath = platform::withTrailingSeparator(User.ArchivePath);
-
-    // The archive file names must pass the archive-name rule.
-    User.InArchiveName = GetIni(CurrentScreenName, IncomingArchiveKey);
-    if (User.InArchiveName == QLatin1String("?") || !archiveNameIsValid(User.InArchiveName)) {
-        reportAndRepair(
-            QStringLiteral("The Archive filename for your incoming mail is missing or invalid"));
-        if (User.InArchiveName == QLatin1String("?"))
-            User.InArchiveName = QStringLiteral("inmail.txt");
-    }
-    User.OutArchiveName = GetIni(CurrentScreenName, OutgoingArchiveKey);
-    if (User.OutArchiveName == QLatin1String("?") || !archiveNameIsValid(User.OutArchiveName)) {
-        reportAndRepair(
-            QStringLiteral("The Archive filename for your outgoing mail is missing or invalid"));
-        if (User.OutArchiveName == QLatin1String("?"))
-            User.OutArchiveName = QStringLiteral("outmail.txt");
-    }
-
-    // Where the on-line panel sits. Text that is no number reads as 0; a number of any
-    // size outside 0 to 7 is reported (the old conversion let a huge one pass unseen).
-    const QString buttons = GetIni(CurrentScreenName, OnlineButtonsKey);
-    if (buttons == QLatin1String("?")) {
-        reportAndRepair(
-            QStringLiteral("Your selection for the online buttons location is missing."));
-    } else {
-        const std::optional<qint64> location
-            = isNumberText(buttons) ? numericValue(buttons, 0, 7) : std::optional<qint64>(0);
-        if (!location)
-            reportAndRepair(QStringLiteral(
-                "Your selection for the online buttons location is missing or invalid."));
-        else
-            User.OnlineButtons = qint16(*location);
-    }
-    // The panel has eight places only; whatever the repair left outside them means the first.
-    if (User.OnlineButtons < 0 || User.OnlineButtons > 7)
-        User.OnlineButtons = 0;
-
-    // The archive size limit. A negative limit is as useless as none.
-    if (auto size = numericValue(GetIni(CurrentScreenName, MaxArchiveSizeKey),
-            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
-        User.MaxArchiveSize = qint32(*size);
-    if (User.MaxArchiveSize <= 0) {
-        reportAndRepair(QStringLiteral("The maximum archive filesize is missing or invalid"));
-        if (User.MaxArchiveSize <= 0)
-            User.MaxArchiveSize = 30000;
-    }
-
-    // The three preferences of archiving and log-on are booleans; a missing or unreadable one is
-    // reported and repaired.
-    readBoolean(ArchiveIncomingKey, User.ArchiveIncoming,
-        QStringLiteral("Your preference for archiving the incoming mail is missing from the .ini "
-                       "File or invalid"));
-    readBoolean(ArchiveOutgoingKey, User.ArchiveOutgoing,
-        QStringLiteral("Your preference for archiving the outgoing mail is missing from the .ini "
-                       "File or invalid"));
-    readBoolean(AutoLogonKey, User.AutoLogon,
-        QStringLiteral("Your preference for Auto-Logon is missing from the .ini File or invalid"));
-
-    // Anything but a true value means a 1.x client, without a word.
-    User.Waol20 = booleanValue(GetIni(CurrentScreenName, Waol20Key)) == 1;
 }
 
 } // namespace config

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Access to the settings file of the screen names.
@@ -23,16 +26,15 @@ int WriteIni(const QString& section, const QString& key, const QString& value);
 // Deletes a whole section (the key name omitted); failures as for WriteIni.
 int deleteIniSection(const QString& section);
 
-// Reads the key list of "Users" and fills UserList / UserCount with their values in file order.
-void readUserList();
-void LoadUserList(const QStringList& keyList);
+// The values of the keys of "Users", in file order; "?" for a key without a value.
+QStringList readUserList();
 
 // True for the reserved device names that no file may be called ("con", "lpt1" and so on),
 // in any letter case.
 bool isReservedDeviceName(const QString& name);
-// Clears NameIsValid when the name is not a valid 8.3 name or is a device name.
-void ValidDosName(const QString& name);
-// The archive-name rule: sets NameIsValid, tests each character, then ValidDosName.
+// Whether the name is a valid 8.3 name and no device name.
+bool ValidDosName(const QString& name);
+// The archive-name rule: each character allowed, then ValidDosName.
 bool archiveNameIsValid(const QString& name);
 
 // Whether `path` names an existing directory; a path that leads nowhere is simply not
@@ -69,20 +71,37 @@ bool isNumberText(const QString& text);
 // The full path of the settings file (the existence test of the start-up uses it).
 QString settingsFilePath();
 
-// Loads and validates the settings of CurrentScreenName (start-up).
-void VerifyIniInfo();
+// Whether readUserSettings looks the archive directory up.
+enum class ArchiveFolderCheck { Look, Skip };
 
-// Opens the preferences of CurrentScreenName (the setup dialogs install the handler).
-void RunUserSetup();
-using RunUserSetupHandler = void (*)();
-void setRunUserSetupHandler(RunUserSetupHandler handler);
+// Reads the section of `screenName` by the start-up's rules: every value and the problems
+// found, with the words the start-up reports them in. Looking the archive directory up may
+// ask the user to retry a drive that is not ready.
+UserSettingsRead readUserSettings(
+    const QString& screenName, ArchiveFolderCheck check = ArchiveFolderCheck::Look);
+// Makes `screenName` with its settings the one in use.
+void useUserSettings(const QString& screenName, const UserSettings& settings);
 
-// Shows the setup dialog modally with CurrentScreenName in its screen-name box, as the
-// log-in does for the first run and for a screen name that is not configured yet. The
-// caller has cleared SetupCancelled; the dialog sets it on Cancel. The setup dialogs
-// install the handler.
-void runSetupDialog();
-void setRunSetupDialogHandler(RunUserSetupHandler handler);
+// The user's answer to a setup dialog.
+enum class SetupAnswer { Done, Cancelled };
+// A setup dialog as the start-up opens it. The setup dialogs live above config and are
+// passed in; without one, the user is told to correct the file by hand (Cancelled).
+using SetupStep = std::function<SetupAnswer()>;
+SetupAnswer runSetup(const SetupStep& step);
+
+// The setup dialogs the log-in and VerifyIniInfo open.
+struct SetupDialogs {
+    // The preferences of CurrentScreenName, opened from the setup dialog.
+    SetupStep userSetup;
+    // The setup dialog with CurrentScreenName in its screen-name box, as the log-in shows it
+    // for the first run and for a screen name that is not set up yet.
+    SetupStep setupDialog;
+};
+
+// Loads and validates the settings of CurrentScreenName (start-up): each problem is
+// reported and `repair` runs for it; the section is then read again. The settings read
+// become the ones in use.
+void VerifyIniInfo(const SetupStep& repair);
 
 // The report of VerifyIniInfo: the first line, a line feed, and the request to use the setup.
 QString setupReportText(const QString& firstLine);

@@ -104,11 +104,11 @@ QString clientStartProblem(const QString& programPath)
     return platform::wine::startProblem(file, QProcessEnvironment::systemEnvironment());
 }
 
-LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
+LogInResult logIn(
+    const QString& typedName, const NameDialogSteps& dialog, const SetupDialogs& setups)
 {
-    // The typed name is the user in use from here on, and the settings file is the one for it.
+    // The typed name is the user in use from here on.
     CurrentScreenName = typedName;
-    SettingsFileName = platform::settingsFileName();
     // This copy holds the single instance for its settings now: a temporary file beside
     // the settings file is what a crash left of a settings or setup write.
     removeTemporaryFiles(settingsDirectory());
@@ -116,27 +116,24 @@ LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
     if (!settingsFileExists()) {
         // Without a settings file this is the first run: the user sets the preferences before
         // anything else.
-        FirstRun = true;
+        Run.FirstRun = true;
         platform::message(
             QStringLiteral("Welcome to %1 Please take a moment to set your preferences. "
                            "Click OK to run setup.")
                 .arg(ProgramTitle),
             MsgTitle, Icon::Information);
         dialog.hide();
-        SetupCancelled = false;
-        runSetupDialog();
-        if (SetupCancelled) {
+        if (runSetup(setups.setupDialog) == SetupAnswer::Cancelled) {
             platform::message(MustCompleteSetup, MsgTitle, Icon::Information);
             return stop(dialog);
         }
     } else {
         // A known screen name takes its stored spelling; an unknown one is set up as a new screen
         // name.
-        readUserList();
-        const int match = matchScreenName(CurrentScreenName, UserList);
+        const QStringList users = readUserList();
+        const int match = matchScreenName(CurrentScreenName, users);
         if (match >= 0)
-            CurrentScreenName = UserList[match];
-        UserList.clear();
+            CurrentScreenName = users[match];
         if (match < 0) {
             dialog.show();
             const Answer answer
@@ -147,23 +144,23 @@ LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog)
             if (answer != Answer::Yes)
                 return LogInResult::Stopped;
             dialog.hide();
-            SetupCancelled = false;
-            runSetupDialog();
+            const SetupAnswer setup = runSetup(setups.setupDialog);
             dialog.show();
-            if (SetupCancelled)
+            if (setup == SetupAnswer::Cancelled)
                 return LogInResult::Stopped;
         }
     }
 
     // The client program must be where the settings say, since every log-on starts it from there.
-    User.ProgramPath = platform::withTrailingSeparator(GetIni(CurrentScreenName, ProgramPathKey));
+    // Only the client's directory is taken up here; the rest is checked by the main window's
+    // load (VerifyIniInfo), which takes up the whole section.
+    User.ProgramPath
+        = readUserSettings(CurrentScreenName, ArchiveFolderCheck::Skip).settings.ProgramPath;
     if (!clientProgramFound(User.ProgramPath)) {
         platform::message(QStringLiteral("Can't find waol.exe in the directory specified"),
             MsgTitle, Icon::Warning);
-        SetupCancelled = false;
         dialog.hide();
-        RunUserSetup();
-        if (SetupCancelled) {
+        if (runSetup(setups.userSetup) == SetupAnswer::Cancelled) {
             platform::message(MustCompleteSetup, MsgTitle, Icon::Information);
             return stop(dialog);
         }

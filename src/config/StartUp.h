@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ini.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +38,8 @@ enum class LogInResult {
 
 // The OK action of the name-entry dialog at start-up: settings file, user list and name
 // matching, the first-run and new-name setups, and the check for the client program.
-LogInResult logIn(const QString& typedName, const NameDialogSteps& dialog);
+LogInResult logIn(
+    const QString& typedName, const NameDialogSteps& dialog, const SetupDialogs& setups);
 
 // The leftover-mail part of the main window's load: the letter files in ArchivePath left by
 // an earlier run.

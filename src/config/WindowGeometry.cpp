@@ -4,6 +4,8 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -27,8 +29,8 @@ namespace {
 MainWindowGeometry restoredGeometry(const StoredGeometry& stored, int screenPixelsX,
     int screenPixelsY, int twipsPerPixelX, int twipsPerPixelY)
 {
-    const qint64 screenTwipsX = qint64(screenPixelsX) * twipsPerPixelX;
-    const qint64 screenTwipsY = qint64(screenPixelsY) * twipsPerPixelY;
+    const qint64 screenTwipsX = platform::pixelsToTwips(screenPixelsX, twipsPerPixelX);
+    const qint64 screenTwipsY = platform::pixelsToTwips(screenPixelsY, twipsPerPixelY);
 
     // Without stored values the window covers 0.9 by 0.85 of the screen, centred.
     qint64 width = qint64(screenTwipsX * 0.9);
@@ -47,11 +49,12 @@ MainWindowGeometry restoredGeometry(const StoredGeometry& stored, int screenPixe
         height = *v;
 
     MainWindowGeometry geometry;
-    const auto toPixels
-        = [](qint64 twips, int perPixel) { return qRound(double(twips) / perPixel); };
-    geometry.outer = QRect(toPixels(left, twipsPerPixelX), toPixels(top, twipsPerPixelY),
-        int(qBound<qint64>(qint64(1), toPixels(width, twipsPerPixelX), LargestWindowPixels)),
-        int(qBound<qint64>(qint64(1), toPixels(height, twipsPerPixelY), LargestWindowPixels)));
+    geometry.outer = QRect(platform::twipsToPixels(left, twipsPerPixelX),
+        platform::twipsToPixels(top, twipsPerPixelY),
+        int(qBound<qint64>(
+            qint64(1), platform::twipsToPixels(width, twipsPerPixelX), LargestWindowPixels)),
+        int(qBound<qint64>(
+            qint64(1), platform::twipsToPixels(height, twipsPerPixelY), LargestWindowPixels)));
 
     // The state: text that is no number is the normal state, a number that is no state is
     // ignored.
@@ -97,10 +100,13 @@ QList<QPair<QString, QString>> windowPositionValues(
     if (maximised)
         return { { WindowStateKey, QStringLiteral("2") } };
     return {
-        { WindowLeftKey, signedDecimal(qint64(outerPixels.left()) * twipsPerPixelX) },
-        { WindowTopKey, signedDecimal(qint64(outerPixels.top()) * twipsPerPixelY) },
-        { WindowWidthKey, signedDecimal(qint64(outerPixels.width()) * twipsPerPixelX) },
-        { WindowHeightKey, signedDecimal(qint64(outerPixels.height()) * twipsPerPixelY) },
+        { WindowLeftKey,
+            signedDecimal(platform::pixelsToTwips(outerPixels.left(), twipsPerPixelX)) },
+        { WindowTopKey, signedDecimal(platform::pixelsToTwips(outerPixels.top(), twipsPerPixelY)) },
+        { WindowWidthKey,
+            signedDecimal(platform::pixelsToTwips(outerPixels.width(), twipsPerPixelX)) },
+        { WindowHeightKey,
+            signedDecimal(platform::pixelsToTwips(outerPixels.height(), twipsPerPixelY)) },
         { WindowStateKey, QStringLiteral("0") },
     };
 }

@@ -117,35 +117,6 @@ Keyword HeaderKeyword(std::string_view line)
     return line.empty() ? Keyword::Blank : Keyword::None;
 }
 
-std::string_view keywordName(Keyword keyword)
-{
-    switch (keyword) {
-    case Keyword::Subj:
-        return "Subj:";
-    case Keyword::Subject:
-        return "Subject:";
-    case Keyword::Date:
-        return "Date:";
-    case Keyword::From:
-        return "From:";
-    case Keyword::Sender:
-        return "Sender:";
-    case Keyword::ResentFrom:
-        return "Resent-From:";
-    case Keyword::ReplyTo:
-        return "Reply-to:";
-    case Keyword::To:
-        return "To:";
-    case Keyword::CC:
-        return "CC:";
-    case Keyword::Blank:
-        return "Blank";
-    case Keyword::None:
-        break;
-    }
-    return "None";
-}
-
 std::string_view SkipLeadingControls(std::string_view text)
 {
     std::size_t i = 0;

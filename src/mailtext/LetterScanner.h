@@ -16,8 +16,6 @@ enum class Keyword { Subj, Subject, Date, From, Sender, ResentFrom, ReplyTo, To,
 // keyword whose characters begin the line, letter case ignored; Blank for an empty
 // line; None for anything else (a line that starts with a space is None).
 Keyword HeaderKeyword(std::string_view line);
-// The table's name of a result: "Subj:", "Subject:", ... "CC:", "Blank", "None".
-std::string_view keywordName(Keyword keyword);
 
 // `text` from its first byte that is none of backspace, tab, line feed and carriage
 // return; empty when there is none. Spaces are not skipped.

@@ -1,8 +1,5 @@
 #include "Reply.h"
 
-#include "config/Ini.h"
-#include "config/SettingsKeys.h"
-
 namespace mailtext {
 
 namespace {
@@ -21,14 +18,6 @@ namespace {
     }
 
 } // namespace
-
-void resetMailTextState() { ServiceMailSuffix = DefaultServiceMailSuffix; }
-
-void loadServiceMailSuffix(const QString& screenName)
-{
-    QString value = config::GetIni(screenName, config::ServiceMailSuffixKey);
-    ServiceMailSuffix = value == QLatin1String("?") ? DefaultServiceMailSuffix : value.toLower();
-}
 
 QString StripDomain(const QString& list, const QString& suffix)
 {

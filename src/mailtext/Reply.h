@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailTextState.h"
+#include "config/Settings.h"
 
 #include <QString>
 
@@ -9,14 +9,10 @@
 // the reply lives with the read window.
 namespace mailtext {
 
-// Reads "service mail suffix" of the screen name's section; a missing or empty key
-// keeps the built-in suffix. The value is lower-cased, as the rules compare it.
-void loadServiceMailSuffix(const QString& screenName);
-
 // Whom a reply is written by: the screen name in use and the service's mail suffix.
 struct ReplyUser {
     QString screenName;
-    QString mailSuffix = DefaultServiceMailSuffix;
+    QString mailSuffix = config::DefaultServiceMailSuffix;
 };
 
 // The list with every occurrence of `suffix` cut out (exact letter case).

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace platform {
 
@@ -17,18 +16,6 @@ public:
     // Partial-keyword search of the index; an empty key shows the whole index.
     virtual void searchKeyword(const QString& key) = 0;
     virtual void quit() = 0;
-};
-
-class RecordingHelp : public Help {
-public:
-    void showTopic(int topic) override { calls.append(QStringLiteral("topic %1").arg(topic)); }
-    void showContents() override { calls.append(QStringLiteral("contents")); }
-    void searchKeyword(const QString& key) override
-    {
-        calls.append(QStringLiteral("search ") + key);
-    }
-    void quit() override { calls.append(QStringLiteral("quit")); }
-    QStringList calls;
 };
 
 } // namespace platform

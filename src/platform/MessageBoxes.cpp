@@ -27,20 +27,4 @@ Answer defaultAnswerOf(const MessageBox& box)
     return answers.value(int(box.defaultButton), answers.first());
 }
 
-Answer ScriptedMessageBoxes::show(const MessageBox& box)
-{
-    m_shown.append(box);
-    if (!m_script.isEmpty())
-        return m_script.takeFirst();
-    return defaultAnswerOf(box);
-}
-
-QStringList ScriptedMessageBoxes::texts() const
-{
-    QStringList result;
-    for (const MessageBox& box : m_shown)
-        result.append(box.text);
-    return result;
-}
-
 } // namespace platform

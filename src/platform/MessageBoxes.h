@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
-// The message boxes through which the logic asks and tells the user, and their test double.
+// The message boxes through which the logic asks and tells the user.
 namespace platform {
 
 enum class Icon { None, Information, Warning, Question, Stop };
@@ -37,23 +36,5 @@ inline const QString MessageTitle = QStringLiteral("Postlyne! Message");
 QVector<Answer> answersOf(Buttons buttons);
 // What pressing Enter answers; a default button the box lacks gives its first.
 Answer defaultAnswerOf(const MessageBox& box);
-
-// Test double: answers from a script (then the default button), and a record of every box.
-class ScriptedMessageBoxes : public MessageBoxes {
-public:
-    Answer show(const MessageBox& box) override;
-    void script(std::initializer_list<Answer> answers) { m_script += QVector<Answer>(answers); }
-    const QVector<MessageBox>& shown() const { return m_shown; }
-    QStringList texts() const;
-    void clear()
-    {
-        m_shown.clear();
-        m_script.clear();
-    }
-
-private:
-    QVector<Answer> m_script;
-    QVector<MessageBox> m_shown;
-};
 
 } // namespace platform

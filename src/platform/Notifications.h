@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 // Desktop notifications: a short note in the desktop's own corner, for things the user
 // should hear of while looking at another program.
@@ -23,21 +22,5 @@ void setNotifications(Notifications* notifications);
 // The freedesktop Notifications service over D-Bus: on the session bus, or on the bus
 // at `busAddress` when one is given.
 std::unique_ptr<Notifications> createDesktopNotifications(const QString& busAddress = {});
-
-// The tests' double: records each note.
-class RecordingNotifications : public Notifications {
-public:
-    struct Note {
-        QString summary;
-        QString body;
-    };
-    bool notify(const QString& summary, const QString& body) override
-    {
-        notes.push_back({ summary, body });
-        return serviceRuns;
-    }
-    std::vector<Note> notes;
-    bool serviceRuns = true;
-};
 
 } // namespace platform

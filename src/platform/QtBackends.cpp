@@ -191,6 +191,7 @@ namespace {
                 while (QApplication::overrideCursor())
                     QApplication::restoreOverrideCursor();
         }
+        QDateTime currentDateTime() override { return QDateTime::currentDateTime(); }
 
     private:
         static int twipsPerPixel(bool horizontal)

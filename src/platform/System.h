@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 
@@ -21,30 +22,27 @@ public:
     virtual unsigned winFlags() = 0;
     virtual void beep() = 0;
     virtual void setBusyCursor(bool busy) = 0;
+    // The local date and time, as the archives' entries note it.
+    virtual QDateTime currentDateTime() = 0;
 };
 
 enum WinFlag : unsigned { WinFlagEnhancedMode = 32, WinFlagCoprocessor = 1024 };
 
-// A fixed system for tests: a 1024 x 768 screen at 15 twips per pixel.
-class FakeSystem : public System {
-public:
-    QSize screenPixels() override { return screen; }
-    int twipsPerPixelX() override { return twips; }
-    int twipsPerPixelY() override { return twips; }
-    int frameWidth() override { return 4; }
-    int frameHeight() override { return 4; }
-    int captionHeight() override { return 20; }
-    qint64 freeMemoryBytes() override { return freeMemory; }
-    unsigned winFlags() override { return flags; }
-    void beep() override { ++beeps; }
-    void setBusyCursor(bool busy) override { busyCursor = busy; }
-
-    QSize screen { 1024, 768 };
-    int twips = 15;
-    qint64 freeMemory = 3000000;
-    unsigned flags = WinFlagEnhancedMode | WinFlagCoprocessor;
-    int beeps = 0;
-    bool busyCursor = false;
-};
+// Twips (1440 to the inch) are the unit of the window designs and of the stored window
+// places; a screen's factor in twips per pixel turns them into whole pixels. A factor
+// that is not positive (no screen known yet) counts as that of 96 dots per inch.
+inline constexpr int DefaultTwipsPerPixel = 15;
+inline int usableTwipsPerPixel(int twipsPerPixel)
+{
+    return twipsPerPixel > 0 ? twipsPerPixel : DefaultTwipsPerPixel;
+}
+inline int twipsToPixels(qint64 twips, int twipsPerPixel)
+{
+    return int(qRound64(double(twips) / usableTwipsPerPixel(twipsPerPixel)));
+}
+inline qint64 pixelsToTwips(qint64 pixels, int twipsPerPixel)
+{
+    return pixels * usableTwipsPerPixel(twipsPerPixel);
+}
 
 } // namespace platform

@@ -113,21 +113,9 @@ namespace {
         }
     };
 
-    Volumes* g_current = nullptr;
-    std::unique_ptr<Volumes> g_owned;
-
 } // namespace
 
-Volumes& volumes()
-{
-    if (!g_current) {
-        g_owned = std::make_unique<StorageInfoVolumes>();
-        g_current = g_owned.get();
-    }
-    return *g_current;
-}
-
-void setVolumes(Volumes* v) { g_current = v; }
+std::unique_ptr<Volumes> createMountedVolumes() { return std::make_unique<StorageInfoVolumes>(); }
 
 int volumeIndexOf(const QVector<Volume>& list, const QString& path)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 // The mounted volumes of this system, which the setup dialogs offer in their drive
 // boxes as the old system offered its drive letters.
@@ -23,27 +24,14 @@ public:
     virtual int check(const QString& rootPath) = 0;
 };
 
+// The production backend: the volumes Qt finds mounted, without the system's own.
+std::unique_ptr<Volumes> createMountedVolumes();
+
 Volumes& volumes();
 void setVolumes(Volumes* volumes); // tests; ownership stays with the caller
 
 // The index in `list` of the volume that holds `path` (the longest root that is a
 // prefix of it), or -1 when none does.
 int volumeIndexOf(const QVector<Volume>& list, const QString& path);
-
-// Test double: a fixed list of volumes; roots in `unreadable` fail with `error`.
-class FakeVolumes : public Volumes {
-public:
-    QVector<Volume> mounted() override { return list; }
-    int check(const QString& rootPath) override
-    {
-        ++checks;
-        return unreadable.contains(rootPath) ? error : 0;
-    }
-
-    QVector<Volume> list { Volume { QStringLiteral("/"), QString() } };
-    QSet<QString> unreadable;
-    int error = 71;
-    int checks = 0;
-};
 
 } // namespace platform

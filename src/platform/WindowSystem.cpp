@@ -50,23 +50,15 @@ namespace {
 
 } // namespace
 
-namespace {
-
-    // The desktop's window system when Postlyne runs on X11 (which may still turn
-    // out to have no display: every call then fails), for a client of X11 or one
-    // under Wine; a program on another Qt platform gets none.
-    std::unique_ptr<WindowSystem> createDefaultWindowSystem()
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            return std::make_unique<UnavailableWindowSystem>();
-        return std::make_unique<wine::ClientWindowSystem>();
-    }
-
-    WindowSystem* g_current = nullptr;
-    std::unique_ptr<WindowSystem> g_owned;
-    std::function<QString()> g_clientProgram;
-
-} // namespace
+// The desktop's window system when Postlyne runs on X11 (which may still turn out to have no
+// display: every call then fails), for a client of X11 or one under Wine; a program on
+// another Qt platform gets none.
+std::unique_ptr<WindowSystem> createDesktopWindowSystem()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::make_unique<UnavailableWindowSystem>();
+    return std::make_unique<wine::ClientWindowSystem>();
+}
 
 QString cutCaption(QString caption, int limit)
 {
@@ -79,24 +71,5 @@ QString cutCaption(QString caption, int limit)
     }
     return caption;
 }
-
-void setClientProgramLocator(std::function<QString()> locator)
-{
-    g_clientProgram = std::move(locator);
-}
-
-QString clientProgram() { return g_clientProgram ? g_clientProgram() : QString(); }
-
-WindowSystem& windowSystem()
-{
-    if (!g_current) {
-        if (!g_owned)
-            g_owned = createDefaultWindowSystem();
-        g_current = g_owned.get();
-    }
-    return *g_current;
-}
-
-void setWindowSystem(WindowSystem* ws) { g_current = ws; }
 
 } // namespace platform

@@ -5,13 +5,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 // The window system as the client driver needs it: other programs' top-level
 // windows, keystroke strings for the active window, the clipboard's plain text and
 // the mouse pointer. Logic reaches them only through platform::windowSystem();
-// tests install a RecordingWindowSystem (RecordingWindowSystem.h).
+// tests install a recording double (tests/doubles/RecordingWindowSystem.h).
 namespace platform {
 
 // A top-level window of another program; 0 means none.
@@ -146,6 +147,10 @@ QString cutCaption(QString caption, int limit);
 // a program of this desktop.
 void setClientProgramLocator(std::function<QString()> locator);
 QString clientProgram();
+
+// The production backend: the desktop's window system (X11, and Wine for a Windows client),
+// or one where every call fails when there is no display.
+std::unique_ptr<WindowSystem> createDesktopWindowSystem();
 
 WindowSystem& windowSystem();
 // Installs a backend (tests: a double); nullptr goes back to the real one.

@@ -48,11 +48,6 @@ QString recoveryFileName(int number)
     return numberedName(QStringLiteral("~in"), number, QStringLiteral(".byy"));
 }
 
-QString nextSessionNumberPattern(int number)
-{
-    return numberedName(QStringLiteral("~in$?"), number, QStringLiteral(".bby"));
-}
-
 QString archiveFile(const QString& name)
 {
     return platform::joinPath(config::User.ArchivePath, name);

@@ -40,8 +40,6 @@ inline const QString IncomingPattern = QStringLiteral("~in???.bby");
 inline const QString NextSessionPattern = QStringLiteral("~in$?*.bby");
 inline const QString LeftoverNextSessionPattern = QStringLiteral("~in$????.bby");
 inline const QString RecoveryPattern = QStringLiteral("~in???.byy");
-// "~in$?" + number + ".bby": the next-session file of one number, either kind.
-QString nextSessionNumberPattern(int number);
 
 // Whose letter is written: a write window's ("From: " is always CurrentScreenName,
 // an "Attached File: " line when AttachedFile is set) or the read window's ("From: "

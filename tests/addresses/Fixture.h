@@ -2,8 +2,8 @@
 
 #include "addresses/AddressLists.h"
 #include "config/Settings.h"
-#include "platform/FaultyFiles.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QTemporaryDir>

@@ -6,10 +6,10 @@
 
 #include "config/ErrorPrompts.h"
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
@@ -36,8 +36,8 @@ QByteArray heading()
         + "\r\n=======================================\r\n";
 }
 
-// The settings of the archives, in `dir`, and the fixed clock.
-void useArchivesIn(const QString& dir)
+// The settings of the archives, in `dir`, and the fixed clock of `environment`.
+void useArchivesIn(const QString& dir, platform::TestEnvironment& environment)
 {
     config::resetSettingsState();
     store::resetMailState();
@@ -45,7 +45,7 @@ void useArchivesIn(const QString& dir)
     config::User.InArchiveName = QStringLiteral("inmail.txt");
     config::User.OutArchiveName = QStringLiteral("outmail.txt");
     config::User.MaxArchiveSize = 1000000;
-    setClock(fixedMoment);
+    environment.system.fixedNow = fixedMoment();
 }
 
 const store::LetterRecord OutgoingLetter { {}, QStringLiteral("bob"), {}, QStringLiteral("s"), {},
@@ -110,15 +110,14 @@ private slots:
     void init()
     {
         m_dir = new QTemporaryDir;
-        useArchivesIn(m_dir->path());
+        m_env = std::make_unique<platform::TestEnvironment>();
+        useArchivesIn(m_dir->path(), *m_env);
         m_posix = platform::createPosixFileSystem();
         m_faulty = std::make_unique<platform::FaultyFileSystem>(*m_posix);
-        m_env = std::make_unique<platform::TestEnvironment>();
         platform::setFiles(m_faulty.get());
     }
     void cleanup()
     {
-        setClock(nullptr);
         m_env.reset();
         delete m_dir;
     }
@@ -357,6 +356,11 @@ private slots:
         QTest::newRow("in-late-full-at-close")
             << false << int(Op::Close) << "inmail" << int(platform::ErrDiskFull) << true
             << QList<Answer> {} << QStringList { full } << true;
+        // A failed close has closed the archive all the same: Retry opens it again and
+        // writes the entry once more, in place of the part in doubt.
+        QTest::newRow("in-failed-close-retry")
+            << false << int(Op::Close) << "inmail" << int(platform::ErrDiskNotReady) << false
+            << QList<Answer> { Answer::Retry } << QStringList { retryDisk } << false;
         // A failed flush leaves the entry in doubt: Retry writes it again, once.
         QTest::newRow("in-failed-flush-retry")
             << false << int(Op::Flush) << "inmail" << int(platform::ErrDiskNotReady) << false
@@ -516,8 +520,8 @@ bool fillDisk(const QString& dir, QByteArray& letter)
 int runArchiveChild(const QByteArray& scenario)
 {
     const QString dir = testsupport::childDirectory();
-    useArchivesIn(dir);
     platform::TestEnvironment environment;
+    useArchivesIn(dir, environment);
     const bool outgoing = scenario.endsWith("save");
     const QString archive
         = dir + (outgoing ? QStringLiteral("/outmail.txt") : QStringLiteral("/inmail.txt"));

@@ -7,7 +7,7 @@
 #include "client/SentLetters.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/LetterFiles.h"
 #include "store/MailState.h"

@@ -5,7 +5,7 @@
 #include "client/GetMail.h"
 #include "client/Logon.h"
 #include "config/ErrorPrompts.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "client/ClientDriver.h"
 
 #include "config/Settings.h"
+#include "doubles/RecordingWindowSystem.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/RecordingWindowSystem.h"
 
 #include <QTest>
 
@@ -236,31 +236,6 @@ private slots:
         m_ws.windows.clear();
         QCOMPARE(client::lookUpClient(), platform::WindowHandle(0));
         QCOMPARE(Session.ClientHwnd, platform::WindowHandle(0));
-    }
-
-    void pointerConfinement_data()
-    {
-        QTest::addColumn<int>("centre");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("centred") << int(CentrePointer::Yes)
-                                 << QStringList { "cursor 420,290", "clip 100,50,741,531",
-                                        "release clip" };
-        QTest::newRow("not-centred")
-            << int(CentrePointer::No) << QStringList { "clip 100,50,741,531", "release clip" };
-    }
-    void pointerConfinement()
-    {
-        QFETCH(int, centre);
-        QFETCH(QStringList, expected);
-        // Odd sizes: the centre is found with integer halves.
-        m_ws.windows << ScriptedWindow { 7, QStringLiteral("AOL Frame"), Caption, false,
-            WindowRect { 100, 50, 741, 531 } };
-        WindowRect measured;
-        QVERIFY(confinePointerToWindow(7, CentrePointer(centre), &measured));
-        QCOMPARE(measured, (WindowRect { 100, 50, 741, 531 }));
-        releasePointer();
-        QCOMPARE(m_ws.pointerCalls, expected);
-        QVERIFY(!confinePointerToWindow(8, CentrePointer::Yes));
     }
 
 private:

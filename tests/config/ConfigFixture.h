@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -55,6 +55,18 @@ private slots:
         QCOMPARE(int(g.state), state);
     }
 
+    // A screen whose factor is not known yet (0) is taken for one of 15 twips per pixel.
+    void unknownFactorCountsAsFifteen()
+    {
+        const StoredGeometry values { " 1500", " 750", " 7500", " 6000", "0" };
+        QCOMPARE(restoredGeometry(values, 1024, 768, 0, 0).outer, QRect(100, 50, 500, 400));
+        QCOMPARE(
+            restoredGeometry(StoredGeometry { "?", "?", "?", "?", "?" }, 1024, 768, 0, 0).outer,
+            QRect(51, 58, 922, 653));
+        QCOMPARE(windowPositionValues(false, QRect(100, 50, 500, 400), 0, 0),
+            windowPositionValues(false, QRect(100, 50, 500, 400), 15, 15));
+    }
+
     void fitOnScreen_data()
     {
         QTest::addColumn<QRect>("outer");

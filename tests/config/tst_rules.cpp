@@ -72,12 +72,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, valid);
-        NameIsValid = !valid; // the rule sets it itself
         QCOMPARE(archiveNameIsValid(name), valid);
-        QCOMPARE(NameIsValid, valid);
     }
 
-    void validDosNameOnlyClears_data()
+    void validDosName_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("valid");
@@ -86,17 +84,11 @@ private slots:
         QTest::newRow("empty-extension") << "a." << false;
         QTest::newRow("blank-is-not-its-business") << "a b" << true;
     }
-    void validDosNameOnlyClears()
+    void validDosName()
     {
         QFETCH(QString, name);
         QFETCH(bool, valid);
-        NameIsValid = true;
-        ValidDosName(name);
-        QCOMPARE(NameIsValid, valid);
-        // It never sets the flag: a name cleared before stays cleared.
-        NameIsValid = false;
-        ValidDosName(name);
-        QCOMPARE(NameIsValid, false);
+        QCOMPARE(ValidDosName(name), valid);
     }
 
     void signedDecimal_data()

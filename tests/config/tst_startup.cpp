@@ -3,7 +3,7 @@
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/StartUp.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 
 using namespace config;
 using platform::Answer;
@@ -13,20 +13,19 @@ namespace {
 int g_setupDialogRuns = 0;
 int g_userSetupRuns = 0;
 bool g_setupCancels = false;
-QString g_setupWritesProgramPath; // the stand-in setup makes the client directory valid
 
-void setupDialog()
+// Stand-ins for the setup dialogs that count their runs and give the scripted answer.
+SetupDialogs standInSetups()
 {
-    ++g_setupDialogRuns;
-    SetupCancelled = g_setupCancels;
-}
-
-void userSetup()
-{
-    ++g_userSetupRuns;
-    SetupCancelled = g_setupCancels;
-    if (!g_setupWritesProgramPath.isEmpty())
-        User.ProgramPath = g_setupWritesProgramPath;
+    auto answer = [] { return g_setupCancels ? SetupAnswer::Cancelled : SetupAnswer::Done; };
+    return { [answer] {
+                ++g_userSetupRuns;
+                return answer();
+            },
+        [answer] {
+            ++g_setupDialogRuns;
+            return answer();
+        } };
 }
 
 struct DialogLog {
@@ -47,14 +46,6 @@ private slots:
     {
         g_setupDialogRuns = g_userSetupRuns = 0;
         g_setupCancels = false;
-        g_setupWritesProgramPath.clear();
-        setRunSetupDialogHandler(setupDialog);
-        setRunUserSetupHandler(userSetup);
-    }
-    void cleanup()
-    {
-        setRunSetupDialogHandler(nullptr);
-        setRunUserSetupHandler(nullptr);
     }
 
     void firstRunWelcomesAndRunsSetup()
@@ -62,8 +53,8 @@ private slots:
         ConfigFixture fixture;
         DialogLog dialog;
         g_setupCancels = true;
-        QCOMPARE(logIn("Guest", dialog.steps_()), LogInResult::Stopped);
-        QVERIFY(FirstRun);
+        QCOMPARE(logIn("Guest", dialog.steps_(), standInSetups()), LogInResult::Stopped);
+        QVERIFY(Run.FirstRun);
         QCOMPARE(fixture.boxes.texts(),
             QStringList({ "Welcome to Postlyne! Please take a moment to set your preferences. "
                           "Click OK to run setup.",
@@ -99,12 +90,11 @@ private slots:
                 .arg(client)
                 .toUtf8());
         DialogLog dialog;
-        QCOMPARE(logIn(typed, dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn(typed, dialog.steps_(), standInSetups()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, stored);
         QCOMPARE(User.ProgramPath, client + '/');
-        QVERIFY(UserList.isEmpty());
         QVERIFY(fixture.boxes.shown().isEmpty());
-        QVERIFY(!FirstRun);
+        QVERIFY(!Run.FirstRun);
         QCOMPARE(g_setupDialogRuns + g_userSetupRuns, 0);
     }
 
@@ -121,11 +111,11 @@ private slots:
         settings += "[Member 30]\nprogram path=" + client.toUtf8() + "\n";
         fixture.writeSettings(settings);
         DialogLog dialog;
-        QCOMPARE(logIn("member30", dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn("member30", dialog.steps_(), standInSetups()), LogInResult::OpenMainWindow);
         QCOMPARE(CurrentScreenName, QStringLiteral("Member 30"));
-        readUserList();
-        QCOMPARE(UserCount, 30);
-        QCOMPARE(UserList.last(), QStringLiteral("Member 30"));
+        const QStringList users = readUserList();
+        QCOMPARE(users.size(), 30);
+        QCOMPARE(users.last(), QStringLiteral("Member 30"));
     }
 
     void unknownName_data()
@@ -148,7 +138,7 @@ private slots:
         fixture.boxes.script({ answer });
         g_setupCancels = true;
         DialogLog dialog;
-        QCOMPARE(logIn(typed, dialog.steps_()), LogInResult::Stopped);
+        QCOMPARE(logIn(typed, dialog.steps_(), standInSetups()), LogInResult::Stopped);
         QCOMPARE(fixture.boxes.texts(),
             QStringList { "This Screen Name - " + typed
                 + " hasn't been established. \nDo you want to set up a new one?" });
@@ -185,7 +175,7 @@ private slots:
         fixture.writeSettings(settings);
         g_setupCancels = setupCancels;
         DialogLog dialog;
-        QCOMPARE(int(logIn("jo", dialog.steps_())), result);
+        QCOMPARE(int(logIn("jo", dialog.steps_(), standInSetups())), result);
         QStringList expected { "Can't find waol.exe in the directory specified" };
         if (setupCancels)
             expected << "You MUST complete the setup procedure to continue.";
@@ -257,7 +247,7 @@ private slots:
         ConfigFixture::writeFile(User.ArchivePath + temp + "3d4c", "half a letter");
         ConfigFixture::writeFile(User.ArchivePath + "friends.adr", "ann");
         DialogLog dialog;
-        QCOMPARE(logIn("jo", dialog.steps_()), LogInResult::OpenMainWindow);
+        QCOMPARE(logIn("jo", dialog.steps_(), standInSetups()), LogInResult::OpenMainWindow);
         QVERIFY(!QFile::exists(fixture.path(temp + "1f2e")));
         QVERIFY(QFile::exists(fixture.settingsPath()));
         lookForLeftoverMail({ [] {}, [] {}, [] {} });

@@ -153,8 +153,7 @@ int runUnreadableChild(const QString& settingsPath)
     result.insert("write", config::WriteIni("Jo", "Online Buttons", " 5"));
     result.insert("after", config::GetIni("Jo", "Online Buttons"));
     result.insert("delete", config::deleteIniSection("Amy"));
-    config::readUserList();
-    result.insert("users", config::UserCount);
+    result.insert("users", int(config::readUserList().size()));
     result.insert("messages", QJsonArray::fromStringList(environment.boxes.texts()));
     std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;

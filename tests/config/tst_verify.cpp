@@ -2,20 +2,28 @@
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/ScriptedMessageBoxes.h"
 
 using namespace config;
+
+Q_DECLARE_METATYPE(config::ArchiveFolderCheck)
+Q_DECLARE_METATYPE(config::SettingsProblem)
 
 namespace {
 
 int g_setupRuns = 0;
-QString g_repairedArchivePath; // what the stand-in setup puts into ArchivePath, when set
+QString g_repairedArchivePath; // what the stand-in setup stores as the archive path, when set
 
-void recordingSetup()
+// The stand-in for the preferences: counts its runs and repairs the archive path as the user
+// would, in the settings file.
+SetupAnswer recordingSetup()
 {
     ++g_setupRuns;
-    if (!g_repairedArchivePath.isEmpty())
-        User.ArchivePath = g_repairedArchivePath;
+    if (g_repairedArchivePath.isEmpty())
+        return SetupAnswer::Cancelled;
+    WriteIni(CurrentScreenName, QStringLiteral("archive path"), g_repairedArchivePath);
+    return SetupAnswer::Done;
 }
 
 const QStringList GoodSection {
@@ -77,9 +85,7 @@ private slots:
     {
         g_setupRuns = 0;
         g_repairedArchivePath.clear();
-        setRunUserSetupHandler(recordingSetup);
     }
-    void cleanup() { setRunUserSetupHandler(nullptr); }
 
     void brokenValues_data()
     {
@@ -188,7 +194,7 @@ private slots:
         fixture.writeSettings(settingsWith(changes, archive));
         CurrentScreenName = QStringLiteral("Jo");
 
-        VerifyIniInfo();
+        VerifyIniInfo(recordingSetup);
 
         QCOMPARE(reportTexts(fixture.boxes), reports);
         for (const auto& box : fixture.boxes.shown()) {
@@ -210,6 +216,91 @@ private slots:
         QCOMPARE(User.ArchivePath, archive + '/');
     }
 
+    // The one read of a section that the start-up, the setup's closing check and the
+    // preferences share: which problems it finds, and the values it gives.
+    void readUserSettings_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<ArchiveFolderCheck>("check");
+        QTest::addColumn<QList<SettingsProblem>>("problems");
+        QTest::addColumn<QString>("stored"); // the first problem's stored text
+        // ArchivePath relative to the temporary directory, OnlineButtons, MaxArchiveSize,
+        // Waol20, ServiceMailSuffix.
+        QTest::addColumn<QString>("values");
+        using P = SettingsProblem;
+        const auto look = ArchiveFolderCheck::Look;
+        QTest::newRow("good") << QStringList {} << look << QList<P> {} << QString()
+                              << "archive/ 3 45000 1 @aol.com";
+        QTest::newRow("suffix-lower-cased")
+            << QStringList { "+service mail suffix=@Example.NET" } << look << QList<P> {}
+            << QString() << "archive/ 3 45000 1 @example.net";
+        QTest::newRow("archive-path-missing")
+            << QStringList { "archive path" } << look << QList<P> { P::ArchivePathUnknown } << "?"
+            << "? 3 45000 1 @aol.com";
+        QTest::newRow("archive-path-gone") << QStringList { "archive path=%D/gone" } << look
+                                           << QList<P> { P::ArchivePathInvalid } << "%D/gone"
+                                           << "gone/ 3 45000 1 @aol.com";
+        QTest::newRow("archive-path-gone-not-looked-at")
+            << QStringList { "archive path=%D/gone" } << ArchiveFolderCheck::Skip << QList<P> {}
+            << QString() << "gone/ 3 45000 1 @aol.com";
+        QTest::newRow("buttons-out-of-range-mean-the-first")
+            << QStringList { "Online Buttons= 9" } << look << QList<P> { P::OnlineButtonsInvalid }
+            << "9"
+            << "archive/ 0 45000 1 @aol.com";
+        QTest::newRow("size-zero-means-30000") << QStringList { "maximum archive size=0" } << look
+                                               << QList<P> { P::MaxArchiveSize } << "0"
+                                               << "archive/ 3 30000 1 @aol.com";
+        QTest::newRow("version-in-any-letter-case")
+            << QStringList { "waol20=On" } << look << QList<P> {} << QString()
+            << "archive/ 3 45000 1 @aol.com";
+        QTest::newRow("every-problem-in-reading-order")
+            << QStringList { "archive path", "incoming archive=a b", "outgoing archive",
+                   "Online Buttons", "maximum archive size=x", "archive incoming=yes",
+                   "archive outgoing=", "auto logon=2" }
+            << look
+            << QList<P> { P::ArchivePathUnknown, P::IncomingArchiveName, P::OutgoingArchiveName,
+                   P::OnlineButtonsMissing, P::MaxArchiveSize, P::ArchiveIncoming,
+                   P::ArchiveOutgoing, P::AutoLogon }
+            << "?"
+            << "? 0 30000 1 @aol.com";
+    }
+    void readUserSettings()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(ArchiveFolderCheck, check);
+        QFETCH(QList<SettingsProblem>, problems);
+        QFETCH(QString, stored);
+        QFETCH(QString, values);
+        ConfigFixture fixture;
+        const QString archive = fixture.makeDirectory("archive");
+        changes.replaceInStrings("%D", fixture.dir.path());
+        stored.replace("%D", fixture.dir.path());
+        fixture.writeSettings(settingsWith(changes, archive));
+
+        const UserSettingsRead read = config::readUserSettings(QStringLiteral("Jo"), check);
+
+        QList<SettingsProblem> found;
+        for (const SettingsReport& report : read.problems)
+            found << report.kind;
+        QCOMPARE(found, problems);
+        if (!problems.isEmpty())
+            QCOMPARE(read.problems.first().stored, stored);
+        const UserSettings& user = read.settings;
+        QString path = user.ArchivePath;
+        path.remove(fixture.dir.path() + '/');
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(path == "?/" ? "?" : path)
+                     .arg(user.OnlineButtons)
+                     .arg(user.MaxArchiveSize)
+                     .arg(int(user.Waol20))
+                     .arg(user.ServiceMailSuffix),
+            values);
+        // Reading reports nothing by itself and takes up nothing.
+        QVERIFY(fixture.boxes.shown().isEmpty());
+        QCOMPARE(User.ArchivePath, QString());
+        QVERIFY(!read.programPathStored);
+    }
+
     void lineOfHundredThousandCharactersAndNoFinalNewline()
     {
         ConfigFixture fixture;
@@ -219,7 +310,7 @@ private slots:
         content.chop(1);
         fixture.writeSettings(content);
         CurrentScreenName = QStringLiteral("Jo");
-        VerifyIniInfo();
+        VerifyIniInfo(recordingSetup);
         QCOMPARE(reportTexts(fixture.boxes),
             QStringList { "The Archive filename for your incoming mail is missing or invalid" });
         QCOMPARE(User.InArchiveName.size(), 254); // what the old buffer let through
@@ -235,7 +326,7 @@ private slots:
             junk += char((i * 37 + 11) % 256 == '\n' ? 0 : (i * 37 + 11) % 256);
         fixture.writeSettings(junk + '\n' + settingsWith({}, archive));
         CurrentScreenName = QStringLiteral("Jo");
-        VerifyIniInfo();
+        VerifyIniInfo(recordingSetup);
         QCOMPARE(reportTexts(fixture.boxes), QStringList {});
         QCOMPARE(User.MaxArchiveSize, 45000);
     }
@@ -265,7 +356,7 @@ private slots:
         // Without a repair the program ends.
         bool ended = false;
         try {
-            VerifyIniInfo();
+            VerifyIniInfo(recordingSetup);
         } catch (const platform::ProgramEnded&) {
             ended = true;
         }
@@ -278,7 +369,7 @@ private slots:
         // With a repair it goes on, with the repaired directory.
         fixture.boxes.clear();
         g_repairedArchivePath = fixture.makeDirectory("repaired");
-        VerifyIniInfo();
+        VerifyIniInfo(recordingSetup);
         QCOMPARE(reportTexts(fixture.boxes), QStringList { report });
         QCOMPARE(User.ArchivePath, g_repairedArchivePath + '/');
     }
@@ -322,7 +413,7 @@ private slots:
             fixture.boxes.script({ a });
         bool ended = false;
         try {
-            VerifyIniInfo();
+            VerifyIniInfo(recordingSetup);
         } catch (const platform::ProgramEnded&) {
             ended = true;
         }

@@ -11,6 +11,8 @@
 #include "client/GetMail.h"
 #include "client/Logon.h"
 #include "config/Settings.h"
+#include "doubles/RecordingNotifications.h"
+#include "doubles/RecordingProcess.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -274,7 +276,8 @@ private:
         if (!desktop || !desktop->wine())
             return 0;
         return desktop->wine()
-            ->ask({ QStringLiteral("x11"), QString::number(client::Session.ClientHwnd) })
+            ->ask(platform::wine::protocol::Command::X11,
+                { QString::number(client::Session.ClientHwnd) })
             .value()
             .toULongLong();
     }

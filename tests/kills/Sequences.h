@@ -12,8 +12,8 @@
 #include "client/Logon.h"
 #include "config/Ini.h"
 #include "config/StartUp.h"
-#include "platform/KillingFiles.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/KillingFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "store/Drafts.h"
 #include "store/Incoming.h"
 #include "store/Queue.h"
@@ -85,15 +85,11 @@ struct World : platform::TestEnvironment {
         useProfileFile(directory + QStringLiteral("/postlyne.ini"));
         windows.sentChoice = &sentChoice;
         client::setSessionWindows(&windows);
-        archive::setClock([] { return QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5)); });
+        system.fixedNow = QDateTime(QDate(2026, 12, 24), QTime(18, 30, 5));
         windowSystem.windows << platform::ScriptedWindow { 7, QStringLiteral("AOL Frame"),
             QStringLiteral("America Online"), false, { 100, 50, 740, 530 } };
     }
-    ~World()
-    {
-        archive::setClock(nullptr);
-        client::setSessionWindows(nullptr);
-    }
+    ~World() { client::setSessionWindows(nullptr); }
 
     // The program's state as a new start has it, with this world's settings.
     void freshProgram()

@@ -4,7 +4,7 @@
 // a sent letter comes back, and no temporary file is left.
 #include "Sequences.h"
 
-#include "platform/PowerLossFiles.h"
+#include "doubles/PowerLossFiles.h"
 
 #include <QtTest>
 

@@ -30,6 +30,37 @@ QByteArray bytesOf(std::string_view bytes)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+// The keyword table's name of a result, as the rows below write it: "Subj:", "Subject:", ...
+// "CC:", "Blank", "None".
+std::string_view keywordName(Keyword keyword)
+{
+    switch (keyword) {
+    case Keyword::Subj:
+        return "Subj:";
+    case Keyword::Subject:
+        return "Subject:";
+    case Keyword::Date:
+        return "Date:";
+    case Keyword::From:
+        return "From:";
+    case Keyword::Sender:
+        return "Sender:";
+    case Keyword::ResentFrom:
+        return "Resent-From:";
+    case Keyword::ReplyTo:
+        return "Reply-to:";
+    case Keyword::To:
+        return "To:";
+    case Keyword::CC:
+        return "CC:";
+    case Keyword::Blank:
+        return "Blank";
+    case Keyword::None:
+        break;
+    }
+    return "None";
+}
+
 // A file that passes every call to a real one and records each read, to see how
 // the reader takes the file.
 class CountingFile : public platform::File {

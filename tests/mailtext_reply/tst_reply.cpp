@@ -1,6 +1,7 @@
 // The reply's recipients as a table over the address rules.
 #include "mailtext/Reply.h"
 
+#include "config/Ini.h"
 #include "config/Settings.h"
 #include "platform/Platform.h"
 
@@ -17,11 +18,7 @@ class TestReply : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        config::resetSettingsState();
-        resetMailTextState();
-    }
+    void init() { config::resetSettingsState(); }
 
     void stripDomain_data()
     {
@@ -44,7 +41,7 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, expected);
-        QCOMPARE(StripDomain(list, DefaultServiceMailSuffix), expected);
+        QCOMPARE(StripDomain(list, config::DefaultServiceMailSuffix), expected);
     }
 
     void removeOwnName_data()
@@ -186,13 +183,14 @@ private slots:
         QTemporaryDir dir;
         auto store = platform::createProfileFile(dir.filePath(QStringLiteral("postlyne.ini")));
         platform::setProfile(store.get());
-        loadServiceMailSuffix(JoeUser.screenName);
-        QCOMPARE(ServiceMailSuffix, QStringLiteral("@aol.com"));
+        auto suffix = [] {
+            return config::readUserSettings(JoeUser.screenName).settings.ServiceMailSuffix;
+        };
+        QCOMPARE(suffix(), QStringLiteral("@aol.com"));
         store->write(QStringLiteral("Joe User"), QStringLiteral("service mail suffix"),
             QStringLiteral("@Example.NET"));
-        loadServiceMailSuffix(JoeUser.screenName);
-        QCOMPARE(ServiceMailSuffix, QStringLiteral("@example.net"));
-        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com"), ServiceMailSuffix),
+        QCOMPARE(suffix(), QStringLiteral("@example.net"));
+        QCOMPARE(StripDomain(QStringLiteral("ann@example.net,bob@aol.com"), suffix()),
             QStringLiteral("ann,bob@aol.com"));
         platform::setProfile(nullptr);
     }

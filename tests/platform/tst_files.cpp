@@ -1,7 +1,8 @@
 #include "../common/ChildRun.h"
 
+#include "doubles/FaultyFiles.h"
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 

@@ -1,7 +1,7 @@
 // The model of a file system that keeps no order of directory changes, which the store's
 // power-loss tests stand on: it must give the states that lose or double a file where the
 // changes were not flushed in between, and only there.
-#include "platform/PowerLossFiles.h"
+#include "doubles/PowerLossFiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>

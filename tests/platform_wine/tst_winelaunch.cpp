@@ -1,6 +1,7 @@
 // The rules that decide how a client program is started: which kind of program
 // the file holds, which Wine prefix holds it, and what the user is told when it
 // cannot run.
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/wine/HelperConnection.h"
 #include "platform/wine/WineLaunch.h"
@@ -368,7 +369,7 @@ private slots:
         platform::wine::HelperConnection helper(s);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!helper.ask({ QStringLiteral("hello") }).ok());
+        QVERIFY(!helper.ask(platform::wine::protocol::Command::Hello).ok());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY2(
             helper.problem().contains(QLatin1String("wine32:i386")), qPrintable(helper.problem()));
@@ -533,16 +534,16 @@ private slots:
         FakeHelper fake(m_dir, "killed-in-restart");
         QVERIFY(fake.ok());
         platform::wine::HelperConnection helper(fake.setup());
-        QVERIFY(helper.ask({ QStringLiteral("find") }).ok());
+        QVERIFY(helper.ask(platform::wine::protocol::Command::Find).ok());
         QCOMPARE(fake.starts().size(), 1);
         ::kill(pid_t(fake.starts().last().toLongLong()), SIGKILL);
-        QVERIFY(!helper.ask({ QStringLiteral("find") }).ok());
+        QVERIFY(!helper.ask(platform::wine::protocol::Command::Find).ok());
         QCOMPARE(fake.starts().size(), 2);
-        const platform::wine::Reply again = helper.ask({ QStringLiteral("find") });
+        const platform::wine::Reply again = helper.ask(platform::wine::protocol::Command::Find);
         QVERIFY2(again.ok(), qPrintable(helper.problem()));
         QCOMPARE(again.value(), QStringLiteral("42"));
         QCOMPARE(fake.starts().size(), 3);
-        QVERIFY(helper.ask({ QStringLiteral("find") }).ok());
+        QVERIFY(helper.ask(platform::wine::protocol::Command::Find).ok());
         QCOMPARE(fake.starts().size(), 3);
     }
 
@@ -574,10 +575,13 @@ private slots:
 
     void escapes()
     {
-        const QString text = QString::fromUtf8("a\\b\tc\r\nd ✓ \\n");
-        QCOMPARE(
-            platform::wine::escapeField(text), QByteArray("a\\\\b\\tc\\r\\nd \xe2\x9c\x93 \\\\n"));
-        QCOMPARE(platform::wine::unescapeField(platform::wine::escapeField(text)), text);
+        namespace protocol = platform::wine::protocol;
+        const std::string text = "a\\b\tc\r\nd \xe2\x9c\x93 \\n";
+        QCOMPARE(protocol::escapeField(text), std::string("a\\\\b\\tc\\r\\nd \xe2\x9c\x93 \\\\n"));
+        QCOMPARE(protocol::unescapeField(protocol::escapeField(text)), text);
+        // A line of fields comes back as the same fields, empty ones and tabs in them included.
+        const std::vector<std::string> fields { "put", text, "", "x\ty" };
+        QCOMPARE(protocol::splitLine(protocol::joinLine(fields)), fields);
     }
 };
 

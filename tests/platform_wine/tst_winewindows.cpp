@@ -73,7 +73,7 @@ int holdHelper(const QString& program)
     platform::wine::WineSetup setup
         = platform::wine::planWineSetup(program, QProcessEnvironment::systemEnvironment());
     platform::wine::HelperConnection helper(setup);
-    if (!helper.ask({ QStringLiteral("hello") }).ok())
+    if (!helper.ask(platform::wine::protocol::Command::Hello).ok())
         return 1;
     std::printf("holding\n");
     std::fflush(stdout);

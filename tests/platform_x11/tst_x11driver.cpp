@@ -97,7 +97,9 @@ void X11DriverTests::initTestCase()
     qputenv("WAOL_SERVICE_DIR", m_dir.filePath(QStringLiteral("service")).toLocal8Bit());
     qputenv("WAOL_VERSION", "2.x");
     m_ws = std::make_unique<platform::X11WindowSystem>();
-    QVERIFY(m_ws->connected());
+    // The display answers: the pointer goes where it is put.
+    m_ws->setCursorPos(3, 4);
+    QCOMPARE(m_ws->cursorPos(), QPoint(3, 4));
     QCOMPARE(m_ws->windowManagerRunning(), m_wm == XServer::WindowManager::Openbox);
 }
 

@@ -49,7 +49,9 @@ private slots:
         QString why;
         QVERIFY2(server.start(XServer::WindowManager::None, &why), qPrintable(why));
         platform::X11WindowSystem ws;
-        QVERIFY(ws.connected());
+        // The display answers: the pointer goes where it is put.
+        ws.setCursorPos(3, 4);
+        QCOMPARE(ws.cursorPos(), QPoint(3, 4));
         // The clipboard's own thread and connection are running as well.
         QVERIFY(ws.setClipboardText(QStringLiteral("kept")));
         QVERIFY(ws.clipCursor(platform::WindowRect { 0, 0, 100, 100 }));

@@ -4,6 +4,7 @@
 #include "UserInput.h"
 #include "XServer.h"
 
+#include "doubles/ScriptedMessageBoxes.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/x11/X11WindowSystem.h"

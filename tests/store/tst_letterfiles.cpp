@@ -164,8 +164,6 @@ private slots:
             nextSessionFileName(NextSessionKind::Archived, number), NextSessionPattern));
         QVERIFY(matchesDosPattern(
             nextSessionFileName(NextSessionKind::NotArchived, number), LeftoverNextSessionPattern));
-        QVERIFY(matchesDosPattern(nextSessionFileName(NextSessionKind::Archived, number),
-            nextSessionNumberPattern(number)));
         QVERIFY(!matchesDosPattern(incomingFileName(number), NextSessionPattern));
         QVERIFY(matchesDosPattern(recoveryFileName(number), RecoveryPattern));
         QVERIFY(queueFileName(number).size() <= 12

@@ -4,8 +4,8 @@
 #include "config/ErrorPrompts.h"
 #include "config/StartUp.h"
 
+#include "doubles/FaultyFiles.h"
 #include "mailtext/ReadLetter.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Files.h"
 #include "store/LetterFiles.h"
 #include "store/Queue.h"

@@ -2,9 +2,9 @@
 
 // An archive directory of real files with the platform's doubles installed.
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "config/Settings.h"
 #include "config/StartUp.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/Recovery.h"
 

@@ -9,8 +9,8 @@
 #include "store/Recovery.h"
 
 #include "config/StartUp.h"
-#include "platform/KillingFiles.h"
-#include "platform/PowerLossFiles.h"
+#include "doubles/KillingFiles.h"
+#include "doubles/PowerLossFiles.h"
 #include "store/LetterFiles.h"
 
 #include <QRandomGenerator>

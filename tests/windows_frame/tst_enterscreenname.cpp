@@ -3,9 +3,8 @@
 
 #include "client/ClientState.h"
 #include "config/Settings.h"
-#include "mailtext/MailTextState.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +18,19 @@
 #include <QTimer>
 
 using namespace windows;
+
+namespace {
+
+// A control of the dialog by its design name.
+template <class Control> Control* control(QWidget* dialog, const char* name)
+{
+    auto* found = dialog->findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+} // namespace
 
 class EnterScreenNameTest : public QObject {
     Q_OBJECT
@@ -36,16 +48,18 @@ private slots:
         EnterScreenName dialog;
         QVERIFY(dialog.inStartUpMode());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Welcome to Postlyne!"));
-        QCOMPARE(dialog.lblScreenName->text(), QStringLiteral("Please Enter Your Screen Name"));
-        QCOMPARE(dialog.cmdBegin->text(), QStringLiteral("&OK"));
-        QCOMPARE(dialog.cmdCancel->text(), QStringLiteral("&Cancel"));
-        QVERIFY(dialog.cmdBegin->isDefault());
-        QCOMPARE(dialog.txtScreenName->maxLength(), 10);
+        QCOMPARE(control<QLabel>(&dialog, "lblScreenName")->text(),
+            QStringLiteral("Please Enter Your Screen Name"));
+        QCOMPARE(control<QPushButton>(&dialog, "cmdBegin")->text(), QStringLiteral("&OK"));
+        QCOMPARE(control<QPushButton>(&dialog, "cmdCancel")->text(), QStringLiteral("&Cancel"));
+        QVERIFY(control<QPushButton>(&dialog, "cmdBegin")->isDefault());
+        QCOMPARE(control<QLineEdit>(&dialog, "txtScreenName")->maxLength(), 10);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         // Every key is accepted in start-up mode.
-        QTest::keyClicks(dialog.txtScreenName, "Jo.Sm|th!xyz");
-        QCOMPARE(dialog.txtScreenName->text(), QStringLiteral("Jo.Sm|th!x"));
+        QTest::keyClicks(control<QLineEdit>(&dialog, "txtScreenName"), "Jo.Sm|th!xyz");
+        QCOMPARE(
+            control<QLineEdit>(&dialog, "txtScreenName")->text(), QStringLiteral("Jo.Sm|th!x"));
         QCOMPARE(m_env->system.beeps, 0);
         QVERIFY(m_env->boxes.shown().isEmpty());
         // The border lines sit one pixel inside the client area.
@@ -78,12 +92,13 @@ private slots:
         EnterScreenName dialog;
         dialog.setAddressListMode();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("New Address List"));
-        QCOMPARE(dialog.lblScreenName->text(), QStringLiteral("Enter Name of New List"));
+        QCOMPARE(control<QLabel>(&dialog, "lblScreenName")->text(),
+            QStringLiteral("Enter Name of New List"));
         QCOMPARE(dialog.property("helpContext").toInt(), 110);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::keyClicks(dialog.txtScreenName, typed);
-        QCOMPARE(dialog.txtScreenName->text(), text);
+        QTest::keyClicks(control<QLineEdit>(&dialog, "txtScreenName"), typed);
+        QCOMPARE(control<QLineEdit>(&dialog, "txtScreenName")->text(), text);
         QCOMPARE(m_env->system.beeps, beeps);
         // The message comes once per use of the dialog.
         QCOMPARE(m_env->boxes.texts(),
@@ -109,9 +124,9 @@ private slots:
         EnterScreenName dialog;
         dialog.setAddressListMode();
         dialog.show();
-        dialog.txtScreenName->setText(name);
+        control<QLineEdit>(&dialog, "txtScreenName")->setText(name);
         QSignalSpy spy(&dialog, &QDialog::accepted);
-        dialog.cmdBegin->click();
+        control<QPushButton>(&dialog, "cmdBegin")->click();
         QCOMPARE(spy.count(), accepted ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !accepted);
         QVERIFY(m_env->boxes.shown().isEmpty());
@@ -122,20 +137,19 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* d = qobject_cast<EnterScreenName*>(QApplication::activeModalWidget());
             QVERIFY(d);
-            QTest::keyClicks(d->txtScreenName, "family");
-            d->cmdBegin->click();
+            QTest::keyClicks(control<QLineEdit>(d, "txtScreenName"), "family");
+            control<QPushButton>(d, "cmdBegin")->click();
         });
         QCOMPARE(EnterScreenName::askNewAddressListName(), QStringLiteral("family"));
-        QVERIFY(!config::DialogCancelled);
 
         QTimer::singleShot(0, [] {
             auto* d = qobject_cast<EnterScreenName*>(QApplication::activeModalWidget());
             QVERIFY(d);
-            QTest::keyClicks(d->txtScreenName, "family");
+            QTest::keyClicks(control<QLineEdit>(d, "txtScreenName"), "family");
             QTest::keyClick(d, Qt::Key_Escape);
         });
+        // Cancelled: no name comes back, whatever was typed.
         QCOMPARE(EnterScreenName::askNewAddressListName(), QString());
-        QVERIFY(config::DialogCancelled);
     }
 
     void commandLineName_data()
@@ -185,7 +199,7 @@ private slots:
         } else {
             QVERIFY(!frame || !frame->isVisible());
             QVERIFY(dialog && dialog->isVisible());
-            QCOMPARE(dialog->txtScreenName->text(), name);
+            QCOMPARE(control<QLineEdit>(dialog, "txtScreenName")->text(), name);
         }
         delete dialog;
         delete frame;
@@ -198,7 +212,7 @@ private slots:
         QTemporaryDir dir;
         m_env->useProfileFile(dir.filePath("postlyne.ini")).write("Users", "ScreenName1", "BigDog");
         config::User.ArchiveIncoming = true;
-        mailtext::ServiceMailSuffix = QStringLiteral("@example.org");
+        config::User.ServiceMailSuffix = QStringLiteral("@example.org");
         client::Session.AlreadyOnline = true;
         client::Session.ClientHwnd = 9;
         m_env->boxes.script({ platform::Answer::No });
@@ -206,7 +220,7 @@ private slots:
         startProgram(QStringLiteral("Stranger"));
 
         QVERIFY(!config::User.ArchiveIncoming);
-        QCOMPARE(mailtext::ServiceMailSuffix, mailtext::DefaultServiceMailSuffix);
+        QCOMPARE(config::User.ServiceMailSuffix, config::DefaultServiceMailSuffix);
         QVERIFY(!client::Session.AlreadyOnline);
         QCOMPARE(client::Session.ClientHwnd, platform::WindowHandle(0));
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -220,9 +234,8 @@ private slots:
         EnterScreenName dialog;
         dialog.show();
         QSignalSpy spy(&dialog, &EnterScreenName::programCancelled);
-        dialog.cmdCancel->click();
+        control<QPushButton>(&dialog, "cmdCancel")->click();
         QCOMPARE(spy.count(), 1);
-        QVERIFY(!config::DialogCancelled);
     }
 
 private:

@@ -6,8 +6,8 @@
 #include "windows/kit/WindowsState.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -412,20 +412,17 @@ private slots:
         store::SaveUnsent = false;
         store::WriteInfo.append(store::WriteInfoRecord {});
         store::CurrentLetter.Subject = QStringLiteral("left over");
-        UntitledCounter = 4;
+        for (int taken = 0; taken < 3; ++taken)
+            m_frame->takeUntitledNumber();
         QueueRestoreStop = true;
         ReplyPlacement = true;
-        EditScreenName = QStringLiteral("Amy");
-        PendingUserSettings.Waol20 = true;
         m_frame->MDIForm_Load();
         QVERIFY(store::SaveUnsent);
         QVERIFY(store::WriteInfo.isEmpty());
         QVERIFY(store::CurrentLetter.Subject.isEmpty());
-        QCOMPARE(UntitledCounter, 1);
+        QCOMPARE(m_frame->takeUntitledNumber(), 1);
         QVERIFY(!QueueRestoreStop);
         QVERIFY(!ReplyPlacement);
-        QVERIFY(EditScreenName.isEmpty());
-        QVERIFY(!PendingUserSettings.Waol20);
     }
 
     // Started maximised, the frame gets its remembered outer size back, border and caption

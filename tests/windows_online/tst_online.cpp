@@ -6,7 +6,7 @@
 #include "client/Logon.h"
 #include "client/SessionWindows.h"
 #include "config/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
 #include "store/MailState.h"
 #include "windows/dialogs/FRMNOTDO.h"
 #include "windows/frame/MDIWAOLM.h"

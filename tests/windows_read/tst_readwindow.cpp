@@ -14,10 +14,10 @@
 
 #include "archive/Archive.h"
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/Incoming.h"
 #include "store/MailState.h"
 
@@ -432,7 +432,7 @@ private slots:
                 box->cmdCancel_Click();
                 return;
             }
-            box->txtFile->setText(target);
+            box->typeFileName(target);
             box->cmdOkay_Click();
         });
         control<QAction>(w, "mnuFileSaveAs")->trigger();
@@ -452,10 +452,10 @@ private slots:
     void firstRunLetterGetsTheScreenName()
     {
         ReadFixture fx({ "Subj:\tWelcome\r\nFrom:\tPostlyne\r\nTo:\tPostlyne!\r\n\r\nHello.\r\n" });
-        config::FirstRun = true;
+        config::Run.FirstRun = true;
         frmMail* w = fx.open();
         QCOMPARE(control<QLineEdit>(w, "txtTo")->text(), QStringLiteral("JoeUser"));
-        QVERIFY(!config::FirstRun);
+        QVERIFY(!config::Run.FirstRun);
         QCOMPARE(fx.contents(QStringLiteral("~in000.bby")),
             QByteArray("Subj:  Welcome\r\nFrom: Postlyne\r\nTo: JoeUser\r\n\r\nHello.\r\n\r\n"));
     }

@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "config/Settings.h"
+#include "windows/kit/WindowsState.h"
 #include "windows/setup/FRMSETUP.h"
 
 #include <QApplication>
@@ -22,16 +23,11 @@ SetupFixture::SetupFixture()
     writeFile(QStringLiteral("program/readme.txt"),
         "To: Postlyne!\r\nSubject: Welcome\r\n\r\nHello.\r\n");
     profile = &useProfileFile(path(QStringLiteral("postlyne.ini")));
-    windows::setProgramDirectory(programDir);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(temp.path());
 }
 
-SetupFixture::~SetupFixture()
-{
-    QDir::setCurrent(previousDirectory);
-    windows::setProgramDirectory(QString());
-}
+SetupFixture::~SetupFixture() { QDir::setCurrent(previousDirectory); }
 
 QString SetupFixture::makeDirectory(const QString& relative) const
 {

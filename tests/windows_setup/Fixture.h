@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/TestEnvironment.h"
+#include "doubles/TestEnvironment.h"
+#include "platform/ProgramFiles.h"
 
 #include <QDir>
 #include <QPointer>
@@ -9,6 +10,21 @@
 #include <QWidget>
 
 #include <functional>
+
+// A control of a dialog by its design name, and a member of a control array by its index.
+// A name the dialog does not hold ends the test program: every test would fail on it.
+template <class Control> Control* control(const QObject* dialog, const char* name)
+{
+    auto* found = dialog->findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("The dialog has no control %s", name);
+    return found;
+}
+template <class Control> Control* control(const QObject* dialog, const char* name, int index)
+{
+    const QByteArray member = QByteArray(name) + QByteArray::number(index);
+    return control<Control>(dialog, member.constData());
+}
 
 // One settings file, one archive directory, one client directory with "waol.exe" and
 // a program directory with "readme.txt", all in a temporary directory, and the
@@ -27,6 +43,8 @@ struct SetupFixture : platform::TestEnvironment {
     void store(const QString& section, const QList<QPair<QString, QString>>& values);
     // A complete, valid section for `name`.
     void storeValidUser(const QString& name);
+    // A program run from its own folder, the program directory.
+    platform::ProgramPlace programPlace() const { return { programDir, programDir, true }; }
 
     QTemporaryDir temp;
     QString archiveDir, clientDir, programDir;

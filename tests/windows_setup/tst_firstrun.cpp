@@ -1,13 +1,13 @@
 // The first-run letter and the ways into the setup dialogs: the first run and a new
-// name (runSetupDialog), the repairs (RunUserSetup), and File, "Setup Postlyne!".
+// name (setupDialog), the repairs (userSetup), and File, "Setup Postlyne!".
 #include "Fixture.h"
 
 #include "config/ErrorPrompts.h"
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/StartUp.h"
+#include "doubles/FaultyFiles.h"
 #include "mailtext/ReadLetter.h"
-#include "platform/FaultyFiles.h"
 #include "store/MailState.h"
 #include "windows/frame/Commands.h"
 #include "windows/setup/FRMSETUP.h"
@@ -40,61 +40,52 @@ class TestFirstRun : public QObject {
     std::unique_ptr<SetupFixture> f;
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<SetupFixture>();
-        windows::registerSetupDialogs();
-    }
-    void cleanup()
-    {
-        config::setRunUserSetupHandler(nullptr);
-        config::setRunSetupDialogHandler(nullptr);
-        f.reset();
-    }
+    void init() { f = std::make_unique<SetupFixture>(); }
+    void cleanup() { f.reset(); }
 
     void copiesTheLetterIntoAnEmptyArchive()
     {
         config::User.ArchivePath = f->archiveDir + "/";
-        config::FirstRun = true;
-        windows::CopyFirstRunLetter();
+        config::Run.FirstRun = true;
+        windows::CopyFirstRunLetter(f->programDir);
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
-        QCOMPARE(config::FirstRun, true);
+        QCOMPARE(config::Run.FirstRun, true);
     }
 
     void leavesAnArchiveWithLettersAlone()
     {
         f->writeFile("archive/~o$t000.bby", "queued");
         config::User.ArchivePath = f->archiveDir + "/";
-        config::FirstRun = true;
-        windows::CopyFirstRunLetter();
+        config::Run.FirstRun = true;
+        windows::CopyFirstRunLetter(f->programDir);
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
-        QCOMPARE(config::FirstRun, false);
+        QCOMPARE(config::Run.FirstRun, false);
     }
 
     void aMissingLetterEndsTheFirstRunQuietly()
     {
         QFile::remove(f->path("program/readme.txt"));
         config::User.ArchivePath = f->archiveDir + "/";
-        config::FirstRun = true;
-        windows::CopyFirstRunLetter();
-        QCOMPARE(config::FirstRun, false);
+        config::Run.FirstRun = true;
+        windows::CopyFirstRunLetter(f->programDir);
+        QCOMPARE(config::Run.FirstRun, false);
         QVERIFY(f->boxes.shown().isEmpty());
     }
 
     void aDiskNotReadyIsRetried()
     {
         config::User.ArchivePath = f->archiveDir + "/";
-        config::FirstRun = true;
+        config::Run.FirstRun = true;
         auto real = platform::createPosixFileSystem();
         platform::FaultyFileSystem faulty(*real);
         faulty.fail(platform::FaultyFileSystem::Op::WriteAtomic, 71, QString(), 1, false);
         platform::setFiles(&faulty);
         f->boxes.script({ Answer::Retry });
-        windows::CopyFirstRunLetter();
+        windows::CopyFirstRunLetter(f->programDir);
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.texts(), QStringList { config::InsertDiskText });
         QCOMPARE(f->readFile("archive/~in$n000.bby"), f->readFile("program/readme.txt"));
-        QCOMPARE(config::FirstRun, true);
+        QCOMPARE(config::Run.FirstRun, true);
     }
 
     // A real full disk: a small file system of its own in a private mount namespace.
@@ -145,39 +136,42 @@ private slots:
     void firstRunThroughBothDialogs()
     {
         config::CurrentScreenName = QStringLiteral("Jo Smith");
-        config::FirstRun = true;
+        config::Run.FirstRun = true;
         ModalScript script({
             [](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
                 QVERIFY(d);
-                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Jo Smith"));
-                QCOMPARE(d->cmdAddUser->text(), QStringLiteral("&Add 'Jo Smith'"));
-                d->cmdAddUser->click();
+                QCOMPARE(
+                    control<QComboBox>(d, "cboUsers")->currentText(), QStringLiteral("Jo Smith"));
+                QCOMPARE(control<QPushButton>(d, "cmdAddUser")->text(),
+                    QStringLiteral("&Add 'Jo Smith'"));
+                control<QPushButton>(d, "cmdAddUser")->click();
             },
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 QVERIFY(d);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Jo Smith"));
-                QCOMPARE(d->dirWAOLPath->setPath(f->clientDir), 0);
-                QCOMPARE(d->dirArchive->setPath(f->archiveDir), 0);
-                d->optVersion[1]->setChecked(true);
-                d->cmdOK->click();
+                QCOMPARE(
+                    control<windows::DirectoryBox>(d, "dirWAOLPath")->setPath(f->clientDir), 0);
+                QCOMPARE(
+                    control<windows::DirectoryBox>(d, "dirArchive")->setPath(f->archiveDir), 0);
+                control<QRadioButton>(d, "optVersion", 1)->setChecked(true);
+                control<QPushButton>(d, "cmdOK")->click();
             },
             [](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
                 QVERIFY(d);
-                QCOMPARE(d->lblSetupHelp->text(),
+                QCOMPARE(control<QLabel>(d, "lblSetupHelp")->text(),
                     QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
-                QVERIFY(d->cmdOK->isEnabled());
-                QVERIFY(!d->cmdAddUser->isEnabled());
-                d->cmdOK->click(); // the question's default answer is Yes
+                QVERIFY(control<QPushButton>(d, "cmdOK")->isEnabled());
+                QVERIFY(!control<QPushButton>(d, "cmdAddUser")->isEnabled());
+                control<QPushButton>(d, "cmdOK")->click(); // the question's default answer is Yes
             },
         });
-        config::SetupCancelled = false;
-        config::runSetupDialog();
+        const config::SetupAnswer answer = windows::setupDialogs(f->programPlace()).setupDialog();
         QCOMPARE(script.done(), 3);
         QVERIFY(!script.overran());
-        QCOMPARE(config::SetupCancelled, false);
+        QCOMPARE(answer, config::SetupAnswer::Done);
         QCOMPARE(f->boxes.texts(),
             QStringList { "Adding/Updating user choices for Jo Smith to Postlyne! Quit Setup?" });
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Jo Smith" });
@@ -204,21 +198,22 @@ private slots:
         const config::NameDialogSteps steps { [&] { ++shown; }, [&] { ++hidden; } };
         QList<ModalScript::Step> actions;
         if (cancel) {
-            actions = { [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdCancel->click(); } };
+            actions = { [](QWidget* w) { control<QPushButton>(w, "cmdCancel")->click(); } };
         } else {
             actions = {
-                [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdAddUser->click(); },
+                [](QWidget* w) { control<QPushButton>(w, "cmdAddUser")->click(); },
                 [&](QWidget* w) {
                     auto* d = qobject_cast<frmUserSetup*>(w);
-                    d->dirWAOLPath->setPath(f->clientDir);
-                    d->dirArchive->setPath(f->archiveDir);
-                    d->cmdOK->click();
+                    control<windows::DirectoryBox>(d, "dirWAOLPath")->setPath(f->clientDir);
+                    control<windows::DirectoryBox>(d, "dirArchive")->setPath(f->archiveDir);
+                    control<QPushButton>(d, "cmdOK")->click();
                 },
-                [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+                [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
             };
         }
         ModalScript script(actions);
-        const config::LogInResult result = config::logIn(QStringLiteral("Jo"), steps);
+        const config::LogInResult result
+            = config::logIn(QStringLiteral("Jo"), steps, windows::setupDialogs(f->programPlace()));
         QVERIFY(!script.overran());
         QCOMPARE(f->boxes.texts().first(),
             QStringLiteral(
@@ -262,30 +257,32 @@ private slots:
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
                 QVERIFY(d);
-                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Bob"));
+                QCOMPARE(control<QComboBox>(d, "cboUsers")->currentText(), QStringLiteral("Bob"));
                 if (firstRun) {
-                    d->cboUsers->setEditText(setUp);
-                    d->cmdAddUser->click();
+                    control<QComboBox>(d, "cboUsers")->setEditText(setUp);
+                    control<QPushButton>(d, "cmdAddUser")->click();
                     return;
                 }
-                const int index = d->cboUsers->findText(setUp);
-                d->cboUsers->setCurrentIndex(index);
-                emit d->cboUsers->activated(index);
-                QVERIFY(d->cmdEditUser->isEnabled());
-                d->cmdEditUser->click();
+                const int index = control<QComboBox>(d, "cboUsers")->findText(setUp);
+                control<QComboBox>(d, "cboUsers")->setCurrentIndex(index);
+                emit control<QComboBox>(d, "cboUsers")->activated(index);
+                QVERIFY(control<QPushButton>(d, "cmdEditUser")->isEnabled());
+                control<QPushButton>(d, "cmdEditUser")->click();
             },
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 QVERIFY(d);
                 QCOMPARE(d->windowTitle(), setUp);
-                QCOMPARE(d->dirWAOLPath->setPath(f->clientDir), 0);
-                d->cmdOK->click();
+                QCOMPARE(
+                    control<windows::DirectoryBox>(d, "dirWAOLPath")->setPath(f->clientDir), 0);
+                control<QPushButton>(d, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
         // The first box: the welcome's OK, or Yes to setting up the new name.
         f->boxes.script({ firstRun ? Answer::Ok : Answer::Yes, Answer::Yes });
-        const config::LogInResult result = config::logIn(QStringLiteral("Bob"), steps);
+        const config::LogInResult result
+            = config::logIn(QStringLiteral("Bob"), steps, windows::setupDialogs(f->programPlace()));
         QCOMPARE(script.done(), 3);
         QVERIFY(!script.overran());
         const QString question = firstRun
@@ -314,13 +311,14 @@ private slots:
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 QVERIFY(d);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Jo Smith"));
-                d->dirWAOLPath->setPath(f->clientDir);
-                d->cmdOK->click();
+                control<windows::DirectoryBox>(d, "dirWAOLPath")->setPath(f->clientDir);
+                control<QPushButton>(d, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
         // Typed in other letter case and without the blank: the stored spelling is used.
-        const config::LogInResult result = config::logIn(QStringLiteral("josmith"), steps);
+        const config::LogInResult result = config::logIn(
+            QStringLiteral("josmith"), steps, windows::setupDialogs(f->programPlace()));
         QCOMPARE(script.done(), 2);
         QCOMPARE(result, config::LogInResult::OpenMainWindow);
         QCOMPARE(f->boxes.texts(),
@@ -333,11 +331,10 @@ private slots:
     void firstRunCancelled()
     {
         config::CurrentScreenName = QStringLiteral("Jo");
-        config::FirstRun = true;
-        ModalScript script({ [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdCancel->click(); } });
-        config::SetupCancelled = false;
-        config::runSetupDialog();
-        QCOMPARE(config::SetupCancelled, true);
+        config::Run.FirstRun = true;
+        ModalScript script({ [](QWidget* w) { control<QPushButton>(w, "cmdCancel")->click(); } });
+        QCOMPARE(
+            windows::setupDialogs(f->programPlace()).setupDialog(), config::SetupAnswer::Cancelled);
         QVERIFY(!f->readFile("postlyne.ini").contains("Jo"));
         QVERIFY(f->readFile("archive/~in$n000.bby").isEmpty());
     }
@@ -349,15 +346,15 @@ private slots:
         f->storeValidUser("Zed");
         config::CurrentScreenName = QStringLiteral("Amy");
         ModalScript script({
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdAddUser->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdAddUser")->click(); },
             [&](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
-                d->dirWAOLPath->setPath(f->clientDir);
-                d->cmdOK->click();
+                control<windows::DirectoryBox>(d, "dirWAOLPath")->setPath(f->clientDir);
+                control<QPushButton>(d, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
-        config::runSetupDialog();
+        windows::setupDialogs(f->programPlace()).setupDialog();
         QVERIFY(!script.overran());
         QCOMPARE(f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=Amy" }));
         QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
@@ -376,22 +373,23 @@ private slots:
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 QVERIFY(d);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Zed"));
-                QCOMPARE(d->txtInMailFileName->text(), QStringLiteral("inmail.txt"));
-                d->txtInMailFileName->setText("fixed.txt");
-                d->cmdOK->click();
+                QCOMPARE(control<QLineEdit>(d, "txtInMailFileName")->text(),
+                    QStringLiteral("inmail.txt"));
+                control<QLineEdit>(d, "txtInMailFileName")->setText("fixed.txt");
+                control<QPushButton>(d, "cmdOK")->click();
             },
             [](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
                 QVERIFY(d);
-                QCOMPARE(d->cboUsers->currentText(), QStringLiteral("Zed"));
-                QCOMPARE(d->lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
-                d->cmdOK->click();
+                QCOMPARE(control<QComboBox>(d, "cboUsers")->currentText(), QStringLiteral("Zed"));
+                QCOMPARE(control<QLabel>(d, "lblSetupHelp")->text(),
+                    QStringLiteral("Push F1 for Help on Setup"));
+                control<QPushButton>(d, "cmdOK")->click();
             },
         });
-        config::SetupCancelled = true;
-        config::RunUserSetup();
+        const config::SetupAnswer answer = windows::setupDialogs(f->programPlace()).userSetup();
         QCOMPARE(script.done(), 2);
-        QCOMPARE(config::SetupCancelled, false);
+        QCOMPARE(answer, config::SetupAnswer::Done);
         QCOMPARE(config::GetIni("Zed", "incoming archive"), QStringLiteral("fixed.txt"));
         QCOMPARE(config::User.InArchiveName, QStringLiteral("fixed.txt"));
         QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
@@ -407,12 +405,12 @@ private slots:
             [](QWidget* w) {
                 auto* d = qobject_cast<frmUserSetup*>(w);
                 QVERIFY(d);
-                d->chkIncoming->setChecked(true);
-                d->cmdOK->click();
+                control<QCheckBox>(d, "chkIncoming")->setChecked(true);
+                control<QPushButton>(d, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
-        config::VerifyIniInfo();
+        config::VerifyIniInfo(windows::setupDialogs(f->programPlace()).userSetup);
         QCOMPARE(script.done(), 2);
         QCOMPARE(f->boxes.texts(),
             (QStringList {
@@ -429,35 +427,33 @@ private slots:
         f->storeValidUser("Zed");
         config::CurrentScreenName = QStringLiteral("Zed");
         ModalScript script({
-            [](QWidget* w) { qobject_cast<frmUserSetup*>(w)->cmdCancel->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdCancel")->click(); },
             [](QWidget* w) {
                 auto* d = qobject_cast<frmSetup*>(w);
-                QVERIFY(!d->cmdOK->isEnabled());
-                d->cmdCancel->click();
+                QVERIFY(!control<QPushButton>(d, "cmdOK")->isEnabled());
+                control<QPushButton>(d, "cmdCancel")->click();
             },
         });
-        config::RunUserSetup();
+        const config::SetupAnswer answer = windows::setupDialogs(f->programPlace()).userSetup();
         QCOMPARE(script.done(), 2);
-        QCOMPARE(config::SetupCancelled, true);
+        QCOMPARE(answer, config::SetupAnswer::Cancelled);
     }
 
     void setupFromTheMenuListsTheNames()
     {
         f->store("Users", { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
         config::CurrentScreenName = QStringLiteral("Zed");
-        config::SetupCancelled = true;
         QStringList listed;
         QString boxText = "not read";
         ModalScript script({ [&](QWidget* w) {
             auto* d = qobject_cast<frmSetup*>(w);
             listed = d->listedNames();
-            boxText = d->cboUsers->currentText();
+            boxText = control<QComboBox>(d, "cboUsers")->currentText();
             QTest::keyClick(d, Qt::Key_Escape);
         } });
-        windows::showSetupDialog();
+        QCOMPARE(windows::showSetupDialog(), config::SetupAnswer::Cancelled);
         QCOMPARE(listed, (QStringList { "Zed", "Amy" }));
         QCOMPARE(boxText, QString());
-        QCOMPARE(config::SetupCancelled, true);
     }
 };
 
@@ -480,16 +476,16 @@ int runFirstRunChild(const QString& dir)
     };
 
     QJsonObject result;
-    config::FirstRun = true;
-    windows::CopyFirstRunLetter();
+    config::Run.FirstRun = true;
+    windows::CopyFirstRunLetter(fixture.programDir);
     result.insert("messages", QJsonArray::fromStringList(fixture.boxes.texts()));
-    result.insert("firstRun", config::FirstRun);
+    result.insert("firstRun", config::Run.FirstRun);
     result.insert("filesWhenFull", files());
 
     // The next first run, with room on the disk.
     QFile::remove(dir + QStringLiteral("/filler"));
-    config::FirstRun = true;
-    windows::CopyFirstRunLetter();
+    config::Run.FirstRun = true;
+    windows::CopyFirstRunLetter(fixture.programDir);
     QFile letter(dir + QStringLiteral("/~in$n000.bby"));
     result.insert("letterWhole", letter.open(QIODevice::ReadOnly) && letter.readAll() == readme);
     result.insert("filesWithRoom", files());

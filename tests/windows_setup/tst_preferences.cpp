@@ -6,7 +6,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/Signatures.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 #include "windows/setup/FRMSETUP.h"
 #include "windows/setup/FRMUSRST.h"
 #include "windows/setup/SetupBoxes.h"
@@ -31,11 +31,16 @@ using platform::Icon;
 using windows::frmUserSetup;
 
 namespace {
+const QString Zed = QStringLiteral("Zed");
+}
 
-int selectedOption(QRadioButton* const (&options)[8])
+namespace {
+
+// The place of the on-line panel chosen in the preferences.
+int selectedOption(const QWidget* dialog)
 {
     for (int i = 0; i < 8; ++i) {
-        if (options[i]->isChecked())
+        if (control<QRadioButton>(dialog, "optOnLine", i)->isChecked())
             return i;
     }
     return -1;
@@ -59,41 +64,41 @@ class TestPreferencesDialog : public QObject {
     std::unique_ptr<SetupFixture> f;
 
 private slots:
-    void init()
-    {
-        f = std::make_unique<SetupFixture>();
-        windows::EditScreenName = QStringLiteral("Zed");
-    }
+    void init() { f = std::make_unique<SetupFixture>(); }
     void cleanup() { f.reset(); }
 
     void opensWithTheDesignValues()
     {
-        frmUserSetup d(1);
-        QCOMPARE(d.txtInMailFileName->text(), QStringLiteral("inmail.txt"));
-        QCOMPARE(d.txtOutMailFileName->text(), QStringLiteral("outmail.txt"));
-        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("30000"));
-        QCOMPARE(d.chkIncoming->isChecked(), false);
-        QCOMPARE(d.chkOutgoing->isChecked(), true);
-        QCOMPARE(d.chkAutoLogon->isChecked(), false);
-        QCOMPARE(selectedOption(d.optOnLine), 0);
-        QCOMPARE(d.optVersion[0]->isChecked(), true);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QCOMPARE(control<QLineEdit>(&d, "txtInMailFileName")->text(), QStringLiteral("inmail.txt"));
+        QCOMPARE(
+            control<QLineEdit>(&d, "txtOutMailFileName")->text(), QStringLiteral("outmail.txt"));
+        QCOMPARE(control<QLineEdit>(&d, "txtMaxFileSize")->text(), QStringLiteral("30000"));
+        QCOMPARE(control<QCheckBox>(&d, "chkIncoming")->isChecked(), false);
+        QCOMPARE(control<QCheckBox>(&d, "chkOutgoing")->isChecked(), true);
+        QCOMPARE(control<QCheckBox>(&d, "chkAutoLogon")->isChecked(), false);
+        QCOMPARE(selectedOption(&d), 0);
+        QCOMPARE(control<QRadioButton>(&d, "optVersion", 0)->isChecked(), true);
         QCOMPARE(d.windowTitle(), QStringLiteral("Zed"));
-        QCOMPARE(d.lblUserSetupHelp->text(), QStringLiteral("Push F1 for help on User Setup"));
-        QCOMPARE(d.lblGenericHelp->text(), QStringLiteral("Push F1 for more help"));
-        QCOMPARE(d.txtInMailFileName->maxLength(), 12);
-        QCOMPARE(d.txtMaxFileSize->maxLength(), 9);
+        QCOMPARE(control<QLabel>(&d, "lblUserSetupHelp")->text(),
+            QStringLiteral("Push F1 for help on User Setup"));
+        QCOMPARE(
+            control<QLabel>(&d, "lblGenericHelp")->text(), QStringLiteral("Push F1 for more help"));
+        QCOMPARE(control<QLineEdit>(&d, "txtInMailFileName")->maxLength(), 12);
+        QCOMPARE(control<QLineEdit>(&d, "txtMaxFileSize")->maxLength(), 9);
         // Nothing stored: the client boxes are on the program's directory, the archive boxes on
         // a folder of the name's own there.
-        QCOMPARE(d.dirWAOLPath->path(), f->programDir);
-        QCOMPARE(d.dirArchive->path(), f->programDir + "/zed");
-        QCOMPARE(d.lblArchivePath->toolTip(), f->programDir + "/zed");
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirWAOLPath")->path(), f->programDir);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->programDir + "/zed");
+        QCOMPARE(control<QLabel>(&d, "lblArchivePath")->toolTip(), f->programDir + "/zed");
     }
 
     void ringOfLocations()
     {
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         // Top row 4 5 6, middle 3 and 7, bottom 2 1 0.
-        auto at = [&](int i) { return d.optOnLine[i]->geometry().center(); };
+        auto at
+            = [&](int i) { return control<QRadioButton>(&d, "optOnLine", i)->geometry().center(); };
         QVERIFY(at(4).y() == at(5).y() && at(5).y() == at(6).y());
         QVERIFY(at(2).y() == at(1).y() && at(1).y() == at(0).y());
         QVERIFY(at(4).y() < at(3).y() && at(3).y() < at(2).y());
@@ -102,8 +107,8 @@ private slots:
         QVERIFY(at(5).x() == at(1).x());
         QVERIFY(at(6).x() == at(7).x() && at(7).x() == at(0).x());
         QVERIFY(at(2).x() < at(1).x() && at(1).x() < at(0).x());
-        for (QRadioButton* option : d.optOnLine)
-            QVERIFY(option->text().isEmpty());
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(control<QRadioButton>(&d, "optOnLine", i)->text().isEmpty());
     }
 
     void loadsStoredValues_data()
@@ -123,12 +128,13 @@ private slots:
         QTest::newRow("waol20-on") << "waol20"
                                    << "on"
                                    << "2.x";
+        // Letter case does not count, as the start-up reads the version.
         QTest::newRow("waol20-upper-TRUE") << "waol20"
                                            << "TRUE"
-                                           << "1.x";
+                                           << "2.x";
         QTest::newRow("waol20-On") << "waol20"
                                    << "On"
-                                   << "1.x";
+                                   << "2.x";
         QTest::newRow("waol20-signed-zero") << "waol20"
                                             << " 0"
                                             << "1.x";
@@ -195,6 +201,9 @@ private slots:
         QTest::newRow("buttons-minus-one") << "Online Buttons"
                                            << "-1"
                                            << "0";
+        QTest::newRow("buttons-fraction-rounds-as-at-the-start") << "Online Buttons"
+                                                                 << " 6.5"
+                                                                 << "6";
         QTest::newRow("buttons-letters") << "Online Buttons"
                                          << "x"
                                          << "0";
@@ -220,22 +229,22 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         f->store("Zed", { { key, value } });
-        frmUserSetup d(2);
+        frmUserSetup d(Zed, 2, f->programPlace());
         QString actual;
         if (key == "waol20")
-            actual = d.optVersion[1]->isChecked() ? "2.x" : "1.x";
+            actual = control<QRadioButton>(&d, "optVersion", 1)->isChecked() ? "2.x" : "1.x";
         else if (key == "maximum archive size")
-            actual = d.txtMaxFileSize->text();
+            actual = control<QLineEdit>(&d, "txtMaxFileSize")->text();
         else if (key == "incoming archive")
-            actual = d.txtInMailFileName->text();
+            actual = control<QLineEdit>(&d, "txtInMailFileName")->text();
         else if (key == "outgoing archive")
-            actual = d.txtOutMailFileName->text();
+            actual = control<QLineEdit>(&d, "txtOutMailFileName")->text();
         else if (key == "Online Buttons")
-            actual = QString::number(selectedOption(d.optOnLine));
+            actual = QString::number(selectedOption(&d));
         else {
-            QCheckBox* box = key == "archive incoming" ? d.chkIncoming
-                : key == "archive outgoing"            ? d.chkOutgoing
-                                                       : d.chkAutoLogon;
+            QCheckBox* box = key == "archive incoming" ? control<QCheckBox>(&d, "chkIncoming")
+                : key == "archive outgoing"            ? control<QCheckBox>(&d, "chkOutgoing")
+                                                       : control<QCheckBox>(&d, "chkAutoLogon");
             actual = box->isChecked() ? "checked" : "unchecked";
         }
         QCOMPARE(actual, expected);
@@ -283,10 +292,9 @@ private slots:
         };
         f->store("Zed", { { "program path", fill(stored) } });
         config::User.ProgramPath = fill(programPath);
-        windows::PendingUserSettings.ProgramPath = fill(pending);
-        frmUserSetup d(1);
-        QCOMPARE(d.dirWAOLPath->path(), fill(expected));
-        QCOMPARE(d.lblProgPath->toolTip(), fill(expected));
+        frmUserSetup d(Zed, 1, f->programPlace(), fill(pending));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirWAOLPath")->path(), fill(expected));
+        QCOMPARE(control<QLabel>(&d, "lblProgPath")->toolTip(), fill(expected));
     }
 
     // Nothing stored, as for a new screen name: a copy run from its own folder opens both
@@ -329,14 +337,14 @@ private slots:
                 .replace("@wine", wine)
                 .replace("@data", data);
         };
-        windows::setProgramPlace(platform::ProgramPlace {
-            f->programDir, fill(executable), writable, home, winePrefix ? wine : QString(), data });
+        const platform::ProgramPlace place { f->programDir, fill(executable), writable, home,
+            winePrefix ? wine : QString(), data };
 
-        frmUserSetup d(1);
-        QCOMPARE(d.dirWAOLPath->path(), fill(client));
-        QCOMPARE(d.lblProgPath->toolTip(), fill(client));
-        QCOMPARE(d.dirArchive->path(), fill(archive));
-        QCOMPARE(d.lblArchivePath->toolTip(), fill(archive));
+        frmUserSetup d(Zed, 1, place);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirWAOLPath")->path(), fill(client));
+        QCOMPARE(control<QLabel>(&d, "lblProgPath")->toolTip(), fill(client));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), fill(archive));
+        QCOMPARE(control<QLabel>(&d, "lblArchivePath")->toolTip(), fill(archive));
         if (archive == "@data/zed") {
             for (const QString& made : { data + "/zed", data, f->path("home/.local/share") }) {
                 struct stat st { };
@@ -353,10 +361,10 @@ private slots:
     void userDataFolderThatCannotBeMade()
     {
         f->writeFile("home", "a file, not a folder");
-        windows::setProgramPlace(platform::ProgramPlace { f->programDir, f->path("bin"), false,
-            f->path("home"), QString(), f->path("home/.local/share/postlyne") });
-        frmUserSetup d(1);
-        QCOMPARE(d.dirArchive->path(), f->temp.path());
+        frmUserSetup d(Zed, 1,
+            platform::ProgramPlace { f->programDir, f->path("bin"), false, f->path("home"),
+                QString(), f->path("home/.local/share/postlyne") });
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->temp.path());
         QVERIFY(f->boxes.texts().isEmpty());
     }
 
@@ -378,10 +386,10 @@ private slots:
         faulty.fail(platform::FaultyFileSystem::Op::Info, 71, "/archive", 1, false);
         platform::setFiles(&faulty);
         f->boxes.script({ answer });
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         platform::setFiles(nullptr);
         QCOMPARE(f->boxes.texts(), QStringList { config::InsertDiskText });
-        QCOMPARE(d.dirArchive->path(), expected);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), expected);
     }
 
     void archiveNameTyping_data()
@@ -406,10 +414,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         QFETCH(int, refused);
-        frmUserSetup d(1);
-        d.txtInMailFileName->clear();
-        typeText(d.txtInMailFileName, typed);
-        QCOMPARE(d.txtInMailFileName->text(), expected);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        control<QLineEdit>(&d, "txtInMailFileName")->clear();
+        typeText(control<QLineEdit>(&d, "txtInMailFileName"), typed);
+        QCOMPARE(control<QLineEdit>(&d, "txtInMailFileName")->text(), expected);
         QCOMPARE(f->system.beeps, refused);
         QCOMPARE(f->boxes.shown().size(), refused);
         for (const platform::MessageBox& box : f->boxes.shown()) {
@@ -419,26 +427,26 @@ private slots:
             QCOMPARE(box.icon, Icon::Information);
             QCOMPARE(box.title, config::MsgTitle);
         }
-        QTest::keyClick(d.txtInMailFileName, Qt::Key_Backspace);
-        QCOMPARE(d.txtInMailFileName->text(), expected.chopped(1));
+        QTest::keyClick(control<QLineEdit>(&d, "txtInMailFileName"), Qt::Key_Backspace);
+        QCOMPARE(control<QLineEdit>(&d, "txtInMailFileName")->text(), expected.chopped(1));
     }
 
     void sizeTypingTakesDigitsOnly()
     {
-        frmUserSetup d(1);
-        d.txtMaxFileSize->clear();
-        QTest::keyClicks(d.txtMaxFileSize, QStringLiteral("12a3 -4.5"));
-        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("12345"));
+        frmUserSetup d(Zed, 1, f->programPlace());
+        control<QLineEdit>(&d, "txtMaxFileSize")->clear();
+        QTest::keyClicks(control<QLineEdit>(&d, "txtMaxFileSize"), QStringLiteral("12a3 -4.5"));
+        QCOMPARE(control<QLineEdit>(&d, "txtMaxFileSize")->text(), QStringLiteral("12345"));
         QCOMPARE(f->system.beeps, 4);
         QVERIFY(f->boxes.shown().isEmpty());
-        QTest::keyClicks(d.txtMaxFileSize, QStringLiteral("67890"));
-        QCOMPARE(d.txtMaxFileSize->text(), QStringLiteral("123456789"));
+        QTest::keyClicks(control<QLineEdit>(&d, "txtMaxFileSize"), QStringLiteral("67890"));
+        QCOMPARE(control<QLineEdit>(&d, "txtMaxFileSize")->text(), QStringLiteral("123456789"));
     }
 
     void okWithoutClientProgramKeepsTheDialogOpen()
     {
         f->store("Zed", { { "program path", f->archiveDir } });
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         d.setResult(-1);
@@ -447,7 +455,7 @@ private slots:
             f->boxes.texts(), QStringList { "Can't find waol.exe in \"" + f->archiveDir + "\"!" });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Warning);
         QCOMPARE(d.result(), -1);
-        QTRY_VERIFY(d.dirWAOLPath->hasFocus());
+        QTRY_VERIFY(control<windows::DirectoryBox>(&d, "dirWAOLPath")->hasFocus());
         d.cmdCancel_Click();
     }
 
@@ -457,28 +465,29 @@ private slots:
         f->writeFile("upper/WAOL.EXE", "#!/bin/sh\n");
         QFile::setPermissions(f->path("upper/WAOL.EXE"), QFile::ReadOwner | QFile::ExeOwner);
         f->store("Zed", { { "program path", upper } });
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(windows::PendingUserSettings.ProgramPath, upper);
+        QCOMPARE(d.confirmed().ProgramPath, upper);
     }
 
     void okOpensAHighlightedEntryFirst()
     {
         f->makeDirectory("archive/letters");
         f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->archiveDir } });
-        frmUserSetup d(1);
-        QTreeWidgetItem* current = d.dirArchive->currentItem();
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QTreeWidgetItem* current = control<windows::DirectoryBox>(&d, "dirArchive")->currentItem();
         QCOMPARE(current->childCount(), 1);
-        d.dirArchive->setCurrentItem(current->child(0));
+        control<windows::DirectoryBox>(&d, "dirArchive")->setCurrentItem(current->child(0));
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(d.result(), -1);
-        QCOMPARE(d.dirArchive->path(), f->archiveDir + "/letters");
-        QCOMPARE(d.lblArchivePath->toolTip(), f->archiveDir + "/letters");
+        QCOMPARE(
+            control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->archiveDir + "/letters");
+        QCOMPARE(control<QLabel>(&d, "lblArchivePath")->toolTip(), f->archiveDir + "/letters");
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(windows::PendingUserSettings.ArchivePath, f->archiveDir + "/letters");
+        QCOMPARE(d.confirmed().ArchivePath, f->archiveDir + "/letters");
     }
 
     // An archive folder chosen that is another name's is named and asked about; the folder a
@@ -514,10 +523,10 @@ private slots:
         f->store("Zed", { { "program path", f->clientDir } });
         if (!stored.isEmpty())
             f->store("Zed", { { "archive path", fill(stored) } });
-        frmUserSetup d(2);
+        frmUserSetup d(Zed, 2, f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QCOMPARE(d.dirArchive->setPath(fill(chosen)), 0);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->setPath(fill(chosen)), 0);
         f->boxes.script({ answer });
         d.setResult(-1);
         d.cmdOK_Click();
@@ -534,7 +543,7 @@ private slots:
         }
         QCOMPARE(d.result(), confirmed ? int(QDialog::Accepted) : -1);
         if (!confirmed) {
-            QTRY_VERIFY(d.dirArchive->hasFocus());
+            QTRY_VERIFY(control<windows::DirectoryBox>(&d, "dirArchive")->hasFocus());
             d.cmdCancel_Click();
         }
     }
@@ -561,7 +570,7 @@ private slots:
         const QString dir = f->makeDirectory("bad");
         f->writeFile("bad/waol.exe", bytes);
         f->store("Zed", { { "program path", dir } });
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         d.setResult(-1);
@@ -570,7 +579,7 @@ private slots:
             QStringList {
                 "Can't start waol.exe in \"" + dir + "\"!\n" + reason.replace("@dir", dir) });
         QCOMPARE(d.result(), -1);
-        QTRY_VERIFY(d.dirWAOLPath->hasFocus());
+        QTRY_VERIFY(control<windows::DirectoryBox>(&d, "dirWAOLPath")->hasFocus());
         d.cmdCancel_Click();
     }
 
@@ -604,17 +613,17 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, note);
         f->store("Zed", { { "program path", f->clientDir }, { "Signature4", stored } });
-        frmUserSetup d(1);
-        windows::SignaturesBox* box = d.fraSignatures;
-        QCOMPARE(box->txtSignature->toPlainText(), QString());
-        box->optSignature[3]->click();
-        QCOMPARE(box->txtSignature->toPlainText(), shown);
-        QVERIFY2(box->lblSignatureNote->text().contains(note),
-            qPrintable(box->lblSignatureNote->text()));
+        frmUserSetup d(Zed, 1, f->programPlace());
+        windows::SignaturesBox* box = control<windows::SignaturesBox>(&d, "fraSignatures");
+        QCOMPARE(control<QPlainTextEdit>(box, "txtSignature")->toPlainText(), QString());
+        control<QRadioButton>(box, "optSignature", 3)->click();
+        QCOMPARE(control<QPlainTextEdit>(box, "txtSignature")->toPlainText(), shown);
+        QVERIFY2(control<QLabel>(box, "lblSignatureNote")->text().contains(note),
+            qPrintable(control<QLabel>(box, "lblSignatureNote")->text()));
         // Confirmed unchanged, nothing is written.
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        for (const auto& value : windows::PendingUserSettings.Signatures)
+        for (const auto& value : d.confirmed().Signatures)
             QVERIFY(!value);
     }
 
@@ -623,29 +632,31 @@ private slots:
     void editingANotationSignatureMakesItPlainText()
     {
         f->store("Zed", { { "program path", f->clientDir }, { "Signature1", "(Rheinland)" } });
-        frmUserSetup d(1);
-        windows::SignaturesBox* box = d.fraSignatures;
-        QVERIFY(box->lblSignatureNote->text().startsWith("Written in the keystroke notation"));
-        box->txtSignature->setFocus();
-        QTest::keyClick(box->txtSignature, Qt::Key_End);
-        QTest::keyClicks(box->txtSignature, QStringLiteral("x"));
-        QTest::keyClick(box->txtSignature, Qt::Key_Backspace);
-        QCOMPARE(box->lblSignatureNote->text(),
+        frmUserSetup d(Zed, 1, f->programPlace());
+        windows::SignaturesBox* box = control<windows::SignaturesBox>(&d, "fraSignatures");
+        QVERIFY(control<QLabel>(box, "lblSignatureNote")
+                    ->text()
+                    .startsWith("Written in the keystroke notation"));
+        control<QPlainTextEdit>(box, "txtSignature")->setFocus();
+        QTest::keyClick(control<QPlainTextEdit>(box, "txtSignature"), Qt::Key_End);
+        QTest::keyClicks(control<QPlainTextEdit>(box, "txtSignature"), QStringLiteral("x"));
+        QTest::keyClick(control<QPlainTextEdit>(box, "txtSignature"), Qt::Key_Backspace);
+        QCOMPARE(control<QLabel>(box, "lblSignatureNote")->text(),
             QStringLiteral("Typed into your letter exactly as written here."));
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(windows::PendingUserSettings.Signatures[0], QStringLiteral("{(}Rheinland{)}"));
+        QCOMPARE(d.confirmed().Signatures[0], QStringLiteral("{(}Rheinland{)}"));
     }
 
     void signatureTooLongForASetting()
     {
         f->store("Zed", { { "program path", f->clientDir } });
-        frmUserSetup d(1);
-        windows::SignaturesBox* box = d.fraSignatures;
-        box->optSignature[2]->click();
+        frmUserSetup d(Zed, 1, f->programPlace());
+        windows::SignaturesBox* box = control<windows::SignaturesBox>(&d, "fraSignatures");
+        control<QRadioButton>(box, "optSignature", 2)->click();
         // 100 parentheses take 300 characters once braced.
-        box->txtSignature->setPlainText(QString(100, u'('));
-        box->optSignature[0]->click();
+        control<QPlainTextEdit>(box, "txtSignature")->setPlainText(QString(100, u'('));
+        control<QRadioButton>(box, "optSignature", 0)->click();
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(),
@@ -653,13 +664,13 @@ private slots:
                 "Signature 3 is too long: written for typing it takes 300 characters, and "
                 "a setting holds at most 254. Please shorten it." });
         QCOMPARE(d.result(), -1);
-        QVERIFY(box->optSignature[2]->isChecked());
-        QCOMPARE(box->txtSignature->toPlainText(), QString(100, u'('));
+        QVERIFY(control<QRadioButton>(box, "optSignature", 2)->isChecked());
+        QCOMPARE(control<QPlainTextEdit>(box, "txtSignature")->toPlainText(), QString(100, u'('));
         // 84 of them fit.
-        box->txtSignature->setPlainText(QString(84, u'('));
+        control<QPlainTextEdit>(box, "txtSignature")->setPlainText(QString(84, u'('));
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(windows::PendingUserSettings.Signatures[2], QString(84, u'(').replace("(", "{(}"));
+        QCOMPARE(d.confirmed().Signatures[2], QString(84, u'(').replace("(", "{(}"));
     }
 
     void okRefusesAnInvalidArchiveName_data()
@@ -689,9 +700,9 @@ private slots:
         QFETCH(QString, outgoing);
         QFETCH(QString, message);
         f->store("Zed", { { "program path", f->clientDir } });
-        frmUserSetup d(1);
-        d.txtInMailFileName->setText(incoming);
-        d.txtOutMailFileName->setText(outgoing);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        control<QLineEdit>(&d, "txtInMailFileName")->setText(incoming);
+        control<QLineEdit>(&d, "txtOutMailFileName")->setText(outgoing);
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(), QStringList { message });
@@ -703,18 +714,18 @@ private slots:
     void okConfirmsEveryValue()
     {
         f->store("Zed", { { "program path", f->clientDir }, { "archive path", f->archiveDir } });
-        frmUserSetup d(1);
-        d.chkIncoming->setChecked(true);
-        d.chkOutgoing->setChecked(false);
-        d.chkAutoLogon->setChecked(true);
-        d.optOnLine[5]->setChecked(true);
-        d.optVersion[1]->setChecked(true);
-        d.txtInMailFileName->setText("in.txt");
-        d.txtOutMailFileName->setText("out.txt");
-        d.txtMaxFileSize->setText("4096");
+        frmUserSetup d(Zed, 1, f->programPlace());
+        control<QCheckBox>(&d, "chkIncoming")->setChecked(true);
+        control<QCheckBox>(&d, "chkOutgoing")->setChecked(false);
+        control<QCheckBox>(&d, "chkAutoLogon")->setChecked(true);
+        control<QRadioButton>(&d, "optOnLine", 5)->setChecked(true);
+        control<QRadioButton>(&d, "optVersion", 1)->setChecked(true);
+        control<QLineEdit>(&d, "txtInMailFileName")->setText("in.txt");
+        control<QLineEdit>(&d, "txtOutMailFileName")->setText("out.txt");
+        control<QLineEdit>(&d, "txtMaxFileSize")->setText("4096");
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        const auto& p = windows::PendingUserSettings;
+        const auto& p = d.confirmed();
         QCOMPARE(p.ProgramPath, f->clientDir);
         QCOMPARE(p.ArchivePath, f->archiveDir);
         QCOMPARE(p.ArchiveIncoming, QStringLiteral("true"));
@@ -729,12 +740,11 @@ private slots:
 
     void cancelChangesNothing()
     {
-        windows::PendingUserSettings.ProgramPath = QStringLiteral("/kept");
         f->store("Zed", { { "program path", f->clientDir } });
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace(), QStringLiteral("/kept"));
         d.cmdCancel_Click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(windows::PendingUserSettings.ProgramPath, QStringLiteral("/kept"));
+        QCOMPARE(d.confirmed().ProgramPath, QString());
     }
 
     void autoLogonWarning_data()
@@ -748,12 +758,12 @@ private slots:
     {
         QFETCH(int, names);
         QFETCH(int, warnings);
-        frmUserSetup d(names);
+        frmUserSetup d(Zed, names, f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.chkAutoLogon->click(); // checked: warns
-        d.chkAutoLogon->click(); // unchecked: no warning
-        d.chkAutoLogon->click(); // checked again: warns again
+        control<QCheckBox>(&d, "chkAutoLogon")->click(); // checked: warns
+        control<QCheckBox>(&d, "chkAutoLogon")->click(); // unchecked: no warning
+        control<QCheckBox>(&d, "chkAutoLogon")->click(); // checked again: warns again
         QCOMPARE(f->boxes.shown().size(), warnings);
         QCOMPARE(f->system.beeps, warnings);
         for (const platform::MessageBox& box : f->boxes.shown()) {
@@ -771,16 +781,17 @@ private slots:
         f->volumes.list = { { "/", QString() }, { "/mnt/floppy/", "floppy" } };
         f->volumes.unreadable = { "/mnt/floppy/" };
         f->store("Zed", { { "archive path", f->archiveDir } });
-        frmUserSetup d(1);
-        QCOMPARE(d.drvArchive->count(), 2);
-        QCOMPARE(d.drvArchive->itemText(1), QStringLiteral("/mnt/floppy/ [floppy]"));
-        d.drvArchive->setCurrentIndex(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QCOMPARE(control<windows::DriveBox>(&d, "drvArchive")->count(), 2);
+        QCOMPARE(control<windows::DriveBox>(&d, "drvArchive")->itemText(1),
+            QStringLiteral("/mnt/floppy/ [floppy]"));
+        control<windows::DriveBox>(&d, "drvArchive")->setCurrentIndex(1);
         f->boxes.script({ Answer::Retry, Answer::Cancel });
         d.drvArchive_Change("/mnt/floppy/");
         QCOMPARE(
             f->boxes.texts(), (QStringList { config::InsertDiskText, config::InsertDiskText }));
-        QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
-        QCOMPARE(d.dirArchive->path(), f->archiveDir);
+        QCOMPARE(control<windows::DriveBox>(&d, "drvArchive")->drive(), QStringLiteral("/"));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->archiveDir);
     }
 
     void readableDriveMovesTheDirectoryBox()
@@ -788,15 +799,18 @@ private slots:
         f->volumes.list = { { "/", QString() }, { f->archiveDir + "/", "disk" } };
         f->makeDirectory("archive/sub");
         f->store("Zed", { { "archive path", f->clientDir } });
-        frmUserSetup d(1);
-        QCOMPARE(d.drvArchive->drive(), QStringLiteral("/"));
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QCOMPARE(control<windows::DriveBox>(&d, "drvArchive")->drive(), QStringLiteral("/"));
         d.drvArchive_Change(f->archiveDir + "/");
-        QCOMPARE(d.dirArchive->path(), f->archiveDir);
-        QCOMPARE(d.drvArchive->drive(), f->archiveDir + "/");
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->archiveDir);
+        QCOMPARE(control<windows::DriveBox>(&d, "drvArchive")->drive(), f->archiveDir + "/");
         // The tree starts at the volume's root, with its subdirectories below.
-        QCOMPARE(d.dirArchive->topLevelItemCount(), 1);
-        QCOMPARE(d.dirArchive->topLevelItem(0)->text(0), f->archiveDir + "/");
-        QCOMPARE(d.dirArchive->topLevelItem(0)->child(0)->text(0), QStringLiteral("sub"));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->topLevelItemCount(), 1);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->topLevelItem(0)->text(0),
+            f->archiveDir + "/");
+        QCOMPARE(
+            control<windows::DirectoryBox>(&d, "dirArchive")->topLevelItem(0)->child(0)->text(0),
+            QStringLiteral("sub"));
     }
 
     // Hidden directories stay out of the tree, but for a Wine prefix, where a
@@ -806,11 +820,16 @@ private slots:
         f->makeDirectory("home/.cache");
         f->makeDirectory("home/.wine/drive_c/WAOL");
         f->makeDirectory("home/Documents");
-        frmUserSetup d(1);
-        QCOMPARE(d.dirWAOLPath->setPath(f->path("home")), 0);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirWAOLPath")->setPath(f->path("home")), 0);
         QStringList listed;
-        for (int i = 0; i < d.dirWAOLPath->currentItem()->childCount(); ++i)
-            listed << d.dirWAOLPath->currentItem()->child(i)->text(0);
+        for (int i = 0;
+             i < control<windows::DirectoryBox>(&d, "dirWAOLPath")->currentItem()->childCount();
+             ++i)
+            listed << control<windows::DirectoryBox>(&d, "dirWAOLPath")
+                          ->currentItem()
+                          ->child(i)
+                          ->text(0);
         listed.sort();
         QCOMPARE(listed, (QStringList { ".wine", "Documents" }));
     }
@@ -820,51 +839,62 @@ private slots:
         const QString disk = f->makeDirectory("disk/mail/old");
         f->store(
             "Zed", { { "program path", f->clientDir }, { "archive path", f->path("disk/mail") } });
-        frmUserSetup d(1);
-        QCOMPARE(d.dirArchive->path(), f->path("disk/mail"));
-        QTreeWidgetItem* old = d.dirArchive->currentItem()->child(0);
+        frmUserSetup d(Zed, 1, f->programPlace());
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->path("disk/mail"));
+        QTreeWidgetItem* old
+            = control<windows::DirectoryBox>(&d, "dirArchive")->currentItem()->child(0);
         QVERIFY(QDir(f->path("disk")).removeRecursively());
         // The entry cannot be opened any more: the box stays where it was, with a beep.
-        d.dirArchive->setCurrentItem(old);
-        d.dirArchive->openHighlighted();
-        QCOMPARE(d.dirArchive->path(), f->path("disk/mail"));
-        QCOMPARE(d.dirArchive->currentItem()->text(0), QStringLiteral("mail"));
+        control<windows::DirectoryBox>(&d, "dirArchive")->setCurrentItem(old);
+        control<windows::DirectoryBox>(&d, "dirArchive")->openHighlighted();
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), f->path("disk/mail"));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->currentItem()->text(0),
+            QStringLiteral("mail"));
         QCOMPARE(f->system.beeps, 1);
         // The dialog stays usable: the user picks another directory and confirms.
         d.drvArchive_Change("/");
-        QCOMPARE(d.dirArchive->path(), QStringLiteral("/"));
-        QCOMPARE(d.dirArchive->setPath(f->archiveDir), 0);
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->path(), QStringLiteral("/"));
+        QCOMPARE(control<windows::DirectoryBox>(&d, "dirArchive")->setPath(f->archiveDir), 0);
         d.cmdOK_Click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(windows::PendingUserSettings.ArchivePath, f->archiveDir);
+        QCOMPARE(d.confirmed().ArchivePath, f->archiveDir);
     }
 
     void helpLineFollowsTheFocus()
     {
-        frmUserSetup d(1);
+        frmUserSetup d(Zed, 1, f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         const QList<QPair<QWidget*, QString>> cases {
-            { d.chkAutoLogon, "Check if you use WAOL's Auto-Logon." },
-            { d.chkIncoming, "Check to archive all INCOMING mail automatically." },
-            { d.chkOutgoing, "Check to archive all OUTGOING mail automatically." },
-            { d.cmdCancel, "Click to cancel any changes to this screen name's preferences." },
-            { d.cmdOK, "Click to memorize your preference settings." },
-            { d.dirArchive, "Choose the directory for your archive and address book files." },
-            { d.drvArchive, "Choose the drive for your archive and address book files." },
-            { d.dirWAOLPath, "Choose the directory for this screen name's WAOL software." },
-            { d.drvWAOLPath, "Choose the drive for this screen name's WAOL software." },
-            { d.optOnLine[3], "Choose location in WAOL's window." },
-            { d.optVersion[1], "Choose WAOL Version." },
-            { d.txtInMailFileName, "INCOMING mail archive's filename." },
-            { d.txtOutMailFileName, "OUTGOING mail archive's filename." },
-            { d.txtMaxFileSize, "You'll be advised when archives exceed this size." },
+            { control<QCheckBox>(&d, "chkAutoLogon"), "Check if you use WAOL's Auto-Logon." },
+            { control<QCheckBox>(&d, "chkIncoming"),
+                "Check to archive all INCOMING mail automatically." },
+            { control<QCheckBox>(&d, "chkOutgoing"),
+                "Check to archive all OUTGOING mail automatically." },
+            { control<QPushButton>(&d, "cmdCancel"),
+                "Click to cancel any changes to this screen name's preferences." },
+            { control<QPushButton>(&d, "cmdOK"), "Click to memorize your preference settings." },
+            { control<windows::DirectoryBox>(&d, "dirArchive"),
+                "Choose the directory for your archive and address book files." },
+            { control<windows::DriveBox>(&d, "drvArchive"),
+                "Choose the drive for your archive and address book files." },
+            { control<windows::DirectoryBox>(&d, "dirWAOLPath"),
+                "Choose the directory for this screen name's WAOL software." },
+            { control<windows::DriveBox>(&d, "drvWAOLPath"),
+                "Choose the drive for this screen name's WAOL software." },
+            { control<QRadioButton>(&d, "optOnLine", 3), "Choose location in WAOL's window." },
+            { control<QRadioButton>(&d, "optVersion", 1), "Choose WAOL Version." },
+            { control<QLineEdit>(&d, "txtInMailFileName"), "INCOMING mail archive's filename." },
+            { control<QLineEdit>(&d, "txtOutMailFileName"), "OUTGOING mail archive's filename." },
+            { control<QLineEdit>(&d, "txtMaxFileSize"),
+                "You'll be advised when archives exceed this size." },
         };
-        for (const auto& [control, text] : cases) {
-            control->setFocus();
-            QTRY_COMPARE(d.lblUserSetupHelp->text(), text);
+        QLabel* help = control<QLabel>(&d, "lblUserSetupHelp");
+        for (const auto& [focused, text] : cases) {
+            focused->setFocus();
+            QTRY_COMPARE(help->text(), text);
         }
-        QTest::keyClick(d.txtMaxFileSize, Qt::Key_F1);
+        QTest::keyClick(control<QLineEdit>(&d, "txtMaxFileSize"), Qt::Key_F1);
         QCOMPARE(f->help.calls, QStringList { "topic 170" });
         d.cmdCancel_Click();
     }

@@ -6,7 +6,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/Signatures.h"
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 #include "windows/setup/FRMSETUP.h"
 #include "windows/setup/FRMUSRST.h"
 #include "windows/setup/SetupBoxes.h"
@@ -39,8 +39,12 @@ struct ButtonStates {
 
 ButtonStates statesOf(const frmSetup& d)
 {
-    return { d.cmdAddUser->text(), d.cmdAddUser->isEnabled(), d.cmdEditUser->text(),
-        d.cmdEditUser->isEnabled(), d.cmdDeleteUser->isEnabled(), d.cmdOK->isEnabled() };
+    return { control<QPushButton>(&d, "cmdAddUser")->text(),
+        control<QPushButton>(&d, "cmdAddUser")->isEnabled(),
+        control<QPushButton>(&d, "cmdEditUser")->text(),
+        control<QPushButton>(&d, "cmdEditUser")->isEnabled(),
+        control<QPushButton>(&d, "cmdDeleteUser")->isEnabled(),
+        control<QPushButton>(&d, "cmdOK")->isEnabled() };
 }
 
 #define COMPARE_STATES(actual, expected)                                                           \
@@ -56,9 +60,9 @@ ButtonStates statesOf(const frmSetup& d)
 
 void pick(frmSetup& d, const QString& name)
 {
-    const int index = d.cboUsers->findText(name);
+    const int index = control<QComboBox>(&d, "cboUsers")->findText(name);
     QVERIFY2(index >= 0, qPrintable(name));
-    d.cboUsers->setCurrentIndex(index);
+    control<QComboBox>(&d, "cboUsers")->setCurrentIndex(index);
     d.cboUsers_Click(index);
 }
 
@@ -75,13 +79,14 @@ private slots:
     void loadsWithNoNamesStored()
     {
         config::CurrentScreenName = QStringLiteral("Jo Smith");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         QCOMPARE(d.windowTitle(), QStringLiteral("Setup Postlyne!"));
-        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("Jo Smith"));
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QStringLiteral("Jo Smith"));
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add 'Jo Smith'", true, "&Edit", false, false, false }));
-        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
-        QCOMPARE(d.cmdOK->isDefault(), true);
+        QCOMPARE(control<QLabel>(&d, "lblSetupHelp")->text(),
+            QStringLiteral("Push F1 for Help on Setup"));
+        QCOMPARE(control<QPushButton>(&d, "cmdOK")->isDefault(), true);
     }
 
     void loadsStoredNamesInFileOrderWithoutEmptyOnes()
@@ -89,41 +94,41 @@ private slots:
         f->store(QStringLiteral("Users"),
             { { "ScreenName1", "Zed" }, { "ScreenName2", "" }, { "ScreenName3", "Amy" } });
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         QCOMPARE(d.listedNames(), (QStringList { "Zed", "Amy" }));
-        QCOMPARE(d.cboUsers->currentText(), QString());
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QString());
         COMPARE_STATES(statesOf(d),
             (ButtonStates { "&Add New User", false, "&Edit User", false, false, false }));
-        QVERIFY(config::UserList.isEmpty());
     }
 
     void buttonsFollowTheBox()
     {
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
-        frmSetup d;
-        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral("Bob"));
+        frmSetup d(f->programPlace());
+        QTest::keyClicks(control<QComboBox>(&d, "cboUsers")->lineEdit(), QStringLiteral("Bob"));
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add 'Bob'", true, "&Edit", false, false, false }));
         pick(d, QStringLiteral("Amy"));
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add 'Amy'", false, "&Edit 'Amy'", true, true, false }));
         // An emptied box names nobody to add.
-        d.cboUsers->lineEdit()->clear();
+        control<QComboBox>(&d, "cboUsers")->lineEdit()->clear();
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
     }
 
     void typingStopsAtTenCharacters()
     {
-        frmSetup d;
-        d.cboUsers->lineEdit()->clear();
-        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral("abcdefghijkl"));
-        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghij"));
+        frmSetup d(f->programPlace());
+        control<QComboBox>(&d, "cboUsers")->lineEdit()->clear();
+        QTest::keyClicks(
+            control<QComboBox>(&d, "cboUsers")->lineEdit(), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QStringLiteral("abcdefghij"));
         QCOMPARE(f->system.beeps, 2);
-        QTest::keyClick(d.cboUsers->lineEdit(), Qt::Key_Backspace);
-        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi"));
-        QTest::keyClicks(d.cboUsers->lineEdit(), QStringLiteral(" "));
-        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("abcdefghi "));
+        QTest::keyClick(control<QComboBox>(&d, "cboUsers")->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QStringLiteral("abcdefghi"));
+        QTest::keyClicks(control<QComboBox>(&d, "cboUsers")->lineEdit(), QStringLiteral(" "));
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QStringLiteral("abcdefghi "));
     }
 
     // A new name has at most the service's 10 characters; a longer one (pasted, or from the
@@ -146,18 +151,21 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, caption);
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Storedlongname" } });
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.setScreenName(name);
-        QString shown = d.cmdAddUser->text();
+        QString shown = control<QPushButton>(&d, "cmdAddUser")->text();
         if (!caption.isEmpty())
             QCOMPARE(shown, caption);
-        QVERIFY2(d.cmdAddUser->fontMetrics().horizontalAdvance(shown.remove(u'&'))
-                < d.cmdAddUser->width(),
+        QVERIFY2(control<QPushButton>(&d, "cmdAddUser")
+                     ->fontMetrics()
+                     .horizontalAdvance(shown.remove(u'&'))
+                < control<QPushButton>(&d, "cmdAddUser")->width(),
             qPrintable(shown));
-        QCOMPARE(d.cmdAddUser->toolTip(), name.size() > 40 ? name : QString());
+        QCOMPARE(
+            control<QPushButton>(&d, "cmdAddUser")->toolTip(), name.size() > 40 ? name : QString());
         f->boxes.script({ Answer::Yes });
         d.cmdAddUser_Click();
-        QCOMPARE(windows::EditScreenName, accepted ? name : QString());
+        QCOMPARE(d.editScreenName(), accepted ? name : QString());
         if (!accepted)
             QCOMPARE(f->boxes.texts(),
                 QStringList {
@@ -181,7 +189,7 @@ private slots:
         QFETCH(bool, goesOn);
         f->store(
             QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.setScreenName(typed);
         f->boxes.script({ answer });
         d.cmdAddUser_Click();
@@ -190,8 +198,8 @@ private slots:
         QCOMPARE(f->boxes.shown().first().icon, Icon::Question);
         QCOMPARE(f->boxes.shown().first().buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
-        QCOMPARE(d.cboUsers->currentText(), QStringLiteral("Amy Lee"));
-        QCOMPARE(windows::EditScreenName, goesOn ? QStringLiteral("Amy Lee") : QString());
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QStringLiteral("Amy Lee"));
+        QCOMPARE(d.editScreenName(), goesOn ? QStringLiteral("Amy Lee") : QString());
     }
 
     void deleteRefusesTheNameInUse()
@@ -199,7 +207,7 @@ private slots:
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy" } });
         f->storeValidUser(QStringLiteral("Zed"));
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         pick(d, QStringLiteral("Zed"));
         d.cmdDeleteUser_Click();
         QCOMPARE(f->boxes.texts(),
@@ -225,7 +233,7 @@ private slots:
         for (const char* name : { "Zed", "Amy", "Bo" })
             f->storeValidUser(QString::fromLatin1(name));
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         pick(d, QStringLiteral("Amy"));
         f->boxes.script({ answer });
         d.cmdDeleteUser_Click();
@@ -245,7 +253,7 @@ private slots:
         // The deleted name is not offered for adding over the emptied box.
         COMPARE_STATES(
             statesOf(d), (ButtonStates { "&Add New User", false, "&Edit", false, false, true }));
-        QCOMPARE(d.cboUsers->currentText(), QString());
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QString());
     }
 
     void deleteAfterConfirmedPreferencesDoesNotWriteTheNameBack()
@@ -254,7 +262,7 @@ private slots:
         f->storeValidUser(QStringLiteral("Zed"));
         f->storeValidUser(QStringLiteral("Amy"));
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         pick(d, QStringLiteral("Amy"));
         // Amy's preferences confirmed, then Amy deleted, then OK.
         ModalScript script(
@@ -296,21 +304,21 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, message);
         config::CurrentScreenName = name;
-        frmSetup d;
-        QCOMPARE(d.cboUsers->currentText(), name);
-        QVERIFY(d.cmdAddUser->isEnabled());
+        frmSetup d(f->programPlace());
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), name);
+        QVERIFY(control<QPushButton>(&d, "cmdAddUser")->isEnabled());
         d.cmdAddUser_Click();
         QCOMPARE(f->boxes.texts(), QStringList { message });
         QCOMPARE(f->boxes.shown().first().icon, Icon::Information);
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
-        QCOMPARE(windows::EditScreenName, QString());
+        QCOMPARE(d.editScreenName(), QString());
         QVERIFY(!d.setupDirty());
         // The name stays in the box to be corrected.
-        QCOMPARE(d.cboUsers->currentText(), name);
+        QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), name);
 
-        windows::EditScreenName = name;
-        windows::PendingUserSettings.ProgramPath = f->clientDir;
-        QCOMPARE(d.SaveUserSettings(), false);
+        windows::PendingUserSettingsRecord settings;
+        settings.ProgramPath = f->clientDir;
+        QCOMPARE(d.SaveUserSettings(name, settings), false);
         QVERIFY(!QFile::exists(f->path("postlyne.ini")));
         QVERIFY(d.listedNames().isEmpty());
     }
@@ -338,18 +346,19 @@ private slots:
         f->storeValidUser(QStringLiteral("Zed"));
         const QString ownArchive = f->makeDirectory("own");
         config::CurrentScreenName = name;
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.setScreenName(name);
         ModalScript script({
             [&](QWidget* w) {
                 auto* p = qobject_cast<windows::frmUserSetup*>(w);
                 QVERIFY(p);
                 QCOMPARE(p->windowTitle(), name);
-                QCOMPARE(p->dirWAOLPath->setPath(f->clientDir), 0);
-                QCOMPARE(p->dirArchive->setPath(ownArchive), 0);
-                p->cmdOK->click();
+                QCOMPARE(
+                    control<windows::DirectoryBox>(p, "dirWAOLPath")->setPath(f->clientDir), 0);
+                QCOMPARE(control<windows::DirectoryBox>(p, "dirArchive")->setPath(ownArchive), 0);
+                control<QPushButton>(p, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
         d.cmdAddUser_Click();
         d.showModal();
@@ -367,8 +376,7 @@ private slots:
         QCOMPARE(reader->read(name, "archive path"), ownArchive);
         QCOMPARE(reader->read("Zed", "archive path"), f->archiveDir);
         QVERIFY(f->readFile("postlyne.ini").contains(("[" + name + "]\n").toUtf8()));
-        config::readUserList();
-        QCOMPARE(config::UserList, (QStringList { "Zed", name }));
+        QCOMPARE(config::readUserList(), (QStringList { "Zed", name }));
         QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
     }
 
@@ -381,20 +389,20 @@ private slots:
         config::CurrentScreenName = QStringLiteral("Zed");
         const QString settings = f->path("postlyne.ini");
         const QByteArray before = f->readFile("postlyne.ini");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         pick(d, QStringLiteral("Zed"));
         bool stayedOpen = false;
         ModalScript script({
-            [](QWidget* w) { qobject_cast<windows::frmUserSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
             [&](QWidget*) {
                 // A directory in the file's place cannot be read as a file.
                 QVERIFY(QDir().rename(settings, settings + ".away"));
                 QVERIFY(QDir().mkdir(settings));
-                d.cmdOK->click();
+                control<QPushButton>(&d, "cmdOK")->click();
                 stayedOpen = d.isVisible();
                 QVERIFY(QDir().rmdir(settings));
                 QVERIFY(QDir().rename(settings + ".away", settings));
-                d.cmdCancel->click();
+                control<QPushButton>(&d, "cmdCancel")->click();
             },
         });
         d.cmdEditUser_Click();
@@ -425,11 +433,10 @@ private slots:
         QFETCH(QString, waol20Line);
         QFETCH(QString, buttonsLine);
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" } });
-        frmSetup d;
-        windows::EditScreenName = QStringLiteral("New One");
-        windows::PendingUserSettings = { f->clientDir, "true", "false", "true", f->archiveDir,
-            "in.txt", "out.txt", "12345", qint16(location), waol20 };
-        d.SaveUserSettings();
+        frmSetup d(f->programPlace());
+        d.SaveUserSettings(QStringLiteral("New One"),
+            { f->clientDir, "true", "false", "true", f->archiveDir, "in.txt", "out.txt", "12345",
+                qint16(location), waol20, {} });
         QCOMPARE(
             f->sectionLines("Users"), (QStringList { "ScreenName1=Zed", "ScreenName2=New One" }));
         QCOMPARE(d.listedNames(), (QStringList { "Zed", "New One" }));
@@ -446,14 +453,13 @@ private slots:
     {
         f->store(
             QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName2", "Amy Lee" } });
-        frmSetup d;
-        windows::EditScreenName = QStringLiteral("AMY LEE");
-        windows::PendingUserSettings.ProgramPath = f->clientDir;
-        d.SaveUserSettings();
+        frmSetup d(f->programPlace());
+        windows::PendingUserSettingsRecord settings;
+        settings.ProgramPath = f->clientDir;
+        d.SaveUserSettings(QStringLiteral("AMY LEE"), settings);
         QCOMPARE(f->sectionLines("Users").size(), 2);
         // Blanks count here: the same name without its blank is another name.
-        windows::EditScreenName = QStringLiteral("AmyLee");
-        d.SaveUserSettings();
+        d.SaveUserSettings(QStringLiteral("AmyLee"), settings);
         QCOMPARE(f->sectionLines("Users").last(), QStringLiteral("ScreenName3=AmyLee"));
     }
 
@@ -461,9 +467,8 @@ private slots:
     {
         // A hand-edited file with a gap: two keys, the second numbered 3.
         f->store(QStringLiteral("Users"), { { "ScreenName1", "Zed" }, { "ScreenName3", "Amy" } });
-        frmSetup d;
-        windows::EditScreenName = QStringLiteral("Bo");
-        d.SaveUserSettings();
+        frmSetup d(f->programPlace());
+        d.SaveUserSettings(QStringLiteral("Bo"), {});
         QCOMPARE(f->sectionLines("Users"),
             (QStringList { "ScreenName1=Zed", "ScreenName3=Amy", "ScreenName4=Bo" }));
     }
@@ -478,18 +483,18 @@ private slots:
         f->store("Zed", { { "Signature2", "(Rheinland)" }, { "Signature5", "Jo{ENTER}" } });
         config::CurrentScreenName = QStringLiteral("Zed");
         const QString typed = QStringLiteral("Best,\nJo (Rheinland) 100%");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         pick(d, QStringLiteral("Zed"));
         ModalScript script({
             [&](QWidget* w) {
                 auto* p = qobject_cast<windows::frmUserSetup*>(w);
-                p->fraSignatures->optSignature[0]->click();
-                p->fraSignatures->txtSignature->setPlainText(typed);
-                p->fraSignatures->optSignature[4]->click();
-                p->fraSignatures->txtSignature->clear();
-                p->cmdOK->click();
+                control<QRadioButton>(p, "optSignature", 0)->click();
+                control<QPlainTextEdit>(p, "txtSignature")->setPlainText(typed);
+                control<QRadioButton>(p, "optSignature", 4)->click();
+                control<QPlainTextEdit>(p, "txtSignature")->clear();
+                control<QPushButton>(p, "cmdOK")->click();
             },
-            [](QWidget* w) { qobject_cast<frmSetup*>(w)->cmdOK->click(); },
+            [](QWidget* w) { control<QPushButton>(w, "cmdOK")->click(); },
         });
         d.cmdEditUser_Click();
         d.showModal();
@@ -502,9 +507,8 @@ private slots:
         QVERIFY(!lines.join('|').contains("Signature3"));
         QCOMPARE(config::GetIni("Zed", "Signature5"), QStringLiteral("?"));
 
-        windows::EditScreenName = QStringLiteral("Zed");
-        windows::frmUserSetup again(1);
-        QCOMPARE(again.fraSignatures->txtSignature->toPlainText(), typed);
+        windows::frmUserSetup again(QStringLiteral("Zed"), 1, f->programPlace());
+        QCOMPARE(control<QPlainTextEdit>(&again, "txtSignature")->toPlainText(), typed);
     }
 
     void warnsOfARunningClientWhenTheNameInUseMovesIt_data()
@@ -533,10 +537,10 @@ private slots:
         if (clientRunning)
             f->windowSystem.windows.append(
                 platform::ScriptedWindow { 7, "AOL Frame", "America Online" });
-        frmSetup d;
-        windows::EditScreenName = editName;
-        windows::PendingUserSettings.ProgramPath = pendingPath.replace("@client", f->clientDir);
-        d.SaveUserSettings();
+        frmSetup d(f->programPlace());
+        windows::PendingUserSettingsRecord settings;
+        settings.ProgramPath = pendingPath.replace("@client", f->clientDir);
+        d.SaveUserSettings(editName, settings);
         QCOMPARE(f->boxes.shown().size(), warned ? 1 : 0);
         if (warned) {
             QCOMPARE(f->boxes.texts().first(),
@@ -560,9 +564,11 @@ private slots:
     {
         QFETCH(Answer, answer);
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
-        windows::PendingUserSettings = { f->clientDir, "false", "false", "true", f->archiveDir,
-            "inmail.txt", "outmail.txt", "30000", 0, false };
+        frmSetup d(f->programPlace());
+        // Preferences confirmed before in this setup: the client's directory is offered again.
+        d.preferencesConfirmed(QStringLiteral("Amy"),
+            { f->clientDir, "false", "false", "true", f->archiveDir, "inmail.txt", "outmail.txt",
+                "30000", 0, false, {} });
         ModalScript script(
             { [](QWidget* w) { static_cast<windows::frmUserSetup*>(w)->cmdOK_Click(); },
                 [&](QWidget*) {
@@ -572,7 +578,7 @@ private slots:
                         d.cmdCancel_Click();
                 } });
         d.cmdAddUser_Click();
-        d.showModal();
+        const config::SetupAnswer setup = d.showModal();
         QVERIFY(!script.overran());
         QCOMPARE(f->boxes.texts().first(),
             QStringLiteral("Adding/Updating user choices for Zed to Postlyne! Quit Setup?"));
@@ -580,19 +586,19 @@ private slots:
         QCOMPARE(f->boxes.shown().first().title, config::MsgTitle);
         if (answer == Answer::Cancel) {
             QVERIFY(f->sectionLines("Zed").isEmpty());
-            QVERIFY(!d.cmdAddUser->isEnabled());
-            QVERIFY(!d.cmdEditUser->isEnabled());
-            QVERIFY(d.cmdOK->isEnabled());
-            QCOMPARE(config::SetupCancelled, true);
+            QVERIFY(!control<QPushButton>(&d, "cmdAddUser")->isEnabled());
+            QVERIFY(!control<QPushButton>(&d, "cmdEditUser")->isEnabled());
+            QVERIFY(control<QPushButton>(&d, "cmdOK")->isEnabled());
+            QCOMPARE(setup, config::SetupAnswer::Cancelled);
         } else if (answer == Answer::No) {
             QCOMPARE(f->sectionLines("Users"), QStringList { "ScreenName1=Zed" });
             QCOMPARE(f->sectionLines("Zed").size(), 10);
-            QCOMPARE(d.cboUsers->currentText(), QString());
+            QCOMPARE(control<QComboBox>(&d, "cboUsers")->currentText(), QString());
             COMPARE_STATES(statesOf(d),
                 (ButtonStates { "&Add New User", false, "&Edit", false, false, false }));
         } else {
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(config::SetupCancelled, false);
+            QCOMPARE(setup, config::SetupAnswer::Done);
             QCOMPARE(f->sectionLines("Zed").size(), 10);
             // The reload put the stored settings into the shared ones.
             // The archive boxes were on a folder of the name's own in the program's directory
@@ -600,7 +606,7 @@ private slots:
             QCOMPARE(config::User.ArchivePath, f->programDir + "/zed/");
             QCOMPARE(config::User.ProgramPath, f->clientDir + "/");
         }
-        QCOMPARE(d.lblSetupHelp->text(),
+        QCOMPARE(control<QLabel>(&d, "lblSetupHelp")->text(),
             QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
     }
 
@@ -659,6 +665,17 @@ private slots:
             << "maximum archive size"
             << ""
             << "The maximum archive filesize is invalid." << Icon::Warning << 0;
+        // The start-up's rules: a name with a blank, and a limit of 0, are reported there.
+        QTest::newRow("incoming-blank")
+            << "incoming archive"
+            << "in mail.txt"
+            << "Your incoming archive's filename: \"pending-in.txt\" is not a valid "
+               "DOS filename! Please try again."
+            << Icon::Information << 1;
+        QTest::newRow("size-zero")
+            << "maximum archive size"
+            << "0"
+            << "The maximum archive filesize is invalid." << Icon::Warning << 0;
     }
     void closingCheckMessages()
     {
@@ -673,9 +690,11 @@ private slots:
         f->store("Users", { { "ScreenName1", "Zed" } });
         f->storeValidUser("Zed");
         f->store("Zed", { { key, value } });
-        windows::PendingUserSettings.IncomingArchive = QStringLiteral("pending-in.txt");
-        windows::PendingUserSettings.OutgoingArchive = QStringLiteral("pending-out.txt");
-        frmSetup d;
+        frmSetup d(f->programPlace());
+        windows::PendingUserSettingsRecord confirmed;
+        confirmed.IncomingArchive = QStringLiteral("pending-in.txt");
+        confirmed.OutgoingArchive = QStringLiteral("pending-out.txt");
+        d.preferencesConfirmed(QStringLiteral("Zed"), confirmed);
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(), QStringList { message });
@@ -709,7 +728,7 @@ private slots:
         f->storeValidUser("Zed");
         f->store("Zed", { { "program path", dir } });
         config::CurrentScreenName = nameSetUp ? QStringLiteral("Zed") : QStringLiteral("Bob");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(), QStringList { message.replace("@dir", dir) });
@@ -725,7 +744,7 @@ private slots:
         const QString disk = f->makeDirectory("disk");
         f->store("Zed", { { "archive path", disk } });
         QVERIFY(QDir(disk).removeRecursively());
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.setResult(-1);
         d.cmdOK_Click();
         QCOMPARE(f->boxes.texts(),
@@ -746,7 +765,7 @@ private slots:
         platform::FaultyFileSystem faulty(*real);
         faulty.fail(platform::FaultyFileSystem::Op::Info, 71, f->archiveDir, 1, false);
         platform::setFiles(&faulty);
-        frmSetup d;
+        frmSetup d(f->programPlace());
         f->boxes.script({ Answer::Retry });
         d.cmdOK_Click();
         platform::setFiles(nullptr);
@@ -762,16 +781,33 @@ private slots:
         QTest::addColumn<bool>("expectIncoming");
         QTest::addColumn<bool>("expectWaol20");
         QTest::addColumn<int>("expectButtons");
+        // What keeps the dialog open, as the start-up would report it; empty when it closes.
+        QTest::addColumn<QString>("refusal");
+        const QString request
+            = QStringLiteral("\nPlease enter the correct information in the setup dialog box.");
         // The shared values start as true and 5, so that "left unchanged" shows.
         QTest::newRow("valid-values") << "FALSE"
                                       << "-1"
-                                      << " 3" << false << true << 3;
-        QTest::newRow("invalid-boolean-keeps-value") << "yes"
+                                      << " 3" << false << true << 3 << QString();
+        QTest::newRow("waol20-invalid-reads-as-1.x") << "FALSE"
                                                      << "yes"
-                                                     << "7" << true << false << 7;
+                                                     << "7" << false << false << 7 << QString();
         QTest::newRow("buttons-not-a-number") << "on"
                                               << " 0"
-                                              << "left" << true << false << 0;
+                                              << "left" << true << false << 0 << QString();
+        // The rules of the start-up: what it would report is not taken up.
+        QTest::newRow("invalid-boolean-refused")
+            << "yes"
+            << " 0"
+            << " 3" << true << true << 5
+            << "Your preference for archiving the incoming mail is missing from the .ini File or "
+               "invalid"
+                + request;
+        QTest::newRow("buttons-out-of-range-refused")
+            << "on"
+            << " 0"
+            << "9" << true << true << 5
+            << "Your selection for the online buttons location is missing or invalid." + request;
     }
     void reloadReadsTheStoredSettings()
     {
@@ -781,6 +817,7 @@ private slots:
         QFETCH(bool, expectIncoming);
         QFETCH(bool, expectWaol20);
         QFETCH(int, expectButtons);
+        QFETCH(QString, refusal);
         config::CurrentScreenName = QStringLiteral("Zed");
         f->storeValidUser("Zed");
         f->store("Zed",
@@ -790,12 +827,19 @@ private slots:
         config::User.ArchiveIncoming = true;
         config::User.Waol20 = true;
         config::User.OnlineButtons = 5;
-        frmSetup d;
+        frmSetup d(f->programPlace());
+        d.setResult(-1);
         d.cmdOK_Click();
-        QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(config::User.ArchiveIncoming, expectIncoming);
         QCOMPARE(config::User.Waol20, expectWaol20);
         QCOMPARE(int(config::User.OnlineButtons), expectButtons);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(f->boxes.texts(), QStringList { refusal });
+            QCOMPARE(d.result(), -1); // still open
+            QCOMPARE(config::User.MaxArchiveSize, 0); // nothing reloaded
+            return;
+        }
+        QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(config::User.MaxArchiveSize, 4711);
         QCOMPARE(config::User.InArchiveName, QStringLiteral("in.txt"));
         QCOMPARE(config::User.OutArchiveName, QStringLiteral("outmail.txt"));
@@ -806,24 +850,25 @@ private slots:
     void cancelSkipsCheckAndReload()
     {
         config::CurrentScreenName = QStringLiteral("Zed");
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.cmdCancel_Click();
-        QCOMPARE(config::SetupCancelled, true);
         QVERIFY(f->boxes.shown().isEmpty());
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
 
     void helpLineFollowsTheFocus()
     {
-        frmSetup d;
+        frmSetup d(f->programPlace());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         // Opening leaves the design's text; moving the focus changes it.
-        QCOMPARE(d.lblSetupHelp->text(), QStringLiteral("Push F1 for Help on Setup"));
-        d.cmdCancel->setFocus();
-        QTRY_COMPARE(d.lblSetupHelp->text(), QStringLiteral("Click here to cancel any changes"));
-        d.cboUsers->setFocus();
-        QTRY_COMPARE(d.lblSetupHelp->text(),
+        QCOMPARE(control<QLabel>(&d, "lblSetupHelp")->text(),
+            QStringLiteral("Push F1 for Help on Setup"));
+        control<QPushButton>(&d, "cmdCancel")->setFocus();
+        QTRY_COMPARE(control<QLabel>(&d, "lblSetupHelp")->text(),
+            QStringLiteral("Click here to cancel any changes"));
+        control<QComboBox>(&d, "cboUsers")->setFocus();
+        QTRY_COMPARE(control<QLabel>(&d, "lblSetupHelp")->text(),
             QStringLiteral("Type a new screen name or select one from the list"));
         QTest::keyClick(&d, Qt::Key_F1);
         QCOMPARE(f->help.calls, QStringList { "topic 160" });

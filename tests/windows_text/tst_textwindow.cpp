@@ -1,5 +1,5 @@
-// The plain-text window in the frame: numbering, slots, opening, saving, the
-// closing decision, the typing limit and a 20 MB archive.
+// The plain-text window in the frame: numbering, closing one among several, opening,
+// saving, the closing decision, the typing limit and a 20 MB archive.
 #include "windows/text/FRMOLDMA.h"
 
 #include "windows/kit/HelpContext.h"
@@ -10,13 +10,16 @@
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedTextEdit.h"
+#include "windows/kit/WindowsState.h"
 
 #include "config/Settings.h"
+#include "doubles/FaultyFiles.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/FaultyFiles.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
+
+#include "../common/Controls.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -43,6 +46,40 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The open plain-text windows, in the order they were opened.
+QList<frmOldMail*> textWindows()
+{
+    QList<frmOldMail*> windows;
+    for (MdiChild* child : mainFrame()->childWindows()) {
+        if (auto* window = qobject_cast<frmOldMail*>(child))
+            windows.append(window);
+    }
+    return windows;
+}
+
+LimitedTextEdit* field(const frmOldMail* window)
+{
+    return control<LimitedTextEdit>(window, "txtOldMail");
+}
+
+QAction* editItem(const frmOldMail* window, EditItem item)
+{
+    const QList<QAction*> items = window->findChildren<QAction*>(QStringLiteral("mnuEditItem"));
+    for (QAction* action : items) {
+        if (action->property("index").toInt() == int(item))
+            return action;
+    }
+    qFatal("The text window has no Edit item %d", int(item));
+}
+
+// The number N of a window titled "Untitled - N"; 0 for any other title.
+int untitledNumber(const frmOldMail* window)
+{
+    const QString prefix = QStringLiteral("Untitled - ");
+    const QString title = window->windowTitle();
+    return title.startsWith(prefix) ? title.mid(prefix.size()).toInt() : 0;
+}
+
 // What the user does in the file dialog when it comes up.
 struct DialogStep {
     QString fileName; // typed into the name field; empty: Cancel
@@ -59,7 +96,7 @@ private slots:
     void cleanup();
 
     void untitledNumbering();
-    void slotCompaction();
+    void closingOneKeepsTheOthers();
     void closingDecisions_data();
     void closingDecisions();
     void quitStopsAtAChangedTextWindow();
@@ -97,7 +134,7 @@ private:
     void typeAtEnd(frmOldMail* window, const QString& text);
     void closeWindow(frmOldMail* window)
     {
-        window->mnuFileClose->trigger();
+        control<QAction>(window, "mnuFileClose")->trigger();
         settle();
     }
 
@@ -131,13 +168,11 @@ void TextWindowTest::init()
 void TextWindowTest::cleanup()
 {
     // Close what a test left open without asking.
-    for (frmOldMail* window : QVector<frmOldMail*>(TextWindows)) {
-        TextInfo[window->index()].Dirty = false;
+    for (frmOldMail* window : textWindows())
         window->closeDecided();
-    }
     settle();
     setModalDriver({});
-    QCOMPARE(TextWindowUpper, -1);
+    QVERIFY(textWindows().isEmpty());
     platform::setFiles(nullptr);
 }
 
@@ -159,7 +194,7 @@ void TextWindowTest::driveDialogs(QList<DialogStep> steps)
             files->cmdCancel_Click();
             return;
         }
-        files->txtFile->setText(step.fileName);
+        files->typeFileName(step.fileName);
         files->cmdOkay_Click();
         if (step.afterOk)
             step.afterOk();
@@ -168,25 +203,27 @@ void TextWindowTest::driveDialogs(QList<DialogStep> steps)
 
 frmOldMail* TextWindowTest::openFile(const QString& name)
 {
-    const int before = TextWindowUpper;
+    const qsizetype before = textWindows().size();
     driveDialogs({ { path(name), {} } });
     OpenTextFile();
     settle();
-    if (TextWindowUpper != before + 1)
+    const QList<frmOldMail*> windows = textWindows();
+    if (windows.size() != before + 1)
         return nullptr;
-    return TextWindows[TextWindowUpper];
+    return windows.last();
 }
 
 void TextWindowTest::typeAtEnd(frmOldMail* window, const QString& text)
 {
-    QTextCursor cursor = window->txtOldMail->textCursor();
+    LimitedTextEdit* edit = field(window);
+    QTextCursor cursor = edit->textCursor();
     cursor.movePosition(QTextCursor::End);
-    window->txtOldMail->setTextCursor(cursor);
+    edit->setTextCursor(cursor);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            QTest::keyClick(window->txtOldMail, Qt::Key_Return);
-        QTest::keyClicks(window->txtOldMail, lines[i]);
+            QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, lines[i]);
     }
 }
 
@@ -194,43 +231,44 @@ void TextWindowTest::untitledNumbering()
 {
     NewUntitledTextWindow();
     NewUntitledTextWindow();
-    QCOMPARE(TextWindowUpper, 1);
-    QCOMPARE(TextWindows[0]->windowTitle(), QStringLiteral("Untitled - 1"));
-    QCOMPARE(TextWindows[1]->windowTitle(), QStringLiteral("Untitled - 2"));
-    QCOMPARE(TextInfo[0].FileName, QString());
-    QVERIFY(!TextInfo[0].Dirty);
-    QCOMPARE(TextWindows[0]->helpContext(), 100);
-    closeWindow(TextWindows[0]);
+    const QList<frmOldMail*> windows = textWindows();
+    QCOMPARE(windows.size(), 2);
+    const int first = untitledNumber(windows[0]);
+    QVERIFY(first > 0);
+    QCOMPARE(untitledNumber(windows[1]), first + 1);
+    QCOMPARE(windows[0]->info().FileName, QString());
+    QVERIFY(!windows[0]->info().Dirty);
+    QCOMPARE(windows[0]->helpContext(), 100);
+    closeWindow(windows[0]);
     QVERIFY(m_env->boxes.shown().isEmpty());
     NewUntitledTextWindow();
     // Numbers are never given twice.
-    QCOMPARE(TextWindows[TextWindowUpper]->windowTitle(), QStringLiteral("Untitled - 3"));
+    QCOMPARE(textWindows().last()->windowTitle(), QStringLiteral("Untitled - %1").arg(first + 2));
 }
 
-void TextWindowTest::slotCompaction()
+// Each window keeps its own file and caption when another one closes.
+void TextWindowTest::closingOneKeepsTheOthers()
 {
-    for (int i = 0; i < 4; ++i)
-        NewUntitledTextWindow();
-    for (int i = 0; i < 4; ++i)
-        TextInfo[i].FileName = QStringLiteral("marker %1").arg(i);
-    QPointer<frmOldMail> second = TextWindows[1];
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << QStringLiteral("marker %1.txt").arg(i);
+        writeFile(names[i], "text\r\n");
+        QVERIFY(openFile(names[i]));
+    }
+    QPointer<frmOldMail> second = textWindows().at(1);
     closeWindow(second);
     QVERIFY(second.isNull());
-    QCOMPARE(TextWindowUpper, 2);
-    QCOMPARE(TextWindows.size(), 3);
-    QCOMPARE(TextInfo.size(), 3);
-    const QStringList titles { "Untitled - 1", "Untitled - 3", "Untitled - 4" };
-    for (int i = 0; i <= TextWindowUpper; ++i) {
-        QCOMPARE(TextWindows[i]->windowTitle(), titles[i]);
-        QCOMPARE(TextWindows[i]->Tag, QString::number(i));
-        QCOMPARE(TextInfo[i].FileName, QStringLiteral("marker %1").arg(i == 0 ? 0 : i + 1));
+    const QList<frmOldMail*> windows = textWindows();
+    QCOMPARE(windows.size(), 3);
+    const QStringList left { names[0], names[2], names[3] };
+    for (int i = 0; i < windows.size(); ++i) {
+        QCOMPARE(windows[i]->windowTitle(), path(left[i]));
+        QCOMPARE(windows[i]->info().FileName, path(left[i]));
     }
-    closeWindow(TextWindows[2]);
-    closeWindow(TextWindows[0]);
-    closeWindow(TextWindows[0]);
-    QCOMPARE(TextWindowUpper, -1);
-    QVERIFY(TextWindows.isEmpty());
-    QVERIFY(TextInfo.isEmpty());
+    closeWindow(windows[2]);
+    closeWindow(windows[0]);
+    closeWindow(windows[1]);
+    QVERIFY(textWindows().isEmpty());
 }
 
 void TextWindowTest::closingDecisions_data()
@@ -279,7 +317,7 @@ void TextWindowTest::closingDecisions()
     QPointer<frmOldMail> window;
     if (untitled) {
         NewUntitledTextWindow();
-        window = TextWindows[0];
+        window = textWindows().value(0);
     } else {
         writeFile("letter.txt", "old text\r\n");
         window = openFile("letter.txt");
@@ -287,10 +325,10 @@ void TextWindowTest::closingDecisions()
         QCOMPARE(window->windowTitle(), path("letter.txt"));
         m_dialogCaptions.clear();
     }
-    QVERIFY(!TextInfo[0].Dirty);
+    QVERIFY(!window->info().Dirty);
     if (changed) {
         typeAtEnd(window, untitled ? "new" : "new\n");
-        QVERIFY(TextInfo[0].Dirty);
+        QVERIFY(window->info().Dirty);
     }
     for (A answer : std::as_const(answers))
         m_env->boxes.script({ answer });
@@ -303,7 +341,7 @@ void TextWindowTest::closingDecisions()
 
     closeWindow(window);
     QCOMPARE(window.isNull(), closed);
-    QCOMPARE(TextWindowUpper, closed ? -1 : 0);
+    QCOMPARE(textWindows().size(), closed ? 0 : 1);
     QCOMPARE(int(m_env->boxes.shown().size()), boxes);
     if (boxes) {
         const platform::MessageBox& box = m_env->boxes.shown().first();
@@ -321,24 +359,25 @@ void TextWindowTest::closingDecisions()
         QCOMPARE(readFile("letter.txt"), fileAfter);
     if (!closed) {
         // Nothing of the text is lost, and it is still marked changed.
-        QVERIFY(window->txtOldMail->text().endsWith(untitled ? "new" : "new\n"));
-        QVERIFY(TextInfo[0].Dirty);
+        QVERIFY(field(window)->text().endsWith(untitled ? "new" : "new\n"));
+        QVERIFY(window->info().Dirty);
     }
 }
 
 void TextWindowTest::quitStopsAtAChangedTextWindow()
 {
     NewUntitledTextWindow();
-    typeAtEnd(TextWindows[0], "keep me");
+    frmOldMail* window = textWindows().value(0);
+    typeAtEnd(window, "keep me");
     m_env->boxes.script({ A::Cancel });
     QVERIFY(!mainFrame()->closingDecisions());
-    QCOMPARE(TextWindowUpper, 0);
-    QVERIFY(TextInfo[0].Dirty);
+    QCOMPARE(textWindows().size(), 1);
+    QVERIFY(window->info().Dirty);
     // Yes, then a cancelled file dialog: the quit stops too, the text stays.
     m_env->boxes.script({ A::Yes });
     driveDialogs({ { QString(), {} } });
     QVERIFY(!mainFrame()->closingDecisions());
-    QCOMPARE(TextWindows[0]->txtOldMail->text(), QStringLiteral("keep me"));
+    QCOMPARE(field(window)->text(), QStringLiteral("keep me"));
 }
 
 void TextWindowTest::openAndSaveKeepsTheBytes_data()
@@ -366,8 +405,8 @@ void TextWindowTest::openAndSaveKeepsTheBytes()
     frmOldMail* window = openFile("file.txt");
     QVERIFY(window);
     QCOMPARE(m_dialogCaptions, QStringList { "Open Mail" });
-    QVERIFY(!TextInfo[0].Dirty);
-    QCOMPARE(TextInfo[0].FileName, path("file.txt"));
+    QVERIFY(!window->info().Dirty);
+    QCOMPARE(window->info().FileName, path("file.txt"));
     QVERIFY(window->save());
     QCOMPARE(readFile("file.txt"), saved);
     // Every further save gives the same file: no empty line creeps in.
@@ -381,26 +420,28 @@ void TextWindowTest::openAndSaveKeepsTheBytes()
 void TextWindowTest::saveOnUntitledOpensSaveAs()
 {
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
+    frmOldMail* window = textWindows().value(0);
     typeAtEnd(window, "hello");
     driveDialogs({ { path("hello.txt"), {} } });
-    window->mnuFileSave->trigger();
+    control<QAction>(window, "mnuFileSave")->trigger();
     QCOMPARE(m_dialogCaptions, QStringList { "Save Mail As" });
     QCOMPARE(readFile("hello.txt"), QByteArray("hello\r\n"));
     QCOMPARE(window->windowTitle(), path("hello.txt"));
-    QCOMPARE(TextInfo[0].FileName, path("hello.txt"));
-    QVERIFY(!TextInfo[0].Dirty);
+    QCOMPARE(window->info().FileName, path("hello.txt"));
+    QVERIFY(!window->info().Dirty);
 }
 
 void TextWindowTest::saveAsAppendKeepsTheWindowsOwnFile()
 {
     writeFile("log.txt", "first\r\n");
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
+    frmOldMail* window = textWindows().value(0);
+    const QString untitled = window->windowTitle();
+    QVERIFY(untitledNumber(window) > 0);
     typeAtEnd(window, "second");
     setModalDriver([this](QDialog& dialog) {
         if (auto* files = qobject_cast<FileOpenSave*>(&dialog)) {
-            files->txtFile->setText(path("log.txt"));
+            files->typeFileName(path("log.txt"));
             files->cmdOkay_Click();
             return;
         }
@@ -412,9 +453,9 @@ void TextWindowTest::saveAsAppendKeepsTheWindowsOwnFile()
     QVERIFY(window->saveAs());
     QCOMPARE(readFile("log.txt"), QByteArray("first\r\nsecond\r\n"));
     // The window did not become log.txt: a later Save must not cut that file down.
-    QCOMPARE(TextInfo[0].FileName, QString());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Untitled - 1"));
-    QVERIFY(!TextInfo[0].Dirty);
+    QCOMPARE(window->info().FileName, QString());
+    QCOMPARE(window->windowTitle(), untitled);
+    QVERIFY(!window->info().Dirty);
 }
 
 void TextWindowTest::openFailures_data()
@@ -439,7 +480,7 @@ void TextWindowTest::openFailures()
         vanish ? std::function<void()>([this, file] { m_real->remove(file); }) : nullptr } });
     OpenTextFile();
     settle();
-    QCOMPARE(TextWindowUpper, -1);
+    QVERIFY(textWindows().isEmpty());
     QCOMPARE(
         m_env->boxes.texts(), QStringList { message.contains("%1") ? message.arg(file) : message });
     QCOMPARE(m_env->boxes.shown().first().title, config::ProgramTitle);
@@ -457,71 +498,73 @@ void TextWindowTest::saveFailure()
     QVERIFY(!window->save());
     QCOMPARE(m_env->boxes.texts(), QStringList { QStringLiteral("Can't Save") + path("file.txt") });
     QCOMPARE(readFile("file.txt"), QByteArray("a\r\n"));
-    QVERIFY(TextInfo[0].Dirty);
+    QVERIFY(window->info().Dirty);
 }
 
 void TextWindowTest::editMenuStates()
 {
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
-    emit window->mnuEdit->aboutToShow();
-    QVERIFY(!window->mnuEditItem[EditItem::Cut]->isEnabled());
-    QVERIFY(!window->mnuEditItem[EditItem::Copy]->isEnabled());
-    QVERIFY(!window->mnuEditItem[EditItem::SelectAll]->isEnabled());
+    frmOldMail* window = textWindows().value(0);
+    QMenu* edit = control<QMenu>(window, "mnuEdit");
+    emit edit->aboutToShow();
+    QVERIFY(!editItem(window, EditItem::Cut)->isEnabled());
+    QVERIFY(!editItem(window, EditItem::Copy)->isEnabled());
+    QVERIFY(!editItem(window, EditItem::SelectAll)->isEnabled());
     typeAtEnd(window, "some text");
-    window->txtOldMail->selectAll();
-    emit window->mnuEdit->aboutToShow();
-    QVERIFY(window->mnuEditItem[EditItem::Cut]->isEnabled());
-    QVERIFY(window->mnuEditItem[EditItem::Copy]->isEnabled());
-    QVERIFY(window->mnuEditItem[EditItem::SelectAll]->isEnabled());
-    window->mnuEditItem[EditItem::Copy]->trigger();
-    emit window->mnuEdit->aboutToShow();
-    QVERIFY(window->mnuEditItem[EditItem::Paste]->isEnabled());
-    QCOMPARE(window->mnuEditItem[EditItem::Cut]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QCOMPARE(window->mnuFileSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    field(window)->selectAll();
+    emit edit->aboutToShow();
+    QVERIFY(editItem(window, EditItem::Cut)->isEnabled());
+    QVERIFY(editItem(window, EditItem::Copy)->isEnabled());
+    QVERIFY(editItem(window, EditItem::SelectAll)->isEnabled());
+    editItem(window, EditItem::Copy)->trigger();
+    emit edit->aboutToShow();
+    QVERIFY(editItem(window, EditItem::Paste)->isEnabled());
+    QCOMPARE(editItem(window, EditItem::Cut)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QCOMPARE(
+        control<QAction>(window, "mnuFileSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
 void TextWindowTest::menuKeysReachTheMenu()
 {
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
+    frmOldMail* window = textWindows().value(0);
     mainFrame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainFrame()));
     mainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
-    window->txtOldMail->setFocus();
-    QTRY_VERIFY(window->txtOldMail->hasFocus());
+    field(window)->setFocus();
+    QTRY_VERIFY(field(window)->hasFocus());
     typeAtEnd(window, "x");
     driveDialogs({ { QString(), {} } });
     // Ctrl+A is "Save &As..." here, not the field's select-all.
-    QTest::keyClick(window->txtOldMail, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field(window), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_dialogCaptions, QStringList { "Save Mail As" });
-    QVERIFY(!window->txtOldMail->textCursor().hasSelection());
+    QVERIFY(!field(window)->textCursor().hasSelection());
 }
 
 void TextWindowTest::helpKeyShowsTheTextWindowTopic()
 {
     installHelpKey();
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
+    frmOldMail* window = textWindows().value(0);
     mainFrame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainFrame()));
     mainFrame()->mdiArea()->setActiveSubWindow(window->subWindow());
-    window->txtOldMail->setFocus();
-    QTRY_VERIFY(window->txtOldMail->hasFocus());
+    field(window)->setFocus();
+    QTRY_VERIFY(field(window)->hasFocus());
     m_env->help.calls.clear();
-    QTest::keyClick(window->txtOldMail, Qt::Key_F1);
+    QTest::keyClick(field(window), Qt::Key_F1);
     QCOMPARE(m_env->help.calls, QStringList { "topic 100" });
-    QCOMPARE(window->mnuEdit->property("helpContext").toInt(), 20);
+    QCOMPARE(control<QMenu>(window, "mnuEdit")->property("helpContext").toInt(), 20);
 }
 
 void TextWindowTest::typingLimit()
 {
     NewUntitledTextWindow();
-    frmOldMail* window = TextWindows[0];
-    LimitedTextEdit* field = window->txtOldMail;
-    field->setPlainText(QString(32767, QLatin1Char('a')));
+    frmOldMail* window = textWindows().value(0);
+    LimitedTextEdit* text = field(window);
+    text->setPlainText(QString(32767, QLatin1Char('a')));
     typeAtEnd(window, "bc");
-    QCOMPARE(field->textLength(), 32768);
+    QCOMPARE(text->textLength(), 32768);
     QCOMPARE(m_env->system.beeps, 1);
 
     // A file may bring more than the limit; all of it is shown, and it is edited like any
@@ -529,24 +572,25 @@ void TextWindowTest::typingLimit()
     writeFile("big.txt", QByteArray(40000, 'z'));
     frmOldMail* big = openFile("big.txt");
     QVERIFY(big);
-    QCOMPARE(big->txtOldMail->textLength(), 40000);
+    LimitedTextEdit* bigText = field(big);
+    QCOMPARE(bigText->textLength(), 40000);
     m_env->system.beeps = 0;
     typeAtEnd(big, "q");
-    QCOMPARE(big->txtOldMail->textLength(), 40001);
-    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
-    QTest::keyClick(big->txtOldMail, Qt::Key_Backspace);
-    QCOMPARE(big->txtOldMail->textLength(), 39999);
-    QTextCursor cursor = big->txtOldMail->textCursor();
+    QCOMPARE(bigText->textLength(), 40001);
+    QTest::keyClick(bigText, Qt::Key_Backspace);
+    QTest::keyClick(bigText, Qt::Key_Backspace);
+    QCOMPARE(bigText->textLength(), 39999);
+    QTextCursor cursor = bigText->textCursor();
     cursor.setPosition(0);
     cursor.setPosition(3, QTextCursor::KeepAnchor);
-    big->txtOldMail->setTextCursor(cursor);
-    QTest::keyClicks(big->txtOldMail, "xy");
-    QCOMPARE(big->txtOldMail->textLength(), 39998);
-    QVERIFY(big->txtOldMail->text().startsWith("xyz"));
+    bigText->setTextCursor(cursor);
+    QTest::keyClicks(bigText, "xy");
+    QCOMPARE(bigText->textLength(), 39998);
+    QVERIFY(bigText->text().startsWith("xyz"));
     QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
-    big->txtOldMail->paste();
-    QCOMPARE(big->txtOldMail->textLength(), 40003);
-    QVERIFY(big->txtOldMail->text().startsWith("xy12345z"));
+    bigText->paste();
+    QCOMPARE(bigText->textLength(), 40003);
+    QVERIFY(bigText->text().startsWith("xy12345z"));
     QCOMPARE(m_env->system.beeps, 0);
 }
 
@@ -555,12 +599,12 @@ void TextWindowTest::typingLimit()
 void TextWindowTest::pasteBeyondTheLimitSaysHowMuch()
 {
     NewUntitledTextWindow();
-    LimitedTextEdit* field = TextWindows[0]->txtOldMail;
-    field->setPlainText(QString(32000, QLatin1Char('a')));
-    field->moveCursor(QTextCursor::End);
+    LimitedTextEdit* text = field(textWindows().value(0));
+    text->setPlainText(QString(32000, QLatin1Char('a')));
+    text->moveCursor(QTextCursor::End);
     QGuiApplication::clipboard()->setText(QString(1000, QLatin1Char('p')));
-    field->paste();
-    QCOMPARE(field->textLength(), 32768);
+    text->paste();
+    QCOMPARE(text->textLength(), 32768);
     QCOMPARE(m_env->boxes.texts(),
         QStringList { "The text can hold at most 32,768 characters; 232 were not pasted." });
 
@@ -568,8 +612,8 @@ void TextWindowTest::pasteBeyondTheLimitSaysHowMuch()
     writeFile("big.txt", QByteArray(40000, 'z'));
     frmOldMail* big = openFile("big.txt");
     QVERIFY(big);
-    big->txtOldMail->paste();
-    QCOMPARE(big->txtOldMail->textLength(), 41000);
+    field(big)->paste();
+    QCOMPARE(field(big)->textLength(), 41000);
     QVERIFY(m_env->boxes.shown().isEmpty());
 }
 
@@ -592,7 +636,7 @@ void TextWindowTest::openedTextAtTheLimit()
     frmOldMail* window = openFile("limit.txt");
     QVERIFY(window);
     typeAtEnd(window, "abc");
-    QTEST(window->txtOldMail->textLength(), "lengthAfterTyping");
+    QTEST(field(window)->textLength(), "lengthAfterTyping");
     QTEST(m_env->system.beeps, "beeps");
 }
 
@@ -630,28 +674,28 @@ void TextWindowTest::twentyMegabyteArchive()
         longestPause = std::max(longestPause, pause.elapsed());
     }
     const qint64 loadedMs = timer.restart();
-    QVERIFY(!TextInfo[window->index()].Dirty);
-    QVERIFY(window->txtOldMail->document()->blockCount() > 100000);
+    QVERIFY(!window->info().Dirty);
+    QVERIFY(field(window)->document()->blockCount() > 100000);
     QCOMPARE(window->fileContent(), archive);
 
     timer.restart();
-    QScrollBar* bar = window->txtOldMail->verticalScrollBar();
+    QScrollBar* bar = field(window)->verticalScrollBar();
     for (int step = 1; step <= 10; ++step) {
         bar->setValue(bar->maximum() * step / 10);
-        window->txtOldMail->viewport()->repaint();
+        field(window)->viewport()->repaint();
     }
     const qint64 scrollMs = timer.restart();
 
     // A change at the end: the last two dashes become "PS!", so that the file also grows
     // by typing.
-    QTextCursor cursor = window->txtOldMail->textCursor();
+    QTextCursor cursor = field(window)->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.movePosition(QTextCursor::PreviousCharacter);
     cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, 2);
-    window->txtOldMail->setTextCursor(cursor);
-    QTest::keyClicks(window->txtOldMail, "PS!");
+    field(window)->setTextCursor(cursor);
+    QTest::keyClicks(field(window), "PS!");
     const qint64 typeMs = timer.restart();
-    QVERIFY(TextInfo[window->index()].Dirty);
+    QVERIFY(window->info().Dirty);
     QVERIFY(window->save());
     const qint64 saveMs = timer.restart();
     QByteArray expected = archive;

@@ -7,8 +7,8 @@
 #include "windows/write/REPLY.h"
 
 #include "config/Settings.h"
+#include "doubles/TestEnvironment.h"
 #include "platform/Platform.h"
-#include "platform/TestEnvironment.h"
 #include "store/MailState.h"
 
 #include <QApplication>
@@ -27,6 +27,8 @@
 struct WriteFixture : platform::TestEnvironment {
     std::unique_ptr<QTemporaryDir> dir;
     QString startDirectory;
+    // Where the tests' own file dialogs start: as the first ones of a run.
+    windows::FileDialogStart fileDialogStart;
 
     WriteFixture()
         : dir(std::make_unique<QTemporaryDir>())

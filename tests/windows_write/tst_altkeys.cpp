@@ -9,6 +9,8 @@
 #include "windows/setup/FRMSETUP.h"
 #include "windows/text/FRMOLDMA.h"
 
+#include "../common/Controls.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,11 +98,12 @@ private slots:
     void plainTextWindow()
     {
         NewUntitledTextWindow();
-        frmOldMail* window = TextWindows.value(0);
+        auto* window = qobject_cast<frmOldMail*>(mainFrame()->activeChild());
         QVERIFY(window);
-        window->txtOldMail->setFocus();
-        QTest::keyClick(window->txtOldMail, Qt::Key_Q, Qt::AltModifier);
-        QCOMPARE(window->txtOldMail->toPlainText(), QString());
+        auto* text = control<LimitedTextEdit>(window, "txtOldMail");
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(text->toPlainText(), QString());
         QCOMPARE(f->system.beeps, 1);
     }
 
@@ -111,11 +114,15 @@ private slots:
         dialog.setScreenName(QStringLiteral("Guest"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.cboUsers->setFocus();
-        QVERIFY(!dialog.cmdOK->isEnabled());
-        QTest::keyClick(dialog.cboUsers, Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(dialog.cboUsers->currentText(), QStringLiteral("Guest"));
-        QCOMPARE(dialog.cmdAddUser->text(), QStringLiteral("&Add 'Guest'"));
+        auto* users = dialog.findChild<QComboBox*>(QStringLiteral("cboUsers"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        auto* add = dialog.findChild<QPushButton*>(QStringLiteral("cmdAddUser"));
+        QVERIFY(users && ok && add);
+        users->setFocus();
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClick(users, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(users->currentText(), QStringLiteral("Guest"));
+        QCOMPARE(add->text(), QStringLiteral("&Add 'Guest'"));
         QCOMPARE(f->system.beeps, 1);
     }
 };

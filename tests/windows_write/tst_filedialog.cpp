@@ -4,8 +4,9 @@
 #include "windows/dialogs/APPEND.h"
 
 #include "../common/ChildRun.h"
+#include "../common/Controls.h"
 
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,7 +29,7 @@ FileDialogResult saveThroughDialog(WriteFixture& f, const QString& name, const Q
     DialogScript script;
     script.on(QStringLiteral("FileOpenSave"), [name](QDialog& d) {
         auto& dialog = static_cast<FileOpenSave&>(d);
-        dialog.txtFile->setText(name);
+        dialog.typeFileName(name);
         dialog.cmdOkay_Click();
         // A failed save leaves the dialog open for another try; the user gives up.
         if (dialog.isVisible())
@@ -37,25 +38,31 @@ FileDialogResult saveThroughDialog(WriteFixture& f, const QString& name, const Q
     if (choice >= 0)
         script.on(QStringLiteral("frmAppend"), [choice](QDialog& d) {
             auto& strip = static_cast<frmAppend&>(d);
-            QCOMPARE(strip.lblAppend->text(), QStringLiteral("File Already Exists!"));
-            QVERIFY(strip.cmdCancel->isDefault());
-            auto* dialog = openFileDialog();
-            QVERIFY(dialog && !dialog->cmdOkay->isEnabled() && !dialog->cmdCancel->isEnabled());
-            (choice == SaveAppend             ? strip.cmdAppend
-                    : choice == SaveOverwrite ? strip.cmdOverwrite
-                                              : strip.cmdCancel)
+            QCOMPARE(control<QLabel>(&strip, "lblAppend")->text(),
+                QStringLiteral("File Already Exists!"));
+            QVERIFY(control<QPushButton>(&strip, "cmdCancel")->isDefault());
+            // The strip belongs to the dialog, whose buttons wait for its answer.
+            auto* dialog = qobject_cast<FileOpenSave*>(strip.parentWidget());
+            QVERIFY(dialog && !control<QPushButton>(dialog, "cmdOkay")->isEnabled()
+                && !control<QPushButton>(dialog, "cmdCancel")->isEnabled());
+            control<QPushButton>(&strip,
+                choice == SaveAppend          ? "cmdAppend"
+                    : choice == SaveOverwrite ? "cmdOverwrite"
+                                              : "cmdCancel")
                 ->click();
         });
     script.install();
-    const FileDialogResult result = showFileDialog(
-        { FileDialogSaveCaption, PatternTextFiles, [content, pieces](platform::File& file) {
-             const qsizetype size = (content.size() + pieces - 1) / pieces;
-             for (qsizetype at = 0; at < content.size(); at += size) {
-                 if (int err = file.write(content.mid(at, size)))
-                     return err;
-             }
-             return 0;
-         } });
+    const FileDialogResult result
+        = runFileDialog({ FileDialogSaveCaption, PatternTextFiles,
+                            [content, pieces](platform::File& file) {
+                                const qsizetype size = (content.size() + pieces - 1) / pieces;
+                                for (qsizetype at = 0; at < content.size(); at += size) {
+                                    if (int err = file.write(content.mid(at, size)))
+                                        return err;
+                                }
+                                return 0;
+                            } },
+            f.fileDialogStart);
     if (seen)
         *seen = script.seen;
     return result;
@@ -71,8 +78,10 @@ private:
     // What the last dialog of runDialog or saveThrough did.
     FileDialogResult dialogResult;
 
-    static QStringList listed(QListWidget* list)
+    // The entries of the dialog's file or directory list.
+    static QStringList listed(const FileOpenSave& dialog, const char* listName)
     {
+        const QListWidget* list = control<QListWidget>(&dialog, listName);
         QStringList names;
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
@@ -87,7 +96,8 @@ private:
         script.on(QStringLiteral("FileOpenSave"),
             [act](QDialog& d) { act(static_cast<FileOpenSave&>(d)); });
         script.install();
-        dialogResult = showFileDialog({ caption, pattern });
+        dialogResult
+            = runFileDialog({ caption, FileDialogPatternValue(pattern) }, f->fileDialogStart);
         QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(',')));
     }
 
@@ -124,20 +134,21 @@ private slots:
         QFETCH(QString, filePattern);
         QFETCH(QStringList, files);
         runDialog(FileDialogAttachCaption, pattern, [&](FileOpenSave& d) {
-            QCOMPARE(d.cboPattern->count(), 2);
-            QCOMPARE(d.cboPattern->itemText(0), QStringLiteral("*.TXT (Text Files)"));
-            QCOMPARE(d.cboPattern->itemText(1), QStringLiteral("*.*   (All Files)"));
-            QCOMPARE(d.cboPattern->currentIndex(), pattern);
+            const QComboBox* types = control<QComboBox>(&d, "cboPattern");
+            QCOMPARE(types->count(), 2);
+            QCOMPARE(types->itemText(0), QStringLiteral("*.TXT (Text Files)"));
+            QCOMPARE(types->itemText(1), QStringLiteral("*.*   (All Files)"));
+            QCOMPARE(types->currentIndex(), pattern);
             QCOMPARE(d.filePattern(), filePattern);
-            QStringList shown = listed(d.filFiles);
+            QStringList shown = listed(d, "filFiles");
             shown.sort(Qt::CaseSensitive);
             QStringList expected = files;
             expected.sort(Qt::CaseSensitive);
             QCOMPARE(shown, expected);
             // The name field shows the pattern, selected for typing over.
-            QCOMPARE(d.txtFile->text(), filePattern);
-            QCOMPARE(d.lblDirectory->text(), f->dir->path());
-            QVERIFY(d.cmdOkay->isDefault());
+            QCOMPARE(control<QLineEdit>(&d, "txtFile")->text(), filePattern);
+            QCOMPARE(control<QLabel>(&d, "lblDirectory")->text(), f->dir->path());
+            QVERIFY(control<QPushButton>(&d, "cmdOkay")->isDefault());
             d.cmdCancel_Click();
         });
         QVERIFY(dialogResult.cancelled);
@@ -149,31 +160,33 @@ private slots:
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Open Mail"));
             QCOMPARE(d.size(), QSize(433, 225));
-            QCOMPARE(d.lblFile->text(), QStringLiteral("&File:"));
-            QCOMPARE(d.lblPattern->text(), QStringLiteral("Files of &Type:"));
-            QCOMPARE(d.lblDir->text(), QStringLiteral("&Directory:"));
-            QCOMPARE(d.lblDisk->text(), QStringLiteral("Dri&ves:"));
-            QCOMPARE(d.lblFileInfo->text(), QStringLiteral("File Info:"));
-            QCOMPARE(d.txtFile->geometry(), QRect(16, 32, 145, 19));
+            QCOMPARE(control<QLabel>(&d, "lblFile")->text(), QStringLiteral("&File:"));
+            QCOMPARE(control<QLabel>(&d, "lblPattern")->text(), QStringLiteral("Files of &Type:"));
+            QCOMPARE(control<QLabel>(&d, "lblDir")->text(), QStringLiteral("&Directory:"));
+            QCOMPARE(control<QLabel>(&d, "lblDisk")->text(), QStringLiteral("Dri&ves:"));
+            QCOMPARE(control<QLabel>(&d, "lblFileInfo")->text(), QStringLiteral("File Info:"));
+            QCOMPARE(control<QLineEdit>(&d, "txtFile")->geometry(), QRect(16, 32, 145, 19));
             // The tree: the path from the root down, open, then the subdirectories.
-            const QStringList tree = listed(d.dirDirectory);
+            const QStringList tree = listed(d, "dirDirectory");
             QCOMPARE(tree.first(), QStringLiteral("/"));
             QVERIFY(tree.last().trimmed() == QLatin1String("sub"));
             QCOMPARE(d.dirPath(), f->dir->path());
             // Enter on a highlighted subdirectory opens it instead of choosing a file.
-            d.dirDirectory->setCurrentRow(d.dirDirectory->count() - 1);
+            QListWidget* directories = control<QListWidget>(&d, "dirDirectory");
+            directories->setCurrentRow(directories->count() - 1);
             d.cmdOkay_Click();
             QVERIFY(d.isVisible());
             QCOMPARE(d.dirPath(), f->path(QStringLiteral("sub")));
-            QCOMPARE(listed(d.filFiles), QStringList({ "inner.txt" }));
-            QCOMPARE(d.lblDirectory->text(), f->path(QStringLiteral("sub")));
+            QCOMPARE(listed(d, "filFiles"), QStringList({ "inner.txt" }));
+            QCOMPARE(control<QLabel>(&d, "lblDirectory")->text(), f->path(QStringLiteral("sub")));
             // Clicking a file shows its name, size and date.
-            d.filFiles->setCurrentRow(0);
-            QCOMPARE(d.txtFile->text(), QStringLiteral("inner.txt"));
-            QVERIFY(
-                d.lblFileSizeDate->text().startsWith(QStringLiteral("5 Bytes, Last Modified ")));
+            control<QListWidget>(&d, "filFiles")->setCurrentRow(0);
+            QCOMPARE(control<QLineEdit>(&d, "txtFile")->text(), QStringLiteral("inner.txt"));
+            QVERIFY(control<QLabel>(&d, "lblFileSizeDate")
+                        ->text()
+                        .startsWith(QStringLiteral("5 Bytes, Last Modified ")));
             // A drive list of the mounted volumes.
-            QCOMPARE(d.drvDrive->count(), 1);
+            QCOMPARE(control<QComboBox>(&d, "drvDrive")->count(), 1);
             QCOMPARE(d.drivePath(), QStringLiteral("/"));
             d.cmdOkay_Click();
         });
@@ -186,15 +199,15 @@ private slots:
     void typedWildcardBecomesThePattern()
     {
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
-            d.txtFile->setText(QStringLiteral("*.bby"));
+            d.typeFileName(QStringLiteral("*.bby"));
             d.cmdOkay_Click();
             QVERIFY(d.isVisible());
             QCOMPARE(d.filePattern(), QStringLiteral("*.bby"));
-            QCOMPARE(listed(d.filFiles), QStringList({ "c.bby" }));
+            QCOMPARE(listed(d, "filFiles"), QStringList({ "c.bby" }));
             // Letter case does not count, as on the old system.
-            d.txtFile->setText(QStringLiteral("?.txt"));
+            d.typeFileName(QStringLiteral("?.txt"));
             d.cmdOkay_Click();
-            QCOMPARE(listed(d.filFiles), QStringList({ "a.txt", "B.TXT" }));
+            QCOMPARE(listed(d, "filFiles"), QStringList({ "a.txt", "B.TXT" }));
             d.cmdCancel_Click();
         });
     }
@@ -224,7 +237,7 @@ private slots:
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
             if (!directory.isEmpty())
                 d.setDirPath(directory);
-            d.txtFile->setText(typed);
+            d.typeFileName(typed);
             d.cmdOkay_Click();
         });
         QCOMPARE(f->boxes.texts(),
@@ -270,7 +283,7 @@ private slots:
         if (!chosenBefore.isEmpty()) {
             runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
                 d.setDirPath(f->path(chosenBefore));
-                d.txtFile->setText(QStringLiteral("inner.txt"));
+                d.typeFileName(QStringLiteral("inner.txt"));
                 d.cmdOkay_Click();
             });
             QVERIFY(!dialogResult.cancelled);
@@ -282,13 +295,13 @@ private slots:
         script.on(QStringLiteral("FileOpenSave"), [&](QDialog& d) {
             auto& dialog = static_cast<FileOpenSave&>(d);
             startedIn = dialog.dirPath();
-            files = listed(dialog.filFiles);
+            files = listed(dialog, "filFiles");
             dialog.cmdCancel_Click();
         });
         script.install();
         if (chosenBefore.isEmpty())
             platform::files().setCurrentDirectory(current);
-        showFileDialog({ caption, PatternTextFiles });
+        runFileDialog({ caption, PatternTextFiles }, f->fileDialogStart);
         QCOMPARE(startedIn,
             start == QLatin1String("archive")
                 ? archive
@@ -335,14 +348,15 @@ private slots:
         typed.replace(QLatin1Char('@'), f->dir->path());
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
             d.setDirPath(home);
-            QVERIFY(
-                !listed(d.dirDirectory).join(QLatin1Char(',')).contains(QLatin1String(".local")));
-            d.txtFile->setText(typed);
+            QVERIFY(!listed(d, "dirDirectory")
+                         .join(QLatin1Char(','))
+                         .contains(QLatin1String(".local")));
+            d.typeFileName(typed);
             d.cmdOkay_Click();
             if (!opened.isEmpty()) {
                 QVERIFY(d.isVisible());
                 QCOMPARE(d.dirPath(), f->path(opened));
-                for (const QString& entry : listed(d.dirDirectory))
+                for (const QString& entry : listed(d, "dirDirectory"))
                     QVERIFY2(entry.trimmed() != QLatin1String("..")
                             && entry.trimmed() != QLatin1String("."),
                         qPrintable(entry));
@@ -359,11 +373,11 @@ private slots:
     {
         f->boxes.script({ platform::Answer::Yes });
         runDialog(FileDialogAttachCaption, 1, [&](FileOpenSave& d) {
-            d.txtFile->setText(QStringLiteral("nothere.gif"));
+            d.typeFileName(QStringLiteral("nothere.gif"));
             d.cmdOkay_Click();
             QVERIFY(d.isVisible());
             QVERIFY(!d.result().accepted);
-            d.txtFile->setText(QStringLiteral("c.bby"));
+            d.typeFileName(QStringLiteral("c.bby"));
             d.cmdOkay_Click();
         });
         QVERIFY(!dialogResult.cancelled);
@@ -403,7 +417,7 @@ private slots:
         QCOMPARE(f->contents(QStringLiteral("a.txt")), result);
         QCOMPARE(dialogResult.cancelled, cancelled);
         QCOMPARE(dialogResult.accepted, !cancelled);
-        QCOMPARE(dialogResult.saveChoice, choice);
+        QCOMPARE(int(dialogResult.saveChoice), choice);
     }
 
     void fullDiskReportsAndDoesNotRetry()
@@ -627,11 +641,12 @@ private slots:
             platform::Volume { QStringLiteral("/media/floppy/"), QStringLiteral("FLOPPY") } };
         f->volumes.unreadable.insert(QStringLiteral("/media/floppy/"));
         runDialog(FileDialogOpenCaption, 0, [&](FileOpenSave& d) {
-            QCOMPARE(d.drvDrive->count(), 2);
-            QCOMPARE(d.drvDrive->itemText(1), QStringLiteral("/media/floppy/ [FLOPPY]"));
-            d.drvDrive->setCurrentIndex(1);
+            QComboBox* drives = control<QComboBox>(&d, "drvDrive");
+            QCOMPARE(drives->count(), 2);
+            QCOMPARE(drives->itemText(1), QStringLiteral("/media/floppy/ [FLOPPY]"));
+            drives->setCurrentIndex(1);
             d.drvDrive_Change();
-            QCOMPARE(d.drvDrive->currentIndex(), 0);
+            QCOMPARE(drives->currentIndex(), 0);
             QCOMPARE(d.dirPath(), f->dir->path());
             d.cmdCancel_Click();
         });
@@ -647,7 +662,7 @@ private slots:
             QDir(f->dir->path()).rmdir(QStringLiteral("gone"));
             d.setFilePattern(QStringLiteral("*.*"));
             QCOMPARE(d.filePath(), program.path());
-            QCOMPARE(d.lblDirectory->text(), program.path());
+            QCOMPARE(control<QLabel>(&d, "lblDirectory")->text(), program.path());
             d.cmdCancel_Click();
         });
     }
@@ -655,7 +670,7 @@ private slots:
     void escapeCancels()
     {
         runDialog(FileDialogSaveCaption, 0, [&](FileOpenSave& d) {
-            d.txtFile->setText(QStringLiteral("typed.txt"));
+            d.typeFileName(QStringLiteral("typed.txt"));
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         QVERIFY(dialogResult.cancelled);

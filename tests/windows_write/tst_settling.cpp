@@ -9,7 +9,7 @@
 #include "windows/write/OldMail.h"
 #include "windows/write/Settling.h"
 
-#include "platform/FaultyFiles.h"
+#include "doubles/FaultyFiles.h"
 #include "store/Queue.h"
 
 #include <QAbstractEventDispatcher>

@@ -707,9 +707,9 @@ private slots:
         script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
             auto& dialog = static_cast<FileOpenSave&>(d);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Attach File"));
-            QCOMPARE(dialog.cboPattern->currentIndex(), 1);
+            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cboPattern"))->currentIndex(), 1);
             dialog.setDirPath(f->dir->path());
-            dialog.txtFile->setText(QStringLiteral("photo.gif"));
+            dialog.typeFileName(QStringLiteral("photo.gif"));
             dialog.cmdOkay_Click();
         });
         script.install();
@@ -758,9 +758,9 @@ private slots:
         script.on(QStringLiteral("FileOpenSave"), [this](QDialog& d) {
             auto& dialog = static_cast<FileOpenSave&>(d);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Mail As"));
-            QCOMPARE(dialog.cboPattern->currentIndex(), 0);
+            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cboPattern"))->currentIndex(), 0);
             dialog.setDirPath(f->dir->path());
-            dialog.txtFile->setText(QStringLiteral("notes.txt"));
+            dialog.typeFileName(QStringLiteral("notes.txt"));
             dialog.cmdOkay_Click();
         });
         script.install();

@@ -3,7 +3,7 @@
 #include "LetterDate.h"
 #include "MimeEncoding.h"
 
-#include "mailtext/Reply.h"
+#include "config/Settings.h"
 
 #include <gmime/gmime.h>
 #include <openssl/evp.h>
@@ -81,7 +81,7 @@ namespace {
             }
             // The service's Internet addresses are the screen names without their spaces.
             const QByteArray address
-                = QByteArray(item).replace(' ', "") + mailtext::ServiceMailSuffix.toUtf8();
+                = QByteArray(item).replace(' ', "") + config::DefaultServiceMailSuffix.toUtf8();
             GObjectPtr<InternetAddress> mailbox(
                 internet_address_mailbox_new(item.constData(), address.constData()));
             internet_address_list_add(addresses, mailbox.get());
@@ -155,7 +155,7 @@ namespace {
         }
         if (!isPlainWord(item, " ") || item.contains("  "))
             return false;
-        address = QByteArray(item).replace(' ', "") + mailtext::ServiceMailSuffix.toUtf8();
+        address = QByteArray(item).replace(' ', "") + config::DefaultServiceMailSuffix.toUtf8();
         text = item + " <" + address + '>';
         return true;
     }

@@ -12,47 +12,6 @@
 
 namespace platform::wine {
 
-QByteArray escapeField(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 16);
-    for (char c : bytes) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString unescapeField(const QByteArray& field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\' || i + 1 == field.size()) {
-            out += field[i];
-            continue;
-        }
-        const char c = field[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return QString::fromUtf8(out);
-}
-
 QString helperExecutable(const QString& arch)
 {
     const QString name = arch + QStringLiteral("/postlyne-winhelper.exe");
@@ -148,7 +107,8 @@ HelperConnection::StartResult HelperConnection::awaitReady(int timeoutMs)
 {
     QByteArray line;
     if (!m_process->waitForStarted(timeoutMs) || !readLine(line, timeoutMs)
-        || !line.startsWith("ready")) {
+        || !line.startsWith(
+            QByteArrayView(protocol::ReadyWord.data(), qsizetype(protocol::ReadyWord.size())))) {
         const bool ended = m_process->state() != QProcess::Running;
         m_problem = helperStartProblem(m_setup);
         m_process->kill();
@@ -255,28 +215,25 @@ bool HelperConnection::ensureRunning()
     return false;
 }
 
-Reply HelperConnection::ask(const QStringList& request)
+Reply HelperConnection::ask(protocol::Command command, const QStringList& arguments)
 {
-    QByteArray line;
-    for (const QString& field : request) {
-        if (!line.isEmpty())
-            line += '\t';
-        line += escapeField(field);
-    }
-    line += '\n';
+    std::vector<std::string> fields { std::string(protocol::wordOf(command)) };
+    for (const QString& argument : arguments)
+        fields.push_back(argument.toStdString());
+    const QByteArray line = QByteArray::fromStdString(protocol::joinLine(fields) + '\n');
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureRunning())
             return {};
         QByteArray answer;
         if (m_process->write(line) == line.size() && writeAll()
             && readLine(answer, AnswerTimeoutMs)) {
-            const QList<QByteArray> fields = answer.split('\t');
+            const std::vector<std::string> answerFields = protocol::splitLine(answer.toStdString());
             Reply reply;
-            reply.status = fields[0] == "ok" ? Reply::Ok
-                : fields[0] == "none"        ? Reply::None
-                                             : Reply::Failed;
-            for (qsizetype i = 1; i < fields.size(); ++i)
-                reply.values << unescapeField(fields[i]);
+            reply.status = answerFields[0] == protocol::OkWord ? Reply::Ok
+                : answerFields[0] == protocol::NoneWord        ? Reply::None
+                                                               : Reply::Failed;
+            for (size_t i = 1; i < answerFields.size(); ++i)
+                reply.values << QString::fromStdString(answerFields[i]);
             return reply;
         }
         // Gone or hung: a fresh helper gets the question once more.

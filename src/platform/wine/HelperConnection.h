@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HelperProtocol.h"
 #include "WineLaunch.h"
 
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ public:
 
     // One question. A helper that has gone or does not answer in time is started
     // again and asked once more; after that the answer is Failed.
-    Reply ask(const QStringList& request);
+    Reply ask(protocol::Command command, const QStringList& arguments = {});
 
     // Why the helper could not be started, for the user; empty when it runs.
     QString problem() const { return m_problem; }
@@ -91,9 +92,5 @@ private:
     bool m_restartsStopped = false;
     bool m_restartsStoppedNotice = false;
 };
-
-// The line protocol's escapes: backslash, tab, CR and LF as \\, \t, \r, \n.
-QByteArray escapeField(const QString& text);
-QString unescapeField(const QByteArray& field);
 
 } // namespace platform::wine

@@ -11,6 +11,8 @@
 
 namespace platform::wine {
 
+using protocol::Command;
+
 namespace {
 
     QString handleText(WindowHandle window) { return QString::number(window); }
@@ -26,9 +28,9 @@ WineWindowSystem::WineWindowSystem(X11WindowSystem& x11, const WineSetup& setup)
 {
 }
 
-Reply WineWindowSystem::query(const QStringList& request)
+Reply WineWindowSystem::query(Command command, const QStringList& arguments)
 {
-    Reply reply = m_helper.ask(request);
+    Reply reply = m_helper.ask(command, arguments);
     if (reply.status == Reply::Failed && m_helper.takeRestartsStoppedNotice())
         message(m_helper.problem(), ProblemTitle, Icon::Warning);
     return reply;
@@ -36,7 +38,7 @@ Reply WineWindowSystem::query(const QStringList& request)
 
 WindowHandle WineWindowSystem::findWindow(const QString& windowClass)
 {
-    Reply r = query({ QStringLiteral("find"), windowClass });
+    Reply r = query(Command::Find, { windowClass });
     return r.ok() ? handleOf(r.value()) : 0;
 }
 
@@ -49,8 +51,8 @@ WindowHandle WineWindowSystem::waitForWindow(const QString& windowClass, int tim
         // activated by its caption.
         WindowHandle w = findWindow(windowClass);
         if (w && !windowText(w, CaptionLimit).isEmpty()) {
-            Reply x = query({ QStringLiteral("x11"), handleText(w) });
-            Reply shown = query({ QStringLiteral("visible"), handleText(w) });
+            Reply x = query(Command::X11, { handleText(w) });
+            Reply shown = query(Command::Visible, { handleText(w) });
             if (x.ok() && handleOf(x.value()) != 0 && shown.ok()
                 && shown.value() == QLatin1String("1")) {
                 // A window that is there at once was there before the start: the
@@ -78,7 +80,7 @@ QString WineWindowSystem::windowText(WindowHandle window, int limit)
 {
     if (!window || limit <= 1)
         return {};
-    Reply r = query({ QStringLiteral("text"), handleText(window) });
+    Reply r = query(Command::Text, { handleText(window) });
     return r.ok() ? cutCaption(r.value(), limit) : QString();
 }
 
@@ -101,7 +103,7 @@ Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11W
         return Activation::Done;
     }
     m_activated.reset();
-    Reply r = query({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    Reply r = query(Command::Match, { caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
     x11Window = handleOf(r.value(1));
@@ -112,7 +114,7 @@ Activation WineWindowSystem::activate(const QString& caption, WindowHandle& x11W
     // Without a window manager, Wine hands the keys to its own foreground
     // window whichever of its X11 windows has the focus, so the client is made
     // the foreground window inside the prefix as well.
-    query({ QStringLiteral("foreground"), r.value(0) });
+    query(Command::Foreground, { r.value(0) });
     const Activation result = m_x11.activateWindow(x11Window);
     if (result == Activation::Done)
         m_activated = Activated { caption, x11Window, changes };
@@ -125,7 +127,7 @@ Activation WineWindowSystem::activateAfterDialog(const QString& caption, int tim
     // see. The client's window is found and activated as activate() does it.
     if (caption.isEmpty())
         return Activation::NoSuchCaption;
-    Reply r = query({ QStringLiteral("match"), caption, QString::number(CaptionLimit) });
+    Reply r = query(Command::Match, { caption, QString::number(CaptionLimit) });
     if (r.status == Reply::None)
         return Activation::NoSuchCaption;
     if (!r.ok() || !m_x11.awaitLastKeysWindowGone(handleOf(r.value(1)), timeoutMs))
@@ -141,7 +143,7 @@ bool WineWindowSystem::isIconic(WindowHandle window)
 {
     if (!window)
         return false;
-    Reply r = query({ QStringLiteral("iconic"), handleText(window) });
+    Reply r = query(Command::Iconic, { handleText(window) });
     return r.ok() && r.value() == QLatin1String("1");
 }
 
@@ -149,7 +151,7 @@ bool WineWindowSystem::windowRect(WindowHandle window, WindowRect& rect)
 {
     if (!window)
         return false;
-    Reply r = query({ QStringLiteral("rect"), handleText(window) });
+    Reply r = query(Command::Rect, { handleText(window) });
     if (!r.ok() || r.values.size() != 4)
         return false;
     rect = { r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt() };
@@ -206,22 +208,22 @@ bool WineWindowSystem::prepareClient() { return !m_setup.ok() || !m_helper.still
 
 KeysResult WineWindowSystem::sendKeys(const QString& keys) { return m_x11.sendKeys(keys); }
 
-void WineWindowSystem::clearClipboard() { query({ QStringLiteral("clear") }); }
+void WineWindowSystem::clearClipboard() { query(Command::Clear); }
 
 bool WineWindowSystem::setClipboardText(const QString& text)
 {
-    return query({ QStringLiteral("put"), text }).ok();
+    return query(Command::Put, { text }).ok();
 }
 
 QString WineWindowSystem::clipboardText()
 {
-    Reply r = query({ QStringLiteral("get") });
+    Reply r = query(Command::Get);
     return r.ok() ? r.value() : QString();
 }
 
 bool WineWindowSystem::clipboardHasText()
 {
-    Reply r = query({ QStringLiteral("has") });
+    Reply r = query(Command::Has);
     return r.ok() && r.value() == QLatin1String("1");
 }
 
@@ -235,7 +237,7 @@ void WineWindowSystem::releaseCursorClip() { m_x11.releaseCursorClip(); }
 
 QString WineWindowSystem::clientFilePath(const QString& path)
 {
-    Reply r = query({ QStringLiteral("dospath"), QFileInfo(path).absoluteFilePath() });
+    Reply r = query(Command::DosPath, { QFileInfo(path).absoluteFilePath() });
     return r.ok() ? r.value() : path;
 }
 

@@ -58,12 +58,15 @@ public:
     QString clientFilePath(const QString& path) override;
 
     // The helper's own answer to a question, for the tests and the benchmark.
-    Reply ask(const QStringList& request) { return m_helper.ask(request); }
+    Reply ask(protocol::Command command, const QStringList& arguments = {})
+    {
+        return m_helper.ask(command, arguments);
+    }
 
 private:
     // A question of the helper; tells the user once when it has stopped
     // restarting the helper.
-    Reply query(const QStringList& request);
+    Reply query(protocol::Command command, const QStringList& arguments = {});
     // activate(), also giving the X11 window it activated.
     Activation activate(const QString& caption, WindowHandle& x11Window);
     // Waits until the program startProgram started last has ended, within the timeout.

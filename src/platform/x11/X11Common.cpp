@@ -9,24 +9,35 @@ namespace platform::x11 {
 
 namespace {
 
-    thread_local int t_errorCode = 0;
-
     struct FailedRequest {
         unsigned long serial = 0;
         int errorCode = 0;
     };
     constexpr int RecentErrors = 16;
-    thread_local FailedRequest t_recent[RecentErrors];
-    thread_local int t_nextRecent = 0;
 
-    std::mutex g_deadMutex;
-    std::set<Display*> g_dead;
+    // The X errors seen on this thread: Xlib hands them to one handler for the whole
+    // process, on the thread that made the failing request.
+    struct ErrorRecord {
+        int errorCode = 0; // of the innermost ErrorTrap
+        FailedRequest recent[RecentErrors];
+        int nextRecent = 0;
+    };
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    thread_local ErrorRecord t_errors; // written by recordError and ErrorTrap on its thread
+
+    // The connections whose server went away, which Xlib reports through a callback.
+    struct DeadConnections {
+        std::mutex mutex;
+        std::set<Display*> displays;
+    };
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    DeadConnections g_dead; // written by markDead only, under its mutex
 
     int recordError(Display*, XErrorEvent* ev)
     {
-        t_errorCode = ev->error_code;
-        t_recent[t_nextRecent] = { ev->serial, ev->error_code };
-        t_nextRecent = (t_nextRecent + 1) % RecentErrors;
+        t_errors.errorCode = ev->error_code;
+        t_errors.recent[t_errors.nextRecent] = { ev->serial, ev->error_code };
+        t_errors.nextRecent = (t_errors.nextRecent + 1) % RecentErrors;
         return 0;
     }
 
@@ -36,8 +47,8 @@ namespace {
     // broken; Xlib then fails every call on it instead of ending the process.
     void markDead(Display* dpy, void*)
     {
-        std::lock_guard lock(g_deadMutex);
-        g_dead.insert(dpy);
+        std::lock_guard lock(g_dead.mutex);
+        g_dead.displays.insert(dpy);
     }
 
 } // namespace
@@ -84,8 +95,8 @@ Display* openDisplay()
 
 bool connectionDead(Display* dpy)
 {
-    std::lock_guard lock(g_deadMutex);
-    return g_dead.count(dpy) != 0;
+    std::lock_guard lock(g_dead.mutex);
+    return g_dead.displays.count(dpy) != 0;
 }
 
 bool pollDisplay(Display* dpy, int ms)
@@ -96,26 +107,26 @@ bool pollDisplay(Display* dpy, int ms)
 
 ErrorTrap::ErrorTrap(Display* dpy)
     : m_dpy(dpy)
-    , m_saved(t_errorCode)
+    , m_saved(t_errors.errorCode)
 {
-    t_errorCode = 0;
+    t_errors.errorCode = 0;
 }
 
-ErrorTrap::~ErrorTrap() { t_errorCode = m_saved; }
+ErrorTrap::~ErrorTrap() { t_errors.errorCode = m_saved; }
 
 bool ErrorTrap::failed()
 {
     if (connectionDead(m_dpy))
         return true;
     XSync(m_dpy, False);
-    return t_errorCode != 0 || connectionDead(m_dpy);
+    return t_errors.errorCode != 0 || connectionDead(m_dpy);
 }
 
-int ErrorTrap::errorCode() const { return t_errorCode; }
+int ErrorTrap::errorCode() const { return t_errors.errorCode; }
 
 bool requestFailed(unsigned long serial, int errorCode)
 {
-    for (const FailedRequest& r : t_recent) {
+    for (const FailedRequest& r : t_errors.recent) {
         if (r.serial == serial && r.errorCode == errorCode)
             return true;
     }

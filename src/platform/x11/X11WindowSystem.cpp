@@ -18,8 +18,6 @@ X11WindowSystem::X11WindowSystem()
 
 X11WindowSystem::~X11WindowSystem() = default;
 
-bool X11WindowSystem::connected() { return d->alive(); }
-
 bool X11WindowSystem::windowManagerRunning() { return d->alive() && d->windowManager(); }
 
 WindowHandle X11WindowSystem::findWindow(const QString& windowClass)

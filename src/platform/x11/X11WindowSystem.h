@@ -38,9 +38,7 @@ public:
     bool clipCursor(const WindowRect& rect) override;
     void releaseCursorClip() override;
 
-    // Also for the tests: whether a display could be reached, and whether a
-    // window manager runs on it.
-    bool connected();
+    // Also for the tests: whether a window manager runs on the display.
     bool windowManagerRunning();
     // The full caption as the desktop holds it (no limit).
     QString caption(WindowHandle window);

@@ -148,9 +148,9 @@ void frmAppend::done(int result)
     QDialog::done(result);
 }
 
-int askAppendOrOverwrite()
+SaveChoiceValue askAppendOrOverwrite(FileOpenSave* fileDialog)
 {
-    frmAppend strip(openFileDialog());
+    frmAppend strip(fileDialog);
     runModal(strip);
     return strip.choice();
 }

@@ -19,17 +19,13 @@ public:
     explicit frmAppend(FileOpenSave* fileDialog);
     ~frmAppend() override;
 
-    QLabel* lblAppend;
-    QPushButton* cmdAppend;
-    QPushButton* cmdOverwrite;
-    QPushButton* cmdCancel;
-
+    // The buttons' handlers, public so that a test can press them.
     void cmdAppend_Click();
     void cmdOverwrite_Click();
     void cmdCancel_Click();
 
     // The button pressed; SaveCancel until one is.
-    int choice() const { return m_choice; }
+    SaveChoiceValue choice() const { return m_choice; }
 
     // Where the strip goes for a dialog with the outer rectangle `dialog` on a
     // screen of `screen` pixels, the strip being `height` pixels high.
@@ -44,11 +40,17 @@ protected:
 private:
     void placeControls();
 
+    QLabel* lblAppend;
+    QPushButton* cmdAppend;
+    QPushButton* cmdOverwrite;
+    QPushButton* cmdCancel;
+
     FileOpenSave* m_fileDialog;
-    int m_choice = SaveCancel;
+    SaveChoiceValue m_choice = SaveCancel;
 };
 
-// Shows the strip for the open file dialog (when there is one) and returns its choice.
-int askAppendOrOverwrite();
+// Shows the strip for `fileDialog` (or, without one, below the active window) and returns
+// its choice.
+SaveChoiceValue askAppendOrOverwrite(FileOpenSave* fileDialog);
 
 } // namespace windows

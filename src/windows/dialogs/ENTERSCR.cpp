@@ -1,5 +1,6 @@
 #include "windows/dialogs/ENTERSCR.h"
 
+#include "windows/frame/Commands.h"
 #include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
@@ -10,7 +11,6 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/StartUp.h"
-#include "mailtext/MailTextState.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
@@ -112,9 +112,7 @@ QString EnterScreenName::askNewAddressListName(QWidget* parent)
 {
     EnterScreenName dialog(parent);
     dialog.setAddressListMode();
-    config::DialogCancelled = false;
-    dialog.exec();
-    return config::DialogCancelled ? QString() : dialog.txtScreenName->text();
+    return dialog.exec() == QDialog::Accepted ? dialog.txtScreenName->text() : QString();
 }
 
 void EnterScreenName::startUp(const QString& commandLineName)
@@ -154,7 +152,8 @@ void EnterScreenName::cmdBegin_Click()
             [self] {
                 if (self)
                     self->hide();
-            } });
+            } },
+        setupDialogs());
     if (!self)
         return;
     if (result == config::LogInResult::OpenMainWindow)
@@ -182,7 +181,6 @@ void EnterScreenName::cmdCancel_Click()
         emit programCancelled();
         return;
     }
-    config::DialogCancelled = true;
     QDialog::reject();
 }
 
@@ -237,7 +235,6 @@ void startProgram(const QString& commandLineName)
     // Every subsystem's state starts from its start values; the mail state and the
     // windows layer's get theirs from the main window's load.
     config::resetSettingsState();
-    mailtext::resetMailTextState();
     client::resetClientState();
     auto* dialog = new EnterScreenName;
     QObject::connect(dialog, &EnterScreenName::programCancelled, QCoreApplication::instance(),

@@ -29,8 +29,8 @@ public:
     // and the once-flag of the character message cleared.
     void setAddressListMode();
 
-    // Address-list mode whole: clears DialogCancelled, shows the dialog modally and returns
-    // the typed name; DialogCancelled is set when the user cancelled (the name is then empty).
+    // Address-list mode whole: shows the dialog modally and returns the typed name, or an
+    // empty one when the user cancelled.
     static QString askNewAddressListName(QWidget* parent = nullptr);
 
     // The loading steps at the program's start: placed on the screen, help topic 140, and
@@ -39,11 +39,6 @@ public:
 
     void cmdBegin_Click();
     void cmdCancel_Click();
-
-    QLabel* lblScreenName;
-    QLineEdit* txtScreenName;
-    QPushButton* cmdBegin;
-    QPushButton* cmdCancel;
 
 signals:
     // Start-up mode: Cancel, the program ends without writing anything.
@@ -57,6 +52,11 @@ protected:
 
 private:
     void placeOnScreen();
+
+    QLabel* lblScreenName;
+    QLineEdit* txtScreenName;
+    QPushButton* cmdBegin;
+    QPushButton* cmdCancel;
     void openMainWindow();
 
     QWidget* m_lines[4] {};

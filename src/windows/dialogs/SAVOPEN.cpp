@@ -5,7 +5,6 @@
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
 #include "windows/kit/ProgramIcon.h"
-#include "windows/kit/WindowsState.h"
 
 #include "archive/Archive.h"
 #include "config/ErrorPrompts.h"
@@ -13,6 +12,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
 #include "platform/Volumes.h"
+#include "store/SaveWhole.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,8 +30,6 @@
 namespace windows {
 
 namespace {
-
-    FileOpenSave* g_openDialog = nullptr;
 
     constexpr int PathRole = Qt::UserRole;
 
@@ -106,9 +104,9 @@ namespace {
     // The current directory, except for an open or a save before any of them chose
     // one: those start in the archive directory (a hidden folder by default, which
     // the tree would not lead to).
-    QString startDirectory(const FileDialogRequest& request)
+    QString startDirectory(const FileDialogRequest& request, const FileDialogStart& start)
     {
-        if (request.caption != FileDialogAttachCaption && !FileDialogDirectoryChosen
+        if (request.caption != FileDialogAttachCaption && !start.directoryChosen
             && !config::User.ArchivePath.isEmpty()) {
             QStringList probe;
             if (platform::files().listDirectories(config::User.ArchivePath, probe) == 0)
@@ -130,20 +128,20 @@ namespace {
 
 } // namespace
 
-FileOpenSave* openFileDialog() { return g_openDialog; }
-
-FileDialogResult showFileDialog(const FileDialogRequest& request)
+FileDialogResult runFileDialog(const FileDialogRequest& request, FileDialogStart& start)
 {
-    FileOpenSave dialog(request, QApplication::activeWindow());
+    FileOpenSave dialog(request, start, QApplication::activeWindow());
     runModal(dialog);
     return dialog.result();
 }
 
-FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
+FileOpenSave::FileOpenSave(
+    const FileDialogRequest& request, FileDialogStart& start, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
             | Qt::WindowTitleHint)
     , m_request(request)
+    , m_start(start)
 {
     setObjectName(QStringLiteral("FileOpenSave"));
     setWindowTitle(request.caption);
@@ -154,6 +152,7 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
 
     // Controls in the order of the design; the tab order follows it.
     lblFile = new QLabel(QStringLiteral("&File:"), this);
+    lblFile->setObjectName(QStringLiteral("lblFile"));
     lblFile->setGeometry(twipsRect(240, 240, 615, 255));
     txtFile = new QLineEdit(this);
     txtFile->setObjectName(QStringLiteral("txtFile"));
@@ -164,12 +163,14 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     filFiles->setGeometry(twipsRect(240, 840, 2175, 1395));
     filFiles->setUniformItemSizes(true);
     lblPattern = new QLabel(QStringLiteral("Files of &Type:"), this);
+    lblPattern->setObjectName(QStringLiteral("lblPattern"));
     lblPattern->setGeometry(twipsRect(240, 2280, 1935, 255));
     cboPattern = new QComboBox(this);
     cboPattern->setObjectName(QStringLiteral("cboPattern"));
     cboPattern->setGeometry(twipsRect(240, 2520, 2175, 300));
     lblPattern->setBuddy(cboPattern);
     lblDir = new QLabel(QStringLiteral("&Directory:"), this);
+    lblDir->setObjectName(QStringLiteral("lblDir"));
     lblDir->setGeometry(twipsRect(2640, 240, 975, 255));
     lblDirectory = new QLabel(this);
     lblDirectory->setObjectName(QStringLiteral("lblDirectory"));
@@ -180,6 +181,7 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     dirDirectory->setUniformItemSizes(true);
     lblDir->setBuddy(dirDirectory);
     lblDisk = new QLabel(QStringLiteral("Dri&ves:"), this);
+    lblDisk->setObjectName(QStringLiteral("lblDisk"));
     lblDisk->setGeometry(twipsRect(2640, 2280, 735, 255));
     drvDrive = new QComboBox(this);
     drvDrive->setObjectName(QStringLiteral("drvDrive"));
@@ -198,6 +200,7 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     Picture1->setGeometry(twipsRect(5520, 1440, 495, 495));
     Picture1->setPixmap(programIcon().pixmap(Picture1->size()));
     lblFileInfo = new QLabel(QStringLiteral("File Info:"), this);
+    lblFileInfo->setObjectName(QStringLiteral("lblFileInfo"));
     lblFileInfo->setGeometry(twipsRect(240, 3000, 855, 255));
     lblFileInfo->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lblFileSizeDate = new QLabel(this);
@@ -234,7 +237,7 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     dirDirectory->installEventFilter(new TreeKeys(this));
 
     // Opening: the file types, then the lists at the directory the dialog starts in.
-    m_dirPath = plainDirectory(startDirectory(request));
+    m_dirPath = plainDirectory(startDirectory(request, start));
     m_filePath = m_dirPath;
     fillDrives();
     fillDirectoryTree();
@@ -244,15 +247,9 @@ FileOpenSave::FileOpenSave(const FileDialogRequest& request, QWidget* parent)
     cboPattern_Click();
     txtFile->selectAll();
     lblDirectory->setText(m_filePath);
-
-    g_openDialog = this;
 }
 
-FileOpenSave::~FileOpenSave()
-{
-    if (g_openDialog == this)
-        g_openDialog = nullptr;
-}
+FileOpenSave::~FileOpenSave() = default;
 
 QString FileOpenSave::drivePath() const { return drvDrive->currentData(PathRole).toString(); }
 
@@ -502,7 +499,7 @@ void FileOpenSave::cmdOkay_Click()
                 platform::Icon::Warning);
             return;
         }
-        FileDialogDirectoryChosen = true;
+        m_start.directoryChosen = true;
     }
     accept();
 }
@@ -520,6 +517,8 @@ void FileOpenSave::reject()
     if (cmdCancel->isEnabled())
         cmdCancel_Click();
 }
+
+void FileOpenSave::typeFileName(const QString& text) { txtFile->setText(text); }
 
 void FileOpenSave::setButtonsEnabled(bool enabled)
 {
@@ -596,21 +595,10 @@ void FileOpenSave::ConfirmFileExists()
         cmdCancel_Click();
 }
 
-int FileOpenSave::ReopenFile(std::unique_ptr<platform::File>& file)
-{
-    // Let go without closing: a replacing file that is not closed leaves the target
-    // as it was, where a close would put the half-written file in its place.
-    file.reset();
-    const platform::OpenMode mode = m_result.saveChoice == SaveAppend ? platform::OpenMode::Append
-                                                                      : platform::OpenMode::Replace;
-    return platform::files().open(m_result.fileName, mode, file);
-}
-
 void FileOpenSave::SaveTextFile()
 {
     m_result.accepted = false;
     m_result.saveChoice = SaveCancel;
-    bool warnedWriteProtect = false;
     const QString name = m_result.fileName;
 
     bool found = false;
@@ -622,109 +610,30 @@ void FileOpenSave::SaveTextFile()
             return;
     }
 
-    // A new file and an overwritten one are written beside the target, which they
-    // replace only once they are whole on the disk: a failed save leaves no file where
-    // there was none and the old content where there was one. An append cannot work
-    // that way; it remembers the file's length and cuts a failed append back to it.
-    platform::OpenMode mode = platform::OpenMode::Replace;
+    store::SaveMode mode = store::SaveMode::Replace;
     if (found) {
-        m_result.saveChoice = askAppendOrOverwrite();
+        m_result.saveChoice = askAppendOrOverwrite(this);
         if (m_result.saveChoice == SaveCancel) {
             cmdCancel_Click();
             return;
         }
-        mode = m_result.saveChoice == SaveAppend ? platform::OpenMode::Append
-                                                 : platform::OpenMode::Replace;
+        if (m_result.saveChoice == SaveAppend)
+            mode = store::SaveMode::Append;
     }
 
-    std::unique_ptr<platform::File> file;
-    qint64 appendStart = -1;
-    const auto cutBack = [&] {
-        if (file && appendStart >= 0)
-            file->truncate(appendStart);
-    };
-    const auto letGo = [&] {
-        cutBack();
-        file.reset();
-    };
-
-    // The steps: open, write the content and flush it (a late write error shows there,
-    // while an appended part can still be cut away), close.
-    enum class Step { Open, Write, Close } step = Step::Open;
-    for (;;) {
-        int error = 0;
-        switch (step) {
-        case Step::Open:
-            error = platform::files().open(name, mode, file);
-            if (error == 0 && mode == platform::OpenMode::Append && appendStart >= 0) {
-                // A file opened again after a failure holds what the failure left.
-                error = file->truncate(appendStart);
-            } else if (error == 0 && mode == platform::OpenMode::Append) {
-                // The length counts only once it is known: a cut back to a length that
-                // was not read would take the file's old content with it.
-                qint64 length = 0;
-                error = file->size(length);
-                if (error == 0)
-                    appendStart = length;
-            }
-            break;
-        case Step::Write:
-            error = m_request.saveAs ? m_request.saveAs(*file) : platform::ErrIllegalFunctionCall;
-            if (error == 0)
-                error = file->flush();
-            break;
-        case Step::Close:
-            error = file->close();
-            break;
-        }
-        if (error == 0) {
-            if (step == Step::Close) {
-                file.reset();
-                break;
-            }
-            step = step == Step::Open ? Step::Write : Step::Close;
-            continue;
-        }
-
-        if (error == platform::ErrDiskFull) {
-            platform::message(config::DiskIsFullText, config::MsgTitle, platform::Icon::Warning);
-            letGo();
-            return;
-        }
-        if (error == platform::ErrPermissionDenied && !warnedWriteProtect) {
-            warnedWriteProtect = true;
-            platform::message(
-                QStringLiteral(
-                    "Unable to write to disk--possibly write protected. Please check the disk "
-                    "and undo write protection before clicking on OK."),
-                config::MsgTitle, platform::Icon::Warning);
-            // A write that failed halfway is started again from a fresh open, so the
-            // file never holds the content twice.
-            if (step != Step::Open) {
-                // A new file (no strip was shown) is written from its start again.
-                const int choice = m_result.saveChoice;
-                if (m_result.saveChoice == SaveCancel)
-                    m_result.saveChoice = SaveOverwrite;
-                cutBack();
-                int reopened = ReopenFile(file);
-                // Opened again, the file may still hold what the failed append left.
-                if (reopened == 0 && appendStart >= 0)
-                    reopened = file->truncate(appendStart);
-                m_result.saveChoice = choice;
-                step = reopened == 0 ? Step::Write : Step::Open;
-            }
-            continue;
-        }
-        // A second write-protect failure and every other error. The file is let go
-        // without another attempt to write.
-        platform::system().beep();
-        platform::message(
-            QStringLiteral("Can't write to ") + name + QStringLiteral("! File NOT Saved."),
-            config::ProgramTitle, platform::Icon::Information);
-        letGo();
-        return;
-    }
-    m_result.accepted = true;
+    const SaveAsWriter& writer = m_request.saveAs;
+    config::SaveAsPrompts prompts(name);
+    const int error = store::saveWhole(
+        name, mode,
+        [&writer](platform::File& file, bool) {
+            return writer ? writer(file) : int(platform::ErrIllegalFunctionCall);
+        },
+        [&prompts](int failure) {
+            return prompts.failed(failure) == config::SaveAsAction::Retry
+                ? store::AfterFailure::Retry
+                : store::AfterFailure::GiveUp;
+        });
+    m_result.accepted = error == platform::ErrNone;
 }
 
 } // namespace windows

@@ -20,15 +20,13 @@ class File;
 // the request its callers hand it and the result it gives back.
 namespace windows {
 
-class frmReply;
 class LineControl;
-class frmAppend;
 
 // ---- What a caller asks of the file dialog, and what it did ----
 
 // The writer of a save: writes the content into the file opened by SaveTextFile (for
-// writing or appending) and returns a classic error number (0 = written). It does
-// not close the file; SaveTextFile closes it and checks that close too, since a late
+// replacing or appending) and returns a classic error number (0 = written). It neither
+// flushes nor closes the file; the save does both and checks them too, since a late
 // write error shows there.
 using SaveAsWriter = std::function<int(platform::File& file)>;
 
@@ -39,7 +37,7 @@ struct FileDialogRequest {
     // "Open Mail" and "Attach File" insist on an existing file; any other caption
     // saves the content of `saveAs` into the chosen file.
     QString caption;
-    int pattern = PatternTextFiles; // the entry selected when the dialog opens
+    FileDialogPatternValue pattern = PatternTextFiles; // the entry selected when the dialog opens
     SaveAsWriter saveAs;
 };
 
@@ -50,7 +48,7 @@ struct FileDialogResult {
     bool cancelled = false; // nothing was chosen
     QString fileName; // the full path of the chosen file; for a save, the file written
     bool accepted = false; // the chosen file exists or was written (FileDialogOK)
-    int saveChoice = SaveCancel; // a save over an existing file: the strip's answer
+    SaveChoiceValue saveChoice = SaveCancel; // a save over an existing file: the strip's answer
 };
 
 // The captions that decide what the dialog does.
@@ -61,42 +59,28 @@ inline const QString FileDialogSaveCaption = QStringLiteral("Save Mail As");
 // The help topic of the dialog and of its strip.
 inline constexpr int HelpFileDialog = 130;
 
-// Shows the dialog modally for `request`; returns once it has closed.
-FileDialogResult showFileDialog(const FileDialogRequest& request);
+// Where a run's "Open Mail" and "Save Mail As" dialogs start: in the archive directory
+// of the name in use, where its archives and letters are, whatever directory the program
+// was started in, until one of them made its directory the program's current one;
+// afterwards each starts where the last one ended. The frame keeps the run's own
+// (showFileDialog in Commands.h).
+struct FileDialogStart {
+    bool directoryChosen = false;
+};
 
-// The dialog while it is open, else nullptr (the "File Already Exists!" strip
-// attaches itself to it).
-class FileOpenSave;
-FileOpenSave* openFileDialog();
+// Shows the dialog modally for `request`, starting as `start` says and noting in it a
+// directory chosen; returns once the dialog has closed.
+FileDialogResult runFileDialog(const FileDialogRequest& request, FileDialogStart& start);
 
 // Postlyne's own file dialog: the file name, the file list, the directory tree,
 // the drive list of mounted volumes, the file types and the chosen file's size
-// and date. Always modal; showFileDialog returns its result.
+// and date. Always modal; runFileDialog returns its result.
 class FileOpenSave : public QDialog {
     Q_OBJECT
 public:
-    explicit FileOpenSave(const FileDialogRequest& request, QWidget* parent = nullptr);
+    FileOpenSave(
+        const FileDialogRequest& request, FileDialogStart& start, QWidget* parent = nullptr);
     ~FileOpenSave() override;
-
-    QLabel* lblFile;
-    QLineEdit* txtFile;
-    QListWidget* filFiles;
-    QLabel* lblPattern;
-    QComboBox* cboPattern;
-    QLabel* lblDir;
-    QLabel* lblDirectory;
-    QListWidget* dirDirectory;
-    QLabel* lblDisk;
-    QComboBox* drvDrive;
-    QPushButton* cmdOkay;
-    QPushButton* cmdCancel;
-    QLabel* Picture1;
-    QLabel* lblFileInfo;
-    QLabel* lblFileSizeDate;
-    LineControl* linInfoTop;
-    LineControl* linInfoRight;
-    LineControl* linInfoBottom;
-    LineControl* linInfoLeft;
 
     // The directory the file list shows (ends without '/', except the root).
     QString filePath() const { return m_filePath; }
@@ -121,6 +105,8 @@ public:
     void setDirPath(const QString& path);
     // Sets the file list's pattern, as typing a wildcard name and pressing OK does.
     void setFilePattern(const QString& pattern);
+    // Puts `text` into the name field, as typing it over the field's text does.
+    void typeFileName(const QString& text);
 
     // What the dialog did so far; final once it has closed.
     const FileDialogResult& result() const { return m_result; }
@@ -141,15 +127,29 @@ private:
     void ConfirmFileExists();
     // Writes m_request.saveAs to m_result.fileName, asking through frmAppend whether
     // to append or overwrite an existing file; accepts the file on success and
-    // reports every failure in the program's words. A failed save leaves the file as
-    // it was: overwriting replaces it in one step once the new content is on the disk,
-    // and a failed append is cut back to the file's old length.
+    // reports every failure in the program's words (config::SaveAsPrompts). A failed
+    // save leaves the file as it was (store::saveWhole).
     void SaveTextFile();
-    // Lets `file` go and opens the chosen file again into it: appending when the strip
-    // chose SaveAppend, else as a new file that replaces the target at its close. The
-    // file let go is not closed, so that a half-written replacement never takes the
-    // target's place. Returns the error number.
-    int ReopenFile(std::unique_ptr<platform::File>& file);
+
+    QLabel* lblFile;
+    QLineEdit* txtFile;
+    QListWidget* filFiles;
+    QLabel* lblPattern;
+    QComboBox* cboPattern;
+    QLabel* lblDir;
+    QLabel* lblDirectory;
+    QListWidget* dirDirectory;
+    QLabel* lblDisk;
+    QComboBox* drvDrive;
+    QPushButton* cmdOkay;
+    QPushButton* cmdCancel;
+    QLabel* Picture1;
+    QLabel* lblFileInfo;
+    QLabel* lblFileSizeDate;
+    LineControl* linInfoTop;
+    LineControl* linInfoRight;
+    LineControl* linInfoBottom;
+    LineControl* linInfoLeft;
 
     void fillDrives();
     void fillDirectoryTree();
@@ -159,6 +159,7 @@ private:
     bool showFileListPath(const QString& path);
 
     FileDialogRequest m_request;
+    FileDialogStart& m_start;
     FileDialogResult m_result;
     QString m_filePath;
     QString m_filePattern;

@@ -6,9 +6,15 @@ class QRect;
 class QString;
 class QWidget;
 
+namespace config {
+enum class SetupAnswer;
+struct SetupDialogs;
+}
 namespace windows {
 class MdiChild;
 class frmReply;
+struct FileDialogRequest;
+struct FileDialogResult;
 }
 
 // Commands that one window unit offers the others (the frame's menus, the
@@ -29,6 +35,11 @@ QRect childWindowRoom();
 QWidget* frameWindow();
 void showFrameWindow();
 void hideFrameWindow();
+// "Untitled - N": the number of a new plain-text window, never given twice in a run.
+int takeUntitledNumber();
+// The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
+// left off.
+FileDialogResult showFileDialog(const FileDialogRequest& request);
 
 // ---- Commands of the window units ----
 
@@ -54,7 +65,10 @@ void UseAddressList(frmReply* writeWindow); // ADDRESSE
 // The sender field of the read window, for "Add &Sender"; empty when it is not open.
 QString readWindowSender(); // FRMMAIL
 
-void showSetupDialog(); // FRMSETUP: "Setup &Postlyne!" of the frame's File menu
+// FRMSETUP: "Setup &Postlyne!" of the frame's File menu; Cancelled when the user cancelled it.
+config::SetupAnswer showSetupDialog();
+// The setup dialogs as the log-in and the main window's load (VerifyIniInfo) open them.
+config::SetupDialogs setupDialogs(); // FRMSETUP
 void showAboutBox(); // ABOUTBOX
 
 // Start-up recovery, called by the main window's load in this order.

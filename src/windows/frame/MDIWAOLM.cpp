@@ -75,6 +75,13 @@ void showFrameWindow() { mainFrame()->show(); }
 
 void hideFrameWindow() { mainFrame()->hide(); }
 
+int takeUntitledNumber() { return mainFrame()->takeUntitledNumber(); }
+
+FileDialogResult showFileDialog(const FileDialogRequest& request)
+{
+    return runFileDialog(request, mainFrame()->fileDialogStart());
+}
+
 MDIWaolMail::MDIWaolMail(QWidget* parent)
     : QMainWindow(parent)
     , m_mdiArea(new QMdiArea(this))
@@ -220,13 +227,15 @@ void MDIWaolMail::MDIForm_Load(const std::function<void()>& unloadNameDialog)
     if (unloadNameDialog)
         unloadNameDialog();
 
-    // The start values of the mail state and the window arrays.
+    // The start values of the mail state, the window arrays and what the run's windows share.
     store::resetMailState();
     resetWindowsState();
+    m_untitledNumber = 1;
+    m_fileDialogStart = {};
 
     // The settings are checked before any letter file is looked at, since they say where the
     // letters are.
-    config::VerifyIniInfo();
+    config::VerifyIniInfo(setupDialogs().userSetup);
     // A client under Wine then usually starts warm at the log-on: Postlyne's helper
     // in its prefix, and with it Wine's server, comes up now, in the background.
     platform::windowSystem().prepareClient();

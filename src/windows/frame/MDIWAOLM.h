@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/dialogs/SAVOPEN.h"
+
 #include "config/WindowGeometry.h"
 
 #include <QList>
@@ -55,6 +57,12 @@ public:
     // The frame's own menu bar (not shown while a child is active).
     QMenuBar* frameMenuBar() const { return m_frameMenus; }
 
+    // What the run's windows share; the load gives it its start values.
+    // "Untitled - N": the number of a new plain-text window, never given twice in a run.
+    int takeUntitledNumber() { return m_untitledNumber++; }
+    // Where the run's "Open Mail" and "Save Mail As" dialogs start.
+    FileDialogStart& fileDialogStart() { return m_fileDialogStart; }
+
 signals:
     // The closing sequence has run to its end: the program ends (main() quits on it).
     void programClosed();
@@ -80,6 +88,8 @@ private:
     QRect m_wantedOuter; // the restored outer rectangle, until the window manager has framed the
                          // window
     bool m_closed = false;
+    int m_untitledNumber = 1;
+    FileDialogStart m_fileDialogStart;
 };
 
 // The frame; created (not shown) on first use.

@@ -13,8 +13,6 @@ namespace windows {
 
 namespace {
 
-    SingleInstance* g_instance = nullptr;
-
     void restoreAndRaise(QWidget* window)
     {
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -42,19 +40,17 @@ namespace {
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent)
-    : QObject(parent)
+SingleInstance::SingleInstance()
+    : QObject(qApp)
 {
-    g_instance = this;
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+SingleInstance::~SingleInstance() = default;
 
-SingleInstance* programInstance() { return g_instance; }
+SingleInstance* programInstance()
+{
+    return qApp ? qApp->findChild<SingleInstance*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 QString SingleInstance::settingsKey()
 {

@@ -18,8 +18,9 @@ namespace windows {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // Becomes the program's instance (programInstance()) for its lifetime.
-    explicit SingleInstance(QObject* parent = nullptr);
+    // Becomes the program's instance (programInstance()) for its lifetime: a child of the
+    // application, which finds it again.
+    SingleInstance();
     ~SingleInstance() override;
 
     // What the claims are taken on: the settings file in use, and an archive directory.

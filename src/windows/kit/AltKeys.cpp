@@ -55,11 +55,10 @@ bool AltKeyFilter::eventFilter(QObject* watched, QEvent* event)
 
 void installAltKeyFilter()
 {
-    static AltKeyFilter* filter = nullptr;
-    if (filter)
+    // The application owns its filter: one, however often this is called.
+    if (qApp->findChild<AltKeyFilter*>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    filter = new AltKeyFilter(qApp);
-    qApp->installEventFilter(filter);
+    qApp->installEventFilter(new AltKeyFilter(qApp));
 }
 
 } // namespace windows

@@ -1,35 +1,33 @@
 #include "windows/kit/DesignKit.h"
 
 #include "config/Settings.h"
+#include "platform/System.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace windows {
 
-namespace {
-    ModalDriver g_driver;
-
-    int perPixel(int factor) { return factor > 0 ? factor : 15; }
-}
-
 int twipsToPixelsX(int twips)
 {
-    return qRound(double(twips) / perPixel(config::Screen.TwipsPerPixelX));
+    return platform::twipsToPixels(twips, config::Screen.TwipsPerPixelX);
 }
 int twipsToPixelsY(int twips)
 {
-    return qRound(double(twips) / perPixel(config::Screen.TwipsPerPixelY));
+    return platform::twipsToPixels(twips, config::Screen.TwipsPerPixelY);
 }
-int pixelsToTwipsX(int pixels) { return pixels * perPixel(config::Screen.TwipsPerPixelX); }
-int pixelsToTwipsY(int pixels) { return pixels * perPixel(config::Screen.TwipsPerPixelY); }
+int pixelsToTwipsX(int pixels)
+{
+    return int(platform::pixelsToTwips(pixels, config::Screen.TwipsPerPixelX));
+}
+int pixelsToTwipsY(int pixels)
+{
+    return int(platform::pixelsToTwips(pixels, config::Screen.TwipsPerPixelY));
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -124,28 +122,6 @@ QWidget* addHidingPanel(QWidget* window)
     panel->setAutoFillBackground(true);
     panel->hide();
     return panel;
-}
-
-void setModalDriver(ModalDriver driver) { g_driver = std::move(driver); }
-
-int runModal(QDialog& dialog)
-{
-    if (g_driver) {
-        QPointer<QDialog> target(&dialog);
-        QTimer::singleShot(0, &dialog, [target] {
-            if (!target || !target->isVisible())
-                return;
-            ModalDriver driver = g_driver;
-            driver(*target);
-            // A driver that left its dialog open would hang the test: close it plainly.
-            if (target && target->isVisible()) {
-                qWarning(
-                    "runModal: the driver left \"%s\" open", qPrintable(target->windowTitle()));
-                target->done(QDialog::Rejected);
-            }
-        });
-    }
-    return dialog.exec();
 }
 
 } // namespace windows

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -7,9 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,12 +65,10 @@ void setUpHeaderField(QLineEdit* field, const char* name, QRect rect, QObject* e
 // The blank panel that covers the window while it is laid out (hidden until then).
 QWidget* addHidingPanel(QWidget* window);
 
-// Every modal dialog of the letter windows runs through here. Without a driver
-// it is QDialog::exec(); a test installs a driver that is handed each dialog
-// once its loop is running, acts on it like a user (types, clicks) and so
-// closes it; dialogs opened from inside reach the driver in turn.
-using ModalDriver = std::function<void(QDialog& dialog)>;
-void setModalDriver(ModalDriver driver);
-int runModal(QDialog& dialog);
+// Every modal dialog of the letter windows runs through the platform's runModal, which a
+// test drives with a ModalDriver.
+using platform::ModalDriver;
+using platform::runModal;
+using platform::setModalDriver;
 
 } // namespace windows

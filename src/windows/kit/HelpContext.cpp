@@ -13,6 +13,7 @@ namespace windows {
 namespace {
 
     const char* const HelpContextProperty = "helpContext";
+    const QLatin1String HelpKeyFilterName("postlyneHelpKeyFilter");
 
     class HelpKeyFilter : public QObject {
     public:
@@ -64,11 +65,13 @@ int currentHelpContext()
 
 void installHelpKey()
 {
-    static HelpKeyFilter* filter = nullptr;
-    if (!filter && qApp) {
-        filter = new HelpKeyFilter(qApp);
-        qApp->installEventFilter(filter);
-    }
+    // The application owns the filter, found again by its name: one, however often this is
+    // called.
+    if (!qApp || qApp->findChild<QObject*>(HelpKeyFilterName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new HelpKeyFilter(qApp);
+    filter->setObjectName(HelpKeyFilterName);
+    qApp->installEventFilter(filter);
 }
 
 } // namespace windows

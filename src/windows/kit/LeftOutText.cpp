@@ -4,12 +4,22 @@
 #include "platform/Platform.h"
 
 #include <QLocale>
+#include <QVariant>
 
 namespace windows {
 
 namespace {
 
-    LeftOutTally* g_openTally = nullptr;
+    // The window's property that points to the tally open on it.
+    const char* const OpenTallyProperty = "postlyneLeftOutTally";
+
+    LeftOutTally* openTallyOf(const QWidget* widget)
+    {
+        const QWidget* window = widget ? widget->window() : nullptr;
+        if (!window)
+            return nullptr;
+        return static_cast<LeftOutTally*>(window->property(OpenTallyProperty).value<void*>());
+    }
 
     // The program speaks English, so its numbers are grouped the English way
     // whatever the desktop's language.
@@ -40,37 +50,39 @@ QString leftOutMessage(const QString& fieldName, int limit, qsizetype leftOut, I
         + QStringLiteral(" characters; ") + what + QLatin1Char('.');
 }
 
-void reportLeftOut(const QString& fieldName, int limit, qsizetype leftOut)
+void reportLeftOut(const QWidget* field, const QString& fieldName, int limit, qsizetype leftOut)
 {
     if (leftOut <= 0)
         return;
-    if (g_openTally)
-        g_openTally->add(fieldName, limit, leftOut);
+    if (LeftOutTally* tally = openTallyOf(field))
+        tally->add(fieldName, limit, leftOut);
     else
         tell(fieldName, limit, leftOut, InsertedBy::Paste);
 }
 
-void refuseTypedKey(const QString& fieldName, int limit)
+void refuseTypedKey(const QWidget* field, const QString& fieldName, int limit)
 {
-    if (g_openTally)
-        g_openTally->add(fieldName, limit, 1);
+    if (LeftOutTally* tally = openTallyOf(field))
+        tally->add(fieldName, limit, 1);
     else
         platform::system().beep();
 }
 
-LeftOutTally::LeftOutTally(InsertedBy how)
-    : m_how(how)
-    , m_outermost(g_openTally == nullptr)
+LeftOutTally::LeftOutTally(QWidget* window, InsertedBy how)
+    : m_window(window ? window->window() : nullptr)
+    , m_how(how)
+    , m_outermost(m_window && !openTallyOf(m_window))
 {
     if (m_outermost)
-        g_openTally = this;
+        m_window->setProperty(OpenTallyProperty, QVariant::fromValue(static_cast<void*>(this)));
 }
 
 LeftOutTally::~LeftOutTally()
 {
     if (!m_outermost)
         return;
-    g_openTally = nullptr;
+    if (m_window)
+        m_window->setProperty(OpenTallyProperty, QVariant());
     for (const Field& field : std::as_const(m_fields))
         tell(field.name, field.limit, field.leftOut, m_how);
 }

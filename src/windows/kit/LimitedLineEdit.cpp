@@ -53,9 +53,9 @@ bool LimitedLineEdit::insertFitting(const QString& text, bool typed)
     insert(piece);
     const qsizetype leftOut = text.size() - piece.size();
     if (leftOut > 0 && typed)
-        refuseTypedKey(m_fieldName, m_limit);
+        refuseTypedKey(this, m_fieldName, m_limit);
     else
-        reportLeftOut(m_fieldName, m_limit, leftOut);
+        reportLeftOut(this, m_fieldName, m_limit, leftOut);
     return leftOut == 0;
 }
 

@@ -71,7 +71,7 @@ void LimitedTextEdit::keyPressEvent(QKeyEvent* event)
         && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
             || event->key() == Qt::Key_Tab);
     if (inserts && roomForInsert() < 1) {
-        refuseTypedKey(m_fieldName, m_maxLength);
+        refuseTypedKey(this, m_fieldName, m_maxLength);
         event->accept();
         return;
     }
@@ -104,7 +104,7 @@ bool LimitedTextEdit::insertLimited(const QString& text)
         ensureCursorVisible();
     }
     const qsizetype leftOut = whole.size() - piece.size();
-    reportLeftOut(m_fieldName, m_maxLength, leftOut);
+    reportLeftOut(this, m_fieldName, m_maxLength, leftOut);
     return leftOut == 0;
 }
 

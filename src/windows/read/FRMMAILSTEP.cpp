@@ -58,12 +58,12 @@ void frmMail::Form_Load()
     stepTo(0);
 
     // The first-run letter is addressed to the user's own screen name.
-    if (config::FirstRun && txtTo->text() == config::ProgramTitle) {
+    if (config::Run.FirstRun && txtTo->text() == config::ProgramTitle) {
         SaveShownLetter();
     }
 
     // The first run is over once its letter has been shown.
-    config::FirstRun = false;
+    config::Run.FirstRun = false;
     PicHideMe->hide();
 }
 
@@ -210,7 +210,6 @@ void ReplyToMail()
     }
 
     // The new letter keeps the subject unchanged.
-    mailtext::loadServiceMailSuffix(config::CurrentScreenName);
     frmReply* reply = NewWriteWindow();
     if (!reply) {
         ReplyPlacement = false;
@@ -222,7 +221,7 @@ void ReplyToMail()
 
     // The recipients follow the reply rules, each field shown from its start.
     const mailtext::ReplyRecipients to = mailtext::replyRecipientsFor(letter.From, letter.To,
-        letter.CC, { config::CurrentScreenName, mailtext::ServiceMailSuffix });
+        letter.CC, { config::CurrentScreenName, config::User.ServiceMailSuffix });
     reply->txtTo->setText(to.To);
     reply->txtCC->setText(to.CC);
     for (QLineEdit* f : { static_cast<QLineEdit*>(reply->txtSubject),

@@ -39,9 +39,10 @@ namespace windows {
 
 namespace {
 
-    std::optional<platform::ProgramPlace> g_programPlace;
-
     QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
+
+    const QString ArchiveRepairRequest
+        = QStringLiteral("\nPlease enter the correct information in the setup dialog boxes.");
 
     // A name in a button's caption: its "&" shown as itself, not as a mnemonic.
     QString captionName(const QString& name)
@@ -91,8 +92,9 @@ namespace {
 
 } // namespace
 
-frmSetup::frmSetup(QWidget* parent)
+frmSetup::frmSetup(platform::ProgramPlace program, QWidget* parent)
     : QDialog(parent)
+    , m_place(std::move(program))
 {
     setWindowTitle(QStringLiteral("Setup Postlyne!"));
     // Fixed border, no control box.
@@ -131,6 +133,12 @@ frmSetup::frmSetup(QWidget* parent)
     place(cmdCancel, 1500, 1170, 1140, 390);
     place(lblSetupHelp, 120, 1740, 5130, 270);
     setFixedSize(twipsToPixelsX(5370), twipsToPixelsY(2130));
+    const std::pair<QWidget*, const char*> named[]
+        = { { lblUser, "lblUser" }, { cboUsers, "cboUsers" }, { cmdAddUser, "cmdAddUser" },
+              { cmdEditUser, "cmdEditUser" }, { cmdDeleteUser, "cmdDeleteUser" },
+              { cmdOK, "cmdOK" }, { cmdCancel, "cmdCancel" }, { lblSetupHelp, "lblSetupHelp" } };
+    for (const auto& [control, name] : named)
+        control->setObjectName(QLatin1String(name));
 
     auto* help = new HelpLine(this, lblSetupHelp);
     help->add(cboUsers, QStringLiteral("Type a new screen name or select one from the list"));
@@ -160,20 +168,19 @@ frmSetup::~frmSetup() = default;
 
 void frmSetup::Form_Load()
 {
-    config::readUserList();
-    if (config::UserCount == 0) {
+    const QStringList users = config::readUserList();
+    if (users.isEmpty()) {
         // The box-changed rule captions the Add button after the name.
         setScreenName(config::CurrentScreenName);
     } else {
         const QSignalBlocker blocker(cboUsers);
-        for (const QString& name : std::as_const(config::UserList)) {
+        for (const QString& name : users) {
             if (name != QLatin1String("?"))
                 cboUsers->addItem(name);
         }
         cboUsers->setCurrentIndex(-1);
         cboUsers->setEditText(QString());
         cmdAddUser->setText(QStringLiteral("&Add New User"));
-        config::UserList.clear();
     }
     m_setupDirty = false;
 }
@@ -288,30 +295,31 @@ void frmSetup::showPreferences()
 {
     if (!screenNameCanBeStored(cboUsers->currentText()))
         return;
-    EditScreenName = cboUsers->currentText();
+    m_editScreenName = cboUsers->currentText();
     // The dialog gives way to the preferences dialog; showModal() brings it back.
     m_next = Next::Preferences;
     if (isVisible())
         done(QDialog::Rejected);
 }
 
-void frmSetup::showModal()
+config::SetupAnswer frmSetup::showModal()
 {
     for (;;) {
         if (m_next == Next::Preferences) {
             m_next = Next::Stay;
             m_setupDirty = true;
-            frmUserSetup preferences(int(listedNames().size()));
-            preferences.setWindowTitle(EditScreenName);
-            if (preferences.showModal())
-                preferencesConfirmed();
+            frmUserSetup preferences(
+                m_editScreenName, int(listedNames().size()), m_place, m_pending.ProgramPath);
+            if (const auto confirmed = preferences.showModal())
+                preferencesConfirmed(m_editScreenName, *confirmed);
             if (m_helpAfterPreferences)
                 lblSetupHelp->setText(
                     QStringLiteral("Click 'OK' to memorize or 'Cancel' to back out."));
         }
-        runModal(*this);
+        const int result = runModal(*this);
         if (m_next != Next::Preferences)
-            return;
+            return result == QDialog::Accepted ? config::SetupAnswer::Done
+                                               : config::SetupAnswer::Cancelled;
     }
 }
 
@@ -322,8 +330,10 @@ void frmSetup::prepareEditOfCurrentName()
     cmdEditUser_Click();
 }
 
-void frmSetup::preferencesConfirmed()
+void frmSetup::preferencesConfirmed(const QString& name, const PendingUserSettingsRecord& settings)
 {
+    m_editScreenName = name;
+    m_pending = settings;
     cmdEditUser->setEnabled(false);
     cmdAddUser->setEnabled(false);
     cmdOK->setEnabled(true);
@@ -331,25 +341,25 @@ void frmSetup::preferencesConfirmed()
 
 void frmSetup::cmdDeleteUser_Click()
 {
-    EditScreenName = cboUsers->currentText();
-    if (EditScreenName == config::CurrentScreenName) {
+    m_editScreenName = cboUsers->currentText();
+    const QString& name = m_editScreenName;
+    if (name == config::CurrentScreenName) {
         platform::message(QStringLiteral("You can't delete the screen name you're currently using"),
             config::ProgramTitle, Icon::Information);
         return;
     }
-    const Answer answer = platform::message(QStringLiteral("You have chosen to delete ")
-            + EditScreenName + QStringLiteral(" Are you sure?"),
+    const Answer answer = platform::message(
+        QStringLiteral("You have chosen to delete ") + name + QStringLiteral(" Are you sure?"),
         config::ProgramTitle, Icon::Question, Buttons::YesNoCancel);
     if (answer != Answer::Yes)
         return;
 
     // A failure has been reported; the name stays listed as long as "Users" holds it.
-    if (config::deleteIniSection(EditScreenName) != 0
-        || config::deleteIniSection(config::UsersSection) != 0)
+    if (config::deleteIniSection(name) != 0 || config::deleteIniSection(config::UsersSection) != 0)
         return;
     int index = cboUsers->currentIndex();
-    if (index < 0 || cboUsers->itemText(index) != EditScreenName)
-        index = cboUsers->findText(EditScreenName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 || cboUsers->itemText(index) != name)
+        index = cboUsers->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     {
         const QSignalBlocker blocker(cboUsers);
         if (index >= 0)
@@ -375,7 +385,7 @@ void frmSetup::cmdOK_Click()
 {
     if (m_setupDirty) {
         const Answer answer = platform::message(QStringLiteral("Adding/Updating user choices for ")
-                + EditScreenName + QStringLiteral(" to ") + config::ProgramTitle
+                + m_editScreenName + QStringLiteral(" to ") + config::ProgramTitle
                 + QStringLiteral(" Quit Setup?"),
             config::MsgTitle, Icon::Question, Buttons::YesNoCancel);
         if (answer == Answer::Cancel) {
@@ -389,11 +399,11 @@ void frmSetup::cmdOK_Click()
             cmdEditUser->setEnabled(false);
             cmdOK->setEnabled(false);
             setScreenName(QString());
-            SaveUserSettings();
+            SaveUserSettings(m_editScreenName, m_pending);
             return;
         }
         // Settings that were not saved cannot pass the closing check: the dialog stays.
-        if (!SaveUserSettings())
+        if (!SaveUserSettings(m_editScreenName, m_pending))
             return;
     }
     closeChecked();
@@ -401,7 +411,6 @@ void frmSetup::cmdOK_Click()
 
 void frmSetup::cmdCancel_Click()
 {
-    config::SetupCancelled = true;
     m_next = Next::Stay;
     QDialog::done(QDialog::Rejected);
 }
@@ -436,31 +445,29 @@ QString frmSetup::nameToCheck() const
 void frmSetup::closeChecked()
 {
     const QString name = nameToCheck();
-    if (!closingCheck(name))
+    const std::optional<config::UserSettings> settings = closingCheck(name);
+    if (!settings)
         return;
-    config::CurrentScreenName = name;
-    reloadSettings();
+    config::useUserSettings(name, *settings);
+    if (config::Run.FirstRun)
+        CopyFirstRunLetter(m_place.programDirectory);
     m_next = Next::Stay;
     QDialog::done(QDialog::Accepted);
 }
 
-bool frmSetup::SaveUserSettings()
+bool frmSetup::SaveUserSettings(const QString& name, const PendingUserSettingsRecord& p)
 {
-    if (!screenNameCanBeStored(EditScreenName))
+    if (!screenNameCanBeStored(name))
         return false;
-    config::readUserList();
-    bool known = false;
-    for (const QString& name : std::as_const(config::UserList)) {
-        if (name.compare(EditScreenName, Qt::CaseInsensitive) == 0)
-            known = true;
-    }
-    config::UserList.clear();
+    const QStringList users = config::readUserList();
+    const bool known = std::any_of(users.cbegin(), users.cend(),
+        [&](const QString& user) { return user.compare(name, Qt::CaseInsensitive) == 0; });
 
     if (!known) {
         // The new key follows the number of keys present; a hand-edited file with a
         // gap in its numbering would have that key overwritten, so take the next free one.
         const QStringList keys = platform::profile().keys(config::UsersSection);
-        int number = config::UserCount + 1;
+        int number = int(users.size()) + 1;
         auto taken = [&](int n) {
             const QString key = config::screenNameKey(n);
             return std::any_of(keys.cbegin(), keys.cend(),
@@ -468,20 +475,17 @@ bool frmSetup::SaveUserSettings()
         };
         while (taken(number))
             ++number;
-        config::UserCount = number;
-        if (config::WriteIni(config::UsersSection, config::screenNameKey(number), EditScreenName)
-            != 0)
+        if (config::WriteIni(config::UsersSection, config::screenNameKey(number), name) != 0)
             return false;
         const QSignalBlocker blocker(cboUsers);
         const QString text = cboUsers->currentText();
-        cboUsers->addItem(EditScreenName);
+        cboUsers->addItem(name);
         cboUsers->setCurrentIndex(-1);
         cboUsers->setEditText(text);
     }
 
-    const PendingUserSettingsRecord& p = PendingUserSettings;
-    if (EditScreenName == config::CurrentScreenName
-        && withSlash(p.ProgramPath) != config::User.ProgramPath && client::lookUpClient() != 0) {
+    if (name == config::CurrentScreenName && withSlash(p.ProgramPath) != config::User.ProgramPath
+        && client::lookUpClient() != 0) {
         platform::message(
             QStringLiteral("Postlyne Setup has detected a copy of waol.exe running! Please verify "
                            "that the currently running copy of waol.exe is the right one. If not, "
@@ -503,130 +507,85 @@ bool frmSetup::SaveUserSettings()
     };
     for (const auto& [key, value] : values) {
         // The first failure has been reported; the rest would fail the same way.
-        if (config::WriteIni(EditScreenName, key, value) != 0)
+        if (config::WriteIni(name, key, value) != 0)
             return false;
     }
     // Only the signatures that were changed; the others stay as they are, hand-written ones too.
     for (int i = 0; i < config::SignatureCount; ++i) {
         if (p.Signatures[i]
-            && config::WriteIni(EditScreenName, config::signatureKey(i + 1), *p.Signatures[i]) != 0)
+            && config::WriteIni(name, config::signatureKey(i + 1), *p.Signatures[i]) != 0)
             return false;
     }
-    m_savedName = EditScreenName;
+    m_savedName = name;
     return true;
 }
 
-bool frmSetup::closingCheck(const QString& name)
+std::optional<config::UserSettings> frmSetup::closingCheck(const QString& name)
 {
+    using config::SettingsProblem;
+    const config::UserSettingsRead read = config::readUserSettings(name);
+    auto refuse = [](const QString& text, Icon icon = Icon::Warning) {
+        platform::message(text, config::MsgTitle, icon);
+        return std::nullopt;
+    };
+
     // The client's directory must hold "waol.exe", and it must be a program that can be started.
     // A name with no directory stored is named, never its missing value as a path.
-    const QString storedPath = config::GetIni(name, config::ProgramPathKey);
-    if (storedPath == QLatin1String("?")) {
+    if (!read.programPathStored) {
         const QString text = config::matchScreenName(name, listedNames()) < 0
             ? QStringLiteral("The screen name '%1' is not set up yet. Please add it, or choose "
                              "Cancel to log on with another name.")
             : QStringLiteral("Can't find waol.exe: the preferences of '%1' name no directory for "
                              "it! Please try again.");
-        platform::message(text.arg(name), config::MsgTitle, Icon::Warning);
-        return false;
+        return refuse(text.arg(name));
     }
-    const QString programPath = withSlash(storedPath);
-    if (!config::clientProgramFound(programPath)) {
-        platform::message(QStringLiteral("Can't find waol.exe in '") + programPath
-                + QStringLiteral("'! Please try again."),
-            config::MsgTitle, Icon::Warning);
-        return false;
-    }
-    if (const QString problem = config::clientStartProblem(programPath); !problem.isEmpty()) {
-        platform::message(QStringLiteral("Can't start waol.exe in '") + programPath
-                + QStringLiteral("'!\n") + problem,
-            config::MsgTitle, Icon::Warning);
-        return false;
-    }
+    const QString& programPath = read.settings.ProgramPath;
+    if (!config::clientProgramFound(programPath))
+        return refuse(QStringLiteral("Can't find waol.exe in '") + programPath
+            + QStringLiteral("'! Please try again."));
+    if (const QString problem = config::clientStartProblem(programPath); !problem.isEmpty())
+        return refuse(QStringLiteral("Can't start waol.exe in '") + programPath
+            + QStringLiteral("'!\n") + problem);
 
-    // The archive directory must exist.
-    const QString archivePath = config::GetIni(name, config::ArchivePathKey);
-    if (!config::directoryFound(archivePath).value_or(false)) {
-        const QString problem = archivePath == QLatin1String("?")
-            ? QStringLiteral("The preferences of '%1' name no directory for your archive files!")
-                  .arg(name)
-            : QStringLiteral("The path to your archive files: \"") + archivePath
-                + QStringLiteral("\" is invalid!");
-        platform::message(problem
-                + QStringLiteral(
-                    "\nPlease enter the correct information in the setup dialog boxes."),
-            config::MsgTitle, Icon::Warning);
-        return false;
+    // Every problem the start-up would report keeps the dialog open, in the setup's words
+    // where it has its own.
+    for (const config::SettingsReport& problem : read.problems) {
+        switch (problem.kind) {
+        case SettingsProblem::ArchivePathUnknown:
+            return refuse(
+                QStringLiteral("The preferences of '%1' name no directory for your archive files!")
+                    .arg(name)
+                + ArchiveRepairRequest);
+        case SettingsProblem::ArchivePathInvalid:
+        case SettingsProblem::ArchivePathUnreachable:
+            return refuse(QStringLiteral("The path to your archive files: \"") + problem.stored
+                + QStringLiteral("\" is invalid!") + ArchiveRepairRequest);
+        case SettingsProblem::IncomingArchiveName:
+            platform::system().beep();
+            return refuse(QStringLiteral("Your incoming archive's filename: \"")
+                    + m_pending.IncomingArchive
+                    + QStringLiteral("\" is not a valid DOS filename! Please try again."),
+                Icon::Information);
+        case SettingsProblem::OutgoingArchiveName:
+            platform::system().beep();
+            return refuse(QStringLiteral("Your outgoing archive's filename: \"")
+                    + m_pending.OutgoingArchive
+                    + QStringLiteral("\" is not a valid DOS filename. Please try again."),
+                Icon::Information);
+        case SettingsProblem::MaxArchiveSize:
+            return refuse(QStringLiteral("The maximum archive filesize is invalid."));
+        case SettingsProblem::OnlineButtonsMissing:
+        case SettingsProblem::OnlineButtonsInvalid:
+        case SettingsProblem::ArchiveIncoming:
+        case SettingsProblem::ArchiveOutgoing:
+        case SettingsProblem::AutoLogon:
+            return refuse(config::setupReportText(problem.text));
+        }
     }
-
-    // The archive names as 8.3 names; a missing one passes.
-    auto passes = [&](const QString& key) {
-        const QString value = config::GetIni(name, key);
-        config::NameIsValid = true;
-        if (value != QLatin1String("?"))
-            config::ValidDosName(value);
-        return config::NameIsValid;
-    };
-    if (!passes(config::IncomingArchiveKey)) {
-        platform::system().beep();
-        platform::message(QStringLiteral("Your incoming archive's filename: \"")
-                + PendingUserSettings.IncomingArchive
-                + QStringLiteral("\" is not a valid DOS filename! Please try again."),
-            config::MsgTitle, Icon::Information);
-        return false;
-    }
-    if (!passes(config::OutgoingArchiveKey)) {
-        platform::system().beep();
-        platform::message(QStringLiteral("Your outgoing archive's filename: \"")
-                + PendingUserSettings.OutgoingArchive
-                + QStringLiteral("\" is not a valid DOS filename. Please try again."),
-            config::MsgTitle, Icon::Information);
-        return false;
-    }
-
-    // The size limit must be a signed 32-bit number.
-    if (!config::numericValue(config::GetIni(name, config::MaxArchiveSizeKey),
-            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
-        platform::message(QStringLiteral("The maximum archive filesize is invalid."),
-            config::MsgTitle, Icon::Warning);
-        return false;
-    }
-    return true;
+    return read.settings;
 }
 
-void frmSetup::reloadSettings()
-{
-    const QString& name = config::CurrentScreenName;
-    auto get = [&](const QString& key) { return config::GetIni(name, key); };
-    auto readBoolean = [&](const QString& key, bool& value) {
-        const int b = config::booleanValue(get(key));
-        if (b >= 0)
-            value = b == 1;
-        return b;
-    };
-
-    config::User.ProgramPath = withSlash(get(config::ProgramPathKey));
-    config::User.ArchivePath = withSlash(get(config::ArchivePathKey));
-    config::User.InArchiveName = get(config::IncomingArchiveKey);
-    config::User.OutArchiveName = get(config::OutgoingArchiveKey);
-    if (auto size = config::numericValue(get(config::MaxArchiveSizeKey),
-            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
-        config::User.MaxArchiveSize = qint32(*size);
-    // Text that is no whole number reads as 0, as the start-up reads it.
-    const auto buttons = config::numericValue(get(config::OnlineButtonsKey),
-        std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
-    config::User.OnlineButtons = buttons ? qint16(*buttons) : qint16(0);
-    readBoolean(config::ArchiveIncomingKey, config::User.ArchiveIncoming);
-    if (readBoolean(config::Waol20Key, config::User.Waol20) < 0)
-        config::User.Waol20 = false;
-    readBoolean(config::ArchiveOutgoingKey, config::User.ArchiveOutgoing);
-    readBoolean(config::AutoLogonKey, config::User.AutoLogon);
-
-    if (config::FirstRun)
-        CopyFirstRunLetter();
-}
-
-void CopyFirstRunLetter()
+void CopyFirstRunLetter(const QString& programDirectory)
 {
     for (;;) {
         QStringList letters;
@@ -634,84 +593,49 @@ void CopyFirstRunLetter()
             = platform::files().list(config::User.ArchivePath, QStringLiteral("*.bby"), letters);
         if (err == platform::ErrNone) {
             if (!letters.isEmpty()) {
-                config::FirstRun = false;
+                config::Run.FirstRun = false;
                 return;
             }
-            err = copyWhole(platform::joinPath(programDirectory(), QStringLiteral("readme.txt")),
+            err = copyWhole(platform::joinPath(programDirectory, QStringLiteral("readme.txt")),
                 config::User.ArchivePath + QStringLiteral("~in$n000.bby"));
             if (err == platform::ErrNone)
                 return;
         }
         if (config::OpenSaveErrorAction(err) != config::OpenSaveAction::Retry) {
-            config::FirstRun = false;
+            config::Run.FirstRun = false;
             return;
         }
     }
 }
 
-QString programDirectory()
+platform::ProgramPlace thisProgram()
 {
-    if (g_programPlace)
-        return g_programPlace->programDirectory;
     // The folder that holds the first-run letter: beside the executable in a build
     // tree, the installation's data folder once installed.
-    return QFileInfo(platform::findProgramFile(QStringLiteral("readme.txt"))).absolutePath();
+    return platform::thisProgramPlace(
+        QFileInfo(platform::findProgramFile(QStringLiteral("readme.txt"))).absolutePath());
 }
 
-void setProgramDirectory(const QString& directory)
+config::SetupDialogs setupDialogs(const platform::ProgramPlace& place)
 {
-    if (directory.isEmpty()) {
-        g_programPlace.reset();
-        return;
-    }
-    platform::ProgramPlace place;
-    place.programDirectory = directory;
-    place.executableDirectory = directory;
-    place.programDirectoryWritable = true;
-    g_programPlace = place;
+    return { [place] {
+                frmSetup dialog(place);
+                dialog.prepareEditOfCurrentName();
+                return dialog.showModal();
+            },
+        [place] {
+            frmSetup dialog(place);
+            dialog.setScreenName(config::CurrentScreenName);
+            return dialog.showModal();
+        } };
 }
 
-void setProgramPlace(std::optional<platform::ProgramPlace> place)
+config::SetupDialogs setupDialogs() { return setupDialogs(thisProgram()); }
+
+config::SetupAnswer showSetupDialog()
 {
-    g_programPlace = std::move(place);
-}
-
-platform::DefaultFolders setupDefaultFolders()
-{
-    return platform::defaultFolders(
-        g_programPlace ? *g_programPlace : platform::thisProgramPlace(programDirectory()));
-}
-
-namespace {
-
-    void runUserSetup()
-    {
-        config::SetupCancelled = false;
-        frmSetup dialog;
-        dialog.prepareEditOfCurrentName();
-        dialog.showModal();
-    }
-
-    void runSetupDialog()
-    {
-        frmSetup dialog;
-        dialog.setScreenName(config::CurrentScreenName);
-        dialog.showModal();
-    }
-
-} // namespace
-
-void registerSetupDialogs()
-{
-    config::setRunUserSetupHandler(runUserSetup);
-    config::setRunSetupDialogHandler(runSetupDialog);
-}
-
-void showSetupDialog()
-{
-    config::SetupCancelled = false;
     frmSetup dialog;
-    dialog.showModal();
+    return dialog.showModal();
 }
 
 } // namespace windows

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "windows/kit/WindowsState.h"
+#include "windows/setup/FRMUSRST.h"
 
+#include "config/Ini.h"
 #include "platform/ProgramFiles.h"
 
 #include <QDialog>
@@ -17,16 +18,23 @@ class QPushButton;
 // file's "Users" section and of the preferences confirmed in frmUserSetup.
 namespace windows {
 
+// Where this program is: its own files beside the executable, else in the installation's data
+// folder.
+platform::ProgramPlace thisProgram();
+
 class frmSetup : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSetup(QWidget* parent = nullptr);
+    // `program`: where the program's own files are (the first-run letter), and so which
+    // folders the preferences offer.
+    explicit frmSetup(platform::ProgramPlace program = thisProgram(), QWidget* parent = nullptr);
     ~frmSetup() override;
 
     // Shows the dialog modal; the preferences dialog it opens for Add and Edit is
-    // shown in its place, and the dialog comes back after it. Returns when it closes.
-    void showModal();
-    // RunUserSetup's entry: CurrentScreenName in the box, the Edit action performed.
+    // shown in its place, and the dialog comes back after it. Returns when it closes, with
+    // Cancelled when the user cancelled it.
+    config::SetupAnswer showModal();
+    // The repairs' entry: CurrentScreenName in the box, the Edit action performed.
     void prepareEditOfCurrentName();
 
     // The screen-name box, as a caller puts a name into it before showing the dialog.
@@ -34,11 +42,13 @@ public:
     // Names in the drop-down list, in list order.
     QStringList listedNames() const;
     bool setupDirty() const { return m_setupDirty; }
+    // The screen name the preferences were last opened for, or that Delete was pressed for.
+    QString editScreenName() const { return m_editScreenName; }
 
-    // Writes EditScreenName's section from PendingUserSettings, adding the name to
-    // "Users" and to the list when it is new. False when the name cannot be stored or a
-    // write failed; the user has been told.
-    bool SaveUserSettings();
+    // Writes the section of `name` from `settings`, adding the name to "Users" and to the
+    // list when it is new. False when the name cannot be stored or a write failed; the user
+    // has been told.
+    bool SaveUserSettings(const QString& name, const PendingUserSettingsRecord& settings);
 
     // The handlers, named as the design names them.
     void cboUsers_Change();
@@ -48,17 +58,9 @@ public:
     void cmdDeleteUser_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
-    // Applies a confirmed preferences dialog: Edit and Add disabled, OK enabled.
-    void preferencesConfirmed();
-
-    QLabel* lblUser;
-    QComboBox* cboUsers;
-    QPushButton* cmdAddUser;
-    QPushButton* cmdEditUser;
-    QPushButton* cmdDeleteUser;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QLabel* lblSetupHelp;
+    // Applies the preferences confirmed for `name`: Edit and Add disabled, OK enabled, and
+    // the settings kept for OK to write.
+    void preferencesConfirmed(const QString& name, const PendingUserSettingsRecord& settings);
 
     static constexpr int HelpContext = 160;
 
@@ -71,17 +73,29 @@ protected:
 private:
     enum class Next { Stay, Preferences };
 
+    QLabel* lblUser;
+    QComboBox* cboUsers;
+    QPushButton* cmdAddUser;
+    QPushButton* cmdEditUser;
+    QPushButton* cmdDeleteUser;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QLabel* lblSetupHelp;
+
     void Form_Load();
     void showPreferences();
     void showAddCaption(const QString& name);
     // The name the closing check and the reload are for (see the definition).
     QString nameToCheck() const;
-    // The closing check: true when the settings of `name` as stored pass.
-    bool closingCheck(const QString& name);
-    void reloadSettings();
+    // The closing check: the settings of `name` as stored, when they pass.
+    std::optional<config::UserSettings> closingCheck(const QString& name);
     void closeChecked();
 
+    platform::ProgramPlace m_place;
     bool m_setupDirty = false;
+    QString m_editScreenName;
+    // The preferences confirmed last in this run of the dialog, in the form they are written.
+    PendingUserSettingsRecord m_pending;
     // The name SaveUserSettings stored last in this run of the dialog.
     QString m_savedName;
     Next m_next = Next::Stay;
@@ -90,22 +104,11 @@ private:
 
 // Copies the first-run letter "readme.txt" from the program's directory into the
 // archive directory as a letter kept for the next session, unless letters are there already.
-// The letter appears whole or not at all.
-void CopyFirstRunLetter();
+// The letter appears whole or not at all. The first run is over when there is no letter to
+// show (letters were there, or the copy failed).
+void CopyFirstRunLetter(const QString& programDirectory);
 
-// The directory of the program's own files ("readme.txt"): beside the executable, else
-// the installation's data folder.
-QString programDirectory();
-// The folders the preferences dialog opens on for a screen name whose settings name none:
-// the program's directory for a copy run from its own folder, else the user's own.
-platform::DefaultFolders setupDefaultFolders();
-// Tests: a program run from its own folder `directory`; empty goes back to the executable's.
-void setProgramDirectory(const QString& directory);
-// Tests: the program in `place`; nullopt goes back to this process's own.
-void setProgramPlace(std::optional<platform::ProgramPlace> place);
-
-// Installs the setup dialogs as config::RunUserSetup and config::runSetupDialog.
-// main() calls this before the start-up runs.
-void registerSetupDialogs();
+// The setup dialogs as the log-in and VerifyIniInfo open them, for a program in `place`.
+config::SetupDialogs setupDialogs(const platform::ProgramPlace& place);
 
 } // namespace windows

@@ -73,11 +73,15 @@ bool isArchiveNameCharacter(QChar c)
         || code == 123 || code == 125 || code == 126;
 }
 
-frmUserSetup::frmUserSetup(int namesInSetupList, QWidget* parent)
+frmUserSetup::frmUserSetup(const QString& screenName, int namesInSetupList,
+    const platform::ProgramPlace& program, const QString& lastProgramPath, QWidget* parent)
     : QDialog(parent)
+    , m_screenName(screenName)
     , m_namesInSetupList(namesInSetupList)
+    , m_defaults(platform::defaultFolders(program))
+    , m_lastProgramPath(lastProgramPath)
 {
-    setWindowTitle(EditScreenName);
+    setWindowTitle(screenName);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
     centreOnScreen(this);
@@ -191,11 +195,31 @@ void frmUserSetup::buildControls()
     place(lblGenericHelp, 7260, 9090, 2130, 300);
     setFixedSize(twipsToPixelsX(9510), twipsToPixelsY(9510));
 
+    // Every control by its design name; the arrays' members numbered from 0.
+    const std::pair<QWidget*, const char*> named[] = { { fraArchive, "fraArchive" },
+        { lblSaveAll, "lblSaveAll" }, { chkIncoming, "chkIncoming" }, { lblInTo, "lblInTo" },
+        { txtInMailFileName, "txtInMailFileName" }, { chkOutgoing, "chkOutgoing" },
+        { lblOutTo, "lblOutTo" }, { txtOutMailFileName, "txtOutMailFileName" },
+        { lblArchiveIn, "lblArchiveIn" }, { lblArchivePath, "lblArchivePath" },
+        { dirArchive, "dirArchive" }, { drvArchive, "drvArchive" }, { fraOther, "fraOther" },
+        { chkAutoLogon, "chkAutoLogon" }, { lblMaxFileSize, "lblMaxFileSize" },
+        { txtMaxFileSize, "txtMaxFileSize" }, { fraOnLine, "fraOnLine" }, { fraWaol, "fraWaol" },
+        { lblVersion, "lblVersion" }, { lblLocation, "lblLocation" },
+        { lblProgPath, "lblProgPath" }, { dirWAOLPath, "dirWAOLPath" },
+        { drvWAOLPath, "drvWAOLPath" }, { cmdOK, "cmdOK" }, { cmdCancel, "cmdCancel" },
+        { lblUserSetupHelp, "lblUserSetupHelp" }, { lblGenericHelp, "lblGenericHelp" } };
+    for (const auto& [control, name] : named)
+        control->setObjectName(QLatin1String(name));
+    for (int i = 0; i < 8; ++i)
+        optOnLine[i]->setObjectName(QStringLiteral("optOnLine%1").arg(i));
+    for (int i = 0; i < 2; ++i)
+        optVersion[i]->setObjectName(QStringLiteral("optVersion%1").arg(i));
+
     // Tab order of the design: the three frames in turn, the signatures, then OK and Cancel.
     QWidget* order[]
         = { chkIncoming, txtInMailFileName, chkOutgoing, txtOutMailFileName, dirArchive, drvArchive,
               chkAutoLogon, txtMaxFileSize, optOnLine[0], optVersion[0], dirWAOLPath, drvWAOLPath,
-              fraSignatures->optSignature[0], fraSignatures->txtSignature, cmdOK, cmdCancel };
+              fraSignatures->firstInTabOrder(), fraSignatures->lastInTabOrder(), cmdOK, cmdCancel };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -254,8 +278,13 @@ void frmUserSetup::buildControls()
 
 void frmUserSetup::Form_Load()
 {
-    const QString& name = EditScreenName;
-    const platform::DefaultFolders defaults = setupDefaultFolders();
+    const QString& name = m_screenName;
+    // The section by the start-up's rules; the archive directory is looked at by its boxes.
+    const config::UserSettingsRead read
+        = config::readUserSettings(name, config::ArchiveFolderCheck::Skip);
+    const config::UserSettings& stored = read.settings;
+    using config::SettingsProblem;
+    const platform::DefaultFolders& defaults = m_defaults;
     auto setBoth = [](DirectoryBox* directory, DriveBox* drive, const QString& path) {
         const int err = directory->setPath(path);
         if (err == 0)
@@ -269,23 +298,21 @@ void frmUserSetup::Form_Load()
     setBoth(dirWAOLPath, drvWAOLPath, current);
 
     // The client's directory, or the default one when the stored one is missing or gone.
-    const QString programPath = config::GetIni(name, config::ProgramPathKey);
-    if (programPath == QLatin1String("?") || setBoth(dirWAOLPath, drvWAOLPath, programPath) != 0)
+    if (!read.programPathStored || setBoth(dirWAOLPath, drvWAOLPath, stored.ProgramPath) != 0)
         setBoth(dirWAOLPath, drvWAOLPath, defaults.client);
-    if (programPath == QLatin1String("?")) {
+    if (!read.programPathStored) {
         if (!config::User.ProgramPath.isEmpty())
             setBoth(dirWAOLPath, drvWAOLPath, config::User.ProgramPath);
-        if (!PendingUserSettings.ProgramPath.isEmpty())
-            setBoth(dirWAOLPath, drvWAOLPath, PendingUserSettings.ProgramPath);
+        if (!m_lastProgramPath.isEmpty())
+            setBoth(dirWAOLPath, drvWAOLPath, m_lastProgramPath);
     }
     showPath(lblProgPath, dirWAOLPath->path());
 
     // The archive directory; a disk that is not ready may be inserted and retried.
-    const QString archivePath = config::GetIni(name, config::ArchivePathKey);
     for (;;) {
-        const int err = archivePath == QLatin1String("?")
+        const int err = read.has(SettingsProblem::ArchivePathUnknown)
             ? int(platform::ErrPathNotFound)
-            : setBoth(dirArchive, drvArchive, archivePath);
+            : setBoth(dirArchive, drvArchive, stored.ArchivePath);
         if (err == 0)
             break;
         if (config::DriveErrorAction(err) == config::DriveAction::Retry)
@@ -300,50 +327,32 @@ void frmUserSetup::Form_Load()
     }
     showPath(lblArchivePath, dirArchive->path());
 
-    // The location of the on-line panel: exactly one of "0" to "7".
-    const QString buttons = config::GetIni(name, config::OnlineButtonsKey);
-    int location = 0;
-    if (buttons.size() == 1 && buttons.at(0) >= QLatin1Char('0')
-        && buttons.at(0) <= QLatin1Char('7'))
-        location = buttons.at(0).unicode() - '0';
-    optOnLine[location]->setChecked(true);
-
-    // The client version; letter case counts here.
-    const QString waol20 = config::GetIni(name, config::Waol20Key);
-    const bool version2 = waol20 == QLatin1String("true") || waol20 == QLatin1String("-1")
-        || waol20 == QLatin1String("1") || waol20 == QLatin1String("on");
-    optVersion[version2 ? 1 : 0]->setChecked(true);
-
-    // The archive names, when they pass the archive-name rule.
-    const QString inName = config::GetIni(name, config::IncomingArchiveKey);
-    if (inName != QLatin1String("?") && config::archiveNameIsValid(inName))
-        txtInMailFileName->setText(inName);
-    const QString outName = config::GetIni(name, config::OutgoingArchiveKey);
-    if (outName != QLatin1String("?") && config::archiveNameIsValid(outName))
-        txtOutMailFileName->setText(outName);
-
-    // The size limit, above 0 and below 1,000,000,000 (it must fit the nine digits of the box).
-    const QString size = config::GetIni(name, config::MaxArchiveSizeKey);
-    if (auto value = config::numericValue(size, 1, 999999999)) {
-        const bool digitsOnly = size.size() <= 9
-            && std::all_of(size.cbegin(), size.cend(), [](QChar c) { return c.isDigit(); });
-        txtMaxFileSize->setText(digitsOnly ? size : QString::number(*value));
-    }
-
-    // The three check boxes by the boolean rule.
-    auto loadCheck = [&](const QString& key, QCheckBox* box) {
-        const int value = config::booleanValue(config::GetIni(name, key));
-        if (value >= 0)
-            box->setChecked(value == 1);
-    };
-    loadCheck(config::ArchiveIncomingKey, chkIncoming);
-    loadCheck(config::ArchiveOutgoingKey, chkOutgoing);
-    loadCheck(config::AutoLogonKey, chkAutoLogon);
+    // The values the section holds; where it holds none that passes, the box keeps its own.
+    optOnLine[stored.OnlineButtons]->setChecked(true);
+    optVersion[stored.Waol20 ? 1 : 0]->setChecked(true);
+    if (!read.has(SettingsProblem::IncomingArchiveName))
+        txtInMailFileName->setText(stored.InArchiveName);
+    if (!read.has(SettingsProblem::OutgoingArchiveName))
+        txtOutMailFileName->setText(stored.OutArchiveName);
+    // The size box holds nine digits.
+    if (!read.has(SettingsProblem::MaxArchiveSize) && stored.MaxArchiveSize <= 999999999)
+        txtMaxFileSize->setText(QString::number(stored.MaxArchiveSize));
+    if (!read.has(SettingsProblem::ArchiveIncoming))
+        chkIncoming->setChecked(stored.ArchiveIncoming);
+    if (!read.has(SettingsProblem::ArchiveOutgoing))
+        chkOutgoing->setChecked(stored.ArchiveOutgoing);
+    if (!read.has(SettingsProblem::AutoLogon))
+        chkAutoLogon->setChecked(stored.AutoLogon);
 
     fraSignatures->load(name);
 }
 
-bool frmUserSetup::showModal() { return runModal(*this) == QDialog::Accepted; }
+std::optional<PendingUserSettingsRecord> frmUserSetup::showModal()
+{
+    if (runModal(*this) != QDialog::Accepted)
+        return std::nullopt;
+    return m_confirmed;
+}
 
 bool frmUserSetup::eventFilter(QObject* watched, QEvent* event)
 {
@@ -411,9 +420,7 @@ void frmUserSetup::driveChanged(DriveBox* drive, DirectoryBox* directory, const 
 bool frmUserSetup::confirmArchiveName(QLineEdit* box, QString& pending)
 {
     pending = box->text();
-    config::NameIsValid = true;
-    config::ValidDosName(pending);
-    if (config::NameIsValid)
+    if (config::ValidDosName(pending))
         return true;
     platform::system().beep();
     platform::message(QLatin1Char('"') + pending
@@ -436,7 +443,7 @@ void frmUserSetup::cmdOK_Click()
         return;
     }
 
-    PendingUserSettingsRecord& p = PendingUserSettings;
+    PendingUserSettingsRecord p;
     // The client's directory must hold "waol.exe".
     p.ProgramPath = dirWAOLPath->path();
     if (!config::clientProgramFound(p.ProgramPath)) {
@@ -479,6 +486,7 @@ void frmUserSetup::cmdOK_Click()
     if (!signatures)
         return;
     p.Signatures = *signatures;
+    m_confirmed = p;
     QDialog::done(QDialog::Accepted);
 }
 
@@ -486,11 +494,11 @@ bool frmUserSetup::confirmArchiveFolder(const QString& folder)
 {
     // A folder the name has already keeps: a setup made before every name had a folder of its
     // own stays as it was, and no file is moved.
-    const QString stored = config::GetIni(EditScreenName, config::ArchivePathKey);
+    const QString stored = config::GetIni(m_screenName, config::ArchivePathKey);
     if (stored != QLatin1String("?")
         && platform::canonicalLocation(stored) == platform::canonicalLocation(folder))
         return true;
-    const QString owner = config::archiveFolderOwner(folder, EditScreenName);
+    const QString owner = config::archiveFolderOwner(folder, m_screenName);
     if (owner.isEmpty())
         return true;
     const platform::Answer answer = platform::message(
@@ -498,7 +506,7 @@ bool frmUserSetup::confirmArchiveFolder(const QString& folder)
                        "share a folder see each other's kept mail and queued letters, and a "
                        "log-on would type the letters of one under the other.\nUse it for %3 all "
                        "the same?")
-            .arg(folder, owner, EditScreenName),
+            .arg(folder, owner, m_screenName),
         config::MsgTitle, Icon::Question, platform::Buttons::YesNo,
         platform::DefaultButton::Second);
     if (answer == platform::Answer::Yes)

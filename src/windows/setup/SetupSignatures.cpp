@@ -42,22 +42,30 @@ namespace {
 
 } // namespace
 
+QWidget* SignaturesBox::firstInTabOrder() const { return optSignature[0]; }
+
+QWidget* SignaturesBox::lastInTabOrder() const { return txtSignature; }
+
 SignaturesBox::SignaturesBox(QWidget* parent)
     : QGroupBox(QStringLiteral("Si&gnatures"), parent)
 {
+    setObjectName(QStringLiteral("fraSignatures"));
     m_choice = new QButtonGroup(this);
     for (int i = 0; i < config::SignatureCount; ++i) {
         optSignature[i] = new QRadioButton(QStringLiteral("&%1").arg(i + 1), this);
+        optSignature[i]->setObjectName(QStringLiteral("optSignature%1").arg(i));
         optSignature[i]->setAccessibleName(QStringLiteral("Signature %1").arg(i + 1));
         place(optSignature[i], 180 + i * 720, 300, 630, 300);
         m_choice->addButton(optSignature[i], i);
     }
     optSignature[0]->setChecked(true);
     txtSignature = new QPlainTextEdit(this);
+    txtSignature->setObjectName(QStringLiteral("txtSignature"));
     txtSignature->setTabChangesFocus(true);
     txtSignature->setLineWrapMode(QPlainTextEdit::NoWrap);
     place(txtSignature, 180, 660, 8910, 1230);
     lblSignatureNote = new QLabel(this);
+    lblSignatureNote->setObjectName(QStringLiteral("lblSignatureNote"));
     lblSignatureNote->setWordWrap(true);
     lblSignatureNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(lblSignatureNote, 180, 1950, 8910, 480);

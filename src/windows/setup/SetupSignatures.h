@@ -1,9 +1,10 @@
 #pragma once
 
-#include "windows/kit/WindowsState.h"
-
 #include <QGroupBox>
 #include <QString>
+
+#include <array>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -17,7 +18,8 @@ namespace windows {
 
 class HelpLine;
 
-using SignatureValues = decltype(PendingUserSettingsRecord::Signatures);
+// The values to write for "Signature1" to "Signature5"; nullopt leaves a key as it is.
+using SignatureValues = std::array<std::optional<QString>, 5>;
 
 class SignaturesBox : public QGroupBox {
     Q_OBJECT
@@ -31,10 +33,9 @@ public:
     // The values of the changed signatures. A signature too long for a setting is shown and
     // named to the user, and nullopt comes back.
     std::optional<SignatureValues> confirm();
-
-    QRadioButton* optSignature[5];
-    QPlainTextEdit* txtSignature;
-    QLabel* lblSignatureNote;
+    // Where the part begins and ends in the dialog's tab order.
+    QWidget* firstInTabOrder() const;
+    QWidget* lastInTabOrder() const;
 
 private:
     struct Signature {
@@ -52,6 +53,9 @@ private:
     void textEdited();
     void showNote();
 
+    QRadioButton* optSignature[5];
+    QPlainTextEdit* txtSignature;
+    QLabel* lblSignatureNote;
     QButtonGroup* m_choice;
     std::array<Signature, 5> m_signatures;
     int m_shown = 0;

@@ -3,7 +3,6 @@
 #include "windows/dialogs/SAVOPEN.h"
 #include "windows/frame/Commands.h"
 #include "windows/frame/CommonMenus.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/LimitedTextEdit.h"
 
@@ -14,7 +13,6 @@
 
 #include <QAction>
 #include <QFontDatabase>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,56 +49,22 @@ namespace {
         return decodeTextFile(bytes, content);
     }
 
+    // A new plain-text window, added to the frame at its design size and made the active one.
+    frmOldMail* NewTextWindow()
+    {
+        auto* window = new frmOldMail;
+        if (QMdiSubWindow* sub = addChildWindow(window)) {
+            sub->show();
+            // The design size is the whole window, frame and caption included.
+            sub->resize(twipsToPixelsX(DesignWidth), twipsToPixelsY(DesignHeight));
+            activateChildWindow(window);
+        }
+        return window;
+    }
+
 } // namespace
 
-int NewTextWindow()
-{
-    ++TextWindowUpper;
-    TextWindows.resize(TextWindowUpper + 1);
-    TextInfo.resize(TextWindowUpper + 1);
-    TextInfo[TextWindowUpper] = TextInfoRecord();
-    auto* window = new frmOldMail;
-    window->Tag = QString::number(TextWindowUpper);
-    TextWindows[TextWindowUpper] = window;
-    if (QMdiSubWindow* sub = mainFrame()->addChild(window)) {
-        sub->show();
-        // The design size is the whole window, frame and caption included.
-        sub->resize(twipsToPixelsX(DesignWidth), twipsToPixelsY(DesignHeight));
-        mainFrame()->mdiArea()->setActiveSubWindow(sub);
-    }
-    return TextWindowUpper;
-}
-
-void removeTextWindow(int index)
-{
-    if (index < 0 || index > TextWindowUpper)
-        return;
-    for (int i = index; i < TextWindowUpper; ++i) {
-        TextWindows[i] = TextWindows[i + 1];
-        TextInfo[i] = TextInfo[i + 1];
-        TextWindows[i]->Tag = QString::number(i);
-    }
-    --TextWindowUpper;
-    if (TextWindowUpper < 0) {
-        TextWindows.clear();
-        TextInfo.clear();
-    } else {
-        TextWindows.resize(TextWindowUpper + 1);
-        TextInfo.resize(TextWindowUpper + 1);
-    }
-}
-
-void NewUntitledTextWindow()
-{
-    const int index = NewTextWindow();
-    frmOldMail* window = TextWindows[index];
-    window->setWindowTitle(QStringLiteral("Untitled - ") + QString::number(UntitledCounter));
-    TextInfo[index].FileName.clear();
-    ++UntitledCounter;
-    TextInfo[index].Dirty = false;
-    window->show();
-    window->txtOldMail->setFocus();
-}
+void NewUntitledTextWindow() { NewTextWindow()->showUntitled(takeUntitledNumber()); }
 
 void OpenTextFile()
 {
@@ -126,14 +90,7 @@ void OpenTextFile()
     }
 
     platform::system().setBusyCursor(true);
-    const int index = NewTextWindow();
-    frmOldMail* window = TextWindows[index];
-    window->setWindowTitle(path);
-    TextInfo[index].FileName = path;
-    window->setContent(content);
-    TextInfo[index].Dirty = false;
-    window->show();
-    window->txtOldMail->setFocus();
+    NewTextWindow()->showFile(path, content);
     platform::system().setBusyCursor(false);
 }
 
@@ -162,21 +119,36 @@ frmOldMail::frmOldMail(QWidget* parent)
     connect(txtOldMail, &QPlainTextEdit::textChanged, this, &frmOldMail::txtOldMail_Change);
 }
 
-frmOldMail::~frmOldMail()
+frmOldMail::~frmOldMail() = default;
+
+void frmOldMail::showUntitled(int number)
 {
-    // The slot goes once the window has closed; later windows move down.
-    const int slot = index();
-    if (slot >= 0 && slot <= TextWindowUpper && TextWindows.value(slot) == this)
-        removeTextWindow(slot);
+    setWindowTitle(QStringLiteral("Untitled - ") + QString::number(number));
+    m_info.FileName.clear();
+    m_info.Dirty = false;
+    show();
+    txtOldMail->setFocus();
+}
+
+void frmOldMail::showFile(const QString& path, const TextFileContent& content)
+{
+    setWindowTitle(path);
+    m_info.FileName = path;
+    setContent(content);
+    show();
+    txtOldMail->setFocus();
 }
 
 void frmOldMail::buildMenus()
 {
     const FileMenu file = addFileMenu(m_menuBar, this, MenuOwner::TextWindow);
     mnuFileClose = new QAction(QStringLiteral("&Close"), this);
+    mnuFileClose->setObjectName(QStringLiteral("mnuFileClose"));
     mnuFileSave = new QAction(QStringLiteral("&Save"), this);
+    mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFileSaveAs = new QAction(QStringLiteral("Save &As..."), this);
+    mnuFileSaveAs->setObjectName(QStringLiteral("mnuFileSaveAs"));
     mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     file.menu->insertAction(file.exit, mnuFileClose);
     file.menu->insertAction(file.exit, mnuFileSave);
@@ -206,17 +178,6 @@ void frmOldMail::buildMenus()
     addAddressMenu(m_menuBar, this);
     addHelpMenu(m_menuBar, this, MenuOwner::TextWindow);
 }
-
-TextInfoRecord& frmOldMail::info()
-{
-    static TextInfoRecord detached;
-    const int slot = index();
-    if (slot < 0 || slot >= TextInfo.size() || TextWindows.value(slot) != this)
-        return detached; // a window not (or no longer) in the arrays, as in a test
-    return TextInfo[slot];
-}
-
-const TextInfoRecord& frmOldMail::info() const { return const_cast<frmOldMail*>(this)->info(); }
 
 namespace {
     // A text up to this many characters goes in at once; a larger one in pieces of
@@ -249,10 +210,9 @@ void frmOldMail::setContent(const TextFileContent& content)
         QTimer::singleShot(0, this, &frmOldMail::loadMore);
     }
     m_loading = false;
-    TextInfoRecord& record = info();
-    record.Encoding = content.encoding;
-    record.LineEnds = content.lineEnd;
-    record.Dirty = false;
+    m_info.Encoding = content.encoding;
+    m_info.LineEnds = content.lineEnd;
+    m_info.Dirty = false;
 }
 
 void frmOldMail::loadMore()
@@ -278,17 +238,16 @@ void frmOldMail::loadMore()
 
 QByteArray frmOldMail::fileContent() const
 {
-    const TextInfoRecord& record = info();
     QString text = txtOldMail->text();
     if (isLoading())
         text += QStringView(m_pending).mid(m_pendingAt);
-    return encodeTextFile(text, record.Encoding, record.LineEnds);
+    return encodeTextFile(text, m_info.Encoding, m_info.LineEnds);
 }
 
 void frmOldMail::txtOldMail_Change()
 {
     if (!m_loading)
-        info().Dirty = true;
+        m_info.Dirty = true;
 }
 
 void frmOldMail::mnuEdit_Show()
@@ -321,7 +280,7 @@ void frmOldMail::mnuEditItem_Click(EditItem item)
 
 bool frmOldMail::save()
 {
-    const QString fileName = info().FileName;
+    const QString fileName = m_info.FileName;
     if (fileName.isEmpty())
         return saveAs();
     const QByteArray bytes = fileContent();
@@ -332,7 +291,7 @@ bool frmOldMail::save()
         const int error = platform::files().writeAtomic(fileName, bytes);
         platform::system().setBusyCursor(false);
         if (error == platform::ErrNone) {
-            info().Dirty = false;
+            m_info.Dirty = false;
             return true;
         }
         const config::OpenSaveAction action = config::OpenSaveErrorAction(error);
@@ -355,11 +314,11 @@ bool frmOldMail::saveAs()
         if (result.saveChoice == SaveAppend) {
             // The text was added to the end of another file: that file is not this
             // window's text, and a later "&Save" must not cut it down to the window's.
-            info().Dirty = false;
+            m_info.Dirty = false;
         } else {
             setWindowTitle(result.fileName);
-            info().FileName = result.fileName;
-            info().Dirty = false;
+            m_info.FileName = result.fileName;
+            m_info.Dirty = false;
         }
     }
     return saved;
@@ -367,16 +326,16 @@ bool frmOldMail::saveAs()
 
 bool frmOldMail::closingDecision(CloseReason)
 {
-    if (!info().Dirty)
+    if (!m_info.Dirty)
         return true;
     const platform::Answer answer = platform::message(ChangedQuestion, config::MsgTitle,
         platform::Icon::Question, platform::Buttons::YesNoCancel);
     switch (answer) {
     case platform::Answer::Yes:
         // A text that did not reach the disk keeps its window, and a quit stops with it.
-        return info().FileName.isEmpty() ? saveAs() : save();
+        return m_info.FileName.isEmpty() ? saveAs() : save();
     case platform::Answer::No:
-        info().Dirty = false;
+        m_info.Dirty = false;
         return true;
     default:
         return false;

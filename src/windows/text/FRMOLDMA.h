@@ -2,30 +2,30 @@
 
 #include "windows/frame/CommonMenus.h"
 #include "windows/frame/MdiChild.h"
-#include "windows/kit/WindowsState.h"
 #include "windows/text/TextFileContent.h"
 
 #include <QString>
-#include <QVector>
 
 class QAction;
 class QMenu;
 
-// The plain-text windows, in which any text file (a saved letter, an archive) is read and
-// edited, and the list of those that are open.
+// The plain-text window, in which any text file (a saved letter, an archive) is read and
+// edited. The frame finds the open ones among its child windows.
 namespace windows {
 
 class LimitedTextEdit;
-class frmOldMail;
-
-// A new plain-text window in a new last slot, added to the frame; returns its index.
-int NewTextWindow();
-// Removes slot `index` after its window has closed: later windows move down one
-// slot and get their new index as tag.
-void removeTextWindow(int index);
 
 // The help topic of the plain-text window.
 inline constexpr int HelpTextWindow = 100;
+
+// What a plain-text window knows of its file.
+struct TextInfoRecord {
+    bool Dirty = false; // text changed since it was loaded or saved
+    QString FileName; // full path; "" for an untitled window
+    // How the file came, so that it is written back the same way.
+    TextEncoding Encoding = TextEncoding::Utf8;
+    LineEnd LineEnds = LineEnd::CrLf;
+};
 
 // The plain-text window: shows a text file, typically a saved letter or an
 // archive, lets the user edit it and saves it back or under another name.
@@ -39,14 +39,15 @@ public:
     // Asks about a changed text; false cancels the close (and a quit with it).
     bool closingDecision(CloseReason reason) override;
 
-    // The slot index this window holds (its Tag as a number).
-    int index() const { return Tag.toInt(); }
-    QString Tag;
+    // The window's file, how it is written back, and whether the text changed.
+    const TextInfoRecord& info() const { return m_info; }
 
-    // Puts a file's text in without marking the window changed. A large text shows
-    // its beginning at once and the rest follows in pieces between events, so the
+    // A new empty text, "Untitled - " + `number`, shown with the cursor in it.
+    void showUntitled(int number);
+    // The text of the file at `path`, shown unchanged with the cursor in it. A large text
+    // shows its beginning at once and the rest follows in pieces between events, so the
     // window never freezes; until then fileContent() still gives the whole text.
-    void setContent(const TextFileContent& content);
+    void showFile(const QString& path, const TextFileContent& content);
     bool isLoading() const { return m_pendingAt < m_pending.size(); }
     // The bytes "&Save" writes, and that the file dialog writes for "Save &As...":
     // the text with one line end at its end (added only when it has none).
@@ -57,15 +58,6 @@ public:
     // "Save &As...": true when the file dialog saved the text.
     bool saveAs();
 
-    LimitedTextEdit* txtOldMail;
-
-    // The window's own menu items, for tests and the frame's menu bar.
-    QAction* mnuFileClose;
-    QAction* mnuFileSave;
-    QAction* mnuFileSaveAs;
-    QMenu* mnuEdit;
-    EditMenuItems mnuEditItem;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -74,10 +66,20 @@ private:
     void mnuEdit_Show();
     void mnuEditItem_Click(EditItem index);
     void txtOldMail_Change();
-    TextInfoRecord& info();
-    const TextInfoRecord& info() const;
 
+    // Puts a file's text in without marking the window changed.
+    void setContent(const TextFileContent& content);
     void loadMore();
+
+    TextInfoRecord m_info;
+
+    LimitedTextEdit* txtOldMail;
+    // The window's own menu items; the frame shows them through its menu bar.
+    QAction* mnuFileClose;
+    QAction* mnuFileSave;
+    QAction* mnuFileSaveAs;
+    QMenu* mnuEdit;
+    EditMenuItems mnuEditItem;
 
     bool m_loading = false;
     QString m_pending; // the part of a large file not yet in the field

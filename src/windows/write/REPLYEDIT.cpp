@@ -298,7 +298,7 @@ void frmReply::mnuEditAddSigItem_Click(int item)
         return;
     }
     // What the signature's keys could not put in is told once, when all are played.
-    const LeftOutTally tally(InsertedBy::Signature);
+    const LeftOutTally tally(this, InsertedBy::Signature);
     playKeys(this, keys.events);
 }
 

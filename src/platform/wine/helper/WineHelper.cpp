@@ -3,31 +3,9 @@
 // this program, which runs in the client's prefix for the whole session, what
 // only a Win32 program can know: the window of a class, its caption, whether it
 // is iconic, its rectangle, the X11 window that shows it, and the Win32
-// clipboard's text.
-//
-// One request per line on standard input, one answer per line on standard
-// output, both UTF-8 with backslash, tab, CR and LF written as \\, \t, \r, \n.
-// Arguments follow the word after one tab each. Answers start with "ok" (then a
-// tab and the values, separated by tabs) or "none" (there is no such window or
-// text) or "error" and a reason. The helper ends at the end of its input, that
-// is, when Postlyne ends, however it ends.
-//
-//   find CLASS          ok HWND                the top-level window of CLASS, 0 for none
-//   text HWND           ok CAPTION             empty when the window has gone
-//   iconic HWND         ok 0|1
-//   rect HWND           ok LEFT TOP RIGHT BOTTOM | none
-//   x11 HWND            ok XID                 the X11 window that shows it, 0 for none
-//   visible HWND        ok 0|1                 whether it is shown (IsWindowVisible)
-//   match CAPTION LIMIT ok HWND XID | none     a visible top-level window with that
-//                                              caption, or whose caption begins with it
-//                                              when it is LIMIT - 1 characters long
-//   foreground HWND     ok 0|1                 SetForegroundWindow
-//   clear               ok
-//   put TEXT            ok | error             CF_UNICODETEXT, line ends as given
-//   get                 ok TEXT | none
-//   has                 ok 0|1
-//   dospath UNIXPATH    ok DOSPATH | none
-//   hello               ok ARCH                also written once at the start, as "ready ARCH"
+// clipboard's text. Its requests and answers are those of ../HelperProtocol.h.
+#include "../HelperProtocol.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -63,58 +41,11 @@ std::string toUtf8(const std::wstring& s)
     return out;
 }
 
-std::string escape(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size() + s.size() / 16);
-    for (char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+using namespace platform::wine;
+using protocol::Command;
 
-std::string unescape(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-std::vector<std::string> splitTabs(const std::string& line)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        parts.push_back(unescape(line.substr(start, tab - start)));
-        if (tab == std::string::npos)
-            return parts;
-        start = tab + 1;
-    }
-}
+// The fields of an answer, unescaped.
+using Answer = std::vector<std::string>;
 
 // ---- Standard input and output, as raw handles: no text-mode translation.
 
@@ -141,9 +72,9 @@ bool readLine(std::string& line)
     }
 }
 
-bool writeLine(const std::string& text)
+bool writeLine(const Answer& fields)
 {
-    std::string line = text + "\n";
+    const std::string line = protocol::joinLine(fields) + "\n";
     size_t done = 0;
     while (done < line.size()) {
         DWORD wrote = 0;
@@ -155,7 +86,15 @@ bool writeLine(const std::string& text)
     return true;
 }
 
-std::string ok(const std::string& values = {}) { return values.empty() ? "ok" : "ok\t" + values; }
+Answer ok(std::vector<std::string> values = {})
+{
+    values.insert(values.begin(), std::string(protocol::OkWord));
+    return values;
+}
+
+Answer none() { return { std::string(protocol::NoneWord) }; }
+
+Answer error(const char* reason) { return { std::string(protocol::ErrorWord), reason }; }
 
 HWND hwndOf(const std::string& text)
 {
@@ -212,34 +151,34 @@ bool openClipboard()
     return false;
 }
 
-std::string clear()
+Answer clear()
 {
     if (!openClipboard())
-        return "error\tclipboard busy";
+        return error("clipboard busy");
     EmptyClipboard();
     CloseClipboard();
     return ok();
 }
 
-std::string put(const std::string& utf8)
+Answer put(const std::string& utf8)
 {
     std::wstring text = fromUtf8(utf8);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
     if (!memory)
-        return "error\tout of memory";
+        return error("out of memory");
     auto* target = static_cast<wchar_t*>(GlobalLock(memory));
     memcpy(target, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     GlobalUnlock(memory);
     if (!openClipboard()) {
         GlobalFree(memory);
-        return "error\tclipboard busy";
+        return error("clipboard busy");
     }
     EmptyClipboard();
     bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
     CloseClipboard();
     if (!placed) {
         GlobalFree(memory);
-        return "error\tclipboard refused the text";
+        return error("clipboard refused the text");
     }
     return ok();
 }
@@ -265,92 +204,96 @@ bool clipboardText(std::wstring& text)
     return got;
 }
 
-std::string get()
+Answer get()
 {
     std::wstring text;
     if (!clipboardText(text) || text.empty())
-        return "none";
-    return ok(escape(toUtf8(text)));
+        return none();
+    return ok({ toUtf8(text) });
 }
 
-std::string has()
+Answer has()
 {
     std::wstring text;
-    return ok(clipboardText(text) && !text.empty() ? "1" : "0");
+    return ok({ clipboardText(text) && !text.empty() ? "1" : "0" });
 }
 
 // ---- Paths
 
-std::string dosPath(const std::string& unixPath)
+Answer dosPath(const std::string& unixPath)
 {
     using ToDos = WCHAR*(CDECL*)(const char*);
     auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_dos_file_name")));
     if (!toDos)
-        return "none";
+        return none();
     WCHAR* dos = toDos(unixPath.c_str());
     if (!dos)
-        return "none";
+        return none();
     std::string out = toUtf8(dos);
     HeapFree(GetProcessHeap(), 0, dos);
-    return ok(escape(out));
+    return ok({ out });
 }
 
-std::string answer(const std::vector<std::string>& request)
+Answer answer(const std::vector<std::string>& request)
 {
-    const std::string& verb = request[0];
     auto arg = [&](size_t i) -> const std::string& {
         static const std::string empty;
         return i < request.size() ? request[i] : empty;
     };
-    if (verb == "hello")
-        return ok(Arch);
-    if (verb == "find") {
+    const std::optional<Command> command = protocol::commandOf(request[0]);
+    if (!command)
+        return error("unknown request");
+    switch (*command) {
+    case Command::Hello:
+        return ok({ Arch });
+    case Command::Find: {
         std::wstring cls = fromUtf8(arg(1));
-        return ok(number(uintptr_t(FindWindowW(cls.c_str(), nullptr))));
+        return ok({ number(uintptr_t(FindWindowW(cls.c_str(), nullptr))) });
     }
-    if (verb == "text") {
+    case Command::Text: {
         HWND w = hwndOf(arg(1));
-        return ok(IsWindow(w) ? escape(toUtf8(captionOf(w))) : std::string());
+        return ok({ IsWindow(w) ? toUtf8(captionOf(w)) : std::string() });
     }
-    if (verb == "iconic")
-        return ok(IsIconic(hwndOf(arg(1))) ? "1" : "0");
-    if (verb == "rect") {
+    case Command::Iconic:
+        return ok({ IsIconic(hwndOf(arg(1))) ? "1" : "0" });
+    case Command::Rect: {
         RECT r;
         HWND w = hwndOf(arg(1));
         if (!IsWindow(w) || !GetWindowRect(w, &r))
-            return "none";
-        return ok(std::to_string(r.left) + "\t" + std::to_string(r.top) + "\t"
-            + std::to_string(r.right) + "\t" + std::to_string(r.bottom));
+            return none();
+        return ok({ std::to_string(r.left), std::to_string(r.top), std::to_string(r.right),
+            std::to_string(r.bottom) });
     }
-    if (verb == "x11") {
+    case Command::X11: {
         HWND w = hwndOf(arg(1));
-        return ok(number(IsWindow(w) ? x11WindowOf(w) : 0));
+        return ok({ number(IsWindow(w) ? x11WindowOf(w) : 0) });
     }
-    if (verb == "visible")
-        return ok(IsWindowVisible(hwndOf(arg(1))) ? "1" : "0");
-    if (verb == "match") {
+    case Command::Visible:
+        return ok({ IsWindowVisible(hwndOf(arg(1))) ? "1" : "0" });
+    case Command::Match: {
         CaptionSearch search { fromUtf8(arg(1)), size_t(atoi(arg(2).c_str())) };
         if (search.wanted.empty())
-            return "none";
+            return none();
         EnumWindows(matchCaption, LPARAM(&search));
         if (!search.found)
-            return "none";
-        return ok(number(uintptr_t(search.found)) + "\t" + number(x11WindowOf(search.found)));
+            return none();
+        return ok({ number(uintptr_t(search.found)), number(x11WindowOf(search.found)) });
     }
-    if (verb == "foreground")
-        return ok(SetForegroundWindow(hwndOf(arg(1))) ? "1" : "0");
-    if (verb == "clear")
+    case Command::Foreground:
+        return ok({ SetForegroundWindow(hwndOf(arg(1))) ? "1" : "0" });
+    case Command::Clear:
         return clear();
-    if (verb == "put")
+    case Command::Put:
         return put(arg(1));
-    if (verb == "get")
+    case Command::Get:
         return get();
-    if (verb == "has")
+    case Command::Has:
         return has();
-    if (verb == "dospath")
+    case Command::DosPath:
         return dosPath(arg(1));
-    return "error\tunknown request";
+    }
+    return error("unknown request");
 }
 
 } // namespace
@@ -359,13 +302,13 @@ int wmain()
 {
     g_in = GetStdHandle(STD_INPUT_HANDLE);
     g_out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!writeLine(std::string("ready\t") + Arch))
+    if (!writeLine({ std::string(protocol::ReadyWord), Arch }))
         return 1;
     std::string line;
     while (readLine(line)) {
         if (line.empty())
             continue;
-        if (!writeLine(answer(splitTabs(line))))
+        if (!writeLine(answer(protocol::splitLine(line))))
             return 1;
     }
     return 0;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "Help.h"
-#include "MessageBoxes.h"
-#include "Platform.h"
-#include "Process.h"
-#include "ProfileStore.h"
+#include "FakeSystem.h"
+#include "FakeVolumes.h"
+#include "RecordingHelp.h"
+#include "RecordingNotifications.h"
+#include "RecordingProcess.h"
 #include "RecordingWindowSystem.h"
-#include "System.h"
-#include "Volumes.h"
+#include "ScriptedMessageBoxes.h"
+
+#include "platform/Platform.h"
+#include "platform/ProfileStore.h"
 
 #include <memory>
 

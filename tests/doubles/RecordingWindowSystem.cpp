@@ -1,7 +1,7 @@
 #include "RecordingWindowSystem.h"
 
-#include "ErrorNumbers.h"
-#include "KeyNotation.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/KeyNotation.h"
 
 #include <QWidget>
 
