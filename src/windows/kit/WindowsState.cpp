@@ -8,7 +8,6 @@ void resetWindowsState()
     ReplyPlacement = false;
     PlacingWindow = false;
     QueueRestoreStop = false;
-
 }
 
 } // namespace windows

@@ -28,7 +28,6 @@ inline bool PlacingWindow = false;
 // Set while a queue file is restored to stop OldMail from restoring further files.
 inline bool QueueRestoreStop = false;
 
-
 // Gives every value above its start value. The windows themselves are not closed: at
 // the start there are none, and a test closes its own.
 void resetWindowsState();
