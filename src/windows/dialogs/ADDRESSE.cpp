@@ -6,7 +6,6 @@
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
-#include "windows/write/REPLY.h"
 
 #include "addresses/AddressLists.h"
 #include "config/Ini.h"
@@ -415,14 +414,14 @@ void NewAddressList()
     editor->show();
 }
 
-void UseAddressList(frmReply* writeWindow)
+void UseAddressList(store::AddressFields* fields, QObject* window)
 {
     const std::optional<addresses::AddressList> list
         = showAddressBook(QStringLiteral("Postlyne! Address Books"));
     if (!list)
         return;
     auto* editor = new Addresses(addresses::AddressListMode::Use, *list, editorParent());
-    editor->setTarget(writeWindow, writeWindow);
+    editor->setTarget(fields, window);
     editor->show();
 }
 

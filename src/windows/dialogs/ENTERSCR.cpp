@@ -1,7 +1,6 @@
 #include "windows/dialogs/ENTERSCR.h"
 
 #include "windows/frame/Commands.h"
-#include "windows/frame/MDIWAOLM.h"
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
@@ -164,9 +163,8 @@ void EnterScreenName::cmdBegin_Click()
 
 void EnterScreenName::openMainWindow()
 {
-    MDIWaolMail* frame = mainFrame();
     QPointer<EnterScreenName> self(this);
-    frame->MDIForm_Load([self] {
+    loadFrameWindow([self] {
         if (self) {
             self->hide();
             self->deleteLater();

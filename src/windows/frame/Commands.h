@@ -2,8 +2,11 @@
 
 #include <QList>
 
+#include <functional>
+
 class QAction;
 class QMdiSubWindow;
+class QObject;
 class QRect;
 class QString;
 class QWidget;
@@ -11,6 +14,9 @@ class QWidget;
 namespace config {
 enum class SetupAnswer;
 struct SetupDialogs;
+}
+namespace store {
+class AddressFields;
 }
 namespace windows {
 class MdiChild;
@@ -40,6 +46,8 @@ QRect childWindowRoom();
 QWidget* frameWindow();
 void showFrameWindow();
 void hideFrameWindow();
+// The frame's load at the start (MDIForm_Load); `unloadNameDialog` runs once it shows.
+void loadFrameWindow(const std::function<void()>& unloadNameDialog);
 // "Untitled - N": the number of a new plain-text window, never given twice in a run.
 int takeUntitledNumber();
 // The file dialog (SAVOPEN) for `request`, starting where the run's last open or save
@@ -55,6 +63,9 @@ enum class WritePlacement { DesignSize, BelowReadWindow };
 // settings), active; returned for callers that fill it further (reply composition, the
 // letters kept from a session).
 frmReply* NewWriteWindow(WritePlacement placement = WritePlacement::DesignSize); // REPLY
+// A reply: a new write window below the read window with the subject and recipients given,
+// captioned as every write window is, the letter text focused.
+void NewReplyWindow(const QString& subject, const QString& to, const QString& cc); // REPLY
 void NewUntitledTextWindow(); // FRMOLDMA
 void OpenTextFile(); // FRMOLDMA
 void AolLogon(); // FRMONLIN
@@ -70,7 +81,8 @@ void SetMenu(const AddressMenuItems& items); // ADDRESSE
 void NewAddressList(); // ADDRESSE
 void EditAddressList(); // ADDRESSE
 // "&Use an Address List..." of a write window: the picked addresses go to its fields.
-void UseAddressList(frmReply* writeWindow); // ADDRESSE
+// The picked addresses go to `fields`, unless `window` has gone by then.
+void UseAddressList(store::AddressFields* fields, QObject* window); // ADDRESSE
 // The sender field of the read window, for "Add &Sender"; empty when it is not open.
 QString readWindowSender(); // FRMMAIL
 
@@ -86,5 +98,12 @@ void RecoverMail(); // incoming files of an interrupted session
 void OldInMail(); // letters kept for the next session
 void showRecoveredMail(); // the read window on the first letter when IncomingUpper >= 0
 void restoreLeftoverDrafts(); // WriteDrafts: letters being written when the program stopped
+
+// Restores at once the queue files still waiting. Whatever works on every queued letter's
+// window calls it first: a new letter comes after theirs, the log-on copies them
+// all, the Window menu lists them and the frame's closing asks about them.
+void finishQueueRestore(); // OldMail
+// Tells the Outbox that the queue or a letter's state changed.
+void outboxChanged(); // OutboxModel
 
 } // namespace windows

@@ -81,6 +81,11 @@ void showFrameWindow() { mainFrame()->show(); }
 
 void hideFrameWindow() { mainFrame()->hide(); }
 
+void loadFrameWindow(const std::function<void()>& unloadNameDialog)
+{
+    mainFrame()->MDIForm_Load(unloadNameDialog);
+}
+
 int takeUntitledNumber() { return mainFrame()->takeUntitledNumber(); }
 
 FileDialogResult showFileDialog(const FileDialogRequest& request)

@@ -3,8 +3,6 @@
 #include "windows/frame/Commands.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
-#include "windows/write/OldMail.h"
-#include "windows/write/OutboxModel.h"
 
 #include "client/ClientDriver.h"
 #include "client/GetMail.h"

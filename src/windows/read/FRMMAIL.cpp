@@ -9,7 +9,6 @@
 #include "windows/kit/BorderLines.h"
 #include "windows/kit/DesignKit.h"
 #include "windows/kit/HelpContext.h"
-#include "windows/write/REPLY.h"
 
 #include "archive/Archive.h"
 #include "config/Settings.h"

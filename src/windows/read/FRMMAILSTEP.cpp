@@ -6,7 +6,6 @@
 #include "windows/frame/Commands.h"
 #include "windows/kit/LimitedLineEdit.h"
 #include "windows/kit/LimitedTextEdit.h"
-#include "windows/write/REPLY.h"
 
 #include "config/Settings.h"
 #include "mailtext/IncomingLetter.h"
@@ -203,22 +202,11 @@ void ReplyToMail()
             read->Form_Resize();
     }
 
-    // The new letter keeps the subject unchanged.
-    // The write window places itself in the lower four sevenths.
-    frmReply* reply = NewWriteWindow(WritePlacement::BelowReadWindow);
-    if (!reply)
-        return;
+    // The new letter keeps the subject unchanged; the recipients follow the reply rules.
     const store::LetterRecord letter = read->shownLetter();
-    const QString subject = letter.Subject;
-
-    // The recipients follow the reply rules, each field shown from its start; the letter
-    // text is where the user starts.
     const mailtext::ReplyRecipients to = mailtext::replyRecipientsFor(letter.From, letter.To,
         letter.CC, { config::CurrentScreenName, config::User.ServiceMailSuffix });
-    reply->startReply(subject, to.To, to.CC);
-
-    // The caption names the recipient and the subject, as every write window's does.
-    reply->setWindowTitle(mailtext::replyCaption(to.To, subject));
+    NewReplyWindow(letter.Subject, to.To, to.CC);
 }
 
 } // namespace windows

@@ -55,10 +55,6 @@ private:
 // restoreQueueWhenIdle, at the end of the frame's load, lets the restore begin.
 void oldMailWhenIdle();
 void restoreQueueWhenIdle();
-// Restores at once the queue files still waiting. Whatever works on every queued letter's
-// window calls it first: a new letter comes after theirs, the log-on copies them
-// all, the Window menu lists them and the frame's closing asks about them.
-void finishQueueRestore();
 // Runs `step` once every queue file is restored, at once when none is waiting.
 void afterQueueRestore(const std::function<void()>& step);
 

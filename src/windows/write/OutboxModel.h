@@ -22,7 +22,6 @@ signals:
     void changed();
 };
 OutboxEvents& outboxEvents();
-void outboxChanged();
 
 enum class OutboxState { Queued, HeldBack, Kept, Typed };
 QString outboxStateText(OutboxState state);

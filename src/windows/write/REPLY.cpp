@@ -17,6 +17,7 @@
 #include "config/Ini.h"
 #include "config/Settings.h"
 #include "config/SettingsKeys.h"
+#include "mailtext/Reply.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Platform.h"
 #include "store/LetterFiles.h"
@@ -168,6 +169,16 @@ frmReply* NewWriteWindow(WritePlacement placement)
     // A new letter comes after those of the queue an earlier run left.
     finishQueueRestore();
     return createWriteWindow(WindowStart::Active, placement);
+}
+
+void NewReplyWindow(const QString& subject, const QString& to, const QString& cc)
+{
+    frmReply* reply = NewWriteWindow(WritePlacement::BelowReadWindow);
+    if (!reply)
+        return;
+    reply->startReply(subject, to, cc);
+    // The caption names the recipient and the subject, as every write window's does.
+    reply->setWindowTitle(mailtext::replyCaption(to, subject));
 }
 
 frmReply* newMinimisedWriteWindow(const QString& caption)
@@ -571,7 +582,7 @@ void frmReply::mnuFileClose_Click()
     closeDecided();
 }
 
-void frmReply::mnuAddressUse_Click() { UseAddressList(this); }
+void frmReply::mnuAddressUse_Click() { UseAddressList(this, this); }
 
 FileDialogResult ChooseAttachment()
 {
