@@ -39,6 +39,12 @@ namespace windows {
 
 namespace {
 
+    // The client's folder that the preferences confirmed last in this run: the preferences
+    // of a name whose own folder is missing start there, also in a later use of the setup.
+    // Written only by frmSetup::preferencesConfirmed.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    QString g_lastConfirmedProgramPath;
+
     QString withSlash(const QString& path) { return platform::withTrailingSeparator(path); }
 
     const QString ArchiveRepairRequest
@@ -309,7 +315,7 @@ config::SetupAnswer frmSetup::showModal()
             m_next = Next::Stay;
             m_setupDirty = true;
             frmUserSetup preferences(
-                m_editScreenName, int(listedNames().size()), m_place, m_pending.ProgramPath);
+                m_editScreenName, int(listedNames().size()), m_place, g_lastConfirmedProgramPath);
             if (const auto confirmed = preferences.showModal())
                 preferencesConfirmed(m_editScreenName, *confirmed);
             if (m_helpAfterPreferences)
@@ -334,6 +340,7 @@ void frmSetup::preferencesConfirmed(const QString& name, const PendingUserSettin
 {
     m_editScreenName = name;
     m_pending = settings;
+    g_lastConfirmedProgramPath = settings.ProgramPath;
     cmdEditUser->setEnabled(false);
     cmdAddUser->setEnabled(false);
     cmdOK->setEnabled(true);
