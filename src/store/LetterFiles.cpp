@@ -83,25 +83,4 @@ QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout)
     return bytes;
 }
 
-namespace {
-
-    int writeAndClose(platform::File& file, const QByteArray& bytes)
-    {
-        if (int err = file.write(bytes))
-            return err;
-        return file.close();
-    }
-
-} // namespace
-
-int WriteLetter(platform::File& file, const LetterRecord& letter)
-{
-    return writeAndClose(file, letterFileBytes(letter, LetterLayout::WriteWindow));
-}
-
-int WriteIncomingLetter(platform::File& file, const LetterRecord& letter)
-{
-    return writeAndClose(file, letterFileBytes(letter, LetterLayout::ReadWindow));
-}
-
 } // namespace store

@@ -51,12 +51,4 @@ enum class LetterLayout { WriteWindow, ReadWindow };
 // the record's From is ignored in favour of CurrentScreenName.
 QByteArray letterFileBytes(const LetterRecord& letter, LetterLayout layout);
 
-// Writes the letter of a write window (its fields copied into `letter`) to a file
-// opened for output or appending, then closes the file. Returns the error number of
-// the failing write or close; on an error the file is left open for the caller's
-// handler, which owns it.
-int WriteLetter(platform::File& file, const LetterRecord& letter);
-// The same for the letter shown in the read window.
-int WriteIncomingLetter(platform::File& file, const LetterRecord& letter);
-
 } // namespace store

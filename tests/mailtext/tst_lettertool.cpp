@@ -1,3 +1,4 @@
+#include "../common/LetterWriting.h"
 #include "config/Settings.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -72,7 +73,7 @@ private:
     {
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(m_dir->filePath(name), platform::OpenMode::Output, out), 0);
-        QCOMPARE(store::WriteLetter(*out, letter), 0);
+        QCOMPARE(lettertest::WriteLetter(*out, letter), 0);
     }
 
 private slots:

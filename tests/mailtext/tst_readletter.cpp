@@ -1,3 +1,4 @@
+#include "../common/LetterWriting.h"
 #include "config/Settings.h"
 #include "mailtext/ReadLetter.h"
 #include "platform/ErrorNumbers.h"
@@ -588,7 +589,7 @@ private slots:
         const QString path = store::archiveFile(store::queueFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
-        QCOMPARE(store::WriteLetter(*out, written), 0);
+        QCOMPARE(lettertest::WriteLetter(*out, written), 0);
 
         const mailtext::LetterRead got = readLetterFile(path, LetterSource::OwnQueueFile);
         QCOMPARE(got.error, 0);
@@ -610,7 +611,7 @@ private slots:
         const QString path = store::archiveFile(store::incomingFileName(0));
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(path, platform::OpenMode::Output, out), 0);
-        QCOMPARE(store::WriteIncomingLetter(*out, shown), 0);
+        QCOMPARE(lettertest::WriteIncomingLetter(*out, shown), 0);
         const mailtext::LetterRead got = readLetterFile(path);
         QCOMPARE(got.error, 0);
         QCOMPARE(got.letter.From, QString());

@@ -1,3 +1,4 @@
+#include "../common/LetterWriting.h"
 #include "Fixture.h"
 
 #include "platform/Files.h"
@@ -244,7 +245,9 @@ private slots:
         // The writing routines put exactly these bytes into the file and close it.
         std::unique_ptr<platform::File> out;
         QCOMPARE(platform::files().open(f->path("letter.bby"), platform::OpenMode::Output, out), 0);
-        QCOMPARE(readWindow ? WriteIncomingLetter(*out, letter) : WriteLetter(*out, letter), 0);
+        QCOMPARE(readWindow ? lettertest::WriteIncomingLetter(*out, letter)
+                            : lettertest::WriteLetter(*out, letter),
+            0);
         QCOMPARE(f->contents("letter.bby"), bytes);
     }
 
@@ -257,11 +260,11 @@ private slots:
             platform::files().open(f->path("~o$t000.bby"), platform::OpenMode::Output, out), 0);
         const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {},
             QStringLiteral("t") };
-        QCOMPARE(WriteLetter(*out, letter), 0);
+        QCOMPARE(lettertest::WriteLetter(*out, letter), 0);
         QCOMPARE(f->contents("~o$t000.bby"), letterFileBytes(letter, LetterLayout::WriteWindow));
 
         QCOMPARE(platform::files().open(f->path("new.bby"), platform::OpenMode::Output, out), 0);
-        QCOMPARE(WriteLetter(*out, letter), 0);
+        QCOMPARE(lettertest::WriteLetter(*out, letter), 0);
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(f->path("new.bby")).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
@@ -276,9 +279,9 @@ private slots:
         QCOMPARE(platform::files().open(full, platform::OpenMode::Output, out), 0);
         const LetterRecord letter { {}, QStringLiteral("ann"), {}, QStringLiteral("s"), {}, {},
             QStringLiteral("t") };
-        QCOMPARE(WriteLetter(*out, letter), 61);
+        QCOMPARE(lettertest::WriteLetter(*out, letter), 61);
         QCOMPARE(platform::files().open(full, platform::OpenMode::Append, out), 0);
-        QCOMPARE(WriteIncomingLetter(*out, letter), 61);
+        QCOMPARE(lettertest::WriteIncomingLetter(*out, letter), 61);
     }
 
     void resetMailStateGivesStartValues()
